@@ -1,0 +1,61 @@
+# Helpers shared by every layer. Sources are collected per folder so that a new unit only needs its files.
+
+# sc_layer_library(<target> <folder> [QT] LINKS <libs...>)
+# A static library of every .cpp in <folder> (not its sub-folders). Layers without Qt stay Qt-free: the
+# test in tests/platform checks that no header of engine/ or imaging/ includes one.
+function(sc_layer_library target folder)
+    cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    if(NOT sources)
+        set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# sc_layer_tests(<name> <folder> LINKS <libs...>)
+# One GoogleTest executable per test folder; every test case becomes a CTest test.
+function(sc_layer_tests name folder)
+    cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SC_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        SC_PEERS="${CMAKE_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+endfunction()
+
+# sc_fuzz_target(<name> SOURCES <files...> LINKS <libs...>)
+# Builds fuzz_<name>. With SC_FUZZ it is a libFuzzer binary; otherwise a plain driver feeds it every file of
+# its seed corpus tests/fuzz/corpus/<name>/, which CTest runs so that each reader's seeds stay covered in CI.
+function(sc_fuzz_target name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    set(target fuzz_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+    if(SC_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
+    endif()
+    set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    if(SC_TESTS AND EXISTS ${corpus})
+        add_test(NAME fuzz_corpus_${name} COMMAND ${target} ${corpus})
+        set_tests_properties(fuzz_corpus_${name} PROPERTIES LABELS fuzz)
+    endif()
+endfunction()
+
+# sc_benchmark(<name> SOURCES <files...> LINKS <libs...>)
+function(sc_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+    target_compile_definitions(${name} PRIVATE SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()

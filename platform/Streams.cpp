@@ -1,0 +1,297 @@
+#include "platform/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr const char* kReadError = "Stream read error";
+constexpr const char* kWriteError = "Stream write error";
+// A memory stream never grows past this, whatever a caller asks; a larger need is a fault in the data.
+constexpr int64_t kMaxMemoryStreamSize = int64_t{1} << 40;
+
+int64_t ResolveSeek(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size)
+{
+    int64_t base = 0;
+    switch (origin) {
+        case TSeekOrigin::soBeginning: base = 0; break;
+        case TSeekOrigin::soCurrent: base = position; break;
+        case TSeekOrigin::soEnd: base = size; break;
+    }
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
+        throw EStreamError("Invalid stream position");
+    return base + offset;
+}
+
+std::string SystemMessage(int error) { return std::strerror(error); }
+
+}  // namespace
+
+int64_t TStream::Size()
+{
+    const int64_t position = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t size = Seek(0, TSeekOrigin::soEnd);
+    Seek(position, TSeekOrigin::soBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, size_t count)
+{
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(kReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, size_t count)
+{
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(kWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count)
+{
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    if (count < 0) throw EReadError(kReadError);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
+    int64_t left = count;
+    while (left > 0) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+        source.ReadBuffer(buffer.data(), chunk);
+        WriteBuffer(buffer.data(), chunk);
+        left -= static_cast<int64_t>(chunk);
+    }
+    return count;
+}
+
+std::vector<uint8_t> TStream::ReadRemaining()
+{
+    const int64_t left = Size() - Position();
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(left, 0)));
+    ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// --- TMemoryStream ---
+
+size_t TMemoryStream::Read(void* buffer, size_t count)
+{
+    if (FPosition >= FData.size()) return 0;
+    const size_t n = std::min(count, FData.size() - FPosition);
+    std::memcpy(buffer, FData.data() + FPosition, n);
+    FPosition += n;
+    return n;
+}
+
+size_t TMemoryStream::Write(const void* buffer, size_t count)
+{
+    if (count == 0) return 0;
+    const size_t end = FPosition + count;
+    if (end < FPosition || static_cast<int64_t>(end) > kMaxMemoryStreamSize) throw EWriteError(kWriteError);
+    if (end > FData.size()) FData.resize(end);
+    std::memcpy(FData.data() + FPosition, buffer, count);
+    FPosition = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    FPosition = static_cast<size_t>(
+        ResolveSeek(offset, origin, static_cast<int64_t>(FPosition), static_cast<int64_t>(FData.size())));
+    return static_cast<int64_t>(FPosition);
+}
+
+void TMemoryStream::SetSize(int64_t newSize)
+{
+    if (newSize < 0 || newSize > kMaxMemoryStreamSize) throw EStreamError("Invalid stream size");
+    FData.resize(static_cast<size_t>(newSize));
+    FPosition = std::min(FPosition, FData.size());
+}
+
+void TMemoryStream::Clear()
+{
+    FData.clear();
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source)
+{
+    source.SetPosition(0);
+    const int64_t size = source.Size();
+    SetSize(size);
+    source.ReadBuffer(FData.data(), FData.size());
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& target) const { target.WriteBuffer(FData.data(), FData.size()); }
+
+void TMemoryStream::LoadFromFile(const std::string& fileName)
+{
+    FData = ReadFileBytes(fileName);
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const { WriteFileAtomically(fileName, FData); }
+
+// --- TSpanStream ---
+
+size_t TSpanStream::Read(void* buffer, size_t count)
+{
+    if (FPosition >= FBytes.size()) return 0;
+    const size_t n = std::min(count, FBytes.size() - FPosition);
+    std::memcpy(buffer, FBytes.data() + FPosition, n);
+    FPosition += n;
+    return n;
+}
+
+size_t TSpanStream::Write(const void*, size_t) { throw EWriteError(kWriteError); }
+
+int64_t TSpanStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    FPosition = static_cast<size_t>(
+        ResolveSeek(offset, origin, static_cast<int64_t>(FPosition), static_cast<int64_t>(FBytes.size())));
+    return static_cast<int64_t>(FPosition);
+}
+
+void TSpanStream::SetSize(int64_t) { throw EStreamError("Stream is read-only"); }
+
+// --- TFileStream ---
+
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) : FFileName(fileName)
+{
+    if (mode == fmCreate) {
+        FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (FHandle < 0)
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemMessage(errno));
+        return;
+    }
+    int flags = O_RDONLY;
+    if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
+    if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
+    FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+    if (FHandle >= 0) {
+        struct stat info {};
+        if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
+            errno = EISDIR;
+        }
+    }
+    if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemMessage(errno));
+}
+
+TFileStream::~TFileStream()
+{
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+size_t TFileStream::Read(void* buffer, size_t count)
+{
+    size_t done = 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(FHandle, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t TFileStream::Write(const void* buffer, size_t count)
+{
+    size_t done = 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(FHandle, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int whence = SEEK_SET;
+    if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
+    if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+    const off_t result = ::lseek(FHandle, offset, whence);
+    if (result < 0) throw EStreamError("Invalid stream position");
+    return result;
+}
+
+void TFileStream::SetSize(int64_t newSize)
+{
+    if (newSize < 0 || ::ftruncate(FHandle, newSize) != 0) throw EStreamError("Invalid stream size");
+    if (Position() > newSize) SetPosition(newSize);
+}
+
+void TFileStream::Flush()
+{
+    if (::fsync(FHandle) != 0) throw EWriteError(kWriteError);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName)
+{
+    TFileStream file(fileName, fmOpenRead);
+    const int64_t size = file.Size();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// --- TSafeFileWriter ---
+
+TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileName)
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    const std::filesystem::path target(fileName);
+    for (int attempt = 0; attempt < 16 && !FStream; ++attempt) {
+        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                 std::to_string(counter++) + "." + std::to_string(random() % 100000) + ".tmp";
+        const std::string candidate = (target.parent_path() / name).string();
+        const int handle = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0) {
+            if (errno == EEXIST) continue;
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemMessage(errno));
+        }
+        ::close(handle);
+        FTempName = candidate;
+        FStream = std::make_unique<TFileStream>(candidate, fmOpenReadWrite);
+    }
+    if (!FStream) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemMessage(EEXIST));
+}
+
+TSafeFileWriter::~TSafeFileWriter()
+{
+    FStream.reset();
+    if (!FCommitted && !FTempName.empty()) ::unlink(FTempName.c_str());
+}
+
+void TSafeFileWriter::Commit()
+{
+    FStream->Flush();
+    // Keep the permissions of the file we replace, as an in-place write would have.
+    struct stat info {};
+    if (::stat(FFileName.c_str(), &info) == 0) ::chmod(FTempName.c_str(), info.st_mode & 07777);
+    FStream.reset();
+    if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+        throw EFCreateError("Cannot create file \"" + FFileName + "\". " + SystemMessage(errno));
+    FCommitted = true;
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes)
+{
+    TSafeFileWriter writer(fileName);
+    writer.Stream().WriteBuffer(bytes);
+    writer.Commit();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Byte streams with the class library's semantics: Read and Write move at most the count asked and return what
+// they moved; ReadBuffer and WriteBuffer insist on the whole count and raise otherwise. Seek past the end is
+// allowed; a later Write fills the gap with zeros.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    virtual size_t Read(void* buffer, size_t count) = 0;
+    virtual size_t Write(const void* buffer, size_t count) = 0;
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual int64_t Size();
+    virtual void SetSize(int64_t newSize) = 0;
+
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+    void ReadBuffer(void* buffer, size_t count);
+    void WriteBuffer(const void* buffer, size_t count);
+    void WriteBuffer(std::span<const uint8_t> bytes) { WriteBuffer(bytes.data(), bytes.size()); }
+    // Copies count bytes from source's position; count 0 copies the whole of source from its start.
+    int64_t CopyFrom(TStream& source, int64_t count);
+    // The bytes from the current position to the end.
+    std::vector<uint8_t> ReadRemaining();
+};
+
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+    void SetSize(int64_t newSize) override;
+
+    void Clear();
+    const uint8_t* Memory() const { return FData.data(); }
+    uint8_t* Memory() { return FData.data(); }
+    std::span<const uint8_t> Bytes() const { return FData; }
+    std::vector<uint8_t>& Data() { return FData; }
+    void LoadFromStream(TStream& source);
+    void SaveToStream(TStream& target) const;
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName) const;
+
+private:
+    std::vector<uint8_t> FData;
+    size_t FPosition = 0;
+};
+
+// A read-only window on bytes someone else owns.
+class TSpanStream : public TStream {
+public:
+    explicit TSpanStream(std::span<const uint8_t> bytes) : FBytes(bytes) {}
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+    void SetSize(int64_t newSize) override;
+
+private:
+    std::span<const uint8_t> FBytes;
+    size_t FPosition = 0;
+};
+
+enum TFileMode : unsigned {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmCreate = 0xFF00,
+};
+
+class TFileStream : public TStream {
+public:
+    // Raises EFCreateError ("Cannot create file ...") or EFOpenError ("Cannot open file ...").
+    TFileStream(const std::string& fileName, unsigned mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t newSize) override;
+    // Pushes written bytes to the disk (fsync); saves call it before their rename.
+    void Flush();
+
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName);
+
+// Writes a whole file through a temporary file in the same folder and an atomic rename, so that a failed
+// save leaves the previous file as it was. The writer gets the temporary file's stream.
+class TSafeFileWriter {
+public:
+    explicit TSafeFileWriter(const std::string& fileName);
+    ~TSafeFileWriter();  // removes the temporary file unless Commit ran
+    TSafeFileWriter(const TSafeFileWriter&) = delete;
+    TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
+
+    TStream& Stream() { return *FStream; }
+    const std::string& TempName() const { return FTempName; }
+    void Commit();
+
+private:
+    std::string FFileName;
+    std::string FTempName;
+    std::unique_ptr<TFileStream> FStream;
+    bool FCommitted = false;
+};
+
+void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
