@@ -1,0 +1,94 @@
+#pragma once
+// The 32-bit bitmap every page, shape and effect renders into: straight (not premultiplied) ARGB pixels of
+// type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x width).
+// Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/Colors.h"
+
+enum class TDrawMode { dmOpaque, dmBlend, dmCustom, dmTransparent };
+enum class TCombineMode { cmBlend, cmMerge };
+
+// F is the foreground pixel, B the background pixel it lands on, M the master alpha.
+using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 M)>;
+
+class TBitmap32 {
+public:
+    // The most pixels one bitmap may hold; anything a file or a zoom asks beyond it raises instead of
+    // exhausting memory.
+    static constexpr int64_t kMaxPixels = int64_t{1} << 28;
+
+    TBitmap32() = default;
+    TBitmap32(int width, int height);
+
+    // New contents are cleared to 0 (transparent black). Raises EFormatError("Bitmap too large") beyond
+    // kMaxPixels and for negative sizes.
+    void SetSize(int width, int height);
+    void Delete() { SetSize(0, 0); }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    int64_t PixelCount() const { return int64_t{FWidth} * FHeight; }
+
+    TColor32* Bits() { return FBits.data(); }
+    const TColor32* Bits() const { return FBits.data(); }
+    std::span<TColor32> Pixels() { return FBits; }
+    std::span<const TColor32> Pixels() const { return FBits; }
+    TColor32* ScanLine(int y) { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+    const TColor32* ScanLine(int y) const { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+    TColor32& Pixel(int x, int y) { return FBits[static_cast<size_t>(y) * FWidth + x]; }
+    TColor32 Pixel(int x, int y) const { return FBits[static_cast<size_t>(y) * FWidth + x]; }
+    // The pixel, or the outer colour for a position outside the bitmap.
+    TColor32 PixelS(int x, int y) const;
+    void SetPixelS(int x, int y, TColor32 c);
+
+    void Clear(TColor32 color);
+    void Assign(const TBitmap32& source);  // pixels and every setting
+
+    TColor32 OuterColor() const { return FOuterColor; }
+    void SetOuterColor(TColor32 c) { FOuterColor = c; }
+    uint8_t MasterAlpha() const { return FMasterAlpha; }
+    void SetMasterAlpha(uint8_t a) { FMasterAlpha = a; }
+    TDrawMode DrawMode() const { return FDrawMode; }
+    void SetDrawMode(TDrawMode m) { FDrawMode = m; }
+    TCombineMode CombineMode() const { return FCombineMode; }
+    void SetCombineMode(TCombineMode m) { FCombineMode = m; }
+
+    TPixelCombineEvent OnPixelCombine;
+
+private:
+    int FWidth = 0;
+    int FHeight = 0;
+    std::vector<TColor32> FBits;
+    TColor32 FOuterColor = 0;
+    uint8_t FMasterAlpha = 255;
+    TDrawMode FDrawMode = TDrawMode::dmOpaque;
+    TCombineMode FCombineMode = TCombineMode::cmBlend;
+};
+
+// One byte per pixel, the same geometry as a bitmap; masks and alpha planes.
+class TByteMap {
+public:
+    TByteMap() = default;
+    TByteMap(int width, int height) { SetSize(width, height); }
+    void SetSize(int width, int height);
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    uint8_t* Bits() { return FBits.data(); }
+    const uint8_t* Bits() const { return FBits.data(); }
+    uint8_t* ScanLine(int y) { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+    const uint8_t* ScanLine(int y) const { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+    uint8_t& Value(int x, int y) { return FBits[static_cast<size_t>(y) * FWidth + x]; }
+    uint8_t Value(int x, int y) const { return FBits[static_cast<size_t>(y) * FWidth + x]; }
+    void Clear(uint8_t value);
+
+private:
+    int FWidth = 0;
+    int FHeight = 0;
+    std::vector<uint8_t> FBits;
+};
