@@ -16,6 +16,8 @@
 inline constexpr const char* ProductKey = "Software\\Brightvane\\Sigilcraft";
 inline constexpr const char* RecentFilesKey = "Software\\Brightvane\\Sigilcraft\\Recent Files";
 inline constexpr const char* ProjectKey = "Software\\Brightvane\\Sigilcraft\\Project";
+// The count of recent projects under RecentFilesKey; the entries are "1".."n", "C1".."Cn" and "D1".."Dn".
+inline constexpr const char* MruCountValue = "mrucount";
 
 class TSettingsStore {
 public:
