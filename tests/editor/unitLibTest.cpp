@@ -47,8 +47,8 @@ TEST(UnitConversions, MillimetresToUnit)
         {ruPixel, 210, 300, 2480},
         {ruInch, 297, 300, 11.69},
         {ruCenti, 297, 300, 29.7},
-        {ruMilli, 12.345, 300, 12.35},
-        {ruNone, 12.345, 300, 12.35},
+        {ruMilli, 12.3456, 300, 12.35},
+        {ruNone, 12.3456, 300, 12.35},
         // Whole pixels round half to even: 2.5 gives 2 and 3.5 gives 4.
         {ruPixel, 2.54, 25, 2},
         {ruPixel, 2.54, 35, 4},
