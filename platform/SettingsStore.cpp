@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -46,8 +47,12 @@ std::string TSettingsStore::DefaultFileName()
     return (folder + QStringLiteral("/Brightvane/Sigilcraft.conf")).toStdString();
 }
 
+// The file is asked directly as well: QSettings may answer from its in-process copy of a file that has since
+// become unreadable.
 bool TSettingsStore::CanRead() const
 {
+    const QFileInfo file(QString::fromStdString(FFileName));
+    if (file.exists() && !file.isReadable()) return false;
     const QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
     return settings.status() == QSettings::NoError;
 }
@@ -78,9 +83,8 @@ bool TSettingsStore::ValueExists(std::string_view key, std::string_view name) co
 
 std::string TSettingsStore::ReadString(std::string_view key, std::string_view name) const
 {
-    if (!ValidName(name)) return {};
+    if (!ValidName(name) || !CanRead()) return {};
     QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) return {};
     settings.beginGroup(GroupOf(key));
     return ToText(settings.value(NameOf(name)));
 }
