@@ -14,10 +14,7 @@ void CheckSize(int width, int height)
 
 }  // namespace
 
-TBitmap32::TBitmap32(int width, int height)
-{
-    SetSize(width, height);
-}
+TBitmap32::TBitmap32(int width, int height) { SetSize(width, height); }
 
 void TBitmap32::SetSize(int width, int height)
 {
@@ -40,10 +37,7 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c)
     Pixel(x, y) = c;
 }
 
-void TBitmap32::Clear(TColor32 color)
-{
-    std::fill(FBits.begin(), FBits.end(), color);
-}
+void TBitmap32::Clear(TColor32 color) { std::fill(FBits.begin(), FBits.end(), color); }
 
 void TBitmap32::Assign(const TBitmap32& source)
 {
@@ -67,7 +61,4 @@ void TByteMap::SetSize(int width, int height)
     FHeight = height;
 }
 
-void TByteMap::Clear(uint8_t value)
-{
-    std::fill(FBits.begin(), FBits.end(), value);
-}
+void TByteMap::Clear(uint8_t value) { std::fill(FBits.begin(), FBits.end(), value); }

@@ -1,7 +1,7 @@
 #pragma once
 // The 32-bit bitmap every page, shape and effect renders into: straight (not premultiplied) ARGB pixels of
-// type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x
-// width). Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
+// type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x width).
+// Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
 
 #include <cstdint>
 #include <functional>

@@ -22,25 +22,16 @@ int64_t ResolveSeek(int64_t offset, TSeekOrigin origin, int64_t position, int64_
 {
     int64_t base = 0;
     switch (origin) {
-        case TSeekOrigin::soBeginning:
-            base = 0;
-            break;
-        case TSeekOrigin::soCurrent:
-            base = position;
-            break;
-        case TSeekOrigin::soEnd:
-            base = size;
-            break;
+        case TSeekOrigin::soBeginning: base = 0; break;
+        case TSeekOrigin::soCurrent: base = position; break;
+        case TSeekOrigin::soEnd: base = size; break;
     }
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
         throw EStreamError("Invalid stream position");
     return base + offset;
 }
 
-std::string SystemMessage(int error)
-{
-    return std::strerror(error);
-}
+std::string SystemMessage(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -72,8 +63,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count)
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
     int64_t left = count;
     while (left > 0) {
-        const size_t chunk =
-            static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
         source.ReadBuffer(buffer.data(), chunk);
         WriteBuffer(buffer.data(), chunk);
         left -= static_cast<int64_t>(chunk);
@@ -140,10 +130,7 @@ void TMemoryStream::LoadFromStream(TStream& source)
     FPosition = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& target) const
-{
-    target.WriteBuffer(FData.data(), FData.size());
-}
+void TMemoryStream::SaveToStream(TStream& target) const { target.WriteBuffer(FData.data(), FData.size()); }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
@@ -151,10 +138,7 @@ void TMemoryStream::LoadFromFile(const std::string& fileName)
     FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& fileName) const
-{
-    WriteFileAtomically(fileName, FData);
-}
+void TMemoryStream::SaveToFile(const std::string& fileName) const { WriteFileAtomically(fileName, FData); }
 
 // --- TSpanStream ---
 
@@ -167,10 +151,7 @@ size_t TSpanStream::Read(void* buffer, size_t count)
     return n;
 }
 
-size_t TSpanStream::Write(const void*, size_t)
-{
-    throw EWriteError(kWriteError);
-}
+size_t TSpanStream::Write(const void*, size_t) { throw EWriteError(kWriteError); }
 
 int64_t TSpanStream::Seek(int64_t offset, TSeekOrigin origin)
 {
@@ -179,10 +160,7 @@ int64_t TSpanStream::Seek(int64_t offset, TSeekOrigin origin)
     return static_cast<int64_t>(FPosition);
 }
 
-void TSpanStream::SetSize(int64_t)
-{
-    throw EStreamError("Stream is read-only");
-}
+void TSpanStream::SetSize(int64_t) { throw EStreamError("Stream is read-only"); }
 
 // --- TFileStream ---
 

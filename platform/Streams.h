@@ -1,7 +1,7 @@
 #pragma once
-// Byte streams with the class library's semantics: Read and Write move at most the count asked and return
-// what they moved; ReadBuffer and WriteBuffer insist on the whole count and raise otherwise. Seek past the
-// end is allowed; a later Write fills the gap with zeros.
+// Byte streams with the class library's semantics: Read and Write move at most the count asked and return what
+// they moved; ReadBuffer and WriteBuffer insist on the whole count and raise otherwise. Seek past the end is
+// allowed; a later Write fills the gap with zeros.
 
 #include <cstddef>
 #include <cstdint>

@@ -36,8 +36,7 @@ TThreadPool::TThreadPool(unsigned threadCount) : FState(std::make_unique<TState>
 {
     if (threadCount == 0) threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     // The caller works too, so the pool keeps one thread fewer than the count.
-    for (unsigned i = 1; i < threadCount; ++i)
-        FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
+    for (unsigned i = 1; i < threadCount; ++i) FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
 }
 
 TThreadPool::~TThreadPool()
@@ -50,10 +49,7 @@ TThreadPool::~TThreadPool()
     FState->Workers.clear();  // joins
 }
 
-unsigned TThreadPool::ThreadCount() const
-{
-    return static_cast<unsigned>(FState->Workers.size()) + 1;
-}
+unsigned TThreadPool::ThreadCount() const { return static_cast<unsigned>(FState->Workers.size()) + 1; }
 
 void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& body, size_t chunks)
 {
@@ -89,8 +85,7 @@ void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, siz
 
     {
         std::lock_guard lock(FState->Mutex);
-        for (size_t chunk = 1; chunk < chunks; ++chunk)
-            FState->Queue.emplace_back([&run, chunk] { run(chunk); });
+        for (size_t chunk = 1; chunk < chunks; ++chunk) FState->Queue.emplace_back([&run, chunk] { run(chunk); });
     }
     FState->WorkReady.notify_all();
     run(0);

@@ -5,8 +5,9 @@
 //    value equals it; a reader names its own default for a missing element. Add* always writes.
 //  - Documents are UTF-8.
 
-#include <cstdint>
 #include <pugixml.hpp>
+
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>

@@ -18,9 +18,9 @@ TEST(Colors, SystemColoursResolveThroughTheFixedTable)
         TColor color;
         uint32_t rgb;
     } cases[] = {
-        {clBtnFace, 0xF0F0F0},   {clWindow, 0xFFFFFF}, {clWindowText, 0x000000},
+        {clBtnFace, 0xF0F0F0}, {clWindow, 0xFFFFFF}, {clWindowText, 0x000000},
         {clHighlight, 0xD77800}, {clInfoBk, 0xE1FFFF}, {MakeTColor(0xFF0000FE), 0},  // beyond the table
-        {clRed, 0x0000FF},  // not a system colour: unchanged
+        {clRed, 0x0000FF},       // not a system colour: unchanged
     };
     for (const auto& c : cases) EXPECT_EQ(ColorValue(ColorToRGB(c.color)), c.rgb) << ColorValue(c.color);
     EXPECT_EQ(Color32(clHighlight), 0xFF0078D7u);

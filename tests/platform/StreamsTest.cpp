@@ -55,8 +55,7 @@ TEST(FileStream, OpenErrorsNameTheFile)
         TFileStream missing(dir / "missing.bin", fmOpenRead);
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.bin") + "\""),
-                  std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.bin") + "\""), std::string::npos);
     }
     EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);  // a folder is no file
 }

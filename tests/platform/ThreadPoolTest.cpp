@@ -23,17 +23,12 @@ TEST(ThreadPool, NestedCallsFinishAndErrorsReachTheCaller)
 {
     TThreadPool pool(2);
     std::atomic<int> total{0};
-    pool.ParallelFor(
-        4,
-        [&](size_t begin, size_t end) {
-            pool.ParallelFor(10, [&](size_t b, size_t e) { total += static_cast<int>(e - b); });
-            (void)begin, (void)end;
-        },
-        4);
+    pool.ParallelFor(4, [&](size_t begin, size_t end) {
+        pool.ParallelFor(10, [&](size_t b, size_t e) { total += static_cast<int>(e - b); });
+        (void)begin, (void)end;
+    }, 4);
     EXPECT_EQ(total.load(), 40);
-    EXPECT_THROW(pool.ParallelFor(8,
-                                  [](size_t begin, size_t) {
-                                      if (begin == 0) throw std::runtime_error("kernel failed");
-                                  }),
-                 std::runtime_error);
+    EXPECT_THROW(pool.ParallelFor(8, [](size_t begin, size_t) {
+        if (begin == 0) throw std::runtime_error("kernel failed");
+    }), std::runtime_error);
 }
