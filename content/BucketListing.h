@@ -1,7 +1,7 @@
 #pragma once
 // One page of a bucket listing as the store sends it: a document element whose children with a "Key" are the
-// listed objects, and "Marker", "NextMarker" and "IsTruncated" beside them. Element names match without regard
-// to case or to a namespace prefix.
+// listed objects, and "Marker", "NextMarker" and "IsTruncated" beside them. Element names match without
+// regard to case or to a namespace prefix.
 
 #include <cstdint>
 #include <span>

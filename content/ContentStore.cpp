@@ -44,7 +44,8 @@ void ReadConfigFile(const std::string& fileName, TContentStoreConfig& config)
     while (std::getline(file, line)) {
         const std::string_view text = TrimBlanks(line);
         const size_t equals = text.find('=');
-        if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[' || equals == std::string_view::npos)
+        if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[' ||
+            equals == std::string_view::npos)
             continue;
         const std::string_view name = TrimBlanks(text.substr(0, equals));
         const std::string_view value = TrimBlanks(text.substr(equals + 1));
@@ -60,7 +61,10 @@ void ReadConfigFile(const std::string& fileName, TContentStoreConfig& config)
 
 }  // namespace
 
-TContentStoreConfig::~TContentStoreConfig() { Wipe(SecretKey); }
+TContentStoreConfig::~TContentStoreConfig()
+{
+    Wipe(SecretKey);
+}
 
 std::string ContentStoreConfigFile()
 {
@@ -94,7 +98,10 @@ TContentStoreConfig LoadContentStoreConfig()
     return config;
 }
 
-const std::string& ContentStoreProblem() { return gProblem; }
+const std::string& ContentStoreProblem()
+{
+    return gProblem;
+}
 
 bool ConnectContentStore(const TContentStoreConfig& config)
 {
@@ -130,11 +137,17 @@ bool ConnectContentStore()
     }
 }
 
-TContentOperation::TContentOperation() : FStarted(!gOperationRunning) { gOperationRunning = true; }
+TContentOperation::TContentOperation() : FStarted(!gOperationRunning)
+{
+    gOperationRunning = true;
+}
 
 TContentOperation::~TContentOperation()
 {
     if (FStarted) gOperationRunning = false;
 }
 
-bool TContentOperation::Running() { return gOperationRunning; }
+bool TContentOperation::Running()
+{
+    return gOperationRunning;
+}

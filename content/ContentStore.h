@@ -1,6 +1,6 @@
 #pragma once
-// The one content store client of the program, where its endpoint and credentials come from, and the guard that
-// keeps content operations from overlapping.
+// The one content store client of the program, where its endpoint and credentials come from, and the guard
+// that keeps content operations from overlapping.
 //
 // The endpoint and the two credentials belong to a deployment, never to the program. Each value is taken from
 // its environment variable when that is set, else from the settings file, which is read only when it is a
@@ -26,8 +26,9 @@ struct TContentStoreConfig {
     ~TContentStoreConfig();  // wipes the secret
 };
 
-// $XDG_CONFIG_HOME (else ~/.config) + "/Brightvane/ContentStore.conf": lines "Endpoint=...", "AccessKeyId=...",
-// "SecretKey=..."; blank lines, "[section]" lines and lines starting with "#" or ";" are skipped.
+// $XDG_CONFIG_HOME (else ~/.config) + "/Brightvane/ContentStore.conf": lines "Endpoint=...",
+// "AccessKeyId=...", "SecretKey=..."; blank lines, "[section]" lines and lines starting with "#" or ";" are
+// skipped.
 std::string ContentStoreConfigFile();
 // Raises ES3Error naming the missing value or the settings file that may not be used; the message never holds
 // a credential.
@@ -37,15 +38,16 @@ TContentStoreConfig LoadContentStoreConfig();
 extern std::shared_ptr<TS3Storage> ContentStore;
 
 // Creates a new client from the configuration, puts it in ContentStore and probes the store with ListBuckets.
-// False when the configuration is unusable (ContentStore is then left as it was), the probe fails, or a request
-// is still running (a handler that pumps messages must not replace the client under it).
+// False when the configuration is unusable (ContentStore is then left as it was), the probe fails, or a
+// request is still running (a handler that pumps messages must not replace the client under it).
 bool ConnectContentStore();
 bool ConnectContentStore(const TContentStoreConfig& config);
 // Why the last ConnectContentStore failed ("" after a success).
 const std::string& ContentStoreProblem();
 
-// Marks a content operation (listing, downloads, migration) as running for its lifetime. Operations pump messages
-// while they wait, so a click can start a second one; that one finds Started() false and must do nothing.
+// Marks a content operation (listing, downloads, migration) as running for its lifetime. Operations pump
+// messages while they wait, so a click can start a second one; that one finds Started() false and must do
+// nothing.
 class TContentOperation {
 public:
     TContentOperation();

@@ -21,8 +21,8 @@ constexpr size_t kMaxListingBytes = 64u << 20;
 // The part of an error answer kept for the error lines.
 constexpr size_t kMaxErrorBytes = 64u << 10;
 
-// One request at a time in the whole program: handlers that pump messages while a request waits must not start
-// another one on the same or a replaced client.
+// One request at a time in the whole program: handlers that pump messages while a request waits must not
+// start another one on the same or a replaced client.
 bool gRequestRunning = false;
 
 void InitializeCurl()
@@ -33,12 +33,12 @@ void InitializeCurl()
 
 bool IsUnreservedInQuery(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-// The listing prefixes of the program are plain path text and go out unchanged; anything that could end the query
-// value or the request line is percent-encoded.
+// The listing prefixes of the program are plain path text and go out unchanged; anything that could end the
+// query value or the request line is percent-encoded.
 std::string EncodePrefix(std::string_view prefix)
 {
     std::string out;
@@ -74,8 +74,8 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 bool IsHostCharacter(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == ':' || c == '[' || c == ']';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == ':' || c == '[' || c == ']';
 }
 
 }  // namespace
@@ -126,12 +126,12 @@ struct TS3Storage::THttpClient {
     curl_slist* Headers = nullptr;
     long StatusCode = 0;
     std::string ReasonPhrase;
-    TStream* Target = nullptr;        // the body of a 200 answer goes here when set
-    std::vector<uint8_t> Collected;   // ... or here
+    TStream* Target = nullptr;       // the body of a 200 answer goes here when set
+    std::vector<uint8_t> Collected;  // ... or here
     bool TooLarge = false;
     size_t Written = 0;
     std::string ErrorBody;
-    std::exception_ptr Raised;        // from the caller's stream or status handler, raised again afterwards
+    std::exception_ptr Raised;  // from the caller's stream or status handler, raised again afterwards
     char ErrorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -149,7 +149,8 @@ size_t TS3Storage::THttpClient::OnHeader(char* data, size_t size, size_t count, 
             std::string_view rest = line.substr(codeStart + 1);
             const size_t phraseStart = rest.find(' ');
             http.StatusCode = TextToInt(rest.substr(0, phraseStart), 0);
-            if (phraseStart != std::string_view::npos) http.ReasonPhrase = TrimBlanks(rest.substr(phraseStart + 1));
+            if (phraseStart != std::string_view::npos)
+                http.ReasonPhrase = TrimBlanks(rest.substr(phraseStart + 1));
         }
     }
     return size * count;
@@ -161,7 +162,8 @@ size_t TS3Storage::THttpClient::OnBody(char* data, size_t size, size_t count, vo
     const size_t length = size * count;
     try {
         if (http.StatusCode != 200) {
-            http.ErrorBody.append(data, std::min(length, kMaxErrorBytes - std::min(kMaxErrorBytes, http.ErrorBody.size())));
+            http.ErrorBody.append(
+                data, std::min(length, kMaxErrorBytes - std::min(kMaxErrorBytes, http.ErrorBody.size())));
         } else if (http.Target) {
             http.Target->WriteBuffer(data, length);
             http.Written += length;
@@ -179,7 +181,8 @@ size_t TS3Storage::THttpClient::OnBody(char* data, size_t size, size_t count, vo
     return length;
 }
 
-int TS3Storage::THttpClient::OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
+int TS3Storage::THttpClient::OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
+                                        curl_off_t)
 {
     auto& http = *static_cast<THttpClient*>(user);
     TS3Storage& owner = *http.Owner;
@@ -196,7 +199,8 @@ int TS3Storage::THttpClient::OnProgress(void* user, curl_off_t dlTotal, curl_off
 TS3Storage::TS3Storage(std::string accessKeyId, std::string secretKey, TS3Options options)
     : FAccessKeyId(std::move(accessKeyId)), FSecretKey(std::move(secretKey)), FOptions(std::move(options))
 {
-    if (FAccessKeyId.empty() || FSecretKey.empty()) throw ES3Error("The content store credentials are missing.");
+    if (FAccessKeyId.empty() || FSecretKey.empty())
+        throw ES3Error("The content store credentials are missing.");
     if (FAccessKeyId.find_first_of(":\r\n") != std::string::npos)
         throw ES3Error("The content store access key id is not valid.");
     std::string_view endpoint = FOptions.Endpoint;
@@ -210,7 +214,8 @@ TS3Storage::TS3Storage(std::string accessKeyId, std::string secretKey, TS3Option
         endpoint.remove_prefix(scheme + 3);
     }
     if (endpoint.ends_with('/')) endpoint.remove_suffix(1);
-    if (endpoint.empty() || !std::all_of(endpoint.begin(), endpoint.end(), [](char c) { return IsHostCharacter(c); }))
+    if (endpoint.empty() ||
+        !std::all_of(endpoint.begin(), endpoint.end(), [](char c) { return IsHostCharacter(c); }))
         throw ES3Error("The content store endpoint must be a host name with an optional port.");
     FHost = endpoint;
     InitializeCurl();
@@ -228,7 +233,8 @@ std::string TS3Storage::EncodeKey(std::string_view key)
     std::string out;
     out.reserve(key.size() * 3);
     for (unsigned char c : key) {
-        if (c <= 0x20 || c >= 0x7F || kEncodedCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
+        if (c <= 0x20 || c >= 0x7F ||
+            kEncodedCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
             out += '%';
             out += kHexDigits[c >> 4];
             out += kHexDigits[c & 15];
@@ -244,7 +250,8 @@ std::string TS3Storage::MakeAuthorizationHeader(std::string_view method, std::st
                                                 std::string_view resource) const
 {
     std::string toSign;
-    toSign.reserve(method.size() + contentMD5.size() + contentType.size() + date.size() + resource.size() + 4);
+    toSign.reserve(method.size() + contentMD5.size() + contentType.size() + date.size() + resource.size() +
+                   4);
     toSign.append(method).append("\n").append(contentMD5).append("\n").append(contentType).append("\n");
     toSign.append(date).append("\n").append(resource);
     uint8_t digest[EVP_MAX_MD_SIZE];
@@ -266,9 +273,15 @@ bool TS3Storage::ListBucket(const std::string& bucket, TMemoryStream& stream, co
                    &stream);
 }
 
-bool TS3Storage::RequestRunning() { return gRequestRunning; }
+bool TS3Storage::RequestRunning()
+{
+    return gRequestRunning;
+}
 
-bool TS3Storage::ListBuckets(TMemoryStream& stream) { return Request("/", "", nullptr, &stream); }
+bool TS3Storage::ListBuckets(TMemoryStream& stream)
+{
+    return Request("/", "", nullptr, &stream);
+}
 
 void TS3Storage::Fail(std::string firstLine, std::string_view body)
 {
@@ -327,7 +340,8 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FOptions.ConnectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(1, FOptions.StallTimeout.count())));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max<int64_t>(1, FOptions.StallTimeout.count())));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, http.ErrorText);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &http);

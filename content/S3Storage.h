@@ -1,12 +1,13 @@
 #pragma once
-// TS3Storage: the program's only network client. It reads from an object store that speaks the S3 REST protocol:
-// it lists all buckets (a connection probe), lists the keys of one bucket page by page and fetches one object.
-// It never writes to the store. Every request is signed with the store's version-2 scheme: Base64 of an
-// HMAC-SHA1 over a fixed string-to-sign, in an "Authorization" header.
+// TS3Storage: the program's only network client. It reads from an object store that speaks the S3 REST
+// protocol: it lists all buckets (a connection probe), lists the keys of one bucket page by page and fetches
+// one object. It never writes to the store. Every request is signed with the store's version-2 scheme: Base64
+// of an HMAC-SHA1 over a fixed string-to-sign, in an "Authorization" header.
 //
-// Requests are synchronous on the calling thread and open a connection of their own. OnStatus is called while a
-// request waits, so that a caller can keep its windows painted; a request started from such a handler (or from
-// anything else while another request runs) is refused, because the running request still owns its client.
+// Requests are synchronous on the calling thread and open a connection of their own. OnStatus is called while
+// a request waits, so that a caller can keep its windows painted; a request started from such a handler (or
+// from anything else while another request runs) is refused, because the running request still owns its
+// client.
 
 #include <chrono>
 #include <ctime>
@@ -38,7 +39,8 @@ struct TS3Options {
 
 class TS3Storage {
 public:
-    using TStatusEvent = std::function<void(TS3Storage& sender, TS3StatusReason reason, const std::string& value)>;
+    using TStatusEvent =
+        std::function<void(TS3Storage& sender, TS3StatusReason reason, const std::string& value)>;
 
     // Raises ES3Error for an endpoint it cannot use or an empty key id or secret. Makes no request.
     TS3Storage(std::string accessKeyId, std::string secretKey, TS3Options options);
@@ -46,16 +48,16 @@ public:
     TS3Storage(const TS3Storage&) = delete;
     TS3Storage& operator=(const TS3Storage&) = delete;
 
-    // The key with blanks and control characters trimmed at both ends, then every byte 0x00-0x20 and 0x7F-0xFF
-    // and each of " # % & + / : ; < = > ? @ [ \ ] ^ _ ` { | } ~ as "%" and two upper-case hex digits. The slash is
-    // encoded too, so that a whole key is one path segment.
+    // The key with blanks and control characters trimmed at both ends, then every byte 0x00-0x20 and
+    // 0x7F-0xFF and each of " # % & + / : ; < = > ? @ [ \ ] ^ _ ` { | } ~ as "%" and two upper-case hex
+    // digits. The slash is encoded too, so that a whole key is one path segment.
     static std::string EncodeKey(std::string_view key);
 
     // GET "/" Bucket "/" Key; Key is used as given (callers encode it with EncodeKey). On success the body is
     // written into stream at its position; on failure nothing is left there.
     bool GetObject(const std::string& bucket, const std::string& key, TStream& stream);
-    // GET "/" Bucket "?prefix=" Prefix "&marker=" EncodeKey(Marker). maxKeys is not sent: the store's page size
-    // of 1000 keys applies. On success stream holds the listing XML from position 0.
+    // GET "/" Bucket "?prefix=" Prefix "&marker=" EncodeKey(Marker). maxKeys is not sent: the store's page
+    // size of 1000 keys applies. On success stream holds the listing XML from position 0.
     bool ListBucket(const std::string& bucket, TMemoryStream& stream, const std::string& prefix,
                     const std::string& marker, const std::string& maxKeys);
     // GET "/". On success stream holds the body from position 0.

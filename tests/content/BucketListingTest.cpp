@@ -1,9 +1,8 @@
-#include "content/BucketListing.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "content/BucketListing.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -51,7 +50,7 @@ TEST(BucketListing, BadPagesRaise)
         "",
         "<ListBucketResult><Contents><Key>a</Key>",
         "<ListBucketResult><IsTruncated>maybe</IsTruncated></ListBucketResult>",
-        "<a>" + std::string(1000, '<') ,
+        "<a>" + std::string(1000, '<'),
     };
     for (const std::string& page : pages) EXPECT_THROW(ParseBucketListing(Bytes(page)), EFormatError) << page;
 

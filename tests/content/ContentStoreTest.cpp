@@ -1,5 +1,3 @@
-#include "content/ContentStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "Peers.h"
+#include "content/ContentStore.h"
 
 namespace {
 
@@ -18,7 +17,8 @@ class ContentStoreConfig : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_CONFIG_HOME", kEndpointVariable, kAccessKeyIdVariable, kSecretKeyVariable}) {
+        for (const char* name :
+             {"XDG_CONFIG_HOME", kEndpointVariable, kAccessKeyIdVariable, kSecretKeyVariable}) {
             if (const char* value = std::getenv(name)) FSaved.emplace_back(name, value);
             unsetenv(name);
         }
@@ -26,7 +26,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"XDG_CONFIG_HOME", kEndpointVariable, kAccessKeyIdVariable, kSecretKeyVariable})
+        for (const char* name :
+             {"XDG_CONFIG_HOME", kEndpointVariable, kAccessKeyIdVariable, kSecretKeyVariable})
             unsetenv(name);
         for (const auto& [name, value] : FSaved) setenv(name.c_str(), value.c_str(), 1);
         ContentStore.reset();
@@ -46,9 +47,10 @@ protected:
 TEST_F(ContentStoreConfig, SettingsFileOfTheUsersOwn)
 {
     EXPECT_EQ(ContentStoreConfigFile(), FDir.Path() + "/Brightvane/ContentStore.conf");
-    WriteSettings("# content store\n[ContentStore]\nEndpoint = https://store.example\nAccessKeyId=KEYID\n"
-                  "SecretKey = se/cr+et=\n",
-                  0600);
+    WriteSettings(
+        "# content store\n[ContentStore]\nEndpoint = https://store.example\nAccessKeyId=KEYID\n"
+        "SecretKey = se/cr+et=\n",
+        0600);
     const TContentStoreConfig config = LoadContentStoreConfig();
     EXPECT_EQ(config.Options.Endpoint, "https://store.example");
     EXPECT_EQ(config.AccessKeyId, "KEYID");

@@ -94,7 +94,10 @@ bool HaveProgram(const std::string& name)
     return code == 0;
 }
 
-TS3rver::~TS3rver() { Stop(); }
+TS3rver::~TS3rver()
+{
+    Stop();
+}
 
 std::string TS3rver::Start(const std::map<std::string, std::string>& objects)
 {
@@ -122,8 +125,8 @@ std::string TS3rver::Start(const std::map<std::string, std::string>& objects)
         ADD_FAILURE() << "no pipes";
         return {};
     }
-    const std::vector<std::string> argv = {"node", script, FDir.Path() + "/store", kAccessKeyId, kSecretKey,
-                                           seedFile};
+    const std::vector<std::string> argv = {"node",       script,     FDir.Path() + "/store",
+                                           kAccessKeyId, kSecretKey, seedFile};
     FPid = fork();
     if (FPid == 0) {
         dup2(in[0], STDIN_FILENO);

@@ -1,6 +1,6 @@
 #pragma once
-// Outside peers of the content tests: the fake S3 server s3rver (npm) on loopback, Debian's s3cmd as a signature
-// oracle, and a loopback server that accepts connections and never answers.
+// Outside peers of the content tests: the fake S3 server s3rver (npm) on loopback, Debian's s3cmd as a
+// signature oracle, and a loopback server that accepts connections and never answers.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ private:
     std::string FPath;
 };
 
-// Runs a program with arguments (no shell) and returns its standard output; exitCode receives its exit status.
+// Runs a program with arguments (no shell) and returns its standard output; exitCode receives its exit
+// status.
 std::string Run(const std::vector<std::string>& argv, int& exitCode);
 bool HaveProgram(const std::string& name);
 
@@ -68,9 +69,9 @@ int ClosedPort();
 
 }  // namespace peers
 
-#define SKIP_UNLESS_STARTED(server, ...)                              \
-    do {                                                              \
-        const std::string skipReason = (server).Start(__VA_ARGS__);   \
-        if (!skipReason.empty()) GTEST_SKIP() << skipReason;          \
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());             \
+#define SKIP_UNLESS_STARTED(server, ...)                            \
+    do {                                                            \
+        const std::string skipReason = (server).Start(__VA_ARGS__); \
+        if (!skipReason.empty()) GTEST_SKIP() << skipReason;        \
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());           \
     } while (false)

@@ -1,5 +1,3 @@
-#include "content/S3Storage.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "Peers.h"
 #include "content/BucketListing.h"
+#include "content/S3Storage.h"
 
 namespace {
 
@@ -84,18 +83,21 @@ TEST(S3Signature, MatchesS3cmd)
     peers::TTempDir dir;
     for (const TCase& c : cases) {
         const std::string config = dir.Path() + "/s3cfg";
-        std::ofstream(config) << "[default]\naccess_key = " << peers::kAccessKeyId << "\nsecret_key = " << c.Secret
-                              << "\nsignature_v2 = True\n";
+        std::ofstream(config) << "[default]\naccess_key = " << peers::kAccessKeyId
+                              << "\nsecret_key = " << c.Secret << "\nsignature_v2 = True\n";
         int code = 0;
-        const std::string toSign = c.Method + "\n" + c.MD5 + "\n" + c.Type + "\n" + c.Date + "\n" + c.Resource;
+        const std::string toSign =
+            c.Method + "\n" + c.MD5 + "\n" + c.Type + "\n" + c.Date + "\n" + c.Resource;
         std::string expected = peers::Run({"s3cmd", "-c", config, "sign", toSign}, code);
         ASSERT_EQ(code, 0) << expected;
         ASSERT_EQ(expected.rfind("Signature: ", 0), 0u) << expected;
         expected = expected.substr(11, expected.find('\n') - 11);
 
         TS3Storage storage(peers::kAccessKeyId, c.Secret, Loopback("http://127.0.0.1:1"));
-        const std::string header = storage.MakeAuthorizationHeader(c.Method, c.MD5, c.Type, c.Date, c.Resource);
-        EXPECT_EQ(header, "Authorization: AWS " + std::string(peers::kAccessKeyId) + ":" + expected) << c.Resource;
+        const std::string header =
+            storage.MakeAuthorizationHeader(c.Method, c.MD5, c.Type, c.Date, c.Resource);
+        EXPECT_EQ(header, "Authorization: AWS " + std::string(peers::kAccessKeyId) + ":" + expected)
+            << c.Resource;
     }
 }
 
@@ -153,7 +155,8 @@ TEST(S3Storage, HttpDateUsesTheLocalOffsetAndEnglishNames)
 TEST(S3Storage, RefusesEndpointsItCannotUse)
 {
     for (const char* endpoint : {"", "ftp://host", "https://host/path", "https://user:pw@host", "host?x=1"})
-        EXPECT_THROW(TS3Storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(endpoint)), ES3Error) << endpoint;
+        EXPECT_THROW(TS3Storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(endpoint)), ES3Error)
+            << endpoint;
     EXPECT_THROW(TS3Storage("", peers::kSecretKey, Loopback("https://host")), ES3Error);
     EXPECT_THROW(TS3Storage(peers::kAccessKeyId, "", Loopback("https://host")), ES3Error);
 }
@@ -198,10 +201,9 @@ TEST_F(S3StorageServer, ListBucketContinuesAfterAMarkerHoldingSlashes)
     TBucketListing listing = ParseBucketListing(stream.Bytes());
     std::vector<std::string> keys;
     for (const auto& entry : listing.Entries) keys.push_back(entry.Key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"MKWCanvas/Templates/Animals/",
-                                              "MKWCanvas/Templates/Animals/Thumbnails.zip",
-                                              "MKWCanvas/Templates/Birds/",
-                                              "MKWCanvas/Templates/Birds/TemplatesZipped.zip"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "MKWCanvas/Templates/Animals/", "MKWCanvas/Templates/Animals/Thumbnails.zip",
+                        "MKWCanvas/Templates/Birds/", "MKWCanvas/Templates/Birds/TemplatesZipped.zip"}));
     EXPECT_EQ(listing.Entries[1].Size, "13");
     EXPECT_FALSE(listing.IsTruncated);
 
@@ -249,7 +251,8 @@ TEST_F(S3StorageServer, FailuresGiveFalseWithTheServersAnswer)
     ASSERT_GE(stranger.Errors().size(), 2u);
     EXPECT_EQ(stranger.Errors()[0], "Http Result: Forbidden");
     bool named = false;
-    for (const std::string& line : stranger.Errors()) named |= line.find("InvalidAccessKeyId") != std::string::npos;
+    for (const std::string& line : stranger.Errors())
+        named |= line.find("InvalidAccessKeyId") != std::string::npos;
     EXPECT_TRUE(named);
 
     // A success afterwards clears the errors.
@@ -277,7 +280,8 @@ TEST_F(S3StorageServer, ARequestStartedWhileOneRunsIsRefused)
     storage.OnStatus = [&](TS3Storage&, TS3StatusReason, const std::string&) {
         EXPECT_TRUE(storage.HasHttpClient());
         TMemoryStream nested;
-        if (!other.ListBuckets(nested)) refused = other.Errors()[0].find("still running") != std::string::npos;
+        if (!other.ListBuckets(nested))
+            refused = other.Errors()[0].find("still running") != std::string::npos;
     };
     TMemoryStream stream;
     EXPECT_TRUE(storage.ListBuckets(stream));
