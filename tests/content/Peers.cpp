@@ -176,7 +176,7 @@ void TS3rver::Stop()
     FPid = -1;
 }
 
-TSilentServer::TSilentServer()
+TSilentServer::TSilentServer(std::string answer) : FAnswer(std::move(answer))
 {
     FSocket = LoopbackSocket(FPort);
     if (FSocket < 0 || listen(FSocket, 8) != 0) {
@@ -188,7 +188,26 @@ TSilentServer::TSilentServer()
             pollfd ready{FSocket, POLLIN, 0};
             if (poll(&ready, 1, 50) > 0) {
                 const int client = accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) FAccepted.push_back(client);
+                if (client < 0) continue;
+                if (FAnswer.empty()) {
+                    FAccepted.push_back(client);
+                    continue;
+                }
+                std::string request;
+                char buffer[4096];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    pollfd readable{client, POLLIN, 0};
+                    if (poll(&readable, 1, 2000) <= 0) break;
+                    const ssize_t n = read(client, buffer, sizeof buffer);
+                    if (n <= 0) break;
+                    request.append(buffer, n);
+                }
+                {
+                    std::lock_guard lock(FLock);
+                    FLastRequest = request;
+                }
+                if (write(client, FAnswer.data(), FAnswer.size()) < 0) ADD_FAILURE() << "answer not sent";
+                close(client);
             }
         }
     });
@@ -200,6 +219,12 @@ TSilentServer::~TSilentServer()
     if (FThread.joinable()) FThread.join();
     for (int fd : FAccepted) close(fd);
     if (FSocket >= 0) close(FSocket);
+}
+
+std::string TSilentServer::LastRequest()
+{
+    std::lock_guard lock(FLock);
+    return FLastRequest;
 }
 
 int ClosedPort()

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,18 +50,24 @@ private:
     int FPort = 0;
 };
 
-// Accepts connections on 127.0.0.1 and never sends a byte.
+// Accepts connections on 127.0.0.1. With no answer it never sends a byte; otherwise it reads each request's
+// head, keeps it, sends the answer as it stands and closes the connection.
 class TSilentServer {
 public:
-    TSilentServer();
+    explicit TSilentServer(std::string answer = "");
     ~TSilentServer();
     std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    // The head of the last request answered.
+    std::string LastRequest();
 
 private:
     int FSocket = -1;
     int FPort = 0;
     std::atomic<bool> FStop{false};
     std::vector<int> FAccepted;
+    std::string FAnswer;
+    std::mutex FLock;
+    std::string FLastRequest;
     std::thread FThread;
 };
 

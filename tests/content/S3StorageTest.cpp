@@ -334,3 +334,84 @@ TEST(S3StorageTransport, AnExceptionOfTheStatusHandlerReachesTheCallerAfterClean
 }
 
 }  // namespace
+
+namespace {
+
+std::string HeaderValue(const std::string& head, const std::string& name)
+{
+    const size_t start = head.find("\r\n" + name + ": ");
+    if (start == std::string::npos) return {};
+    const size_t value = start + name.size() + 4;
+    return head.substr(value, head.find("\r\n", value) - value);
+}
+
+TEST(S3StorageWire, RequestsGoOutExactlyAsSigned)
+{
+    peers::TSilentServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(server.Endpoint()));
+    TMemoryStream stream;
+    struct TCase {
+        std::function<bool()> Send;
+        std::string RequestLine;
+        std::string Resource;
+    };
+    const TCase cases[] = {
+        {[&] { return storage.ListBuckets(stream); }, "GET / HTTP/1.1", "/"},
+        {[&] {
+             return storage.ListBucket(peers::kBucket, stream, "MKWCanvas/Templates/",
+                                       " MKWCanvas/Templates/My Animals_1/", "1000");
+         },
+         "GET "
+         "/BVC_ContentDownloads?prefix=MKWCanvas/Templates/"
+         "&marker=MKWCanvas%2FTemplates%2FMy%20Animals%5F1%2F "
+         "HTTP/1.1",
+         "/BVC_ContentDownloads"},
+        {[&] { return storage.ListBucket(peers::kBucket, stream, "a b&c=d#", "", "1000"); },
+         "GET /BVC_ContentDownloads?prefix=a%20b%26c%3Dd%23&marker= HTTP/1.1", "/BVC_ContentDownloads"},
+        {[&] { return storage.GetObject(peers::kBucket, TS3Storage::EncodeKey("a/../b c.png"), stream); },
+         "GET /BVC_ContentDownloads/a%2F..%2Fb%20c.png HTTP/1.1", "/BVC_ContentDownloads/a%2F..%2Fb%20c.png"},
+        {[&] { return storage.GetObject(peers::kBucket, "..", stream); },
+         "GET /BVC_ContentDownloads/.. HTTP/1.1", "/BVC_ContentDownloads/.."},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(c.Send()) << c.RequestLine;
+        const std::string head = server.LastRequest();
+        EXPECT_EQ(head.substr(0, head.find("\r\n")), c.RequestLine);
+        const std::string date = HeaderValue(head, "Date");
+        EXPECT_FALSE(date.empty());
+        EXPECT_EQ("Authorization: " + HeaderValue(head, "Authorization"),
+                  storage.MakeAuthorizationHeader("GET", "", "", date, c.Resource))
+            << c.RequestLine;
+    }
+}
+
+TEST(S3StorageWire, TheStatusCodeDecides)
+{
+    struct TCase {
+        std::string Answer;
+        bool Succeeds;
+        std::vector<std::string> Errors;
+    };
+    const TCase cases[] = {
+        {"HTTP/1.1 200 \r\nContent-Length: 2\r\n\r\nhi", true, {}},
+        {"HTTP/1.1 200 Fine\r\nContent-Length: 2\r\n\r\nhi", true, {}},
+        {"HTTP/1.1 404 OK\r\nContent-Length: 14\r\n\r\nno such\r\nthing",
+         false,
+         {"Http Result: OK", "no such", "thing"}},
+        {"HTTP/1.1 500\r\nContent-Length: 0\r\n\r\n", false, {"Http Result: 500"}},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Length: 2\r\n\r\nhi",
+         false,
+         {"Http Result: Partial Content", "hi"}},
+    };
+    for (const TCase& c : cases) {
+        peers::TSilentServer server(c.Answer);
+        TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(server.Endpoint()));
+        TMemoryStream stream;
+        stream.WriteBuffer("head", 4);
+        EXPECT_EQ(storage.GetObject(peers::kBucket, "k", stream), c.Succeeds) << c.Answer;
+        EXPECT_EQ(storage.Errors(), c.Errors) << c.Answer;
+        EXPECT_EQ(Text(stream), c.Succeeds ? "headhi" : "head") << c.Answer;
+    }
+}
+
+}  // namespace
