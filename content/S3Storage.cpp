@@ -162,11 +162,11 @@ size_t TS3Storage::THttpClient::OnBody(char* data, size_t size, size_t count, vo
     const size_t length = size * count;
     try {
         if (http.StatusCode != 200) {
-            http.ErrorBody.append(
-                data, std::min(length, kMaxErrorBytes - std::min(kMaxErrorBytes, http.ErrorBody.size())));
+            const size_t room = kMaxErrorBytes - std::min(kMaxErrorBytes, http.ErrorBody.size());
+            http.ErrorBody.append(data, std::min(length, room));
         } else if (http.Target) {
+            http.Written += length;  // counted first: a write that raises may still have moved some bytes
             http.Target->WriteBuffer(data, length);
-            http.Written += length;
         } else {
             if (http.Collected.size() + length > kMaxListingBytes) {
                 http.TooLarge = true;
