@@ -5,7 +5,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    TForm1 window;
-    window.show();
+    TForm1 Form1;
+    Form1.show();
     return QApplication::exec();
 }
