@@ -14,7 +14,10 @@ std::shared_ptr<TServerModule> TServerModule::Load(const std::string& path)
     return std::shared_ptr<TServerModule>(new TServerModule(handle));
 }
 
-TServerModule::~TServerModule() { ::dlclose(FHandle); }
+TServerModule::~TServerModule()
+{
+    ::dlclose(FHandle);
+}
 
 TServerEntry TServerModule::EntryPoint(const char* name) const
 {

@@ -35,8 +35,8 @@ private:
     std::span<const uint8_t> FBytes;
 };
 
-// The resource tree of a PE image, addressed by relative virtual addresses that the section table maps to file
-// offsets.
+// The resource tree of a PE image, addressed by relative virtual addresses that the section table maps to
+// file offsets.
 class TPeResources {
 public:
     explicit TPeResources(std::span<const uint8_t> image) : FImage(image) {}
@@ -53,9 +53,14 @@ public:
         if (!FImage.Has(optional, optionalSize) || optionalSize < 2) return false;
         size_t countOffset = 0;
         switch (FImage.U16(optional)) {
-            case 0x10B: countOffset = 92; break;   // PE32
-            case 0x20B: countOffset = 108; break;  // PE32+
-            default: return false;
+            case 0x10B:
+                countOffset = 92;
+                break;  // PE32
+            case 0x20B:
+                countOffset = 108;
+                break;  // PE32+
+            default:
+                return false;
         }
         const size_t resourceEntry = countOffset + 4 + 2 * 8;
         if (resourceEntry + 8 > optionalSize || FImage.U32(optional + countOffset) <= 2) return false;
@@ -127,8 +132,8 @@ private:
     {
         const auto header = Map(directory, 16);
         if (!header) return;
-        const uint32_t count =
-            std::min<uint32_t>(uint32_t(FImage.U16(*header + 12)) + FImage.U16(*header + 14), kMaxDirectoryEntries);
+        const uint32_t count = std::min<uint32_t>(
+            uint32_t(FImage.U16(*header + 12)) + FImage.U16(*header + 14), kMaxDirectoryEntries);
         for (uint32_t i = 0; i < count; ++i) {
             const auto entry = Map(directory + 16 + uint64_t(i) * 8, 8);
             if (!entry) return;
@@ -142,7 +147,10 @@ private:
     uint32_t FSectionCount = 0;
 };
 
-constexpr size_t Align4(size_t offset) { return (offset + 3) & ~size_t(3); }
+constexpr size_t Align4(size_t offset)
+{
+    return (offset + 3) & ~size_t(3);
+}
 
 // One node of a version block: a 16-bit length, a value length, a type, a UTF-16 key, then its value and its
 // children, each starting on a four-byte boundary of the block.
@@ -179,8 +187,9 @@ std::optional<TVersionNode> ReadNode(const TByteView& block, size_t offset, size
     size_t cursor = offset + 6;
     node.Key = Utf16Until(block, cursor, node.End);
     node.Value = std::min(Align4(cursor), node.End);
-    // Only binary values (the root's fixed file information) are measured by their length. A text value ends at
-    // its terminator, whatever length its writer recorded, and the strings that carry one have no children.
+    // Only binary values (the root's fixed file information) are measured by their length. A text value ends
+    // at its terminator, whatever length its writer recorded, and the strings that carry one have no
+    // children.
     const bool binary = block.U16(offset + 4) == 0;
     if (valueLength == 0) {
         node.Children = node.Value;
@@ -223,8 +232,8 @@ TVersionStrings ParseUtf16Tree(const TByteView& block, const TVersionNode& root)
     return strings;
 }
 
-// Blocks with 8-bit keys carry no type word: the value follows the key and its terminator, padded to four bytes
-// from a node start that is itself aligned, which puts it a fixed distance after the key.
+// Blocks with 8-bit keys carry no type word: the value follows the key and its terminator, padded to four
+// bytes from a node start that is itself aligned, which puts it a fixed distance after the key.
 std::u16string EightBitValue(std::span<const uint8_t> block, std::string_view key, size_t valueDistance)
 {
     const auto found = std::search(block.begin(), block.end(), key.begin(), key.end());

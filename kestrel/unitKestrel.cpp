@@ -44,7 +44,8 @@ private:
 
 QString ResultCode(THResult result)
 {
-    return QStringLiteral("0x") + QString::number(uint32_t(result), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QStringLiteral("0x") +
+           QString::number(uint32_t(result), 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -81,7 +82,8 @@ void TFileListBox::dropEvent(QDropEvent* event)
     }
     // Something that is no local file arrives as a blank path, which processing then reports.
     QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) paths << (url.isLocalFile() ? url.toLocalFile() : QString());
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : QString());
     event->acceptProposedAction();
     emit FilesDropped(paths);
 }
@@ -127,9 +129,9 @@ TForm1::TForm1(QWidget* parent)
     connect(FileList, &QListWidget::itemClicked, this, [this] { FileListClick(); });
     connect(FileList, &QListWidget::itemDoubleClicked, this, [this] { FileListDblClick(); });
     connect(FileList, &TFileListBox::FilesDropped, this, &TForm1::FileListOLEDragDrop);
-    for (QAbstractButton* option : {static_cast<QAbstractButton*>(chkProcess), static_cast<QAbstractButton*>(optQuery),
-                                    static_cast<QAbstractButton*>(optRegister),
-                                    static_cast<QAbstractButton*>(optUnregister)}) {
+    for (QAbstractButton* option :
+         {static_cast<QAbstractButton*>(chkProcess), static_cast<QAbstractButton*>(optQuery),
+          static_cast<QAbstractButton*>(optRegister), static_cast<QAbstractButton*>(optUnregister)}) {
         connect(option, &QAbstractButton::clicked, this, &TForm1::OptionClick);
     }
 }
@@ -154,8 +156,8 @@ bool TForm1::ReadVersionInfo(const QString& path)
 void TForm1::ShowVersionInfo(const QString& path)
 {
     if (ReadVersionInfo(path)) {
-        SetStatus(QStringLiteral("Company Name:  ") + FCompanyName + kLineBreak + QStringLiteral("Product Version:  ") +
-                  FProductVersion);
+        SetStatus(QStringLiteral("Company Name:  ") + FCompanyName + kLineBreak +
+                  QStringLiteral("Product Version:  ") + FProductVersion);
     } else {
         SetStatus(kNoVersion);
     }
@@ -167,11 +169,14 @@ void TForm1::RunRegisterCommand(const QString& path, const QString& command)
     std::shared_ptr<TServerModule> module =
         TServerModule::Load(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
     if (!module) {
-        Report(QStringLiteral("Operation Failed!") + kLineBreak + FCurrentFile, QStringLiteral("Failed!: ") + FCurrentFile);
+        Report(QStringLiteral("Operation Failed!") + kLineBreak + FCurrentFile,
+               QStringLiteral("Failed!: ") + FCurrentFile);
         return;
     }
     const QString lower = command.toLower();
-    const char* name = lower.isEmpty() ? "DllRegisterServer" : lower == QStringLiteral("u") ? "DllUnregisterServer" : nullptr;
+    const char* name = lower.isEmpty()                ? "DllRegisterServer"
+                       : lower == QStringLiteral("u") ? "DllUnregisterServer"
+                                                      : nullptr;
     if (!name) {
         Report(QStringLiteral("Unknown Command Handle!") + kLineBreak + FCurrentFile,
                QStringLiteral("Unknown Handle!: ") + FCurrentFile);
@@ -192,7 +197,8 @@ void TForm1::RunRegisterCommand(const QString& path, const QString& command)
             Report(QStringLiteral("Process failed in signaled state or time-out."),
                    QStringLiteral("Failed! (State/Timeout): ") + FCurrentFile);
             return;
-        case TCallState::csReturned: break;
+        case TCallState::csReturned:
+            break;
     }
     if (call.Result < 0) {
         const QString code = ResultCode(call.Result);

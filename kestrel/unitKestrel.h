@@ -38,7 +38,8 @@ public:
     void FileListOLEDragDrop(const QStringList& paths);
     void OptionClick();
 
-    // True for a regular file that can be opened for reading; folders, unreadable and missing files give False.
+    // True for a regular file that can be opened for reading; folders, unreadable and missing files give
+    // False.
     static bool FileExists(const QString& path);
     bool ReadVersionInfo(const QString& path);
     void ShowVersionInfo(const QString& path);
