@@ -1,6 +1,7 @@
 #include "kestrel/unitKestrel.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -282,6 +283,12 @@ void TForm1::FileListOLEDragDrop(const QStringList& paths)
 void TForm1::OptionClick()
 {
     if (FUnregisteredInDropMode && FCommandRan) FileList->clear();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit Closed();
 }
 
 void TForm1::SetStatus(const QString& text)

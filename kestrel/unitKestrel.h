@@ -53,6 +53,13 @@ public:
     QRadioButton* optRegister;
     QRadioButton* optUnregister;
 
+signals:
+    // A tool window does not end the program when it closes, so the program listens for this.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool TakeSelectedFile();
     void HandleByMode(const QString& path);

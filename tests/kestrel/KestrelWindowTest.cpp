@@ -129,6 +129,14 @@ TEST_F(KestrelWindow, StartsEmptyWithQuerySelected)
     EXPECT_EQ(Form->chkProcess->text(), QStringLiteral("Process when dropped"));
 }
 
+TEST_F(KestrelWindow, ClosingTheWindowSaysSo)
+{
+    bool closed = false;
+    QObject::connect(Form.get(), &TForm1::Closed, [&closed] { closed = true; });
+    Form->close();
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(KestrelWindow, DropWithoutProcessingListsThePathsInDropOrder)
 {
     Form->FileList->addItem(QStringLiteral("left from before"));
