@@ -183,16 +183,22 @@ void TForm1::RunRegisterCommand(const QString& path, const QString& command)
                QStringLiteral("Unknown Handle!: ") + FCurrentFile);
         return;
     }
+    const QString noEntryStatus =
+        QStringLiteral("Process failed in obtaining entry point or creating thread.");
+    const QString noEntryLine = QStringLiteral("Failed! (Thread/EntryPoint): ") + FCurrentFile;
     const TServerEntry entry = module->EntryPoint(name);
+    if (!entry) {
+        Report(noEntryStatus, noEntryLine);
+        return;
+    }
     TServerCall call;
-    if (entry) {
+    {
         TWaitCursor cursor;
         call = CallOnWorker(std::move(module), entry, FRegisterWait);
     }
     switch (call.State) {
         case TCallState::csNotStarted:
-            Report(QStringLiteral("Process failed in obtaining entry point or creating thread."),
-                   QStringLiteral("Failed! (Thread/EntryPoint): ") + FCurrentFile);
+            Report(noEntryStatus, noEntryLine);
             return;
         case TCallState::csTimedOut:
             Report(QStringLiteral("Process failed in signaled state or time-out."),
