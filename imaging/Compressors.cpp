@@ -303,7 +303,7 @@ size_t RleEncode(std::span<const uint8_t> src, std::span<uint8_t> dst)
 void RleDecode(std::span<const uint8_t> src, std::vector<uint8_t>& dst, size_t maxCount)
 {
     dst.clear();
-    dst.reserve(std::min(maxCount, src.size() * 2));
+    dst.reserve(std::min<uint64_t>(maxCount, MaxDecompressedSize(src.size())));
     size_t i = 0;
     const size_t size = src.size();
     while (i < size) {
