@@ -12,7 +12,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A file assembled field by field: the info header (or a 12-byte core header), an optional palette or
 // masks, then the rows exactly as given.
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 2;
     int32_t height = 2;
     uint16_t bpp = 24;
@@ -22,7 +22,7 @@ struct BmpSpec {
     Bytes rows;
 };
 
-Bytes BuildBmp(const BmpSpec& s)
+Bytes BuildBmp(const BmpFields& s)
 {
     Bytes file;
     TBinaryWriter w(file);
@@ -74,7 +74,7 @@ TEST(BmpCodec, DecodesTheCommonVariants)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpFields fields;
         std::vector<TColor32> pixels;  // top row first
     };
     const Case cases[] = {
@@ -98,7 +98,7 @@ TEST(BmpCodec, DecodesTheCommonVariants)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TBitmap32 b;
-        DecodeBmp(BuildBmp(c.spec), b);
+        DecodeBmp(BuildBmp(c.fields), b);
         ASSERT_EQ(static_cast<size_t>(b.PixelCount()), c.pixels.size()) << c.name;
         for (size_t i = 0; i < c.pixels.size(); ++i)
             EXPECT_EQ(b.Pixels()[i], c.pixels[i]) << c.name << " " << i;
@@ -108,7 +108,7 @@ TEST(BmpCodec, DecodesTheCommonVariants)
 TEST(BmpCodec, DecodesBitFields)
 {
     // A 40-byte header keeps the three masks after itself; 565 green takes six bits.
-    BmpSpec s{1, 1, 16, 3, 40, {}, {0xE0, 0x07, 0, 0}};
+    BmpFields s{1, 1, 16, 3, 40, {}, {0xE0, 0x07, 0, 0}};
     TBinaryWriter w(s.extra);
     w.WriteU32(0xF800);
     w.WriteU32(0x07E0);
