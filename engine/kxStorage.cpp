@@ -688,7 +688,7 @@ void TQuickMemStream::SetCapacity(int64_t required)
     while (capacity < required) capacity *= 4;
     if (capacity == Capacity()) return;
     std::vector<uint8_t> memory(static_cast<size_t>(capacity));
-    std::memcpy(memory.data(), FMemory.data(), static_cast<size_t>(std::min(FSize, capacity)));
+    if (FSize > 0) std::memcpy(memory.data(), FMemory.data(), static_cast<size_t>(std::min(FSize, capacity)));
     FMemory = std::move(memory);
 }
 
