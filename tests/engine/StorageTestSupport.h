@@ -109,3 +109,28 @@ inline int64_t OffsetOf(const TListing& listing, const std::string& name)
 }
 
 }  // namespace storage_test
+
+namespace storage_test {
+
+// A working file lists its index at 14, and every block with data lies behind the index, inside the file and
+// clear of every other block.
+inline void ExpectWorkingLayout(const std::string& fileName)
+{
+    const TListing listing = ListFile(fileName);
+    ASSERT_EQ(listing.IndexOffset, 14);
+    int64_t indexEnd = 18;
+    std::vector<TListed> blocks;
+    for (const auto& entry : listing.Entries) {
+        indexEnd += 20 + static_cast<int64_t>(entry.Name.size());
+        if (entry.Size > 0) blocks.push_back(entry);
+    }
+    std::sort(blocks.begin(), blocks.end(), [](auto& a, auto& b) { return a.Offset < b.Offset; });
+    int64_t end = indexEnd;
+    for (const auto& block : blocks) {
+        ASSERT_GE(block.Offset, end) << block.Name << " overlaps the index or the block before it";
+        end = block.Offset + block.Size;
+    }
+    ASSERT_LE(end, static_cast<int64_t>(fs::file_size(fileName)));
+}
+
+}  // namespace storage_test

@@ -311,7 +311,7 @@ TEST(kxStorage, WorkingFileReusesSpaceAndKeepsTheIndexRegionFree)
     EXPECT_EQ(at("C"), 2524);
     Put(storage, "D", Bytes(900, 'd'));  // the gap is too small
     EXPECT_EQ(at("D"), 5024);
-    Put(storage, "E", Bytes(150, 'e'));  // fits the gap after C
+    Put(storage, "E", Bytes(200, 'e'));  // fills the gap after C exactly
     EXPECT_EQ(at("E"), 3324);
     EXPECT_EQ(ListFile(file).IndexOffset, 14);
 
@@ -319,13 +319,7 @@ TEST(kxStorage, WorkingFileReusesSpaceAndKeepsTheIndexRegionFree)
     for (int i = 0; i < 40; ++i) {
         Put(storage, std::string(60, 'n') + std::to_string(i), Bytes(static_cast<size_t>(i * 37 % 500), 'x'));
         Put(storage, "empty" + std::to_string(i), {});
-        const TListing listing = ListFile(file);
-        int64_t indexEnd = 18;
-        for (const auto& entry : listing.Entries) indexEnd += 20 + static_cast<int64_t>(entry.Name.size());
-        for (const auto& entry : listing.Entries)
-            if (entry.Size > 0) {
-                ASSERT_GE(entry.Offset, indexEnd) << entry.Name;
-            }
+        ExpectWorkingLayout(file);
     }
     TkxStorage reader;
     reader.LoadFromFile(file);
