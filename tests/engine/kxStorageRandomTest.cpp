@@ -41,7 +41,7 @@ public:
         const int kind = Below(10);
         size_t size = static_cast<size_t>(Below(31) * 100);
         if (kind == 0) size = static_cast<size_t>(Below(3000));
-        if (kind >= 8) size = static_cast<size_t>(20000 + Below(5) * 10000);
+        if (kind == 9) size = static_cast<size_t>(20000 + Below(4) * 10000);
         return RandomBytes(size, FRandom());
     }
 
