@@ -18,7 +18,10 @@ constexpr int kStreams = 200;
 constexpr size_t kStreamSize = 1000 * 1000;
 constexpr int64_t kTotal = int64_t{kStreams} * kStreamSize;
 
-std::string StreamName(int i) { return "Page" + std::to_string(10000 + i).substr(1) + ".xml"; }
+std::string StreamName(int i)
+{
+    return "Page" + std::to_string(10000 + i).substr(1) + ".xml";
+}
 
 // One archive on disk for the whole run, removed at exit.
 class TArchiveFiles {

@@ -183,7 +183,10 @@ void TkxStorage::SetFileName(const std::string& value)
 {
     TLock lock(*this);
     if (value == DoFileName()) return;
-    if (FAutoSave)
+    // No name closes the file rather than trying to open a file without a name.
+    if (value.empty())
+        Reset();
+    else if (FAutoSave)
         DoOpenWorkingFile(value);
     else
         DoLoadFromFile(value);

@@ -370,6 +370,10 @@ TEST(kxStorage, AutoSaveEditsTheFileInPlace)
     Put(storage, "x", TextBytes("y"));
     other.LoadFromFile(dir / "new.mkw");
     EXPECT_EQ(Get(other, "x"), TextBytes("y"));
+
+    storage.SetFileName("");  // closes the file, in either mode
+    EXPECT_EQ(storage.FileName(), "");
+    EXPECT_EQ(storage.StreamCount(), 0);
 }
 
 TEST(kxStorage, SavingOntoItsSourceFile)
