@@ -11,10 +11,14 @@ namespace {
 // (2^28 pixels) exact to far below one coverage level, and need no overflow care after clipping.
 using TArea = double;
 
-// Rows are split into this many bands; the fill rule is applied per band, which only matters where edges
-// cross inside a pixel (a pixel crossed by one edge comes out exact with any count).
-constexpr int kBandsPerRow = 4;
-constexpr TArea kBandHeight = TArea{1} / kBandsPerRow;
+// Each row is cut into bands at every vertex inside it and at these fixed steps. Within a band every edge
+// runs from its top to its bottom and, unless two edges cross there, their left-to-right order is fixed, so
+// the fill rule picks the boundaries exactly; the fixed steps keep the error of a crossing to a small
+// triangle of its band.
+constexpr int kFixedBandsPerRow = 4;
+// A row that would need more bands (thousands of vertices in one row, e.g. a scribble) keeps only the fixed
+// ones, which bounds the work per row; coverage near those vertices is then approximate.
+constexpr size_t kMaxBandsPerRow = 64;
 
 // Vertices beyond this many pixels are pulled in before clipping, so that differences of coordinates stay
 // finite. At that distance the pull moves an edge inside any target by far less than a coverage level.
@@ -88,18 +92,18 @@ private:
     std::vector<TEdge> FEdges;
 };
 
-// The signed-area accumulator of one band: each edge piece adds the change of its coverage from cell to
-// cell, so that a prefix sum along the row gives, per pixel, the integral of the winding number over the
-// pixel's part of the band.
-class TBandAccumulator {
+// The area accumulator of one row: each boundary piece adds the change of its coverage from cell to cell,
+// so that a prefix sum along the row gives each pixel's covered area.
+class TRowAccumulator {
 public:
-    explicit TBandAccumulator(int width) : FDeltas(static_cast<size_t>(width) + 2, 0) {}
+    explicit TRowAccumulator(int width) : FDeltas(static_cast<size_t>(width) + 2, 0) {}
 
     bool Empty() const { return FLow > FHigh; }
     int Low() const { return FLow; }
     int High() const { return FHigh; }
 
-    // An edge piece crossing the band between xa and xb (in either order) with signed height d.
+    // A boundary crossing a band between xa and xb (in either order): the area right of it, over the band's
+    // height d, is added (d > 0) or taken away (d < 0).
     void AddLine(double xa, double xb, TArea d)
     {
         if (xa > xb) std::swap(xa, xb);
@@ -117,7 +121,7 @@ public:
         FHigh = std::max(FHigh, last);
     }
 
-    // Hands the prefix sums of cells Low..min(High, width - 1) to sink and clears the band.
+    // Hands the prefix sums of cells Low..min(High, width - 1) to sink and clears the row.
     template <typename Sink>
     void Drain(int width, Sink&& sink)
     {
@@ -147,14 +151,9 @@ private:
     int FHigh = std::numeric_limits<int>::min();
 };
 
-// Coverage of one band from its mean winding number. Both rules are linear between consecutive winding
-// numbers, so a cell crossed by a single edge comes out exact.
-TArea RuleCoverage(TPolyFillMode mode, TArea winding)
+bool Inside(TPolyFillMode mode, int winding)
 {
-    const TArea w = std::abs(winding);
-    if (mode == TPolyFillMode::pfWinding) return std::min(w, TArea{1});
-    const TArea folded = std::fmod(w, TArea{2});
-    return folded <= 1 ? folded : 2 - folded;
+    return mode == TPolyFillMode::pfWinding ? winding != 0 : (winding & 1) != 0;
 }
 
 // Collects one row's coverage and hands it out as spans, constant where coverage does not change.
@@ -165,9 +164,9 @@ public:
     {
     }
 
-    void Add(int x, TArea area)
+    void Set(int x, TArea area)
     {
-        FCoverage[static_cast<size_t>(x)] += area;
+        FCoverage[static_cast<size_t>(x)] = area;
         FLow = std::min(FLow, x);
         FHigh = std::max(FHigh, x);
     }
@@ -213,7 +212,7 @@ private:
 class TScanConverter {
 public:
     TScanConverter(std::vector<TEdge> edges, TPolyFillMode mode, int width, int height)
-        : FEdges(std::move(edges)), FMode(mode), FWidth(width), FHeight(height), FBand(width)
+        : FEdges(std::move(edges)), FMode(mode), FWidth(width), FHeight(height), FRow(width)
     {
         std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
     }
@@ -225,33 +224,66 @@ public:
         size_t next = 0;
         std::vector<const TEdge*> active;
         for (int y = static_cast<int>(std::floor(FEdges.front().Y0)); y < FHeight; ++y) {
-            // The active edge list is small and changes little from row to row.
             std::erase_if(active, [y](const TEdge* e) { return e->Y1 <= y; });
             while (next < FEdges.size() && FEdges[next].Y0 < y + 1) active.push_back(&FEdges[next++]);
             if (active.empty()) {
                 if (next == FEdges.size()) break;
                 continue;
             }
-            for (int band = 0; band < kBandsPerRow; ++band) {
-                const double top = y + band * kBandHeight;
-                AccumulateBand(active, top, top + kBandHeight);
-                if (FBand.Empty()) continue;
-                FBand.Drain(FWidth, [&](int x, TArea winding) {
-                    emitter.Add(x, RuleCoverage(FMode, winding / kBandHeight) * kBandHeight);
-                });
-            }
+            const std::vector<double>& cuts = BandCuts(active, y);
+            for (size_t i = 0; i + 1 < cuts.size(); ++i) AccumulateBand(active, cuts[i], cuts[i + 1]);
+            if (FRow.Empty()) continue;
+            FRow.Drain(FWidth, [&](int x, TArea coverage) { emitter.Set(x, coverage); });
             emitter.EmitRow(y);
         }
     }
 
 private:
+    struct TCrossing {
+        double XMid, XTop, XBottom;
+        int Direction;
+    };
+
+    const std::vector<double>& BandCuts(const std::vector<const TEdge*>& active, int y)
+    {
+        FCuts.clear();
+        for (int i = 0; i <= kFixedBandsPerRow; ++i) FCuts.push_back(y + double(i) / kFixedBandsPerRow);
+        for (const TEdge* e : active) {
+            if (e->Y0 > y && e->Y0 < y + 1) FCuts.push_back(e->Y0);
+            if (e->Y1 > y && e->Y1 < y + 1) FCuts.push_back(e->Y1);
+            if (FCuts.size() > kMaxBandsPerRow) {
+                FCuts.resize(kFixedBandsPerRow + 1);
+                return FCuts;
+            }
+        }
+        std::sort(FCuts.begin(), FCuts.end());
+        FCuts.erase(std::unique(FCuts.begin(), FCuts.end()), FCuts.end());
+        return FCuts;
+    }
+
+    // Walks the edges of one band from left to right, counting the winding number; an edge where the fill
+    // rule turns on adds the coverage right of it, one where it turns off takes it away again.
     void AccumulateBand(const std::vector<const TEdge*>& active, double top, double bottom)
     {
+        FCrossings.clear();
+        const double mid = (top + bottom) / 2;
         for (const TEdge* e : active) {
             const double y0 = std::max(e->Y0, top);
             const double y1 = std::min(e->Y1, bottom);
             if (y1 <= y0) continue;
-            FBand.AddLine(e->XAt(y0), e->XAt(y1), (y1 - y0) * e->Direction);
+            FCrossings.push_back({e->XAt(mid), e->XAt(y0), e->XAt(y1), static_cast<int>(e->Direction)});
+        }
+        // Insertion sort, as the list is small and mostly in the order of the band before.
+        for (size_t i = 1; i < FCrossings.size(); ++i)
+            for (size_t j = i; j > 0 && FCrossings[j].XMid < FCrossings[j - 1].XMid; --j)
+                std::swap(FCrossings[j], FCrossings[j - 1]);
+        const double height = bottom - top;
+        int winding = 0;
+        for (const TCrossing& c : FCrossings) {
+            const bool wasInside = Inside(FMode, winding);
+            winding += c.Direction;
+            const bool isInside = Inside(FMode, winding);
+            if (isInside != wasInside) FRow.AddLine(c.XTop, c.XBottom, isInside ? height : -height);
         }
     }
 
@@ -259,7 +291,9 @@ private:
     TPolyFillMode FMode;
     int FWidth;
     int FHeight;
-    TBandAccumulator FBand;
+    TRowAccumulator FRow;
+    std::vector<double> FCuts;
+    std::vector<TCrossing> FCrossings;
 };
 
 }  // namespace

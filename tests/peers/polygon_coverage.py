@@ -12,6 +12,7 @@ import sys
 try:
     from shapely.geometry import LineString, Point, box
     from shapely.ops import polygonize, unary_union
+    from shapely.prepared import prep
 except ImportError:
     sys.exit(77)
 
@@ -56,8 +57,18 @@ def main():
     with open(sys.argv[1]) as f:
         job = json.load(f)
     region = filled_region(job["contours"], job["rule"])
+    prepared = prep(region)
+
+    def area(x, y):
+        pixel = box(x, y, x + 1, y + 1)
+        if not prepared.intersects(pixel):
+            return 0.0
+        if prepared.contains(pixel):
+            return 1.0
+        return region.intersection(pixel).area
+
     for y in range(job["height"]):
-        print(" ".join("%.9f" % region.intersection(box(x, y, x + 1, y + 1)).area for x in range(job["width"])))
+        print(" ".join("%.9f" % area(x, y) for x in range(job["width"])))
 
 
 if __name__ == "__main__":
