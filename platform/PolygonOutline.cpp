@@ -63,7 +63,7 @@ TArrayOfFloatPoint GrowContour(const TArrayOfFloatPoint& contour, double delta, 
                 grown.push_back(p);
                 grown.push_back(Offset(p, n2, delta));
             }
-        } else if (cosTurn >= -sharpness) {
+        } else if (cosTurn >= -sharpness - 1e-12) {  // a turn of exactly the limit is still mitred
             const double scale = delta / (1 + cosTurn);
             grown.push_back({p.X + (n1.X + n2.X) * scale, p.Y + (n1.Y + n2.Y) * scale});
         } else {

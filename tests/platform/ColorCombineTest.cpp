@@ -1,8 +1,8 @@
-#include "platform/ColorCombine.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/ColorCombine.h"
 
 TEST(ColorCombine, MergeLeavesOrReplacesAtTheExtremes)
 {

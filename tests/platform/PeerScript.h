@@ -2,12 +2,13 @@
 // Runs a Python script of tests/peers on a JSON job and returns what it printed. Scripts exit with 77 when
 // their Python module is missing; the caller then skips.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace peers {
 

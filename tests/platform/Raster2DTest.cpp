@@ -1,8 +1,6 @@
 // Polygon coverage is checked against exact areas: by hand for axis-aligned squares, and against Shapely's
 // per-pixel intersection areas for slanted and self-intersecting shapes.
 
-#include "platform/Raster2D.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ColorCombine.h"
+#include "platform/Raster2D.h"
 #include "tests/platform/PeerScript.h"
 
 namespace {
@@ -112,12 +111,19 @@ TEST(Raster2D, CoverageMatchesShapelyAreas)
         {"star non-zero", {Star(20.3, 19.7, 17.2)}, TPolyFillMode::pfWinding, 40, 40},
         {"ring, same turning, even-odd",
          {Star(15.5, 15.2, 13), {{15.1, 9.3}, {21.2, 15.7}, {15.3, 21.9}, {9.4, 15.1}}},
-         TPolyFillMode::pfAlternate, 31, 31},
+         TPolyFillMode::pfAlternate,
+         31,
+         31},
         {"ring, same turning, non-zero",
          {Star(15.5, 15.2, 13), {{15.1, 9.3}, {21.2, 15.7}, {15.3, 21.9}, {9.4, 15.1}}},
-         TPolyFillMode::pfWinding, 31, 31},
-        {"cut by the target's sides", {{{-5.5, 3.2}, {14.7, -6.1}, {19.3, 12.8}, {2.2, 17.4}}},
-         TPolyFillMode::pfWinding, 12, 12},
+         TPolyFillMode::pfWinding,
+         31,
+         31},
+        {"cut by the target's sides",
+         {{{-5.5, 3.2}, {14.7, -6.1}, {19.3, 12.8}, {2.2, 17.4}}},
+         TPolyFillMode::pfWinding,
+         12,
+         12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,11 +197,11 @@ TEST(Raster2D, HugeCoordinatesDoNotWrapAround)
     // A band from far left to far right; in 16.16 fixed point these vertices would overflow 32 bits.
     const TByteMap band = Coverage({Rect(-1e9, -1e9, 1e9, 5.5)}, TPolyFillMode::pfWinding, 20, 10);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(band.Value(x, y), y < 5 ? 255 : y == 5 ? 128 : 0) << x << ", " << y;
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(band.Value(x, y), y < 5 ? 255 : y == 5 ? 128 : 0) << x << ", " << y;
 
     // A sliver whose long edges meet a billion pixels away: nearly flat across the target.
-    const TByteMap sliver =
-        Coverage({{{-1e9, 4}, {1e9, 4}, {1e9, 6}}}, TPolyFillMode::pfAlternate, 20, 10);
+    const TByteMap sliver = Coverage({{{-1e9, 4}, {1e9, 4}, {1e9, 6}}}, TPolyFillMode::pfAlternate, 20, 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_NEAR(sliver.Value(x, y), y == 4 ? 255 : 0, 1) << x << ", " << y;
 }
@@ -207,14 +213,15 @@ TEST(Raster2D, UnusableInputDrawsNothing)
     const TArrayOfArrayOfFloatPoint cases[] = {
         {},
         {{}},
-        {{{1, 1}, {8, 8}}},                        // fewer than three vertices
+        {{{1, 1}, {8, 8}}},                         // fewer than three vertices
         {{{1, 1}, {8, 1}, {8, 1}, {1, 1}}},         // no area
         {{{nan, 1}, {8, 1}, {inf, 8}, {1, -inf}}},  // no finite triangle left
         {Rect(30, 30, 40, 40)},                     // outside the target
     };
     for (const auto& contours : cases) {
         int spans = 0;
-        RasterizePolyPolygon(contours, TPolyFillMode::pfWinding, 10, 10, [&](const TCoverageSpan&) { ++spans; });
+        RasterizePolyPolygon(contours, TPolyFillMode::pfWinding, 10, 10,
+                             [&](const TCoverageSpan&) { ++spans; });
         EXPECT_EQ(spans, 0);
     }
     TBitmap32 empty;
