@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ColorCombine.h"
+#include "platform/Blend.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void CombinePixel(TBitmap32& bitmap, int x, int y, TColor32 color, uint32_t weig
 {
     if (weight == 0 || x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) return;
     TColor32& p = bitmap.Pixel(x, y);
-    p = CombineEx(bitmap.CombineMode(), color, p, static_cast<uint8_t>(weight));
+    p = CombineColor(bitmap.CombineMode(), color, p, static_cast<uint8_t>(weight));
 }
 
 // Clips the segment to the rectangle (Liang-Barsky); false when nothing of it is left. t0 and t1 give the

@@ -2,7 +2,7 @@
 // Anti-aliased one-pixel lines drawn as a chain of points one pixel apart, each point spread over the
 // (up to) four pixels its unit square overlaps, weighted by the overlap. A point at (x + 0.5, y + 0.5) lands
 // on pixel (x, y) alone, consistent with the polygon fill where integer coordinates are pixel corners.
-// Every point is combined in the bitmap's combine mode (see ColorCombine.h).
+// Every point is combined in the bitmap's combine mode (see Blend.h).
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ColorCombine.h"
+#include "platform/Blend.h"
 
 namespace {
 
@@ -318,7 +318,7 @@ void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours,
             std::fill(row, row + span.Length, color);
             return;
         }
-        for (int i = 0; i < span.Length; ++i) row[i] = CombineEx(combine, color, row[i], span.At(i));
+        for (int i = 0; i < span.Length; ++i) row[i] = CombineColor(combine, color, row[i], span.At(i));
     });
 }
 

@@ -46,7 +46,7 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMo
                           int height, const TSpanCallback& onSpan);
 
 // Fills the polygon with color: each covered pixel receives color weighted by its coverage, combined in the
-// bitmap's combine mode (see ColorCombine.h).
+// bitmap's combine mode (see Blend.h).
 void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours, TColor32 color,
                    TPolyFillMode mode);
 

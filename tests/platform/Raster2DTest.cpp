@@ -7,7 +7,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "platform/ColorCombine.h"
+#include "platform/Blend.h"
 #include "platform/Raster2D.h"
 #include "tests/platform/PeerScript.h"
 
@@ -182,7 +182,7 @@ TEST(Raster2D, TranslucentFillMergesByCoverage)
     const TColor32 fill = Color32(0, 0, 255, 128);
     PolyPolygonFS(bitmap, {Rect(1, 0, 5.5, 4)}, fill, TPolyFillMode::pfAlternate);
     EXPECT_EQ(bitmap.Pixel(2, 1), fill);
-    EXPECT_EQ(bitmap.Pixel(5, 1), MergeEx(fill, 0, 128));  // half covered
+    EXPECT_EQ(bitmap.Pixel(5, 1), MergeColor(fill, 0, 128));  // half covered
     EXPECT_EQ(bitmap.Pixel(6, 1), 0u);
 
     // A second coat over the first merges with it: more opaque, same colour.
