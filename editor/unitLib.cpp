@@ -1,0 +1,297 @@
+#include "editor/unitLib.h"
+
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+#include <cctype>
+#include <cmath>
+
+#include "platform/Rounding.h"
+
+std::string PictureFilter;
+bool TiffFilesAvailable = false;
+bool Jpeg2000FilesAvailable = false;
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kMaxCanvasInches = 25;
+
+// RoundTo with a negative digit count: half to even on the value scaled by 10^digit.
+double RoundTo(double value, int digit)
+{
+    const double factor = std::pow(10.0, digit);
+    return static_cast<double>(RoundHalfEven(value / factor)) * factor;
+}
+
+bool UsableDpi(double dpi)
+{
+    return std::isfinite(dpi) && dpi > 0;
+}
+
+std::string AsciiUpper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+bool IsDigit(char32_t key)
+{
+    return key >= U'0' && key <= U'9';
+}
+
+bool IsEditKey(char32_t key)
+{
+    return key == kKeyEnter || key == kKeyBackspace || key == kKeyTab;
+}
+
+// Lengths of paths count characters, not the bytes of their UTF-8 form.
+bool IsLeadByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+int64_t CharCount(std::string_view text)
+{
+    int64_t count = 0;
+    for (char c : text) count += IsLeadByte(c);
+    return count;
+}
+
+}  // namespace
+
+// ---- Units and limits -------------------------------------------------------------------------------------
+
+double UnitToMillimetres(std::string_view unit, double value, double dpi)
+{
+    if (unit == "Inches") return RoundTo(kMillimetresPerInch * value, -2);
+    if (unit == "Pixels") return UsableDpi(dpi) ? RoundTo(value / dpi * kMillimetresPerInch, -2) : 0;
+    if (unit == "Cm") return RoundTo(value * 10, -2);
+    if (unit == "Mm") return RoundTo(value, -2);
+    return 0;
+}
+
+double MillimetresToUnit(TRulerUnit unit, double value, double dpi)
+{
+    switch (unit) {
+        case ruInch:
+            return RoundTo(value / 2.54 / 10, -2);
+        case ruPixel:
+            return RoundTo(value / 2.54 * dpi / 10, 0);
+        case ruCenti:
+            return RoundTo(value / 10, -2);
+        case ruMilli:
+        case ruNone:
+            break;
+    }
+    return RoundTo(value, -2);
+}
+
+bool IsCanvasSizeTooLarge(std::string_view unit, float value, double dpi)
+{
+    const std::string upper = AsciiUpper(unit);
+    if (upper == "INCHES") return value > kMaxCanvasInches;
+    if (upper == "PIXELS") return !UsableDpi(dpi) || value / dpi > kMaxCanvasInches;
+    if (upper == "CM") return value > 63.5;
+    if (upper == "MM") return value > 635;
+    return false;
+}
+
+// ---- Key filters ------------------------------------------------------------------------------------------
+
+char32_t NumericKeyFilter(char32_t key)
+{
+    return IsDigit(key) || key == U'.' || IsEditKey(key) ? key : 0;
+}
+
+char32_t SignedKeyFilter(char32_t key)
+{
+    return IsDigit(key) || key == U'-' || IsEditKey(key) ? key : 0;
+}
+
+char32_t FileNameKeyFilter(char32_t key)
+{
+    return std::u32string_view(U"*|\\/<>\"?:").find(key) == std::u32string_view::npos ? key : 0;
+}
+
+char32_t SingleDecimalPointFilter(std::string_view text, char32_t key)
+{
+    return text.find('.') == std::string_view::npos ? key : 0;
+}
+
+// ---- Tests and choosers -----------------------------------------------------------------------------------
+
+bool IsValidFileName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("\"*/:<>?\\|") == std::string_view::npos;
+}
+
+int FindComboItem(const QComboBox& combo, const QString& text)
+{
+    const QString wanted = text.trimmed().toUpper();
+    for (int i = 0; i < combo.count(); ++i)
+        if (combo.itemText(i).trimmed().toUpper() == wanted) return i;
+    return -1;
+}
+
+// ---- Paths and lists --------------------------------------------------------------------------------------
+
+std::string ExtractLastPathPart(std::string_view path)
+{
+    const size_t delim = path.rfind(PathDelim);
+    if (delim == std::string_view::npos) return {};
+    return std::string(path.substr(delim + 1));
+}
+
+std::string ShortenPath(std::string_view path, int maxLength)
+{
+    if (CharCount(path) <= maxLength) return std::string(path);
+    const size_t delim = path.rfind(PathDelim);
+    if (delim == std::string_view::npos) return {};
+    const std::string_view name = path.substr(delim + 1);
+    const std::string_view folder = path.substr(0, delim + 1);
+    const int64_t room = maxLength - CharCount(name);
+    int64_t position = 0;  // of the current character, counted from 1
+    for (size_t i = 0; i < folder.size(); ++i) {
+        position += IsLeadByte(folder[i]);
+        if (folder[i] == PathDelim && position > room)
+            return std::string(folder.substr(0, i + 1)) + "..." + PathDelim + std::string(name);
+    }
+    return {};
+}
+
+void SplitIntoList(std::vector<std::string>& list, std::string_view text, std::string_view delimiter)
+{
+    list.clear();
+    if (delimiter.empty()) {
+        list.emplace_back(text);
+        return;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t next = text.find(delimiter, start);
+        if (next == std::string_view::npos) {
+            list.emplace_back(text.substr(start));
+            return;
+        }
+        list.emplace_back(text.substr(start, next - start));
+        start = next + delimiter.size();
+    }
+}
+
+// ---- Waiting ----------------------------------------------------------------------------------------------
+
+// Sleeping until the next message, rather than polling the clock, keeps the wait from using a whole core.
+void WaitMilliseconds(int64_t ms, TMessagePump& pump)
+{
+    const int64_t start = pump.TickCount();
+    for (;;) {
+        pump.ProcessMessages();
+        const int64_t elapsed = pump.TickCount() - start;
+        if (elapsed >= ms) return;
+        pump.WaitForMessage(ms - elapsed);
+    }
+}
+
+void DelayWithMessages(int64_t ms, TMessagePump& pump)
+{
+    const int64_t start = pump.TickCount();
+    int64_t remaining = ms;
+    while (remaining >= 1) {
+        if (!pump.WaitForMessage(remaining)) return;
+        pump.ProcessMessages();
+        if (pump.Terminating()) return;
+        remaining = start + ms - pump.TickCount();
+    }
+}
+
+// ---- Start-up fillers -------------------------------------------------------------------------------------
+
+std::string BuildPictureFilter(bool tiffLibraryLoaded, bool jpeg2000LibraryLoaded)
+{
+    TiffFilesAvailable = tiffLibraryLoaded;
+    Jpeg2000FilesAvailable = jpeg2000LibraryLoaded;
+    std::string filter = "Graphic formats(*.*)|*.bmp;*.dib;*.jpg;*.jp;*.jpeg;*.gif;*.png;*.WMF;*.EMF;";
+    if (TiffFilesAvailable) filter += "*.tiff;*.tif;";
+    if (Jpeg2000FilesAvailable) filter += "*.jp2;";
+    filter += "*.zpk|";
+    filter += "Windows bitmap (*.bmp)|*.bmp;*.dib| ";
+    filter += "JPEG images(*.jpg,*.jp,*.jpeg)|*.jpg;*.jp;*.jpeg|";
+    filter += "GIF image (*.gif)|*.gif|";
+    filter += "Portable Network Graphics(*.png)|*.png|";
+    if (TiffFilesAvailable) filter += "TIFF Image(*.tiff,*.tif)|*.tiff;*.tif|";
+    if (Jpeg2000FilesAvailable) filter += "JPeg2000 Image(*.jp2)|*.jp2|";
+    filter += "ZPK Image(*.zpk)|*.zpk|";
+    filter += "Windows Metafile(*.WMF,*.EMF)|*.wmf;*.emf|";
+    return filter;
+}
+
+QString DialogNameFilters(std::string_view filter)
+{
+    const QStringList parts =
+        QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.trimmed() + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+const std::array<const char*, 24> GradientPresetNames = {
+    "EarlySunset", "LateSunset", "Nightfall", "Daybreak", "Horizon", "Desert",    "Ocean",    "CalmWater",
+    "Fire",        "Fog",        "Moss",      "Peacock",  "Wheat",   "Parchment", "Mahogany", "Rainbow",
+    "RainbowII",   "Gold",       "Gold2",     "Brass",    "Chrome",  "ChromeII",  "Silver",   "Sapphire"};
+const std::array<const char*, 9> GradientDirectionNames = {
+    "Horizontal",   "Vertical",       "DiagonalUp",      "DiagonalDown", "FromLeftTop",
+    "FromRightTop", "FromLeftBottom", "FromRightBottom", "FromCenter"};
+const std::array<const char*, 4> GradientFillMethodNames = {"Color1 to Color2", "Color2 to Color1",
+                                                            "Color1-Color2-Color1", "Color2-Color1-Color2"};
+
+namespace {
+template <size_t N>
+void FillCombo(QComboBox& combo, const std::array<const char*, N>& names)
+{
+    combo.clear();
+    for (const char* name : names) combo.addItem(QString::fromLatin1(name));
+}
+}  // namespace
+
+void FillGradientCombos(QComboBox& presetCombo, QComboBox& directionCombo, QComboBox& fillMethodCombo)
+{
+    FillCombo(presetCombo, GradientPresetNames);
+    FillCombo(directionCombo, GradientDirectionNames);
+    FillCombo(fillMethodCombo, GradientFillMethodNames);
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------------
+
+const char* LibMessage(int id)
+{
+    switch (id) {
+        case 64565:
+            return "Please enter Project name";
+        case 64566:
+            return "Please select a Folder";
+        case 64567:
+            return "Please enter File name";
+        case 64568:
+            return "Cannot enter reslution less than 25.";
+        case 64569:
+            return "Please enter Canvas width less thas 25 inches";
+        case 64570:
+            return "The destination folder not exists,Please change the path?";
+        case 64571:
+            return "The destination file is already exists.Do you want to overwrite?";
+        case 64572:
+            return "Please Select Background file!.";
+        case 64573:
+            return "Cannot find this Background file!.";
+        case 64574:
+            return "The file name is invalid! Please enter valid file name.";
+        default:
+            return "";
+    }
+}

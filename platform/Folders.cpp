@@ -1,0 +1,119 @@
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// QStandardPaths hands out a location whether or not it exists; a trailing separator is dropped so that
+// callers can append "/name".
+std::string Location(QStandardPaths::StandardLocation location)
+{
+    QString path = QStandardPaths::writableLocation(location);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path.toStdString();
+}
+
+}  // namespace
+
+std::string GetSpecialFolder(int folder)
+{
+    std::string path;
+    switch (folder) {
+        case kFolderAppData:
+        case kFolderCommonAppData:
+            path = Location(QStandardPaths::GenericDataLocation);
+            break;
+        case kFolderDesktop:
+            path = Location(QStandardPaths::DesktopLocation);
+            break;
+        default:
+            break;
+    }
+    if (path.empty()) throw Exception("Could not determine path");
+    return path;
+}
+
+std::string GetPersonalFolder()
+{
+    const std::string documents = Location(QStandardPaths::DocumentsLocation);
+    if (IsFolder(QString::fromStdString(documents))) return documents;
+    QString home = QDir::homePath();
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
+    return IsFolder(home) ? home.toStdString() : std::string();
+}
+
+std::string GetMyPicturesFolder()
+{
+    return Location(QStandardPaths::PicturesLocation);
+}
+
+std::string GetProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string(1, PathDelim);
+    std::string folder = program.parent_path().string();
+    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+    return folder;
+}
+
+std::string StripTrailingBackslash(std::string_view path)
+{
+    if (!path.empty() && path.back() == PathDelim) path.remove_suffix(1);
+    return std::string(path);
+}
+
+// The root folder stands where a drive letter alone ("C:") stood: it always exists and is never made.
+bool ForceFolders(std::string_view path)
+{
+    const std::string folder = StripTrailingBackslash(path);
+    if (!folder.empty() && !IsFolder(ToQString(folder))) {
+        const size_t delim = folder.rfind(PathDelim);
+        const std::string parent = delim == std::string::npos ? std::string() : folder.substr(0, delim + 1);
+        if (parent != folder) return ForceFolders(parent) && QDir().mkdir(ToQString(folder));
+    }
+    return !path.empty();
+}
+
+std::vector<std::string> ListFolderEntries(std::string_view mask, bool foldersOnly, std::string_view prefix)
+{
+    const size_t delim = mask.rfind(PathDelim);
+    const QString folder =
+        delim == std::string_view::npos ? QStringLiteral(".") : ToQString(mask.substr(0, delim + 1));
+    QString pattern = ToQString(delim == std::string_view::npos ? mask : mask.substr(delim + 1));
+    // "*.*" matches names without a dot as well, as users of the masks expect.
+    if (pattern.isEmpty() || pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+
+    const QDir::Filters kinds =
+        (foldersOnly ? QDir::Dirs : QDir::Files) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const bool thumbnailsOnly = !foldersOnly && prefix == "TB_";
+    std::vector<std::string> names;
+    for (const QString& name : QDir(folder).entryList({pattern}, kinds, QDir::Unsorted)) {
+        if (thumbnailsOnly && !name.startsWith(QStringLiteral("TB_"))) continue;
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
+std::vector<std::string> ListFilesExceptThumbnails(std::string_view mask)
+{
+    std::vector<std::string> names = ListFolderEntries(mask, false, "");
+    std::erase_if(names, [](const std::string& name) { return name.starts_with("TB_"); });
+    return names;
+}
