@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RsRuler.h"
 #include "engine/dtpShape.h"
 #include "platform/Colors.h"
 
@@ -26,7 +27,6 @@ enum TdtpViewerModeType : uint8_t { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSl
 enum TMultiSelectMethodType : uint8_t { msmCtrl, msmSimple };
 enum TdtpDocPerformanceType : uint8_t { dpMemoryOverSpeed, dpSpeedOverMemory };
 enum TStretchFilter : uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
-enum TRulerUnit : uint8_t { ruCenti, ruMilli, ruInch, ruPixel, ruNone };
 enum TdtpViewStyleType : uint8_t { vsPrintLayout, vsNormal };
 enum TdtpProgressType : uint8_t { ptLoad, ptSave, ptPrint, ptWizard };
 
