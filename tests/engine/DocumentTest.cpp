@@ -449,3 +449,41 @@ TEST_F(DocumentTest, DeletingTheFocusedShapeDropsTheFocus)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, ClearResetsTheFiledSettingsAndNewDocumentStartsOver)
+{
+    document.SetDefaultPageWidth(127);
+    document.SetDefaultGridSize(2);
+    document.SetShowMargins(false);
+    document.SetThumbnailWidth(120);
+    document.SetStepAngle(15);
+    document.SetMode(vmZoom);
+    document.SetPageCount(3);
+    std::vector<std::string> destroyed;
+    document.OnShapeDestroy = [&](TdtpDocument*, TdtpShape* s) { destroyed.push_back(s->GetName()); };
+
+    document.Clear();
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Page 1", "Page 2", "Page 3"}));
+    EXPECT_EQ(document.PageCount(), 0);
+    EXPECT_EQ(document.CurrentPageIndex(), -1);
+    EXPECT_TRUE(document.Modified());
+    EXPECT_FLOAT_EQ(document.DefaultPageWidth(), 210);
+    EXPECT_FLOAT_EQ(document.DefaultGridSize(), 5);
+    EXPECT_TRUE(document.ShowMargins());
+    EXPECT_EQ(document.ThumbnailWidth(), 80);
+    EXPECT_FLOAT_EQ(document.StepAngle(), 0);
+    EXPECT_EQ(document.Mode(), vmZoom);  // not a filed setting
+
+    std::vector<std::string> pages;
+    document.OnPageChanged = [&](TdtpDocument*, TdtpPage* p) { pages.push_back(p ? p->GetName() : "nil"); };
+    document.NewDocument();
+    EXPECT_EQ(document.PageCount(), 1);
+    EXPECT_EQ(document.CurrentPageIndex(), 0);
+    EXPECT_FALSE(document.Modified());
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back(), "nil");
+}
+
+}  // namespace
