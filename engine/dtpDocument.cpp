@@ -64,7 +64,7 @@ void TdtpDocument::SetDefaults()
     FMultiSelectMethod = msmSimple;
     FOptimizedPrinting = false;
     FPerformance = dpMemoryOverSpeed;
-    FQuality = sfLinear;
+    FQuality = TStretchFilter::sfLinear;
     FReadOnly = false;
     FRenderAtScreenRes = false;
     FRenderDpm = kDefaultDpm;
@@ -106,7 +106,7 @@ void TdtpDocument::Clear()
     FHandleEdgeColor = MakeTColor(0);
     FHotzoneScrolling = hzsNoScroll;
     SetModified(true);
-    FQuality = sfLinear;
+    FQuality = TStretchFilter::sfLinear;
     FRenderDpm = kDefaultDpm;
     FScreenDpm = kDefaultDpm;
     FThumbnailHeight = 60;

@@ -14,6 +14,7 @@
 
 #include "engine/RsRuler.h"
 #include "engine/dtpShape.h"
+#include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
 class TdtpPage;
@@ -26,7 +27,6 @@ enum TdtpHZScrollingType : uint8_t { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
 enum TdtpViewerModeType : uint8_t { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
 enum TMultiSelectMethodType : uint8_t { msmCtrl, msmSimple };
 enum TdtpDocPerformanceType : uint8_t { dpMemoryOverSpeed, dpSpeedOverMemory };
-enum TStretchFilter : uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
 enum TdtpViewStyleType : uint8_t { vsPrintLayout, vsNormal };
 enum TdtpProgressType : uint8_t { ptLoad, ptSave, ptPrint, ptWizard };
 
@@ -383,7 +383,7 @@ private:
     TMultiSelectMethodType FMultiSelectMethod = msmSimple;
     bool FOptimizedPrinting = false;
     TdtpDocPerformanceType FPerformance = dpMemoryOverSpeed;
-    TStretchFilter FQuality = sfLinear;
+    TStretchFilter FQuality = TStretchFilter::sfLinear;
     bool FReadOnly = false;
     bool FRenderAtScreenRes = false;
     double FRenderDpm = kDefaultDpm;
