@@ -22,7 +22,7 @@ int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int count)
 {
     auto* input = static_cast<TGifInput*>(gif->UserData);
     const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), input->Bytes.size() - input->Position);
-    std::memcpy(buffer, input->Bytes.data() + input->Position, n);
+    if (n) std::memcpy(buffer, input->Bytes.data() + input->Position, n);
     input->Position += n;
     return static_cast<int>(n);
 }
@@ -171,12 +171,13 @@ std::vector<uint8_t> Dither(const TBitmap32& bitmap, const std::vector<bool>& vi
 {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
-    std::vector<int16_t> nearest(32768, -1);
+    // The nearest palette entry for each cell of 6 bits per channel, found when first asked.
+    std::vector<int16_t> nearest(size_t{1} << 18, -1);
     auto lookup = [&](int r, int g, int b) {
-        const int key = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
-        int16_t& cached = nearest[static_cast<size_t>(key)];
+        const size_t key = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
+        int16_t& cached = nearest[key];
         if (cached >= 0) return static_cast<uint8_t>(cached);
-        const int cr = (r & ~7) + 4, cg = (g & ~7) + 4, cb = (b & ~7) + 4;
+        const int cr = (r & ~3) + 2, cg = (g & ~3) + 2, cb = (b & ~3) + 2;
         int best = 0, bestDistance = INT32_MAX;
         for (size_t i = 0; i < palette.size(); ++i) {
             const int dr = Channel(palette[i], 16) - cr, dg = Channel(palette[i], 8) - cg,

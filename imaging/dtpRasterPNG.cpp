@@ -35,7 +35,7 @@ void PngRead(png_structp png, png_bytep data, size_t length)
 {
     auto* state = static_cast<TPngState*>(png_get_io_ptr(png));
     if (length > state->Input.size() - state->Position) png_error(png, "PNG file is truncated");
-    std::memcpy(data, state->Input.data() + state->Position, length);
+    if (length) std::memcpy(data, state->Input.data() + state->Position, length);
     state->Position += length;
 }
 
