@@ -7,6 +7,9 @@ usage: picture_fixtures.py make FOLDER
     channel).
 usage: picture_fixtures.py read PICTURE OUTPUT
     Pillow's pixels of PICTURE (its first frame; at the largest size for icons) as OUTPUT in the .rgba layout.
+usage: picture_fixtures.py emf METAFILE OUTPUT
+    Walks the records of an enhanced metafile, checks its header against them and prints the header's bounds
+    and frame; the bitmap of its stretch-DIB record, decoded by Pillow, goes to OUTPUT in the .rgba layout.
 
 The .rgba layout: width and height as little-endian 32-bit numbers, then R, G, B, A bytes row by row.
 """
@@ -161,6 +164,34 @@ def make(folder):
         f.write("\n".join(manifest) + "\n")
 
 
+def check_emf(path, output):
+    import io
+    data = open(path, "rb").read()
+    kind, size = struct.unpack_from("<II", data, 0)
+    assert kind == 1, "first record is not a header"
+    bounds = struct.unpack_from("<4i", data, 8)
+    frame = struct.unpack_from("<4i", data, 24)
+    signature, version, total, records = struct.unpack_from("<IIII", data, 40)
+    assert signature == 0x464D4520 and version == 0x10000, "bad signature or version"
+    assert total == len(data), "header byte count %d, file %d" % (total, len(data))
+    offset, count, last = 0, 0, None
+    while offset < len(data):
+        kind, size = struct.unpack_from("<II", data, offset)
+        assert size >= 8 and size % 4 == 0 and offset + size <= len(data), "bad record size"
+        if kind == 81:  # stretch DIB bits
+            off_bmi, cb_bmi, off_bits, cb_bits = struct.unpack_from("<IIII", data, offset + 48)
+            dib = data[offset + off_bmi:offset + off_bmi + cb_bmi] + data[offset + off_bits:offset + off_bits + cb_bits]
+            bmp = struct.pack("<2sIII", b"BM", 14 + len(dib), 0, 14 + cb_bmi) + dib
+            image = Image.open(io.BytesIO(bmp))
+            write_rgba(output, image)
+        last = kind
+        offset += size
+        count += 1
+    assert count == records, "header record count %d, found %d" % (records, count)
+    assert last == 14, "last record is not the end"
+    print("bounds %d %d %d %d frame %d %d %d %d" % (bounds + frame))
+
+
 def main():
     if sys.argv[1] == "make":
         make(sys.argv[2])
@@ -169,6 +200,8 @@ def main():
         if image.format == "ICO":
             image.size = max(image.info.get("sizes", [image.size]))
         write_rgba(sys.argv[3], pillow_pixels(sys.argv[2]) if image.format != "ICO" else image.convert("RGBA"))
+    elif sys.argv[1] == "emf":
+        check_emf(sys.argv[2], sys.argv[3])
     else:
         sys.exit("unknown command " + sys.argv[1])
 
