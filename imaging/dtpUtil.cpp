@@ -13,6 +13,7 @@
 #include "imaging/ExactDivider.h"
 #include "platform/Blend.h"
 #include "platform/Rounding.h"
+#include "platform/ScratchPixels.h"
 #include "platform/ThreadPool.h"
 
 namespace {
@@ -281,9 +282,9 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const int o1 = size / 2;
     const int o2 = size % 2 ? o1 : std::max(1, o1 - 1);
     const int w = bitmap.Width(), h = bitmap.Height();
-    TBitmap32 scratch(w, h);
+    TScratchPixels scratch(static_cast<size_t>(n));
     uint32_t* b = bitmap.Bits();
-    uint32_t* s = scratch.Bits();
+    uint32_t* s = scratch.Data();
     for (int i = 0; i < 2; ++i) {
         RunPass(b, s, n, o1, size, pool);
         RunPass(s, b, n, o2, size, pool);
@@ -311,9 +312,9 @@ void BoxBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const int size = static_cast<int>(r);
     const int o = size / 2;
     const int w = bitmap.Width(), h = bitmap.Height();
-    TBitmap32 scratch(w, h);
+    TScratchPixels scratch(static_cast<size_t>(n));
     uint32_t* b = bitmap.Bits();
-    uint32_t* s = scratch.Bits();
+    uint32_t* s = scratch.Data();
     RunPass(b, s, n, o, size, pool);
     RunTranspose(s, b, w, h, pool);
     RunPass(b, s, n, o, size, pool);

@@ -17,6 +17,8 @@ packages=(
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata libwmf-bin
+    # the speed peer of the blur benchmarks
+    libvips-tools
 )
 
 missing=()
