@@ -299,13 +299,21 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
     const int64_t screenHeight = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
     if (screenWidth * screenHeight > TBitmap32::kMaxPixels) throw ERasterError("GIF image is too large");
 
-    std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+    // The frame is decoded before the screen is allocated, and grows line by line, so a file that claims a
+    // large picture but holds little data fails before much memory is taken.
+    const size_t frameWidth = static_cast<size_t>(frame.Width);
+    std::vector<GifPixelType> indexes;
+    std::vector<int> rows = RowOrder(frame.Height, frame.Interlace);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        indexes.resize((i + 1) * frameWidth);
+        Check(gif.get(), DGifGetLine(gif.get(), indexes.data() + i * frameWidth, frame.Width));
+    }
     TBitmap32 picture(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
-    for (int y : RowOrder(frame.Height, frame.Interlace)) {
-        Check(gif.get(), DGifGetLine(gif.get(), line.data(), frame.Width));
-        TColor32* out = picture.ScanLine(frame.Top + y) + frame.Left;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GifPixelType* line = indexes.data() + i * frameWidth;
+        TColor32* out = picture.ScanLine(frame.Top + rows[i]) + frame.Left;
         for (int x = 0; x < frame.Width; ++x) {
-            const int index = line[static_cast<size_t>(x)];
+            const int index = line[x];
             if (index == transparent) continue;
             if (index >= map->ColorCount) {
                 out[x] = 0xFF000000u;
