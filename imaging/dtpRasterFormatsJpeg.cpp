@@ -4,20 +4,19 @@
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstdio>
-
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 namespace {
 
