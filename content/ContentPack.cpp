@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -62,10 +63,13 @@ std::vector<TEntry> PlanEntries(zip_t* archive, const TPackLimits& limits, TPack
     std::vector<TEntry> entries;
     uint64_t total = 0;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        // Names without the UTF-8 flag are read as code page 437, which turns control bytes into symbols;
+        // the stored bytes are checked as well.
+        const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
         const char* stored = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
-        if (!stored) throw EContentPackError(kBadPack);
+        if (!raw || !stored) throw EContentPackError(kBadPack);
         std::string fileName = PackEntryFileName(stored);
-        if (fileName.empty() || !IsPlainFileEntry(archive, index)) {
+        if (fileName.empty() || PackEntryFileName(raw).empty() || !IsPlainFileEntry(archive, index)) {
             result.Skipped.emplace_back(stored);
             continue;
         }
@@ -141,6 +145,10 @@ std::string PackEntryFileName(std::string_view storedName)
 TPackResult UnpackContentPack(const std::string& zipFile, const std::string& folder,
                               const TPackLimits& limits, const std::function<void()>& onPump)
 {
+    // libzip takes an empty file for an empty archive; an empty download is no pack.
+    std::error_code sizeError;
+    if (std::filesystem::file_size(zipFile, sizeError) == 0 && !sizeError)
+        throw EContentPackError(std::string(kBadPack) + ": the file is empty");
     int code = 0;
     const TZipArchive archive(zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) throw EContentPackError(OpenError(code));
@@ -150,6 +158,7 @@ TPackResult UnpackContentPack(const std::string& zipFile, const std::string& fol
 TPackResult UnpackContentPack(std::span<const uint8_t> zipBytes, const std::string& folder,
                               const TPackLimits& limits, const std::function<void()>& onPump)
 {
+    if (zipBytes.empty()) throw EContentPackError(std::string(kBadPack) + ": the file is empty");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);

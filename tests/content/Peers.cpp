@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/Codecs.h"
 
@@ -225,6 +226,21 @@ std::string TSilentServer::LastRequest()
 {
     std::lock_guard lock(FLock);
     return FLastRequest;
+}
+
+std::string MakeContentPacks(const std::string& folder)
+{
+    if (!HaveProgram("python3")) return "python3 is not installed (scripts/deps.sh installs it)";
+    int code = 0;
+    Run({"python3", std::string(SC_PEERS) + "/python/make-content-packs.py", folder}, code);
+    if (code != 0) ADD_FAILURE() << "make-content-packs.py failed with " << code;
+    return {};
+}
+
+std::string FileText(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 int ClosedPort()
