@@ -236,6 +236,24 @@ TEST(ContentListing, AFailedPageFailsTheListing)
     EXPECT_EQ(log.Lines, std::vector<std::string>{"!" + std::string(kDownloadFailedMessage)});
 }
 
+// The connection ends before the body promised: neither a pack nor an item leaves a file behind, and the
+// item that was there stays.
+TEST(ContentListing, ADownloadCutShortLeavesNoFile)
+{
+    peers::TSilentServer server(
+        "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\nPK\x03\x04cut");
+    peers::TTempDir root;
+    WriteText(root.Path() + "/Objects/Shapes/Star.png", "kept");
+    TContentDownloader downloader(Store(server.Endpoint()), root.Path());
+    TWaitWindowLog log(downloader);
+    EXPECT_FALSE(downloader.DownloadThumbnailPack(TContentKind::ckObjects, "Shapes"));
+    EXPECT_TRUE(downloader.DownloadContentItem(TContentKind::ckObjects, "Shapes", "Star"));
+    EXPECT_EQ(log.Failures(), 2);
+    EXPECT_TRUE(Names(root.Path() + "/Thumbnails/Objects/Shapes").empty());
+    EXPECT_EQ(Names(root.Path() + "/Objects/Shapes"), std::set<std::string>{"Star.png"});
+    EXPECT_EQ(peers::FileText(root.Path() + "/Objects/Shapes/Star.png"), "kept");
+}
+
 // The store seeded with categories, packs and items.
 class ContentDownloads : public ::testing::Test {
 protected:
