@@ -29,9 +29,10 @@ void CheckCategory(std::string_view category)
         throw Exception("\"" + std::string(category) + "\" is no content category name.");
 }
 
-std::string FirstError(const TS3Storage& store)
+std::string FirstError(const std::shared_ptr<TS3Storage>& store)
 {
-    return store.Errors().empty() ? std::string("no answer") : store.Errors().front();
+    if (!store) return "no content store";
+    return store->Errors().empty() ? std::string("no answer") : store->Errors().front();
 }
 
 }  // namespace
@@ -162,11 +163,15 @@ bool TContentDownloader::ContentItemExists(TContentKind kind, std::string_view c
 
 bool TContentDownloader::ListContentKeys(TContentKind kind, TSizeTable& sizes)
 {
+    if (!FStore) {
+        Failure("no content store");
+        return false;
+    }
     std::string marker;
     for (size_t page = 0; page < MaxListingPages; ++page) {
         TMemoryStream stream;
         if (!FStore->ListBucket(ContentBucket, stream, ContentKeyPrefix(kind), marker, "1000")) {
-            Failure("listing " + std::string(ContentKeyPrefix(kind)) + ": " + FirstError(*FStore));
+            Failure("listing " + std::string(ContentKeyPrefix(kind)) + ": " + FirstError(FStore));
             return false;
         }
         TBucketListing listing;
@@ -236,7 +241,7 @@ bool TContentDownloader::DownloadContentItem(TContentKind kind, std::string_view
             writer.Commit();
             Message(kFileDownloadingMessage);
         } else {
-            Failure(key + ": " + FirstError(*FStore));
+            Failure(key + ": " + FirstError(FStore));
         }
     } catch (const Exception& error) {
         Failure(key + ": " + error.Message());
@@ -254,7 +259,7 @@ bool TContentDownloader::DownloadPack(const std::string& key, const std::string&
         // The pack lives under a temporary name that no entry can have, and goes when the writer does.
         TSafeFileWriter pack(folder + PathDelim + packName);
         if (!DownloadToFile(key, pack.Stream())) {
-            Failure(key + ": " + FirstError(*FStore));
+            Failure(key + ": " + FirstError(FStore));
             return false;
         }
         Pump();
@@ -269,7 +274,7 @@ bool TContentDownloader::DownloadPack(const std::string& key, const std::string&
 
 bool TContentDownloader::DownloadToFile(const std::string& key, TStream& target)
 {
-    return FStore->GetObject(ContentBucket, TS3Storage::EncodeKey(key), target);
+    return FStore && FStore->GetObject(ContentBucket, TS3Storage::EncodeKey(key), target);
 }
 
 void TContentDownloader::Message(const std::string& text)

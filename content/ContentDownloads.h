@@ -80,7 +80,7 @@ void SortThumbnailFiles(std::vector<std::string>& names);
 // operation, show the messages in the wait window and pump messages in OnMessage and OnPump.
 class TContentDownloader {
 public:
-    // contentFolder: the content root, with or without a trailing "/".
+    // contentFolder: the content root, with or without a trailing "/". Without a store every download fails.
     TContentDownloader(std::shared_ptr<TS3Storage> store, std::string contentFolder);
 
     // "Templates/" C, "Objects/" C, "Thumbnails/Templates/" C, "Thumbnails/Objects/" C under the content
