@@ -5,7 +5,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    TForm1 window;
-    window.show();
+    TForm1 Form1;
+    QObject::connect(&Form1, &TForm1::Closed, &application, &QApplication::quit);
+    Form1.show();
     return QApplication::exec();
 }

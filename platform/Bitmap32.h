@@ -1,7 +1,7 @@
 #pragma once
 // The 32-bit bitmap every page, shape and effect renders into: straight (not premultiplied) ARGB pixels of
-// type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x width).
-// Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
+// type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x
+// width). Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
 
 #include <cstdint>
 #include <functional>
@@ -9,9 +9,22 @@
 #include <vector>
 
 #include "platform/Colors.h"
+#include "platform/Geometry.h"
 
 enum class TDrawMode { dmOpaque, dmBlend, dmCustom, dmTransparent };
 enum class TCombineMode { cmBlend, cmMerge };
+// Resampling filters of a stretch, in the order their ordinals are stored in documents.
+enum class TStretchFilter : uint8_t {
+    sfNearest,
+    sfDraft,
+    sfLinear,
+    sfCosine,
+    sfSpline,
+    sfLanczos,
+    sfMitchell
+};
+// The channel a byte map is read from or written to.
+enum class TConversionType { ctRed, ctGreen, ctBlue, ctAlpha };
 
 // F is the foreground pixel, B the background pixel it lands on, M the master alpha.
 using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 M)>;
@@ -48,6 +61,11 @@ public:
 
     void Clear(TColor32 color);
     void Assign(const TBitmap32& source);  // pixels and every setting
+    TRect BoundsRect() const { return TRect{0, 0, FWidth, FHeight}; }
+
+    // Stretches srcRect of source onto dstRect of this bitmap, clipped to this bitmap, with the source's
+    // stretch filter, draw mode, combine mode, master alpha and combine event.
+    void Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& source);
 
     TColor32 OuterColor() const { return FOuterColor; }
     void SetOuterColor(TColor32 c) { FOuterColor = c; }
@@ -57,6 +75,8 @@ public:
     void SetDrawMode(TDrawMode m) { FDrawMode = m; }
     TCombineMode CombineMode() const { return FCombineMode; }
     void SetCombineMode(TCombineMode m) { FCombineMode = m; }
+    TStretchFilter StretchFilter() const { return FStretchFilter; }
+    void SetStretchFilter(TStretchFilter f) { FStretchFilter = f; }
 
     TPixelCombineEvent OnPixelCombine;
 
@@ -68,6 +88,7 @@ private:
     uint8_t FMasterAlpha = 255;
     TDrawMode FDrawMode = TDrawMode::dmOpaque;
     TCombineMode FCombineMode = TCombineMode::cmBlend;
+    TStretchFilter FStretchFilter = TStretchFilter::sfNearest;
 };
 
 // One byte per pixel, the same geometry as a bitmap; masks and alpha planes.
@@ -86,6 +107,12 @@ public:
     uint8_t& Value(int x, int y) { return FBits[static_cast<size_t>(y) * FWidth + x]; }
     uint8_t Value(int x, int y) const { return FBits[static_cast<size_t>(y) * FWidth + x]; }
     void Clear(uint8_t value);
+
+    // Takes the size of the bitmap and one byte of each of its pixels.
+    void ReadFrom(const TBitmap32& source, TConversionType channel);
+    // Puts each byte into one channel of the bitmap's pixels and keeps the other channels; a bitmap of
+    // another size is first resized (and cleared) to the map's size.
+    void WriteTo(TBitmap32& dest, TConversionType channel) const;
 
 private:
     int FWidth = 0;

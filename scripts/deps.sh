@@ -17,6 +17,13 @@ packages=(
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata
+    # Windows modules with version resources, and an independent reader of them
+    binutils-mingw-w64-x86-64 python3-pefile
+    libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd
+    # the speed peer of the blur benchmarks
+    libvips-tools
+    # independent references for polygon coverage and stroke offsets
+    python3-shapely python3-pyclipper
 )
 
 missing=()

@@ -1,0 +1,153 @@
+#pragma once
+// The registry of raster file formats and the image filer. Every picture the program reads or writes as a
+// file or a byte stream goes through here: a format class is found by the extension of a file name (confirmed
+// by content where the format can tell), then loads into or saves from a 32-bit bitmap.
+//
+// The registry is filled once at start-up by the format units' registration calls, in a fixed order that
+// matters (the first matching entry wins), and is read-only afterwards.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap32.h"
+#include "platform/Exceptions.h"
+#include "platform/Geometry.h"
+#include "platform/Streams.h"
+
+using TRasterCapabilities = uint16_t;
+
+inline constexpr TRasterCapabilities rcLoadFromStream = 0x0001;
+inline constexpr TRasterCapabilities rcLoadFromFile = 0x0002;
+inline constexpr TRasterCapabilities rcSaveToStream = 0x0004;
+// Only formats with this bit are found for saving.
+inline constexpr TRasterCapabilities rcSaveToFile = 0x0008;
+inline constexpr TRasterCapabilities rcTransparency = 0x0040;
+
+// The exception of every message of the imaging layer.
+class ERasterError : public Exception {
+    using Exception::Exception;
+};
+
+inline constexpr TPoint DefaultMaxImageSize{4000, 4000};
+
+class TdtpRaster;
+
+// What a class reference gives in the registry: the class's name, a way to make an object of it, and its
+// class function CanLoad. Use RasterClassOf<T>() to get the one reference of a format class.
+struct TdtpRasterClassRef {
+    const char* ClassName;
+    std::unique_ptr<TdtpRaster> (*New)();
+    bool (*CanLoad)(TStream* stream);
+
+    // A new object with PageCount 1 and the class's registered flags.
+    std::unique_ptr<TdtpRaster> Create() const;
+};
+using TdtpRasterClass = const TdtpRasterClassRef*;
+
+// T derives from TdtpRaster, has a default constructor and a `static constexpr const char* ClassName`; it may
+// hide the base's static CanLoad with its own.
+template <class T>
+TdtpRasterClass RasterClassOf()
+{
+    static const TdtpRasterClassRef ref{T::ClassName, [] { return std::unique_ptr<TdtpRaster>(new T); },
+                                        &T::CanLoad};
+    return &ref;
+}
+
+// The base of every format class. A format overrides the operations it supports.
+class TdtpRaster {
+public:
+    static constexpr const char* ClassName = "TdtpRaster";
+
+    virtual ~TdtpRaster() = default;
+
+    // Whether the format recognises the content at the stream's position; restores the position. The base
+    // cannot tell and accepts everything, also no stream at all.
+    static bool CanLoad(TStream* stream) { return true; }
+
+    virtual void LoadFromFile(const std::string& fileName, TBitmap32& bitmap, TPoint& maxSize, int pageIndex);
+    virtual void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex);
+    virtual void SaveToStream(TStream& stream, TBitmap32& bitmap);
+    virtual void SaveToFile(const std::string& fileName, TBitmap32& bitmap);
+
+    TRasterCapabilities Flags = 0;
+    // Full size of the picture last read, before any reduction to the maximum size.
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t PageCount = 1;
+    // Bytes read or written by the last file operation of the base class.
+    int64_t Size = 0;
+};
+
+struct TRasterClassHolder {
+    TdtpRasterClass RasterClass = nullptr;
+    std::string Description;
+    std::string ClassName;
+    // Lower case, each extension with its dot and followed by ";": ".bmp;.dib;".
+    std::string Extensions;
+    TRasterCapabilities Flags = 0;
+};
+
+// The registered formats in registration order.
+std::vector<TRasterClassHolder>& RasterClassList();
+
+// Replaces the entry of a class already registered (keeping its place), else appends one.
+void RegisterRasterFormat(TdtpRasterClass rasterClass, const std::string& description,
+                          const std::string& extensions, TRasterCapabilities flags);
+// The first format whose extension list holds the file name's extension as a whole entry; nullptr when none
+// does or the name has no extension.
+TdtpRasterClass FindRasterClass(const std::string& fileName);
+// 0 for a class that is not registered.
+TRasterCapabilities GetRasterFlags(TdtpRasterClass rasterClass);
+
+// The extension of a file name with its dot (".png"), or empty; a dot in a folder name does not count.
+std::string ExtractFileExt(const std::string& fileName);
+
+// Loads a picture from a stream through a short-lived filer. A maxSize of 0 x 0 keeps 4000 x 4000.
+void LoadBitmapFromStream(TStream& stream, const std::string& extensionHint, TBitmap32& bitmap,
+                          TPoint maxSize, int pageIndex);
+
+class TdtpImageFiler {
+public:
+    TdtpImageFiler() = default;
+    TdtpImageFiler(const TdtpImageFiler&) = delete;
+    TdtpImageFiler& operator=(const TdtpImageFiler&) = delete;
+
+    const std::string& Extension() const { return FExtension; }
+    // A new text frees the format object, so the next operation chooses afresh.
+    void SetExtension(const std::string& text);
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& text);
+
+    // Not owned; when set it is read or written instead of the file.
+    TStream* Stream() const { return FStream; }
+    void SetStream(TStream* stream) { FStream = stream; }
+
+    TdtpRaster* Raster() const { return FRaster.get(); }
+
+    bool CanLoadFromStream() const;
+    bool CanSaveToStream() const;
+
+    // Chooses and creates the format object by extension, then by content; does nothing when one is set.
+    void DetectFormat();
+    // The first format that lists the extension and can write files.
+    static TdtpRasterClass FindSaveFormat(const std::string& extension);
+
+    void Load(TBitmap32* bitmap);
+    void Save(TBitmap32* bitmap);
+
+    int32_t MaxWidth = DefaultMaxImageSize.X;
+    int32_t MaxHeight = DefaultMaxImageSize.Y;
+    int32_t PageIndex = 0;
+    int32_t PageCount = 0;
+    // Bytes read or written by the last Load or Save.
+    int64_t Size = 0;
+
+private:
+    std::string FExtension;
+    std::string FFileName;
+    TStream* FStream = nullptr;
+    std::unique_ptr<TdtpRaster> FRaster;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Draws a picture through an affine transform: every destination pixel centre is mapped back through the
+// inverse into the source, sampled there bilinearly in 24.8 fixed point (optionally n x n times per pixel)
+// and blended over the destination.
+
+#include <memory>
+#include <vector>
+
+#include "imaging/dtpTransform.h"
+#include "platform/Bitmap32.h"
+
+struct TFloatRect {
+    float Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+struct TIntRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TdtpSampler {
+public:
+    virtual ~TdtpSampler() = default;
+
+    // Keeps transform (not owned) and builds the owned inverse from it.
+    void SetTransform(const TdtpTransform* transform);
+    const TdtpTransform* Transform() const { return FTransform; }
+    void SetDestination(TBitmap32* destination) { FDestination = destination; }
+    TBitmap32* Destination() const { return FDestination; }
+    // The document rectangle the destination shows; kept for the caller, sampling does not use it.
+    void SetDestRect(const TFloatRect& r) { FDestRect = r; }
+    const TFloatRect& DestRect() const { return FDestRect; }
+
+    // Samples destination pixels (x + i, y), i < count; the result stays valid until the next call.
+    virtual const TColor32* GetSpan(int x, int y, int count) = 0;
+    virtual void Render(const TIntRect& sourceRect) = 0;
+
+protected:
+    const TdtpTransform* FTransform = nullptr;
+    std::unique_ptr<TdtpTransform> FInverse;
+    TBitmap32* FDestination = nullptr;
+    TFloatRect FDestRect;
+};
+
+class TdtpMapSampler : public TdtpSampler {
+public:
+    TdtpMapSampler();
+
+    void SetSource(const TBitmap32* source) { FSource = source; }
+    const TBitmap32* Source() const { return FSource; }
+    // n x n samples per pixel, n in 1..6; raises "Illegal oversampling value" otherwise.
+    void SetOversampling(int n);
+    int Oversampling() const { return FOversampling; }
+
+    const TColor32* GetSpan(int x, int y, int count) override;
+    void Render(const TIntRect& sourceRect) override;
+
+    // The source at a 24.8 fixed-point position: bilinear inside, the outer colour on and beyond the
+    // outermost pixels.
+    TColor32 SampleFixed(int64_t x, int64_t y) const;
+
+private:
+    // Samples one span of destination centres shifted by (ox, oy) into out, `stride` pixels apart.
+    void SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride);
+
+    const TBitmap32* FSource = nullptr;
+    int FOversampling = 0;
+    std::vector<TFloatPoint> FOffsets;
+    std::vector<TColor32> FSpan;
+    std::vector<TColor32> FSubSamples;
+    std::vector<int> FStepsX;
+    std::vector<int> FStepsY;
+};

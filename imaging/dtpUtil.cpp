@@ -1,0 +1,401 @@
+#include "imaging/dtpUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "imaging/ExactDivider.h"
+#include "platform/Blend.h"
+#include "platform/Rounding.h"
+#include "platform/ScratchPixels.h"
+#include "platform/ThreadPool.h"
+
+namespace {
+
+// Below this many words a kernel runs on the calling thread: handing out work would cost more than it saves.
+constexpr int64_t kParallelWords = int64_t{1} << 17;
+
+size_t ChunksFor(TThreadPool& pool, int64_t words)
+{
+    if (words < kParallelWords) return 1;
+    return std::min<size_t>(pool.ThreadCount(), static_cast<size_t>(words / (kParallelWords / 2)));
+}
+
+// ---- box pass ----
+
+struct TPassGeometry {
+    const uint32_t* Src;
+    uint32_t* Dst;
+    int64_t N;
+    int64_t Offset;
+    int64_t Size;
+};
+
+uint64_t SumRange(const uint32_t* src, int64_t n, int64_t from, int64_t to)  // [from, to) within [0, n)
+{
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, n);
+    uint64_t sum = 0;
+    for (int64_t j = from; j < to; ++j) sum += src[j];
+    return sum;
+}
+
+// The running sum as it stands before step `begin` of a pass that starts with the sum of src[0 .. offset - 1]
+// and then adds src[k + offset] and subtracts src[k + offset - size] at every step k. That is the window
+// [begin + offset - size, begin + offset) plus, when offset exceeds size, the words src[0 .. offset - size -
+// 1] that were summed at the start but never leave.
+uint64_t SeedSum(const TPassGeometry& g, int64_t begin)
+{
+    uint64_t sum = SumRange(g.Src, g.N, begin + g.Offset - g.Size, begin + g.Offset);
+    if (g.Offset > g.Size)
+        sum += SumRange(g.Src, g.N, 0, std::min(g.Offset - g.Size, begin + g.Offset - g.Size));
+    return sum;
+}
+
+void PassRange(const TPassGeometry& g, const TExactDivider& divider, int64_t begin, int64_t end)
+{
+    const uint32_t* src = g.Src;
+    uint32_t* dst = g.Dst;
+    const int64_t o = g.Offset, s = g.Size, n = g.N;
+    uint64_t sum = SeedSum(g, begin);
+    // Steps where both the entering and the leaving word lie inside the buffer need no checks.
+    const int64_t innerFrom = std::clamp(std::max(-o, s - o), begin, end);
+    const int64_t innerTo = std::clamp(std::min(n - o, n + s - o), innerFrom, end);
+    const auto checkedStep = [&](int64_t k) {
+        const int64_t in = k + o, out = k + o - s;
+        if (in >= 0 && in < n) sum += src[in];
+        if (out >= 0 && out < n) sum -= src[out];
+        dst[k] = static_cast<uint32_t>(divider.Divide(sum));
+    };
+    int64_t k = begin;
+    for (; k < innerFrom; ++k) checkedStep(k);
+    const uint32_t* entering = src + o;
+    const uint32_t* leaving = src + (o - s);
+    for (; k < innerTo; ++k) {
+        sum += entering[k];
+        sum -= leaving[k];
+        dst[k] = static_cast<uint32_t>(divider.Divide(sum));
+    }
+    for (; k < end; ++k) checkedStep(k);
+}
+
+void RunPass(const uint32_t* src, uint32_t* dst, int64_t n, int offset, int size, TThreadPool& pool)
+{
+    if (size <= 0 || n < size) return;
+    const TPassGeometry g{src, dst, n, offset, size};
+    const TExactDivider divider(static_cast<uint32_t>(size));
+    // Every chunk seeds its own window sum, so the words come out the same however the line is cut.
+    pool.ParallelFor(
+        static_cast<size_t>(n),
+        [&](size_t begin, size_t end) {
+            PassRange(g, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
+        },
+        ChunksFor(pool, n));
+}
+
+// ---- transpose ----
+
+#if defined(__SSE2__)
+inline void Transpose4x4(const uint32_t* src, int64_t srcStride, uint32_t* dst, int64_t dstStride)
+{
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + srcStride));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * srcStride));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * srcStride));
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
+    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
+    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + dstStride), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * dstStride), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * dstStride), _mm_unpackhi_epi64(t2, t3));
+}
+#endif
+
+// Source columns [c0, c1) of every source row; cut into tiles that stay in the first-level cache.
+void TransposeColumns(const uint32_t* src, uint32_t* dst, int64_t w, int64_t h, int64_t c0, int64_t c1)
+{
+    constexpr int64_t kTile = 64;
+    for (int64_t rt = 0; rt < h; rt += kTile) {
+        const int64_t rEnd = std::min(rt + kTile, h);
+        for (int64_t ct = c0; ct < c1; ct += kTile) {
+            const int64_t cEnd = std::min(ct + kTile, c1);
+            int64_t r = rt;
+#if defined(__SSE2__)
+            for (; r + 4 <= rEnd; r += 4) {
+                int64_t c = ct;
+                for (; c + 4 <= cEnd; c += 4) Transpose4x4(src + r * w + c, w, dst + c * h + r, h);
+                for (; c < cEnd; ++c)
+                    for (int64_t i = 0; i < 4; ++i) dst[c * h + r + i] = src[(r + i) * w + c];
+            }
+#endif
+            for (; r < rEnd; ++r)
+                for (int64_t c = ct; c < cEnd; ++c) dst[c * h + r] = src[r * w + c];
+        }
+    }
+}
+
+void RunTranspose(const uint32_t* src, uint32_t* dst, int64_t w, int64_t h, TThreadPool& pool)
+{
+    pool.ParallelFor(
+        static_cast<size_t>(w),
+        [&](size_t begin, size_t end) {
+            TransposeColumns(src, dst, w, h, static_cast<int64_t>(begin), static_cast<int64_t>(end));
+        },
+        ChunksFor(pool, w * h));
+}
+
+void TransposeBitmap(const TBitmap32& src, TBitmap32& dst, int w, int h, TThreadPool& pool)
+{
+    const int64_t n = int64_t{w} * h;
+    if (w <= 0 || h <= 0 || src.PixelCount() < n || dst.PixelCount() < n) return;
+    RunTranspose(src.Bits(), dst.Bits(), w, h, pool);
+}
+
+// Round(Radius) as a window size, held where a window cannot outgrow any bitmap.
+int64_t WindowOf(float radius)
+{
+    return std::clamp<int64_t>(RoundHalfEven(radius), 0, TBitmap32::kMaxPixels + 1);
+}
+
+}  // namespace
+
+int64_t SqrDistance(TPoint p1, TPoint p2)
+{
+    const int64_t dx = int64_t{p2.X} - p1.X;
+    const int64_t dy = int64_t{p2.Y} - p1.Y;
+    return dx * dx + dy * dy;
+}
+
+double SqrDistanceToSegment(TPoint p, TPoint a, TPoint b)
+{
+    if (a == b) return static_cast<double>(SqrDistance(p, a));
+    const int64_t bx = int64_t{b.X} - a.X, by = int64_t{b.Y} - a.Y;
+    const int64_t dot = (int64_t{p.X} - a.X) * bx + (int64_t{p.Y} - a.Y) * by;
+    long double t = static_cast<long double>(dot) / static_cast<long double>(bx * bx + by * by);
+    t = std::clamp(t, 0.0L, 1.0L);
+    const TPoint q{static_cast<int>(std::nearbyintl((1 - t) * a.X + t * b.X)),
+                   static_cast<int>(std::nearbyintl((1 - t) * a.Y + t * b.Y))};
+    return static_cast<double>(SqrDistance(p, q));
+}
+
+// ---- quarter turns and mirrors ----
+
+void Rotate90CCW(TBitmap32& bitmap)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const std::vector<TColor32> source(bitmap.Pixels().begin(), bitmap.Pixels().end());
+    bitmap.SetSize(h, w);
+    TColor32* d = bitmap.Bits();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d[static_cast<size_t>(w - 1 - x) * h + y] = source[static_cast<size_t>(y) * w + x];
+}
+
+void Rotate90CW(TBitmap32& bitmap)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const std::vector<TColor32> source(bitmap.Pixels().begin(), bitmap.Pixels().end());
+    bitmap.SetSize(h, w);
+    TColor32* d = bitmap.Bits();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d[static_cast<size_t>(x) * h + (h - 1 - y)] = source[static_cast<size_t>(y) * w + x];
+}
+
+void Rotate180(TBitmap32& bitmap)
+{
+    FlipHorizontal(bitmap);
+    FlipVertical(bitmap);
+}
+
+void FlipHorizontal(TBitmap32& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::reverse(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
+}
+
+void FlipVertical(TBitmap32& bitmap)
+{
+    const int h = bitmap.Height();
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(), bitmap.ScanLine(h - 1 - y));
+}
+
+// ---- alpha planes ----
+
+void AlphaToPlane(TBitmap32* bitmap, float factor)
+{
+    if (!bitmap) return;
+    std::array<uint32_t, 256> word{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        // alpha x 256 fits 16 bits and factor 24, so the product is exact in a double.
+        const int64_t v = RoundHalfEven(alpha * 256.0 * static_cast<double>(factor));
+        word[static_cast<size_t>(alpha)] = static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX));
+    }
+    for (TColor32& p : bitmap->Pixels()) p = word[p >> 24];
+}
+
+void PlaneToColor(TBitmap32* bitmap, TColor32 color)
+{
+    if (!bitmap) return;
+    const TColor32 rgb = color & 0x00FFFFFFu;
+    for (TColor32& p : bitmap->Pixels())
+        if (p > 255) p = ((std::min<TColor32>(p, 65280) >> 8) << 24) | rgb;
+}
+
+// ---- box blurs ----
+
+void BoxFilterPass(const TBitmap32& src, TBitmap32& dst, int offset, int size)
+{
+    if (src.PixelCount() != dst.PixelCount()) return;
+    if (&src == &dst) {
+        // The running sum reads words behind the one it writes, so it needs a separate source.
+        const TBitmap32 copy(src);
+        BoxFilterPass(copy, dst, offset, size);
+        return;
+    }
+    RunPass(src.Bits(), dst.Bits(), src.PixelCount(), offset, size, SharedThreadPool());
+}
+
+void GaussBlurPlane(TBitmap32& bitmap, float radius)
+{
+    GaussBlurPlane(bitmap, radius, SharedThreadPool());
+}
+
+void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
+{
+    int64_t r = WindowOf(radius);
+    if (r < 2) return;
+    if (r == 2) r = 3;
+    const int64_t n = bitmap.PixelCount();
+    // A window longer than the buffer leaves every pass without effect and the two transposes cancel.
+    if (r > n) return;
+    const int size = static_cast<int>(r);
+    const int o1 = size / 2;
+    const int o2 = size % 2 ? o1 : std::max(1, o1 - 1);
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TScratchPixels scratch(static_cast<size_t>(n));
+    uint32_t* b = bitmap.Bits();
+    uint32_t* s = scratch.Data();
+    for (int i = 0; i < 2; ++i) {
+        RunPass(b, s, n, o1, size, pool);
+        RunPass(s, b, n, o2, size, pool);
+    }
+    RunTranspose(b, s, w, h, pool);
+    for (int i = 0; i < 2; ++i) {
+        RunPass(s, b, n, o2, size, pool);
+        RunPass(b, s, n, o1, size, pool);
+    }
+    RunTranspose(s, b, h, w, pool);
+}
+
+void BoxBlurPlane(TBitmap32& bitmap, float radius)
+{
+    BoxBlurPlane(bitmap, radius, SharedThreadPool());
+}
+
+void BoxBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
+{
+    int64_t r = WindowOf(radius);
+    if (r < 2) return;
+    if (r % 2 == 0) ++r;
+    const int64_t n = bitmap.PixelCount();
+    if (r > n) return;
+    const int size = static_cast<int>(r);
+    const int o = size / 2;
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TScratchPixels scratch(static_cast<size_t>(n));
+    uint32_t* b = bitmap.Bits();
+    uint32_t* s = scratch.Data();
+    RunPass(b, s, n, o, size, pool);
+    RunTranspose(s, b, w, h, pool);
+    RunPass(b, s, n, o, size, pool);
+    RunTranspose(s, b, h, w, pool);
+}
+
+// ---- blending ----
+
+TColor32 AlphaOver(TColor32 fg, TColor32 bg, uint8_t masterAlpha)
+{
+    return MergeColor(fg, bg, masterAlpha);
+}
+
+void MergeUnder(TBitmap32& top, const TBitmap32& under, uint8_t masterAlpha)
+{
+    const int64_t n = top.PixelCount();
+    if (n != under.PixelCount()) return;
+    TColor32* t = top.Bits();
+    const TColor32* u = under.Bits();
+    const uint32_t m = masterAlpha;
+    TThreadPool& pool = SharedThreadPool();
+    pool.ParallelFor(
+        static_cast<size_t>(n),
+        [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const TColor32 f = t[i];
+                // Opaque shape pixels are the common case and stay as they are.
+                if ((f >> 24) == 255 && m == 255) continue;
+                t[i] = MergeColor(f, u[i], m);
+            }
+        },
+        ChunksFor(pool, n));
+}
+
+// ---- buffer moves ----
+
+void ShiftPixels(TBitmap32& bitmap, int dx, int dy)
+{
+    const int64_t n = bitmap.PixelCount();
+    const int64_t d = int64_t{dy} * bitmap.Width() + dx;
+    if (d == 0 || d > n || -d > n) return;
+    TColor32* bits = bitmap.Bits();
+    const size_t moved = static_cast<size_t>(n - std::abs(d));
+    const size_t cleared = static_cast<size_t>(std::abs(d));
+    if (d > 0) {
+        std::memmove(bits + d, bits, moved * sizeof(TColor32));
+        std::fill_n(bits, cleared, 0u);
+    } else {
+        std::memmove(bits, bits + cleared, moved * sizeof(TColor32));
+        std::fill_n(bits + moved, cleared, 0u);
+    }
+}
+
+void TransposePixels(const TBitmap32& src, TBitmap32& dst, int w, int h)
+{
+    if (&src == &dst) {
+        const TBitmap32 copy(src);
+        TransposeBitmap(copy, dst, w, h, SharedThreadPool());
+        return;
+    }
+    TransposeBitmap(src, dst, w, h, SharedThreadPool());
+}
+
+void InvertAlpha(TBitmap32* bitmap)
+{
+    if (!bitmap) return;
+    for (TColor32& p : bitmap->Pixels()) p ^= 0xFF000000u;
+}
+
+bool IsUniformColor(const TBitmap32* bitmap, TColor32 color)
+{
+    if (!bitmap || bitmap->Empty()) return true;
+    // Rows from both ends towards the middle: a picture that differs tends to differ near an edge first.
+    const int h = bitmap->Height(), w = bitmap->Width();
+    for (int top = 0, bottom = h - 1; top <= bottom; ++top, --bottom) {
+        for (int y : {top, bottom}) {
+            const TColor32* row = bitmap->ScanLine(y);
+            for (int x = 0; x < w; ++x)
+                if (row[x] != color) return false;
+            if (top == bottom) break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Windows bitmap files in and out of a 32-bit bitmap: what the original platform's bitmap objects read and
+// wrote. 32-bit files keep their fourth byte as alpha; files of other depths load opaque.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Bitmap32.h"
+
+inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
+
+// An uncompressed bottom-up file with a 40-byte info header and rows padded to four bytes. bitsPerPixel 24
+// writes blue, green and red; 32 writes blue, green, red and alpha.
+std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel);
+
+// Reads uncompressed 1, 4, 8, 16, 24 and 32-bit files and 16 and 32-bit bit-field files, bottom-up or
+// top-down, with a core, info or later header. Anything else, or a size, offset or count that does not fit
+// the bytes, raises EFormatError(kInvalidBitmapText) and leaves the bitmap as it was.
+void DecodeBmp(std::span<const uint8_t> bytes, TBitmap32& bitmap);

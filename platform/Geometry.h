@@ -1,0 +1,36 @@
+#pragma once
+// Integer points and rectangles of the pixel routines. Rectangles exclude their Right and Bottom edges.
+
+#include <algorithm>
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+constexpr TRect MakeRect(int left, int top, int right, int bottom)
+{
+    return TRect{left, top, right, bottom};
+}
+
+// The common part of two rectangles; empty (all zero) when they do not meet.
+inline TRect IntersectRect(const TRect& a, const TRect& b)
+{
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    if (r.IsEmpty()) return TRect{};
+    return r;
+}

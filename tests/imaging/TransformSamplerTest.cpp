@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "imaging/dtpSampler.h"
+#include "imaging/dtpTransform.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+TFloatPoint Apply(const TdtpAffineTransform& t, float x, float y)
+{
+    TFloatPoint r;
+    t.Transform({x, y}, r);
+    return r;
+}
+
+}  // namespace
+
+TEST(AffineTransform, StepsApplyInTheOrderTheyAreAdded)
+{
+    const struct {
+        const char* steps;
+        float x, y;
+        float ex, ey;
+    } cases[] = {
+        {"rotate 90", 1, 0, 0, 1},
+        {"rotate 90", 0, 1, -1, 0},
+        {"scale 2,3 then translate 10,20", 1, 1, 12, 23},
+        {"translate 10,20 then scale 2,3", 1, 1, 22, 63},
+        {"rotate 90 then translate 5,0", 1, 0, 5, 1},
+        {"translate 5,0 then rotate 90", 1, 0, 0, 6},
+    };
+    for (const auto& c : cases) {
+        TdtpAffineTransform t;
+        const std::string steps = c.steps;
+        if (steps == "rotate 90") t.Rotate(90, 0, 0);
+        if (steps == "scale 2,3 then translate 10,20") t.Scale(2, 3), t.Translate(10, 20);
+        if (steps == "translate 10,20 then scale 2,3") t.Translate(10, 20), t.Scale(2, 3);
+        if (steps == "rotate 90 then translate 5,0") t.Rotate(90, 0, 0), t.Translate(5, 0);
+        if (steps == "translate 5,0 then rotate 90") t.Translate(5, 0), t.Rotate(90, 0, 0);
+        const TFloatPoint r = Apply(t, c.x, c.y);
+        EXPECT_NEAR(r.X, c.ex, 1e-5) << c.steps;
+        EXPECT_NEAR(r.Y, c.ey, 1e-5) << c.steps;
+    }
+}
+
+TEST(AffineTransform, RotationAboutACentreKeepsTheCentreAndInverseUndoes)
+{
+    TdtpAffineTransform about;
+    about.Rotate(127, 40, -7);
+    const TFloatPoint fixed = Apply(about, 40, -7);
+    EXPECT_NEAR(fixed.X, 40, 1e-4);
+    EXPECT_NEAR(fixed.Y, -7, 1e-4);
+
+    TdtpAffineTransform t;
+    t.Scale(1.5, 0.5);
+    t.Rotate(33, 40, -7);
+    t.Translate(3, 4);
+    TdtpAffineTransform inverse;
+    inverse.Assign(t);
+    inverse.Invert();
+    TAffineMatrix product;
+    MultiplyAffineMatrix(t.Matrix(), inverse.Matrix(), product);
+    const double expected[6] = {1, 0, 0, 1, 0, 0};
+    const double got[6] = {product.A, product.B, product.C, product.D, product.E, product.F};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
+    const TFloatPoint moved = Apply(t, 2, 5);
+    const TFloatPoint back = Apply(inverse, moved.X, moved.Y);
+    EXPECT_NEAR(back.X, 2, 1e-4);
+    EXPECT_NEAR(back.Y, 5, 1e-4);
+}
+
+TEST(AffineTransform, ZeroSizeTransformInvertsWithoutDividingByZero)
+{
+    TdtpAffineTransform t;
+    t.Scale(0, 2);
+    EXPECT_FALSE(t.Invertible());
+    t.Invert();
+    const TFloatPoint r = Apply(t, 1, 1);
+    EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y));
+}
+
+TEST(DistributeSteps, SpreadsTheRemainderAndEndsOnTheTotal)
+{
+    const struct {
+        int total, count;
+        std::vector<int> positions;
+    } cases[] = {
+        {10, 4, {0, 2, 5, 7, 10}}, {-5, 2, {0, -2, -5}}, {3, 3, {0, 1, 2, 3}},
+        {0, 2, {0, 0, 0}},         {7, 1, {0, 7}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> got(static_cast<size_t>(c.count) + 1);
+        DistributeSteps(c.total, c.count, got);
+        EXPECT_EQ(got, c.positions) << c.total << "/" << c.count;
+    }
+}
+
+TEST(MapSampler, OversamplingIsCheckedAndKeptWhenUnchanged)
+{
+    TdtpMapSampler sampler;
+    EXPECT_EQ(sampler.Oversampling(), 2);
+    try {
+        sampler.SetOversampling(7);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Illegal oversampling value");
+    }
+    EXPECT_THROW(sampler.SetOversampling(0), Exception);
+    sampler.SetOversampling(2);
+    EXPECT_EQ(sampler.Oversampling(), 2);
+}
+
+namespace {
+
+// A 4 x 4 opaque source whose red channel is 40 x column and green 40 x row.
+TBitmap32 Gradient4x4()
+{
+    TBitmap32 source(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            source.Pixel(x, y) = Color32(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(40 * y), 7);
+    source.SetOuterColor(0);
+    return source;
+}
+
+}  // namespace
+
+TEST(MapSampler, IdentitySamplesHalfwayBetweenNeighboursAndEdgesTakeTheOuterColour)
+{
+    // Pixel centres map to k + 0.5 while pixel k lies at k: even the identity interpolates between
+    // neighbours; the last row and column fall on the outermost pixels and get the outer colour.
+    const TBitmap32 source = Gradient4x4();
+    TdtpAffineTransform identity;
+    TdtpMapSampler sampler;
+    sampler.SetOversampling(1);
+    sampler.SetSource(&source);
+    sampler.SetTransform(&identity);
+    for (int y = 0; y < 4; ++y) {
+        const TColor32* span = sampler.GetSpan(0, y, 4);
+        for (int x = 0; x < 4; ++x) {
+            const TColor32 expected = (x == 3 || y == 3) ? 0u
+                                                         : Color32(static_cast<uint8_t>(40 * x + 20),
+                                                                   static_cast<uint8_t>(40 * y + 20), 7);
+            EXPECT_EQ(span[x], expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(MapSampler, OversampledSpanAveragesItsSubSamples)
+{
+    const TBitmap32 source = Gradient4x4();
+    TdtpAffineTransform identity;
+    TdtpMapSampler sampler;
+    sampler.SetSource(&source);
+    sampler.SetTransform(&identity);
+    // With n = 2 the sub-samples of pixel (1, 1) lie at 1.25 and 1.75 in both directions: all inside, so the
+    // average is the value at the centre.
+    const TColor32* span = sampler.GetSpan(0, 1, 4);
+    EXPECT_EQ(span[1], Color32(60, 60, 7));
+}
+
+TEST(MapSampler, RenderBlendsWithMasterAlphaOverOpaqueAndTransparentDestinations)
+{
+    TBitmap32 source(8, 8);
+    source.Clear(Color32(255, 0, 0));
+    source.SetMasterAlpha(128);
+    TdtpAffineTransform t;
+    t.Translate(1, 1);
+    TdtpMapSampler sampler;
+    sampler.SetOversampling(1);
+    sampler.SetSource(&source);
+    sampler.SetTransform(&t);
+
+    for (TColor32 background : {Color32(0, 0, 255), TColor32{0}}) {
+        TBitmap32 destination(10, 10);
+        destination.Clear(background);
+        sampler.SetDestination(&destination);
+        sampler.Render({0, 0, 8, 8});
+        const TColor32 inside = destination.Pixel(4, 4);
+        EXPECT_EQ(destination.Pixel(0, 0), background);  // outside the picture: untouched
+        if (AlphaComponent(background) == 255) {
+            EXPECT_EQ(AlphaComponent(inside), 255);
+            EXPECT_NEAR(RedComponent(inside), 128, 2);
+            EXPECT_NEAR(BlueComponent(inside), 127, 2);
+        } else {
+            // Half-covered transparency, not a darkened opaque pixel.
+            EXPECT_EQ(AlphaComponent(inside), 128);
+            EXPECT_NEAR(RedComponent(inside), 255, 1);
+        }
+    }
+}
+
+TEST(MapSampler, SourceEntirelyOutsideLeavesTheDestinationAlone)
+{
+    const TBitmap32 source = Gradient4x4();
+    TdtpAffineTransform t;
+    t.Translate(-100, 50);
+    TdtpMapSampler sampler;
+    sampler.SetSource(&source);
+    sampler.SetTransform(&t);
+    TBitmap32 destination(16, 16);
+    destination.Clear(0x12345678);
+    sampler.SetDestination(&destination);
+    sampler.Render({0, 0, 4, 4});
+    for (TColor32 p : destination.Pixels()) ASSERT_EQ(p, 0x12345678u);
+}

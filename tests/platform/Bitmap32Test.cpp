@@ -1,0 +1,42 @@
+// Byte maps move one channel of a bitmap in and out; the others stay.
+
+#include <gtest/gtest.h>
+
+#include "platform/Bitmap32.h"
+
+TEST(ByteMap, ReadsAndWritesOneChannel)
+{
+    TBitmap32 b(2, 1);
+    b.Pixel(0, 0) = 0x11223344;
+    b.Pixel(1, 0) = 0xAABBCCDD;
+    const struct {
+        TConversionType channel;
+        uint8_t first, second;
+        uint32_t written;
+    } cases[] = {
+        {TConversionType::ctAlpha, 0x11, 0xAA, 0x55223344},
+        {TConversionType::ctRed, 0x22, 0xBB, 0x11553344},
+        {TConversionType::ctGreen, 0x33, 0xCC, 0x11225544},
+        {TConversionType::ctBlue, 0x44, 0xDD, 0x11223355},
+    };
+    for (const auto& c : cases) {
+        TByteMap map;
+        map.ReadFrom(b, c.channel);
+        ASSERT_EQ(map.Width(), 2);
+        ASSERT_EQ(map.Height(), 1);
+        EXPECT_EQ(map.Value(0, 0), c.first);
+        EXPECT_EQ(map.Value(1, 0), c.second);
+        map.Value(0, 0) = 0x55;
+        TBitmap32 copy(b);
+        map.WriteTo(copy, c.channel);
+        EXPECT_EQ(copy.Pixel(0, 0), c.written);
+        EXPECT_EQ(copy.Pixel(1, 0), b.Pixel(1, 0));
+    }
+    TByteMap map(3, 2);
+    map.Clear(0x80);
+    TBitmap32 other(1, 1);
+    other.Clear(0xFFFFFFFF);
+    map.WriteTo(other, TConversionType::ctAlpha);
+    ASSERT_EQ(other.Width(), 3);
+    EXPECT_EQ(other.Pixel(2, 1), 0x80000000u) << "a bitmap of another size starts cleared";
+}
