@@ -139,9 +139,10 @@ std::string TS3rver::Start(const std::map<std::string, std::string>& objects)
     close(out[1]);
     FStdin = in[1];
 
-    // Wait for "listening <port>" at most 20 seconds.
+    // Wait for "listening <port>" at most 20 seconds, and longer for many seed objects on a busy machine.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20) +
+                          std::chrono::milliseconds(30) * objects.size();
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{out[0], POLLIN, 0};
         if (poll(&ready, 1, 200) <= 0) continue;
@@ -232,8 +233,8 @@ std::string MakeContentPacks(const std::string& folder)
 {
     if (!HaveProgram("python3")) return "python3 is not installed (scripts/deps.sh installs it)";
     int code = 0;
-    Run({"python3", std::string(SC_PEERS) + "/python/make-content-packs.py", folder}, code);
-    if (code != 0) ADD_FAILURE() << "make-content-packs.py failed with " << code;
+    Run({"python3", std::string(SC_PEERS) + "/make_content_packs.py", folder}, code);
+    if (code != 0) ADD_FAILURE() << "make_content_packs.py failed with " << code;
     return {};
 }
 

@@ -71,7 +71,7 @@ private:
     std::thread FThread;
 };
 
-// Writes the test packs of tests/peers/python/make-content-packs.py into folder. Returns a reason to skip
+// Writes the test packs of tests/peers/make_content_packs.py into folder. Returns a reason to skip
 // when python3 is missing, and fails the test when the script does.
 std::string MakeContentPacks(const std::string& folder);
 // The bytes of a file, as text.

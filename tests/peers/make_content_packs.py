@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the ZIP packs of the content download tests into a folder, made by Python's zipfile.
 
-    make-content-packs.py <folder>
+    make_content_packs.py <folder>
 
 flat.zip       files in folders, a directory entry, and an entry named like the pack itself
 flat2.zip      the same names as flat.zip with other bytes
