@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "engine/dtpEffectShape.h"
+#include "engine/dtpPage.h"
+#include "engine/dtpShape.h"
 #include "imaging/dtpRasterZpk.h"
 
 void InitializeUnits()
@@ -11,6 +14,11 @@ void InitializeUnits()
         // Each subsystem registers its classes here, lowest layer first.
         // Raster formats, in the order the registry searches them: BMP, JPEG, then ZPK.
         RegisterZpkFormat();
+        // Shape classes: the base, the page, then the effect shape and the group.
+        RegisterShapeClass<TdtpShape>();
+        RegisterShapeClass<TdtpPage>();
+        RegisterShapeClass<TdtpEffectShape>();
+        RegisterShapeClass<TdtpGroupShape>();
     });
 }
 

@@ -1,0 +1,405 @@
+#pragma once
+// The document and its editor view in one object: it owns the pages of one drawing and the archive it is
+// filed in, knows the current page, the selection and the focused shape, and reports every change through
+// its events. Painting, zoom and scrolling, mouse and keys, undo lists, filing and printing build on the
+// model kept here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/RsRuler.h"
+#include "engine/dtpShape.h"
+#include "platform/Bitmap32.h"
+#include "platform/Colors.h"
+
+class TdtpPage;
+class TkxStorage;
+
+enum TPrintQualityType : uint8_t { pqLow, pqMedium, pqHigh, pqDevice };
+enum TdtpHandlePainterType : uint8_t { hpStippleHandle, hpW2K3Handle, hpCustomHandle };
+enum TdtpHelperMethodType : uint8_t { hmNone, hmDots, hmGrid, hmPattern };
+enum TdtpHZScrollingType : uint8_t { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
+enum TdtpViewerModeType : uint8_t { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
+enum TMultiSelectMethodType : uint8_t { msmCtrl, msmSimple };
+enum TdtpDocPerformanceType : uint8_t { dpMemoryOverSpeed, dpSpeedOverMemory };
+enum TdtpViewStyleType : uint8_t { vsPrintLayout, vsNormal };
+enum TdtpProgressType : uint8_t { ptLoad, ptSave, ptPrint, ptWizard };
+
+constexpr int kMaxPageCount = 25;
+// Archive stream names of a page and its thumbnail; numbers are page index + 1.
+std::string PageStreamName(int number);
+std::string ThumbStreamName(int number);
+
+constexpr double kDefaultDpm = 150.0 / 25.4;
+
+class TdtpDocument {
+public:
+    using TNotifyEvent = std::function<void(TdtpDocument* sender)>;
+    using TShapeEvent = std::function<void(TdtpDocument* sender, TdtpShape* shape)>;
+    using TPageEvent = std::function<void(TdtpDocument* sender, TdtpPage* page)>;
+    using TShapeXmlEvent = std::function<void(TdtpDocument* sender, TdtpShape* shape, pugi::xml_node node)>;
+    using TXmlEvent = std::function<void(TdtpDocument* sender, pugi::xml_node node)>;
+    using TLoadErrorEvent =
+        std::function<void(TdtpDocument* sender, TdtpShape* shape, const std::string& error)>;
+    using TProgressEvent =
+        std::function<void(TdtpDocument* sender, TdtpProgressType type, int count, int total, float percent)>;
+    using TStringEvent = std::function<void(TdtpDocument* sender, std::string& name)>;
+    using TMessageEvent = std::function<void(TdtpDocument* sender, const std::string& message)>;
+
+    TdtpDocument();
+    virtual ~TdtpDocument();
+    TdtpDocument(const TdtpDocument&) = delete;
+    TdtpDocument& operator=(const TdtpDocument&) = delete;
+
+    // ---- Life cycle ---------------------------------------------------------------------------------------
+    void SetDefaults();
+    void Clear();
+    void NewDocument();
+
+    // ---- Pages (0-based; archive stream numbers are index + 1) ------------------------------------------
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    void SetPageCount(int value);
+    TdtpPage* GetPage(int index) const;
+    int IndexOfPage(const TdtpPage* page) const;
+    TdtpPage* CurrentPage() const { return GetPage(FCurrentPageIndex); }
+    void SetCurrentPage(TdtpPage* page) { SetCurrentPageIndex(IndexOfPage(page)); }
+    int CurrentPageIndex() const { return FCurrentPageIndex; }
+    void SetCurrentPageIndex(int index);
+    int AddPage(std::unique_ptr<TdtpPage> page = nullptr);
+    void InsertPage(int index, std::unique_ptr<TdtpPage> page = nullptr);
+    void DeletePage(int index);
+    std::unique_ptr<TdtpPage> ExtractPage(int index);
+    void CopyPage(int fromIndex, int toIndex);
+    void MovePage(int fromIndex, int toIndex);
+    float PageWidth() const;
+    float PageHeight() const;
+    void SetPageWidth(float value);
+    void SetPageHeight(float value);
+    // Reads a page that exists only as a stub from the archive.
+    virtual void LoadPage(int index);
+
+    // ---- Shapes of the current page
+    // ------------------------------------------------------------------------
+    int ShapeCount() const;
+    TdtpShape* GetShape(int index) const;
+    int AddShape(std::unique_ptr<TdtpShape> shape);
+    void InsertShape(int index, std::unique_ptr<TdtpShape> shape);
+    void RemoveShape(TdtpShape* shape);
+    void ExchangeShapes(int index1, int index2);
+    std::unique_ptr<TdtpShape> ExtractShape(TdtpShape* shape);
+    void DeleteShape(int index);
+    void DeleteSelection();
+
+    // ---- Selection and focus ------------------------------------------------------------------------------
+    int SelectedCount() const;
+    TdtpShape* SelectedShape(int index) const;
+    bool HasSelection() const { return SelectedCount() > 0; }
+    void ClearSelection();
+    void ToggleShapeSelection(TdtpShape* shape);
+    TdtpShape* GetFocusedShape() const;
+    void SetFocusedShape(TdtpShape* shape);
+
+    // ---- Arranging ---------------------------------------------------------------------------------------
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void AlignVerticalCenters();
+    void AlignHorizontalCenters();
+    void SpaceHorizontally();
+    void SpaceVertically();
+    void BringToFront();
+    void SendToBack();
+    void BringForward();
+    void SendBackward();
+    void GroupSelection();
+    void UngroupSelection();
+
+    // ---- Clipboard ----------------------------------------------------------------------------------------
+    void Copy();
+    void Cut();
+    bool CanPaste() const;
+    void Paste();
+    // The selection as clipboard XML, and the insertion of such XML selecting exactly the new shapes;
+    // both belong to filing. Returns the number of shapes inserted.
+    virtual std::string GetSelectionXml() const;
+    virtual int InsertSelectionXml(const std::string& xml);
+    // The system clipboard as text; the view host provides it.
+    virtual std::string ClipboardText() const;
+    virtual void SetClipboardText(const std::string& text);
+
+    // ---- Update lock and events
+    // ----------------------------------------------------------------------------
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    void DoShapeChanged(TdtpShape* shape);
+    void DoSelectionChanged();
+    void DoFocusShape();
+    void DoPageChanged(TdtpPage* page);
+    void DoShapeDestroy(TdtpShape* shape);
+    void DoShapeListChanged();
+    void DoDocumentChanged();
+    void DoLoadError(TdtpShape* shape, const std::string& error);
+    void DoShapeLoadAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
+    void DoShapeSaveAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
+
+    // ---- Undo grouping and suspension (the lists themselves come with undo and redo) ---------------------
+    void BeginUndo();
+    void EndUndo();
+    void EnableUndo();
+    void DisableUndo();
+    bool UndoRecording() const { return FUndoEnabled && FUndoSuspended == 0; }
+    bool IsUndoing() const { return FUndoing; }
+    int UndoCount() const { return 0; }
+    int RedoCount() const { return 0; }
+    void ClearUndo() {}
+    bool UndoEnabled() const { return FUndoEnabled; }
+    void SetUndoEnabled(bool value);
+
+    // ---- Long operations ---------------------------------------------------------------------------------
+    void BeginWorking();
+    void EndWorking();
+    bool IsWorking() const { return FWorkingCount > 0; }
+    void BeginPrinting() { ++FPrintingCount; }
+    void EndPrinting();
+    bool IsPrinting() const { return FPrintingCount > 0; }
+    bool IsLoading() const { return FIsLoading; }
+
+    // ---- Identity, archive and view requests --------------------------------------------------------------
+    int NewShapeId() { return ++FShapeIdCounter; }
+    TkxStorage* Archive() const { return FArchive; }
+    // Archive access the shapes need; without an archive nothing is stored and nothing is found.
+    bool ReadArchiveStream(const std::string& name, std::vector<uint8_t>& bytes) const;
+    void WriteArchiveStream(const std::string& name, const std::vector<uint8_t>& bytes);
+    void DeleteArchiveStream(const std::string& name);
+    virtual void Repaint() {}
+    virtual void InvalidateShape(TdtpShape* shape) {}
+    virtual void UpdateViewArea() {}
+    virtual void ZoomToWidth() {}
+    bool IsEditing(const TdtpShape* shape) const { return shape != nullptr && shape == FEditedShape; }
+    void EndShapeEdit() { FEditedShape = nullptr; }
+
+    // ---- Properties ---------------------------------------------------------------------------------------
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    int64_t ModifiedTick() const { return FModifiedTick; }
+
+    float DefaultPageWidth() const { return FDefaultPageWidth; }
+    float DefaultPageHeight() const { return FDefaultPageHeight; }
+    void SetDefaultPageWidth(float value);
+    void SetDefaultPageHeight(float value);
+    float DefaultMarginLeft() const { return FDefaultMarginLeft; }
+    float DefaultMarginTop() const { return FDefaultMarginTop; }
+    float DefaultMarginRight() const { return FDefaultMarginRight; }
+    float DefaultMarginBottom() const { return FDefaultMarginBottom; }
+    void SetDefaultMarginLeft(float value);
+    void SetDefaultMarginTop(float value);
+    void SetDefaultMarginRight(float value);
+    void SetDefaultMarginBottom(float value);
+    float DefaultGridSize() const { return FDefaultGridSize; }
+    void SetDefaultGridSize(float value);
+    TColor DefaultGridColor() const { return FDefaultGridColor; }
+    void SetDefaultGridColor(TColor value) { FDefaultGridColor = value; }
+    TColor DefaultPageColor() const { return FDefaultPageColor; }
+    void SetDefaultPageColor(TColor value);
+    bool DefaultBackgroundTiled() const { return FDefaultBackgroundTiled; }
+    void SetDefaultBackgroundTiled(bool value);
+    bool ShowMargins() const { return FShowMargins; }
+    void SetShowMargins(bool value);
+
+    bool AllowKeyInput() const { return FAllowKeyInput; }
+    void SetAllowKeyInput(bool value) { FAllowKeyInput = value; }
+    bool ArchiveDirect() const { return FArchiveDirect; }
+    void SetArchiveDirect(bool value) { FArchiveDirect = value; }
+    bool AutoPageUpdate() const { return FAutoPageUpdate; }
+    void SetAutoPageUpdate(bool value) { FAutoPageUpdate = value; }
+    bool AutoWidth() const { return FAutoWidth; }
+    void SetAutoWidth(bool value) { FAutoWidth = value; }
+    TDeviceType Device() const { return FDevice; }
+    void SetDevice(TDeviceType value) { FDevice = value; }
+    bool FontEmbedding() const { return FFontEmbedding; }
+    void SetFontEmbedding(bool value) { FFontEmbedding = value; }
+    int PageUpdateInterval() const { return FPageUpdateInterval; }
+    void SetPageUpdateInterval(int value) { FPageUpdateInterval = value; }
+    TPrintQualityType PrintQuality() const { return FPrintQuality; }
+    void SetPrintQuality(TPrintQualityType value) { FPrintQuality = value; }
+    TColor HandleEdgeColor() const { return FHandleEdgeColor; }
+    void SetHandleEdgeColor(TColor value) { FHandleEdgeColor = value; }
+    TColor HandleColor() const { return FHandleColor; }
+    void SetHandleColor(TColor value) { FHandleColor = value; }
+    TdtpHandlePainterType HandlePainter() const { return FHandlePainter; }
+    void SetHandlePainter(TdtpHandlePainterType value) { FHandlePainter = value; }
+    TdtpHelperMethodType HelperMethod() const { return FHelperMethod; }
+    void SetHelperMethod(TdtpHelperMethodType value);
+    int HintHidePause() const { return FHintHidePause; }
+    int HintPause() const { return FHintPause; }
+    int HintShortPause() const { return FHintShortPause; }
+    void SetHintHidePause(int value) { FHintHidePause = value; }
+    void SetHintPause(int value) { FHintPause = value; }
+    void SetHintShortPause(int value) { FHintShortPause = value; }
+    float HitSensivity() const { return FHitSensivity; }
+    void SetHitSensivity(float value) { FHitSensivity = value; }
+    TdtpHZScrollingType HotzoneScrolling() const { return FHotzoneScrolling; }
+    void SetHotzoneScrolling(TdtpHZScrollingType value) { FHotzoneScrolling = value; }
+    TdtpViewerModeType Mode() const { return FMode; }
+    void SetMode(TdtpViewerModeType value);
+    TMultiSelectMethodType MultiSelectMethod() const { return FMultiSelectMethod; }
+    void SetMultiSelectMethod(TMultiSelectMethodType value) { FMultiSelectMethod = value; }
+    bool OptimizedPrinting() const { return FOptimizedPrinting; }
+    void SetOptimizedPrinting(bool value) { FOptimizedPrinting = value; }
+    TdtpDocPerformanceType Performance() const { return FPerformance; }
+    void SetPerformance(TdtpDocPerformanceType value) { FPerformance = value; }
+    TStretchFilter Quality() const { return FQuality; }
+    void SetQuality(TStretchFilter value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    bool RenderAtScreenRes() const { return FRenderAtScreenRes; }
+    void SetRenderAtScreenRes(bool value);
+    float RenderDPI() const { return static_cast<float>(FRenderDpm * 25.4); }
+    void SetRenderDPI(float value) { SetRenderDpm(value / 25.4); }
+    double RenderDpm() const { return FRenderDpm; }
+    void SetRenderDpm(double value);
+    double ScreenDpm() const { return FScreenDpm; }
+    void SetScreenDpm(double value);
+    TRulerUnit RulerUnits() const { return FRulerUnits; }
+    void SetRulerUnits(TRulerUnit value) { FRulerUnits = value; }
+    bool SnapToGrid() const { return FSnapToGrid; }
+    void SetSnapToGrid(bool value) { FSnapToGrid = value; }
+    float StepAngle() const { return FStepAngle; }
+    void SetStepAngle(float value) { FStepAngle = value; }
+    bool StoreThumbnails() const { return FStoreThumbnails; }
+    void SetStoreThumbnails(bool value) { FStoreThumbnails = value; }
+    int ThumbnailWidth() const { return FThumbnailWidth; }
+    int ThumbnailHeight() const { return FThumbnailHeight; }
+    void SetThumbnailWidth(int value);
+    void SetThumbnailHeight(int value);
+    bool UndoPastSave() const { return FUndoPastSave; }
+    void SetUndoPastSave(bool value) { FUndoPastSave = value; }
+    bool UseClipboard() const { return FUseClipboard; }
+    void SetUseClipboard(bool value);
+    TdtpViewStyleType ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TdtpViewStyleType value) { FViewStyle = value; }
+    float ZoomPercent() const { return FZoomPercent; }
+    void SetZoomPercent(float value) { FZoomPercent = value; }
+    float WindowLeft() const { return FWindowLeft; }
+    float WindowTop() const { return FWindowTop; }
+
+    // ---- Events -------------------------------------------------------------------------------------------
+    TNotifyEvent OnAnimate;
+    TMessageEvent OnDebugMessage;
+    TNotifyEvent OnDocumentChanged;
+    TShapeEvent OnFocusShape;
+    TLoadErrorEvent OnLoadError;
+    TStringEvent OnLocateFilename;
+    TPageEvent OnPageChanged;
+    TProgressEvent OnProgress;
+    TNotifyEvent OnSelectionChanged;
+    TShapeEvent OnShapeChanged;
+    TShapeEvent OnShapeDestroy;
+    TShapeEvent OnShapeEditClosed;
+    TShapeEvent OnShapeInsertClosed;
+    TShapeXmlEvent OnShapeLoadAdditionalInfo;
+    TShapeXmlEvent OnShapeSaveAdditionalInfo;
+    TNotifyEvent OnShapeListChanged;
+    TXmlEvent OnLoadAdditionalInfo;
+    TXmlEvent OnSaveAdditionalInfo;
+    TNotifyEvent OnUpdateScrollPosition;
+
+protected:
+    bool FIsLoading = false;
+
+private:
+    void CheckNotWorking() const;
+    void CreateArchive();
+    void FreeArchive();
+    void ClearArchive();
+    // Renames the page streams in the archive when pages are inserted or removed, so that stream numbers
+    // stay index + 1. Runs under the resource lock.
+    void ShiftPageStreamsUp(int firstIndex);
+    void RemovePageStreams(int index);
+    void ReselectCurrentPage(int removedIndex);
+    void ForgetPage(TdtpPage* page);
+    std::vector<TdtpShape*> SelectedShapes() const;
+    void ReorderShapes(const std::vector<TdtpShape*>& order);
+
+    std::vector<std::unique_ptr<TdtpPage>> FPages;
+    int FCurrentPageIndex = -1;
+    TdtpPage* FShownPage = nullptr;  // the page the view shows; compared, never dereferenced after removal
+    TkxStorage* FArchive = nullptr;
+
+    TdtpShape* FFocusedShape = nullptr;
+    TdtpShape* FEditedShape = nullptr;
+    TdtpShape* FHotShape = nullptr;
+
+    int FUpdateCount = 0;
+    int FUndoGroupDepth = 0;
+    int FUndoSuspended = 0;
+    int FPrintingCount = 0;
+    int FWorkingCount = 0;
+    bool FUndoing = false;
+    bool FShapeChangedDue = false;
+    bool FSelectionChangedDue = false;
+    bool FFocusChangedDue = false;
+    int FShapeIdCounter = 0;
+    std::string FClipboardBuffer;
+    TdtpPage* FLastCopyPage = nullptr;
+    int64_t FModifiedTick = 0;
+
+    bool FModified = false;
+    bool FAllowKeyInput = true;
+    bool FArchiveDirect = false;
+    bool FAutoPageUpdate = false;
+    bool FAutoWidth = true;
+    bool FDefaultBackgroundTiled = false;
+    TColor FDefaultGridColor = MakeTColor(0xFFFFC0);
+    float FDefaultGridSize = 5.0f;
+    float FDefaultMarginLeft = 10.0f;
+    float FDefaultMarginTop = 10.0f;
+    float FDefaultMarginRight = 10.0f;
+    float FDefaultMarginBottom = 10.0f;
+    TColor FDefaultPageColor = MakeTColor(0xFFFFFF);
+    float FDefaultPageHeight = 297.0f;
+    float FDefaultPageWidth = 210.0f;
+    TDeviceType FDevice = dtScreen;
+    bool FFontEmbedding = true;
+    int FPageUpdateInterval = 2000;
+    TPrintQualityType FPrintQuality = pqLow;
+    TColor FHandleEdgeColor = MakeTColor(0);
+    TColor FHandleColor = MakeTColor(0xFFFFFF);
+    TdtpHandlePainterType FHandlePainter = hpW2K3Handle;
+    TdtpHelperMethodType FHelperMethod = hmNone;
+    int FHintHidePause = 2500;
+    int FHintPause = 500;
+    int FHintShortPause = 50;
+    float FHitSensivity = 1.0f;
+    TdtpHZScrollingType FHotzoneScrolling = hzsNoScroll;
+    TdtpViewerModeType FMode = vmEdit;
+    TMultiSelectMethodType FMultiSelectMethod = msmSimple;
+    bool FOptimizedPrinting = false;
+    TdtpDocPerformanceType FPerformance = dpMemoryOverSpeed;
+    TStretchFilter FQuality = TStretchFilter::sfLinear;
+    bool FReadOnly = false;
+    bool FRenderAtScreenRes = false;
+    double FRenderDpm = kDefaultDpm;
+    double FScreenDpm = kDefaultDpm;
+    TRulerUnit FRulerUnits = ruMilli;
+    bool FShowMargins = true;
+    bool FSnapToGrid = false;
+    float FStepAngle = 0;
+    bool FStoreThumbnails = true;
+    int FThumbnailHeight = 60;
+    int FThumbnailWidth = 80;
+    bool FUndoEnabled = true;
+    bool FUndoPastSave = false;
+    bool FUseClipboard = true;
+    TdtpViewStyleType FViewStyle = vsPrintLayout;
+    float FZoomPercent = 100.0f;
+    float FWindowLeft = 0;
+    float FWindowTop = 0;
+};

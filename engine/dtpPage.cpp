@@ -1,0 +1,274 @@
+#include "engine/dtpPage.h"
+
+#include <cmath>
+
+#include "engine/dtpDocument.h"
+#include "platform/Rounding.h"
+#include "platform/XmlHelper.h"
+
+const std::array<TPaperSizeInfoRec, 8> PaperSizes = {{
+    {"A3", 297, 420},
+    {"A4", 210, 297},
+    {"A5", 148, 210},
+    {"Letter", 215.9f, 279.4f},
+    {"Tabloid", 279.4f, 431.7f},
+    {"Legal", 215.9f, 355.6f},
+    {"Executive", 184.1f, 266.7f},
+    {"Custom", 210, 297},
+}};
+
+int FindPaperSize(float width, float height)
+{
+    for (int i = 0; i < 7; ++i) {
+        const TPaperSizeInfoRec& p = PaperSizes[static_cast<size_t>(i)];
+        if ((p.Width == width && p.Height == height) || (p.Width == height && p.Height == width)) return i;
+    }
+    return 7;
+}
+
+namespace {
+
+// Pages larger than 100 m are damage, not drawings.
+constexpr double kMaxPageLength = 100000.0;
+
+float ReadPageLength(pugi::xml_node node, std::string_view name, float def)
+{
+    const double v = xml::ReadFloat(node, name, def);
+    return std::isfinite(v) && std::fabs(v) <= kMaxPageLength ? static_cast<float>(v) : def;
+}
+
+}  // namespace
+
+TdtpPage::TdtpPage()
+{
+    SetDocWidth(210);
+    SetDocHeight(297);
+    // Right and bottom leave room for the page's shadow.
+    SetCurbs(0, 0, 1, 1);
+}
+
+TdtpPage::~TdtpPage() = default;
+
+// ---- Effective settings
+// ------------------------------------------------------------------------------------
+
+bool TdtpPage::UsesDocumentDefaults()
+{
+    return GetIsDefaultPage() && Document() != nullptr;
+}
+
+bool TdtpPage::BackgroundTiled()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultBackgroundTiled() : FBackgroundTiled;
+}
+TColor TdtpPage::GridColor()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultGridColor() : FGridColor;
+}
+float TdtpPage::GridSize()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultGridSize() : FGridSize;
+}
+TColor TdtpPage::PageColor()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultPageColor() : FPageColor;
+}
+float TdtpPage::MarginLeft()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultMarginLeft() : FMarginLeft;
+}
+float TdtpPage::MarginTop()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultMarginTop() : FMarginTop;
+}
+float TdtpPage::MarginRight()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultMarginRight() : FMarginRight;
+}
+float TdtpPage::MarginBottom()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultMarginBottom() : FMarginBottom;
+}
+
+void TdtpPage::SetBackgroundTiled(bool value)
+{
+    if (value == BackgroundTiled()) return;
+    SetIsDefaultPage(false);
+    FBackgroundTiled = value;
+    InvalidateRender();
+    Changed();
+}
+
+void TdtpPage::SetGridColor(TColor value)
+{
+    if (value == GridColor()) return;
+    SetIsDefaultPage(false);
+    FGridColor = value;
+    InvalidateRender();
+    Changed();
+}
+
+void TdtpPage::SetGridSize(float value)
+{
+    if (value == GridSize()) return;
+    SetIsDefaultPage(false);
+    FGridSize = value;
+    InvalidateRender();
+    Changed();
+}
+
+void TdtpPage::SetPageColor(TColor value)
+{
+    if (value == PageColor()) return;
+    SetIsDefaultPage(false);
+    FPageColor = value;
+    InvalidateRender();
+    Changed();
+}
+
+bool TdtpPage::GetIsDefaultPage()
+{
+    EnsureLoaded();
+    return FIsDefaultPage;
+}
+
+void TdtpPage::CopyDocumentDefaults()
+{
+    const TdtpDocument* document = Document();
+    FMarginLeft = document->DefaultMarginLeft();
+    FMarginTop = document->DefaultMarginTop();
+    FMarginRight = document->DefaultMarginRight();
+    FMarginBottom = document->DefaultMarginBottom();
+    FGridColor = document->DefaultGridColor();
+    FGridSize = document->DefaultGridSize();
+    FPageColor = document->DefaultPageColor();
+    FBackgroundTiled = document->DefaultBackgroundTiled();
+}
+
+void TdtpPage::SetIsDefaultPage(bool value)
+{
+    TdtpDocument* document = Document();
+    if (!document || value == FIsDefaultPage) return;
+    if (value) {
+        FIsDefaultPage = true;
+        // This page takes the default size, whichever page the view shows.
+        SetDocBounds(DocLeft(), DocTop(), document->DefaultPageWidth(), document->DefaultPageHeight());
+        document->Repaint();
+        Changed();
+    } else {
+        // The snapshot is taken while the page still reads the defaults.
+        CopyDocumentDefaults();
+        FIsDefaultPage = false;
+    }
+}
+
+// ---- Shape behaviour
+// ---------------------------------------------------------------------------------------
+
+void TdtpPage::SetOrigin(float left, float top)
+{
+    // The document places its pages in its view; that is no change of the drawing.
+    StoreDocPosition(left, top);
+}
+
+void TdtpPage::EnsureLoaded()
+{
+    if (FIsLoaded || !Document()) return;
+    const int index = GetPageIndex();
+    if (index >= 0) Document()->LoadPage(index);
+}
+
+int TdtpPage::GetPageIndex() const
+{
+    return Document() ? Document()->IndexOfPage(this) : -1;
+}
+
+std::string TdtpPage::GetName() const
+{
+    if (!Name().empty()) return Name();
+    return "Page " + std::to_string(GetPageIndex() + 1);
+}
+
+TFloatPoint TdtpPage::SnapPoint(TFloatPoint p) const
+{
+    const float grid = const_cast<TdtpPage*>(this)->GridSize();
+    if (!(grid > 0)) return p;
+    return {static_cast<float>(RoundHalfEven(p.X / grid) * grid),
+            static_cast<float>(RoundHalfEven(p.Y / grid) * grid)};
+}
+
+void TdtpPage::SetModified(bool value)
+{
+    TdtpShape::SetModified(value);
+    if (value) FThumbnailDirty = true;
+}
+
+void TdtpPage::SetDocBoundsAngle(float left, float top, float width, float height, float angle)
+{
+    TdtpShape::SetDocBoundsAngle(left, top, width, height, angle);
+    TdtpDocument* document = Document();
+    if (document && document->CurrentPage() == this && !document->IsPrinting()) document->UpdateViewArea();
+}
+
+void TdtpPage::SetThumbnail(const TBitmap32* bitmap)
+{
+    FThumbnail.reset();
+    if (bitmap) {
+        FThumbnail = std::make_unique<TBitmap32>();
+        FThumbnail->Assign(*bitmap);
+    }
+    FThumbnailDirty = false;
+}
+
+void TdtpPage::UpdateThumbnail()
+{
+    EnsureLoaded();
+    if (Document()) Document()->DoPageChanged(this);
+}
+
+// ---- XML
+// ---------------------------------------------------------------------------------------------------
+
+void TdtpPage::SaveToXml(pugi::xml_node node) const
+{
+    auto* self = const_cast<TdtpPage*>(this);
+    const bool isDefault = self->GetIsDefaultPage();
+    // A page's own values are written against the defaults their reader names, so that none is lost.
+    xml::WriteBool(node, "IsDefaultPage", isDefault, true);
+    if (!isDefault) {
+        xml::WriteFloat(node, "MarginLeft", FMarginLeft, 0);
+        xml::WriteFloat(node, "MarginTop", FMarginTop, 0);
+        xml::WriteFloat(node, "MarginRight", FMarginRight, 0);
+        xml::WriteFloat(node, "MarginBottom", FMarginBottom, 0);
+        xml::WriteFloat(node, "GridSize", FGridSize, 0);
+        xml::WriteColor(node, "GridColor", ColorToRGB(FGridColor), MakeTColor(0));
+        xml::WriteColor(node, "PageColor", ColorToRGB(FPageColor), MakeTColor(0));
+        xml::AddFloat(node, "PageWidth", PageWidth());
+        xml::AddFloat(node, "PageHeight", PageHeight());
+        xml::WriteBool(node, "BackgroundTiled", FBackgroundTiled, false);
+    }
+    TdtpShape::SaveToXml(node);
+}
+
+void TdtpPage::LoadFromXml(pugi::xml_node node)
+{
+    // The page counts as loaded from here on, so that the getters used while reading do not ask the
+    // document to load it a second time.
+    FIsLoaded = true;
+    TdtpShape::LoadFromXml(node);
+    FIsDefaultPage = xml::ReadBool(node, "IsDefaultPage", true);
+    if (!FIsDefaultPage) {
+        FMarginLeft = ReadPageLength(node, "MarginLeft", 0);
+        FMarginTop = ReadPageLength(node, "MarginTop", 0);
+        FMarginRight = ReadPageLength(node, "MarginRight", 0);
+        FMarginBottom = ReadPageLength(node, "MarginBottom", 0);
+        FGridSize = ReadPageLength(node, "GridSize", 0);
+        FGridColor = xml::ReadColor(node, "GridColor", MakeTColor(0));
+        FPageColor = xml::ReadColor(node, "PageColor", MakeTColor(0));
+        SetPageWidth(ReadPageLength(node, "PageWidth", PageWidth()));
+        SetPageHeight(ReadPageLength(node, "PageHeight", PageHeight()));
+        FBackgroundTiled = xml::ReadBool(node, "BackgroundTiled", false);
+    }
+    InvalidateRender();
+    FThumbnailDirty = false;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// One page of a document. The page is itself a shape: its box is the sheet, its children are the top-level
+// shapes. A default page shows the document's default settings; a page with its own settings keeps them.
+// A page read from a file stays a stub until it is first needed.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/dtpShape.h"
+#include "platform/Bitmap32.h"
+#include "platform/Colors.h"
+
+struct TPaperSizeInfoRec {
+    const char* Name;
+    float Width;
+    float Height;
+};
+
+extern const std::array<TPaperSizeInfoRec, 8> PaperSizes;
+// The index of the first of the first seven entries whose size equals (width, height) in either orientation;
+// 7 ("Custom") when none does.
+int FindPaperSize(float width, float height);
+
+class TdtpPage : public TdtpShape {
+public:
+    TdtpPage();
+    ~TdtpPage() override;
+
+    static const char* StaticClassName() { return "TdtpPage"; }
+    const char* ClassName() const override { return StaticClassName(); }
+
+    void SaveToXml(pugi::xml_node node) const override;
+    void LoadFromXml(pugi::xml_node node) override;
+    std::string GetName() const override;
+    TFloatPoint SnapPoint(TFloatPoint p) const override;
+    void SetModified(bool value) override;
+    void SetDocBoundsAngle(float left, float top, float width, float height, float angle) override;
+
+    void SetOrigin(float left, float top);
+    void EnsureLoaded();
+    int GetPageIndex() const;
+
+    bool IsLoaded() const { return FIsLoaded; }
+    void SetIsLoaded(bool value) { FIsLoaded = value; }
+    bool GetIsDefaultPage();
+    void SetIsDefaultPage(bool value);
+
+    float PageWidth() const { return DocWidth(); }
+    float PageHeight() const { return DocHeight(); }
+    void SetPageWidth(float value) { SetDocWidth(value); }
+    void SetPageHeight(float value) { SetDocHeight(value); }
+
+    // Effective settings: the document's defaults while this is a default page of a document.
+    bool BackgroundTiled();
+    TColor GridColor();
+    float GridSize();
+    TColor PageColor();
+    float MarginLeft();
+    float MarginTop();
+    float MarginRight();
+    float MarginBottom();
+    void SetBackgroundTiled(bool value);
+    void SetGridColor(TColor value);
+    void SetGridSize(float value);
+    void SetPageColor(TColor value);
+
+    // The cached thumbnail; painting pages into it comes with the rendering.
+    bool ThumbnailDirty() const { return FThumbnailDirty; }
+    const TBitmap32* Thumbnail() const { return FThumbnail.get(); }
+    void SetThumbnail(const TBitmap32* bitmap);
+    void UpdateThumbnail();
+
+private:
+    bool UsesDocumentDefaults();
+    void CopyDocumentDefaults();
+
+    bool FBackgroundTiled = false;
+    TColor FGridColor = MakeTColor(0xFFFFC0);
+    float FGridSize = 5.0f;
+    bool FIsLoaded = true;
+    float FMarginBottom = 10.0f;
+    float FMarginLeft = 10.0f;
+    float FMarginTop = 10.0f;
+    float FMarginRight = 10.0f;
+    TColor FPageColor = MakeTColor(0xFFFFFF);
+    bool FThumbnailDirty = false;
+    std::unique_ptr<TBitmap32> FThumbnail;
+    bool FIsDefaultPage = true;
+};
