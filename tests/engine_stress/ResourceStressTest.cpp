@@ -50,20 +50,31 @@ TEST(ResourceStressTest, PicturesStayWholeWhilePurgesRun)
     thread.Start();
     int released = 0;
     for (int round = 0; round < Rounds(); ++round) {
-        const int i = (round * 7) % kCount;
-        TdtpBitmapResource& resource = *resources[i];
-        if (resource.GetLevel() < 2) ++released;
-        auto bitmap = resource.Bitmap();
-        ASSERT_TRUE(bitmap);
-        ASSERT_EQ(bitmap->Width(), 24);
-        for (TColor32 pixel : bitmap->Pixels()) ASSERT_EQ(pixel, colours[i]) << "resource " << i;
-        if (round % 5 == 0) {
-            colours[i] = Color32(static_cast<uint8_t>(round), static_cast<uint8_t>(i), 200);
-            bitmap->Clear(colours[i]);
-            resource.Changed();
+        // More pictures held at once than a purge keeps: the first one held falls out of the kept ones
+        // and only its lock saves it.
+        std::vector<int> indexes;
+        std::vector<TLockedResource<TBitmap32>> held;
+        for (int k = 0; k < 4; ++k) {
+            const int i = (round * 7 + k * 5) % kCount;
+            if (resources[i]->GetLevel() < 2) ++released;
+            indexes.push_back(i);
+            held.push_back(resources[i]->Bitmap());
         }
-        if (round % 50 == 0) PurgeResources();
-        if (round % 3 == 0) std::this_thread::yield();
+        if (round % 4 == 0) PurgeResources();
+        for (size_t k = 0; k < held.size(); ++k) {
+            ASSERT_TRUE(held[k]);
+            ASSERT_EQ(held[k]->Width(), 24);
+            for (TColor32 pixel : held[k]->Pixels()) ASSERT_EQ(pixel, colours[indexes[k]]) << indexes[k];
+        }
+        if (round % 5 == 0) {
+            const int i = indexes.front();
+            colours[i] = Color32(static_cast<uint8_t>(round), static_cast<uint8_t>(i), 200);
+            held.front()->Clear(colours[i]);
+            resources[i]->Changed();
+        }
+        // Let go of everything, so that the resource thread gets the lock between rounds.
+        held.clear();
+        std::this_thread::yield();
     }
     thread.Stop();
     EXPECT_GT(released, 0) << "no purge ever ran";
