@@ -5,14 +5,8 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpResource.h"
-#include "platform/Streams.h"
-
-#if __has_include("engine/kxStorage.h")
 #include "engine/kxStorage.h"
-#define SC_HAVE_ARCHIVE 1
-#else
-#define SC_HAVE_ARCHIVE 0
-#endif
+#include "platform/Streams.h"
 
 namespace {
 
@@ -42,7 +36,6 @@ std::string ThumbStreamName(int number)
     return NumberedName("Thumb%.4d.bmp", number);
 }
 
-#if SC_HAVE_ARCHIVE
 
 void TdtpDocument::CreateArchive()
 {
@@ -117,26 +110,3 @@ void TdtpDocument::RemovePageStreams(int index)
     for (int later = index + 1; later < PageCount(); ++later) RenumberPage(*FArchive, later + 1, later);
 }
 
-#else
-
-// Without the archive unit a document keeps its pages in memory only.
-void TdtpDocument::CreateArchive() {}
-void TdtpDocument::FreeArchive() {}
-void TdtpDocument::ClearArchive() {}
-bool TdtpDocument::ReadArchiveStream(const std::string&, std::vector<uint8_t>& bytes) const
-{
-    bytes.clear();
-    return false;
-}
-void TdtpDocument::WriteArchiveStream(const std::string&, const std::vector<uint8_t>&) {}
-void TdtpDocument::DeleteArchiveStream(const std::string&) {}
-void TdtpDocument::ShiftPageStreamsUp(int)
-{
-    std::lock_guard lock(ResourceLock());
-}
-void TdtpDocument::RemovePageStreams(int)
-{
-    std::lock_guard lock(ResourceLock());
-}
-
-#endif

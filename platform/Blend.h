@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
 namespace blend_detail {
@@ -44,16 +45,24 @@ inline TColor32 MergeColor(TColor32 F, TColor32 B, uint32_t M)
     return result;
 }
 
-// F mixed into B's colour by F's alpha scaled by M; B keeps its alpha.
+// Blend: every channel, alpha included, moves from B towards F by F's alpha x M / 255, rounded. Meant for
+// opaque backgrounds; on a transparent one it thins the alpha, which is why the renderer merges instead.
 inline TColor32 BlendColor(TColor32 F, TColor32 B, uint32_t M)
 {
-    const uint32_t a = ((F >> 24) * M) / 255;
-    if (a == 0) return B;
-    TColor32 result = B & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t fc = (F >> shift) & 255;
-        const uint32_t bc = (B >> shift) & 255;
-        result |= ((fc * a + bc * (255 - a) + 127) / 255) << shift;
+    const uint32_t w = ((F >> 24) * M + 127) / 255;
+    if (w == 0) return B;
+    if (w == 255) return F;
+    TColor32 result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t f = (F >> shift) & 0xFF;
+        const uint32_t b = (B >> shift) & 0xFF;
+        result |= ((f * w + b * (255 - w) + 127) / 255) << shift;
     }
     return result;
+}
+
+// How a pixel is drawn onto another with an extra weight (coverage or master alpha) in a bitmap's combine mode.
+inline TColor32 CombineColor(TCombineMode mode, TColor32 F, TColor32 B, uint32_t M)
+{
+    return mode == TCombineMode::cmMerge ? MergeColor(F, B, M) : BlendColor(F, B, M);
 }

@@ -193,8 +193,7 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
                     to[x] = F;
                     break;
                 case TDrawMode::dmBlend:
-                    to[x] = src.CombineMode() == TCombineMode::cmMerge ? MergeColor(F, to[x], master)
-                                                                       : BlendColor(F, to[x], master);
+                    to[x] = CombineColor(src.CombineMode(), F, to[x], master);
                     break;
                 case TDrawMode::dmCustom:
                     if (combine) combine(F, to[x], master);

@@ -22,6 +22,8 @@ packages=(
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd
     # the speed peer of the blur benchmarks
     libvips-tools
+    # independent references for polygon coverage and stroke offsets
+    python3-shapely python3-pyclipper
 )
 
 missing=()

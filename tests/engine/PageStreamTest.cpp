@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("engine/kxStorage.h")
-
 #include <string>
 
 #include "engine/Units.h"
@@ -74,9 +72,3 @@ TEST_F(PageStreamTest, MovingAPageDropsItsOldStreamsAndKeepsTheOthersNumbered)
 
 }  // namespace
 
-#else
-TEST(PageStreamTest, NeedsTheArchive)
-{
-    GTEST_SKIP() << "the archive unit is not part of this build yet";
-}
-#endif

@@ -99,8 +99,8 @@ TEST(StretchTransfer, DrawModes)
     };
     EXPECT_EQ(draw(TDrawMode::dmOpaque, TCombineMode::cmBlend), 0x80FF0000u);
     EXPECT_EQ(draw(TDrawMode::dmBlend, TCombineMode::cmMerge), MergeColor(0x80FF0000, under, 200));
-    // Blend mixes the colour by 128 x 200 / 255 = 100 and keeps the alpha underneath.
-    EXPECT_EQ(draw(TDrawMode::dmBlend, TCombineMode::cmBlend), 0xFF64009Bu);
+    // Blend moves every channel, alpha included, by 128 x 200 / 255 = 100 towards the source.
+    EXPECT_EQ(draw(TDrawMode::dmBlend, TCombineMode::cmBlend), 0xCD64009Bu);
     EXPECT_EQ(draw(TDrawMode::dmCustom, TCombineMode::cmBlend,
                    [](TColor32 f, TColor32& b, TColor32 m) { b = f ^ b ^ m; }),
               0x80FF0000u ^ under ^ 200u);
