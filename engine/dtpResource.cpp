@@ -267,7 +267,9 @@ void TdtpResource::SetExtension(const std::string& ext)
         FFileName = ext;
         return;
     }
-    FFileName = std::filesystem::path(FFileName).replace_extension(ext).string();
+    // The extension as the picture registry sees it, so that a bare ".png" becomes ".zpk", not ".png.zpk".
+    FFileName.resize(FFileName.size() - ExtractFileExt(FFileName).size());
+    FFileName += ext;
 }
 
 std::string TdtpResource::GetFileExt() const
@@ -593,9 +595,8 @@ void TdtpResource::CollectArchiveNames(std::vector<std::string>& list) const
     if (FStorage == rsArchive && !FArchiveName.empty()) list.push_back(FArchiveName);
 }
 
-void TdtpResource::Assign(const TdtpResource& constSource)
+void TdtpResource::Assign(TdtpResource& source)
 {
-    auto& source = const_cast<TdtpResource&>(constSource);
     if (&source == this) return;
     TGuard guard;
     pugi::xml_document scratch;

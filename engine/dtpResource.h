@@ -177,7 +177,8 @@ public:
     TStream& Data() { return FData; }
 
     // ---- Operations ----
-    virtual void Assign(const TdtpResource& source);
+    // Copies kinds, names and bytes through the source's XML; the source first writes out what it holds.
+    virtual void Assign(TdtpResource& source);
     virtual void CollectArchiveNames(std::vector<std::string>& list) const;
     virtual void Clear();
     // Drops what can be read again: to level 0 for "External" and "Archive", to level 1 (the bytes are the
