@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/dtpDocument.h"
+#include "engine/dtpResource.h"
 #include "engine/kxStorage.h"
 #include "platform/Streams.h"
 
@@ -18,9 +19,9 @@ std::string NumberedName(const char* format, int number)
 
 // Renumbering must not interleave with the resource thread writing archive streams. The resource thread's
 // lock is taken here; it always comes before the archive's own lock.
-std::recursive_mutex& ResourceLock()
+TResourcesLock& ResourceLock()
 {
-    static std::recursive_mutex lock;
+    static TResourcesLock lock;
     return lock;
 }
 
