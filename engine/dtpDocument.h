@@ -154,7 +154,7 @@ public:
     void DoShapeLoadAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
     void DoShapeSaveAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
 
-    // ---- Undo and redo -------------------------------------------------------------------------------------
+    // ---- Undo and redo ---------------------------------------------------------------------------------
     // Commands added between BeginUndo and the matching EndUndo form one group that one Undo takes back.
     void BeginUndo();
     void EndUndo();
