@@ -186,6 +186,59 @@ TEST_F(ShapeGeometryTest, SettersNormaliseInflateAndCentre)
     EXPECT_FLOAT_EQ(shape->DocWidth(), 5);
 }
 
+TEST_F(ShapeGeometryTest, ChildrenFollowTheirGroupByTheirAnchors)
+{
+    constexpr TdtpAnchors none = 0;
+    const TdtpAnchors leftLock = AnchorBit(akLeftLock), rightLock = AnchorBit(akRightLock);
+    const TdtpAnchors posX = AnchorBit(akPosXProp), sizeX = AnchorBit(akSizeXProp);
+    // A child at x = 10, width 20; the group's width goes from groupWidth to newWidth.
+    const struct {
+        const char* name;
+        TdtpAnchors anchors;
+        bool groupResizes;
+        float groupWidth, newWidth;
+        float left, width;
+    } cases[] = {
+        {"default anchors scale with the group", kDefaultAnchors, true, 100, 200, 20, 40},
+        {"default anchors in a fixed-size group move only", kDefaultAnchors, false, 100, 200, 30, 20},
+        {"left lock keeps edge and size", leftLock, true, 100, 200, 10, 20},
+        {"proportional position", posX, true, 100, 200, 30, 20},
+        {"proportional size keeps the far edge", sizeX, true, 100, 200, -10, 40},
+        {"proportional size from the left edge", sizeX | leftLock, true, 100, 200, 10, 40},
+        {"no anchors", none, true, 100, 200, 10, 20},
+        {"from zero width: right lock takes the width", rightLock, true, 0, 80, 10, 80},
+        {"from zero width: left lock goes to the edge", leftLock, true, 0, 80, 0, 20},
+        {"from zero width: default anchors fill", kDefaultAnchors, true, 0, 80, 0, 80},
+        {"from zero width: proportional size", sizeX, true, 0, 80, 10, 80},
+    };
+    for (const auto& c : cases) {
+        TdtpShape* group = Add(page, 0, 0, c.groupWidth, 50, 0);
+        TdtpShape* child = Add(*group, 10, 5, 20, 10, 0);
+        child->SetAnchors(c.anchors);
+        group->SetAllowResize(c.groupResizes);
+        group->SetGrouped(true);
+        group->SetDocBounds(0, 0, c.newWidth, 50);
+        EXPECT_FLOAT_EQ(child->DocLeft(), c.left) << c.name;
+        EXPECT_FLOAT_EQ(child->DocWidth(), c.width) << c.name;
+        EXPECT_FLOAT_EQ(child->DocTop(), 5) << c.name;
+        EXPECT_FLOAT_EQ(child->DocHeight(), 10) << c.name;
+    }
+}
+
+TEST_F(ShapeGeometryTest, UnchangedBoundsFireNothing)
+{
+    TdtpShape* shape = Add(page, 1, 2, 3, 4, 5);
+    int bounds = 0, changes = 0;
+    shape->OnBoundsChanged = [&](TdtpShape*) { ++bounds; };
+    shape->OnChange = [&](TdtpShape*) { ++changes; };
+    shape->SetDocBoundsAngle(1, 2, 3, 4, 5);
+    shape->MoveTo(1, 2);
+    EXPECT_EQ(bounds + changes, 0);
+    shape->RotateAroundCenter(50);
+    EXPECT_EQ(bounds, 1);
+    EXPECT_GE(changes, 1);
+}
+
 TEST_F(ShapeGeometryTest, SnappingLandsOnThePageGridWhateverTheDepth)
 {
     page.SetOrigin(3, 4);
@@ -261,6 +314,9 @@ TEST_F(ShapeGeometryTest, ResizeDragMovesTheHandlesAndApplies)
     EXPECT_FLOAT_EQ(shape->DocWidth(), 24);
     EXPECT_FLOAT_EQ(shape->DocHeight(), 16);
     EXPECT_FLOAT_EQ(shape->DocLeft(), 50);
+    // The handles follow the new size at once.
+    EXPECT_FLOAT_EQ(painter.GetHandle(2)->X, 24);
+    EXPECT_FLOAT_EQ(painter.GetHandle(2)->Y, 16);
 }
 
 TEST_F(ShapeGeometryTest, EdgeDragsKeepTheAspectAndCentreTheOtherAxis)
@@ -377,7 +433,7 @@ TEST_F(ShapeGeometryTest, ZeroSizeShapesNeverDivideByZero)
         TdtpShape* found = nullptr;
         EXPECT_FALSE(shape->FindShapeAt({20, 20}, found));
         EXPECT_FALSE(shape->PtInShape({20, 20}));
-        EXPECT_FALSE(shape->IntersectsClientRect({0, 0, 100, 100}) && w == 0);
+        EXPECT_FALSE(shape->IntersectsClientRect({0, 0, 1000, 1000}));
     }
 }
 
