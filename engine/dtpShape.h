@@ -23,18 +23,6 @@ class TdtpDocument;
 class TdtpHandlePainter;
 class TdtpShape;
 
-struct TFloatRect {
-    float Left = 0;
-    float Top = 0;
-    float Right = 0;
-    float Bottom = 0;
-};
-
-struct TFloatSize {
-    float cx = 0;
-    float cy = 0;
-};
-
 // Target of rendering: screen-only drawing happens on dtScreen; dtTransparent skips the page colour.
 enum TDeviceType : uint8_t { dtScreen, dtPrinter, dtTransparent };
 
