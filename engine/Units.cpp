@@ -4,6 +4,7 @@
 
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
 #include "imaging/dtpRasterZpk.h"
 
@@ -19,6 +20,17 @@ void InitializeUnits()
         RegisterShapeClass<TdtpPage>();
         RegisterShapeClass<TdtpEffectShape>();
         RegisterShapeClass<TdtpGroupShape>();
+        // The polygon shape and its presets.
+        RegisterShapeClass<TdtpPolygonShape>();
+        RegisterShapeClass<TdtpEllipseShape>();
+        RegisterShapeClass<TdtpRectangleShape>();
+        RegisterShapeClass<TdtpRoundRectShape>();
+        RegisterShapeClass<TdtpTriangleShape>();
+        RegisterShapeClass<TdtpPentagonShape>();
+        RegisterShapeClass<TdtpStarShape>();
+        RegisterShapeClass<TdtpTrapezoidShape>();
+        RegisterShapeClass<TdtpRhombusShape>();
+        RegisterShapeClass<TdtpSonyShape>();
     });
 }
 

@@ -12,13 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/dtpTransform.h"  // TFloatPoint, TAffineMatrix
+
 class TdtpDocument;
 class TdtpShape;
-
-struct TFloatPoint {
-    float X = 0;
-    float Y = 0;
-};
 
 struct TFloatRect {
     float Left = 0;
