@@ -21,6 +21,10 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// The rule that decides which points a polygon covers where its contours overlap or cross themselves.
+// pfAlternate: even-odd; pfWinding: non-zero.
+enum class TPolyFillMode { pfAlternate, pfWinding };
+
 constexpr TRect MakeRect(int left, int top, int right, int bottom)
 {
     return TRect{left, top, right, bottom};
