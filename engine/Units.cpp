@@ -19,6 +19,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpPage>();
         RegisterShapeClass<TdtpEffectShape>();
         RegisterShapeClass<TdtpGroupShape>();
+        // Effects: the base class first; each effect unit then registers its concrete classes.
+        RegisterEffectClass<TdtpEffect>(0);
     });
 }
 

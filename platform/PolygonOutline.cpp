@@ -9,7 +9,7 @@ struct TVector {
     double X, Y;
 };
 
-TVector UnitDirection(TFloatPoint from, TFloatPoint to)
+TVector UnitDirection(TDoublePoint from, TDoublePoint to)
 {
     const double dx = to.X - from.X, dy = to.Y - from.Y;
     const double length = std::hypot(dx, dy);
@@ -22,7 +22,7 @@ TVector Normal(TVector direction)
     return {direction.Y, -direction.X};
 }
 
-TFloatPoint Offset(TFloatPoint p, TVector n, double distance)
+TDoublePoint Offset(TDoublePoint p, TVector n, double distance)
 {
     return {p.X + n.X * distance, p.Y + n.Y * distance};
 }
@@ -31,7 +31,7 @@ TFloatPoint Offset(TFloatPoint p, TVector n, double distance)
 TArrayOfFloatPoint WithoutRepeats(const TArrayOfFloatPoint& contour)
 {
     TArrayOfFloatPoint points;
-    for (const TFloatPoint& p : contour) {
+    for (const TDoublePoint& p : contour) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
         if (points.empty() || !(points.back() == p)) points.push_back(p);
     }
@@ -47,7 +47,7 @@ TArrayOfFloatPoint GrowContour(const TArrayOfFloatPoint& contour, double delta, 
     TArrayOfFloatPoint grown;
     grown.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
-        const TFloatPoint p = points[i];
+        const TDoublePoint p = points[i];
         const TVector in = UnitDirection(points[(i + n - 1) % n], p);
         const TVector out = UnitDirection(p, points[(i + 1) % n]);
         const TVector n1 = Normal(in), n2 = Normal(out);

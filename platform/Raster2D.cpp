@@ -49,7 +49,7 @@ public:
     {
         TArrayOfFloatPoint points;
         points.reserve(contour.size());
-        for (const TFloatPoint& p : contour)
+        for (const TDoublePoint& p : contour)
             if (std::isfinite(p.X) && std::isfinite(p.Y))
                 points.push_back({ClampCoordinate(p.X), ClampCoordinate(p.Y)});
         if (points.size() < 3) return;
@@ -59,7 +59,7 @@ public:
     std::vector<TEdge> TakeEdges() { return std::move(FEdges); }
 
 private:
-    void AddSegment(TFloatPoint a, TFloatPoint b)
+    void AddSegment(TDoublePoint a, TDoublePoint b)
     {
         if (a.Y == b.Y) return;  // horizontal edges change no winding number
         const double direction = a.Y < b.Y ? 1 : -1;

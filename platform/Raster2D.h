@@ -15,12 +15,12 @@
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
-struct TFloatPoint {
+struct TDoublePoint {
     double X = 0;
     double Y = 0;
-    friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
+    friend bool operator==(const TDoublePoint&, const TDoublePoint&) = default;
 };
-using TArrayOfFloatPoint = std::vector<TFloatPoint>;
+using TArrayOfFloatPoint = std::vector<TDoublePoint>;
 using TArrayOfArrayOfFloatPoint = std::vector<TArrayOfFloatPoint>;
 
 // pfAlternate: even-odd; pfWinding: non-zero.

@@ -35,7 +35,7 @@ std::optional<double> ClipperBandArea(const TArrayOfFloatPoint& line, double del
     return std::stod(*output);
 }
 
-double Distance(TFloatPoint a, TFloatPoint b)
+double Distance(TDoublePoint a, TDoublePoint b)
 {
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
@@ -84,7 +84,7 @@ TEST(PolygonOutline, SharpCornersAreBevelledBeyondTheLimit)
         const auto grown = GrowPolygon({triangle}, 1.0, 0.5);
         ASSERT_EQ(grown.size(), 1u);
         double farthest = 0;
-        for (const TFloatPoint p : grown[0])
+        for (const TDoublePoint p : grown[0])
             if (p.X < 1) farthest = std::max(farthest, Distance(p, {0, 0}));
         EXPECT_NEAR(farthest, c.farthest, 1e-9);
     }

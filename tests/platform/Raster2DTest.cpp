@@ -61,9 +61,9 @@ std::string ToJson(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode
 
 TEST(Raster2D, SquaresAtFractionalOffsetsCoverTheirExactArea)
 {
-    const TFloatPoint offsets[] = {{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.1, 0.9}, {3.3, 2.6}, {0.999, 0.001}};
+    const TDoublePoint offsets[] = {{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.1, 0.9}, {3.3, 2.6}, {0.999, 0.001}};
     for (const TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding}) {
-        for (const TFloatPoint o : offsets) {
+        for (const TDoublePoint o : offsets) {
             SCOPED_TRACE(testing::Message() << "offset " << o.X << ", " << o.Y);
             // A unit square and a larger one, the second given anticlockwise.
             const TArrayOfFloatPoint unit = Rect(o.X + 2, o.Y + 2, o.X + 3, o.Y + 3);
