@@ -31,6 +31,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpTrapezoidShape>();
         RegisterShapeClass<TdtpRhombusShape>();
         RegisterShapeClass<TdtpSonyShape>();
+        // Effects: the base class first; each effect unit then registers its concrete classes.
+        RegisterEffectClass<TdtpEffect>(0);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Exceptions.h"
 #include "platform/PolygonOutline.h"
+#include "platform/Rounding.h"
 #include "platform/TextValues.h"
 
 namespace {
@@ -326,14 +327,14 @@ void TdtpPolygonShape::SetDocSize(float width, float height)
 
 void TdtpPolygonShape::SetTransform(const TAffineMatrix& matrix)
 {
-    FRenderTransform = matrix;
+    TdtpEffectShape::SetTransform(matrix);
     FRebuild = true;
 }
 
 double TdtpPolygonShape::RenderScale() const
 {
     // A mirrored transform has a negative first coefficient; the pixel size of a millimetre is its magnitude.
-    const double a = std::fabs(FRenderTransform.A);
+    const double a = std::fabs(Transform().A);
     return a == 0 || !std::isfinite(a) ? 1.0 : a;
 }
 
@@ -342,12 +343,12 @@ void TdtpPolygonShape::BuildPolygons()
     if (!FStorePoints) BuildPoints();
     FFillPolygon.reset();
     FOutlinePolygon.reset();
-    BuildContourPolygons(FContours, FRenderTransform, FFillPolygon, FOutlinePolygon, FUseOutline, FIsClosed,
+    BuildContourPolygons(FContours, Transform(), FFillPolygon, FOutlinePolygon, FUseOutline, FIsClosed,
                          FOutlineWidth);
     FRebuild = false;
 }
 
-void TdtpPolygonShape::PaintContent(TBitmap32& bitmap)
+void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     if (FRebuild) BuildPolygons();
     if (FUseFill)
@@ -382,9 +383,10 @@ void TdtpPolygonShape::PaintContent(TBitmap32& bitmap)
     }
 }
 
-void TdtpPolygonShape::AdjustMargins(float& left, float& top, float& right, float& bottom)
+void TdtpPolygonShape::AdjustMargins(float& left, float& top, float& right, float& bottom) const
 {
-    if (!FStorePoints) BuildPoints();
+    // The generated contours are a cache of the box size, brought up to date before they are measured.
+    if (!FStorePoints) const_cast<TdtpPolygonShape*>(this)->BuildPoints();
     TFloatRect b = GetPointBounds();
     if (FUseOutline) {
         const float grow = std::max(FOutlineWidth, 0.5f);
@@ -394,22 +396,23 @@ void TdtpPolygonShape::AdjustMargins(float& left, float& top, float& right, floa
     top = std::max(-b.Top, top);
     right = std::max(b.Right - DocWidth(), right);
     bottom = std::max(b.Bottom - DocHeight(), bottom);
+    TdtpEffectShape::AdjustMargins(left, top, right, bottom);
 }
 
 // ---- Hit testing
 // --------------------------------------------------------------------------------------------
 
-bool TdtpPolygonShape::PtInContours(TFloatPoint point) const
+std::optional<TPolyRegion> TdtpPolygonShape::CreateOutlineRegion() const
 {
-    bool inside = false;
-    for (const ArrayOfFPoint& c : FContours) {
-        const size_t n = c.size();
-        for (size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double yi = c[i].Y, yj = c[j].Y;
-            if ((yi > point.Y) == (yj > point.Y)) continue;
-            const double x = c[i].X + (point.Y - yi) * (c[j].X - c[i].X) / (yj - yi);
-            if (point.X < x) inside = !inside;
+    std::vector<TPolygonContour> contours;
+    contours.reserve(FContours.size());
+    for (const ArrayOfFPoint& contour : FContours) {
+        TPolygonContour& screen = contours.emplace_back();
+        screen.reserve(contour.size());
+        for (const TFloatPoint p : contour) {
+            const TFloatPoint s = ShapeToScreen(p);
+            screen.push_back({RoundToInt(s.X), RoundToInt(s.Y)});
         }
     }
-    return inside;
+    return TPolyRegion(std::move(contours), TPolyFillMode::pfAlternate);
 }

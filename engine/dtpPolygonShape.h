@@ -5,13 +5,12 @@
 // frame effect, the polygon mask and the arrow heads.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/dtpEffectShape.h"
 #include "platform/Colors.h"
 #include "platform/Raster2D.h"
-
-class TBitmap32;
 
 using ArrayOfFPoint = std::vector<TFloatPoint>;
 using ArrayOfArrayOfFPoint = std::vector<ArrayOfFPoint>;
@@ -103,21 +102,20 @@ public:
     void LoadFromXml(pugi::xml_node node) override;
 
     // ---- Rendering ----------------------------------------------------------------------------------------
-    // The transform from the shape's millimetres to the pixels of the target; set before every rendering.
-    virtual void SetTransform(const TAffineMatrix& matrix);
-    const TAffineMatrix& RenderTransform() const { return FRenderTransform; }
+    // Every rendering sets the transform first, so the pixel polygons follow zoom, position and size.
+    void SetTransform(const TAffineMatrix& matrix) override;
     // Pixels per millimetre of the current render transform; chord lengths and dash spacing follow it.
     double RenderScale() const;
-    virtual void PaintContent(TBitmap32& bitmap);
-    // The millimetres by which the drawing reaches outside the box (the outline, points outside the box).
-    virtual void AdjustMargins(float& left, float& top, float& right, float& bottom);
+    void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    // The drawing reaches outside the box by the outline and by points outside the box.
+    void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     bool NeedsRebuild() const { return FRebuild; }
     const TPolygon32* FillPolygon() const { return FFillPolygon.get(); }
     const TPolygon32* OutlinePolygon() const { return FOutlinePolygon.get(); }
 
     // ---- Hit testing --------------------------------------------------------------------------------------
-    // Whether a point of the shape's own frame (mm) lies inside the contours (even-odd).
-    bool PtInContours(TFloatPoint point) const;
+    // Every contour on screen, vertices rounded to whole pixels, even-odd.
+    std::optional<TPolyRegion> CreateOutlineRegion() const override;
 
 private:
     std::unique_ptr<TPolygon32> FFillPolygon;
@@ -134,7 +132,6 @@ private:
     bool FUseStipple = false;
     ArrayOfArrayOfFPoint FContours;
     bool FStorePoints = false;
-    TAffineMatrix FRenderTransform;
 };
 
 // ---- Presets

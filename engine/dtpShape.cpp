@@ -285,12 +285,6 @@ void TdtpShape::DoLoadError(const std::string& error)
     if (FDocument) FDocument->DoLoadError(this, error);
 }
 
-void TdtpShape::FreeRenderCaches()
-{
-    FreeRenderCache();
-    for (const auto& child : FChildren) child->FreeRenderCaches();
-}
-
 // ---- Geometry
 // ----------------------------------------------------------------------------------------------
 
@@ -704,9 +698,11 @@ void TdtpShape::SetShowHint(bool value)
 
 void TdtpShape::SetCurbs(float left, float top, float right, float bottom)
 {
+    if (left == FCurbLeft && top == FCurbTop && right == FCurbRight && bottom == FCurbBottom) return;
     FCurbLeft = left;
     FCurbTop = top;
     FCurbRight = right;
     FCurbBottom = bottom;
-    InvalidateRender();
+    UpdateMargins();
+    FCacheScale = 0;
 }

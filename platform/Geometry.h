@@ -1,5 +1,6 @@
 #pragma once
-// Integer points and rectangles of the pixel routines. Rectangles exclude their Right and Bottom edges.
+// Points and rectangles of the pixel routines and of shape geometry. Integer rectangles exclude their Right
+// and Bottom edges.
 
 #include <algorithm>
 
@@ -24,6 +25,19 @@ struct TRect {
 // The rule that decides which points a polygon covers where its contours overlap or cross themselves.
 // pfAlternate: even-odd; pfWinding: non-zero.
 enum class TPolyFillMode { pfAlternate, pfWinding };
+
+// Points and rectangles in millimetres (shape geometry) or in single-precision pixels (transforms).
+struct TFloatPoint {
+    float X = 0;
+    float Y = 0;
+};
+
+struct TFloatRect {
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+};
 
 constexpr TRect MakeRect(int left, int top, int right, int bottom)
 {

@@ -81,7 +81,7 @@ TEST_P(PolygonRenderPeerTest, MatchesCairoWithinAFewLevelsPerPixel)
     TBitmap32 ours(width, height);
     // Render caches merge onto their transparent start, as cairo's "over" does.
     ours.SetCombineMode(TCombineMode::cmMerge);
-    shape->PaintContent(ours);
+    shape->PaintContent(ours, TdtpRenderInfo{});
     if (const char* dump = std::getenv("SC_DUMP_POLYGONS")) {
         std::ofstream raw(std::string(dump) + "/" + shape->ClassName() + ".ours", std::ios::binary);
         for (int y = 0; y < height; ++y)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 #include "engine/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Exceptions.h"
@@ -529,22 +531,29 @@ TEST_F(PolygonShapeTest, MarginsCoverPointsOutsideTheBoxAndTheOutline)
 
 TEST_F(PolygonShapeTest, PointsOfARotatedStarHitOnlyItsArms)
 {
-    TdtpStarShape star;
+    TdtpDocument document;
+    document.SetScreenDpm(10);
+    auto owned = std::make_unique<TdtpStarShape>();
+    TdtpStarShape& star = *owned;
+    document.CurrentPage()->AddShape(std::move(owned));
     star.SetDocBoundsAngle(100, 50, 40, 30, 30);
     star.BuildPoints();
-    // A point of the star's own frame on the page: turned by 30 degrees about the box's top-left corner.
-    const double a = 30 * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
-    const auto page = [&](double x, double y) {
-        return TFloatPoint{static_cast<float>(100 + c * x + s * y), static_cast<float>(50 - s * x + c * y)};
+    const auto hit = [&](float x, float y) {
+        const TFloatPoint s = star.ShapeToScreen({x, y});
+        return star.PtInShape({static_cast<int>(std::lround(s.X)), static_cast<int>(std::lround(s.Y))});
     };
-    const auto hit = [&](TFloatPoint p) { return star.PtInContours(star.DocToShape(p)); };
-    EXPECT_TRUE(hit(page(20, 3)));   // in the top point
-    EXPECT_TRUE(hit(page(20, 16)));  // the centre
-    EXPECT_TRUE(hit(page(30, 12)));  // in the upper right point
-    EXPECT_TRUE(hit(page(27, 25)));  // in the lower right point
-    EXPECT_FALSE(hit(page(13, 5)));  // between the top point and the upper left one
-    EXPECT_FALSE(hit(page(1, 29)));  // a box corner
-    EXPECT_FALSE(hit({127, 75}));    // where the lower right point would be without the rotation
+    EXPECT_TRUE(hit(20, 3));    // in the top point
+    EXPECT_TRUE(hit(20, 16));   // the centre
+    EXPECT_TRUE(hit(30, 12));   // in the upper right point
+    EXPECT_TRUE(hit(27, 25));   // in the lower right point
+    EXPECT_FALSE(hit(13, 5));   // between the top point and the upper left one
+    EXPECT_FALSE(hit(20, 27));  // between the two lower points
+    EXPECT_FALSE(hit(1, 29));   // a corner of the box
+    // Where the lower right point would be without the rotation.
+    const TFloatPoint unturned = star.ShapeToScreen({0, 0});
+    const TPoint p{static_cast<int>(std::lround(unturned.X + 270)),
+                   static_cast<int>(std::lround(unturned.Y + 250))};
+    EXPECT_FALSE(star.PtInShape(p));
 }
 
 TEST_F(PolygonShapeTest, StippleDrawsAlternatingDashesOfTheStippleSize)
@@ -557,7 +566,7 @@ TEST_F(PolygonShapeTest, StippleDrawsAlternatingDashesOfTheStippleSize)
     shape.SetStippleSize(2);  // at 4 px/mm: 8-px dashes, 4 white then 4 black
     shape.SetTransform({4, 0, 0, 4, 2.5, 2.5});
     TBitmap32 bitmap(90, 50);
-    shape.PaintContent(bitmap);
+    shape.PaintContent(bitmap, TdtpRenderInfo{});
     // Down the left edge, the first one drawn, from pixel (2, 2).
     std::string pattern;
     for (int y = 2; y < 34; ++y) {
@@ -570,7 +579,7 @@ TEST_F(PolygonShapeTest, StippleDrawsAlternatingDashesOfTheStippleSize)
     shape.SetStippleSize(0);  // no dashes rather than a pattern that never moves
     TBitmap32 second(90, 50);
     shape.SetTransform({4, 0, 0, 4, 2.5, 2.5});
-    shape.PaintContent(second);
+    shape.PaintContent(second, TdtpRenderInfo{});
     EXPECT_EQ(AlphaComponent(second.Pixel(10, 2)), 0);
 }
 
@@ -583,7 +592,7 @@ TEST_F(PolygonShapeTest, ZeroOutlineWidthDrawsAHairlineEdge)
     shape.SetOutlineColor(clRed);
     shape.SetTransform({2, 0, 0, 2, 4.5, 4.5});
     TBitmap32 bitmap(40, 40);
-    shape.PaintContent(bitmap);
+    shape.PaintContent(bitmap, TdtpRenderInfo{});
     EXPECT_EQ(bitmap.Pixel(10, 4), 0xFFFF0000u);         // on the top edge
     EXPECT_EQ(AlphaComponent(bitmap.Pixel(10, 10)), 0);  // inside
     EXPECT_EQ(AlphaComponent(bitmap.Pixel(10, 2)), 0);   // outside

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             const double left = static_cast<double>(i) * cell + 5 * kDotsPerMm;
             const double top = look * cell + 10 * kDotsPerMm;
             shape->SetTransform({kDotsPerMm, 0, 0, kDotsPerMm, left, top});
-            shape->PaintContent(sheet);
+            shape->PaintContent(sheet, TdtpRenderInfo{});
         }
     const char* path = argc > 1 ? argv[1] : "polygon_sheet.png";
     if (!WritePng(sheet, path)) {
