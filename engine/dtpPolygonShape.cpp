@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
 #include "platform/AALines.h"
 #include "platform/Bitmap32.h"
@@ -202,7 +203,7 @@ void TdtpPolygonShape::Clear()
 void TdtpPolygonShape::SetFillAlpha(int value)
 {
     if (value == FFillAlpha) return;
-    RecordUndoFloat(0, "FillAlpha", FFillAlpha);
+    RecordUndoFloat(ckProperty, "FillAlpha", FFillAlpha);
     FFillAlpha = value;
     InvalidateRender();
     Changed();
@@ -211,7 +212,7 @@ void TdtpPolygonShape::SetFillAlpha(int value)
 void TdtpPolygonShape::SetFillColor(TColor value)
 {
     if (value == FFillColor) return;
-    RecordUndoInteger(0, "FillColor", static_cast<int>(FFillColor));
+    RecordUndoInteger(ckProperty, "FillColor", static_cast<int>(FFillColor));
     FFillColor = value;
     InvalidateRender();
     Changed();
@@ -220,7 +221,7 @@ void TdtpPolygonShape::SetFillColor(TColor value)
 void TdtpPolygonShape::SetOutlineColor(TColor value)
 {
     if (value == FOutlineColor) return;
-    RecordUndoInteger(0, "OutlineColor", static_cast<int>(FOutlineColor));
+    RecordUndoInteger(ckProperty, "OutlineColor", static_cast<int>(FOutlineColor));
     FOutlineColor = value;
     InvalidateRender();
     Changed();
@@ -229,7 +230,7 @@ void TdtpPolygonShape::SetOutlineColor(TColor value)
 void TdtpPolygonShape::SetIsClosed(bool value)
 {
     if (value == FIsClosed) return;
-    RecordUndoBoolean(0, "IsClosed", FIsClosed);
+    RecordUndoBoolean(ckProperty, "IsClosed", FIsClosed);
     FIsClosed = value;
     if (FFillPolygon) FFillPolygon->Closed = value;
     FRebuild = true;
@@ -242,7 +243,7 @@ void TdtpPolygonShape::SetOutlineWidth(float value)
     // The curbs keep room for half the stroke outside the box, at least a hairline's worth.
     SetUniformCurbs(std::max(value * 0.5f, 0.1f));
     if (value == FOutlineWidth) return;
-    RecordUndoFloat(0, "OutlineWidth", FOutlineWidth);
+    RecordUndoFloat(ckProperty, "OutlineWidth", FOutlineWidth);
     Repaint();
     FOutlineWidth = value;
     SetUniformCurbs(std::max(value * 0.5f, 0.1f));
@@ -254,7 +255,7 @@ void TdtpPolygonShape::SetOutlineWidth(float value)
 void TdtpPolygonShape::SetUseFill(bool value)
 {
     if (value == FUseFill) return;
-    RecordUndoBoolean(0, "UseFill", FUseFill);
+    RecordUndoBoolean(ckProperty, "UseFill", FUseFill);
     FUseFill = value;
     InvalidateRender();
     Changed();
@@ -263,7 +264,7 @@ void TdtpPolygonShape::SetUseFill(bool value)
 void TdtpPolygonShape::SetUseOutline(bool value)
 {
     if (value == FUseOutline) return;
-    RecordUndoBoolean(0, "UseOutline", FUseOutline);
+    RecordUndoBoolean(ckProperty, "UseOutline", FUseOutline);
     // The area the stroke covered goes too.
     Repaint();
     FUseOutline = value;
@@ -283,31 +284,23 @@ void TdtpPolygonShape::SetUseStipple(bool value)
 void TdtpPolygonShape::SetPropertyByName(const std::string& name, const std::string& value)
 {
     TdtpEffectShape::SetPropertyByName(name, value);
-    const auto boolean = [&] { return TextToBool(value, false); };
-    const auto integer = [&] {
-        const int64_t v = TextToInt64(value, INT64_MIN);
-        if (v == INT64_MIN) throw EConvertError("'" + value + "' is not a valid integer value");
-        return static_cast<int>(v);
-    };
+    const auto color = [&] { return MakeTColor(static_cast<uint32_t>(TextToInteger(value))); };
     if (SameText(name, "IsClosed"))
-        SetIsClosed(boolean());
+        SetIsClosed(TextToBool(value));
     else if (SameText(name, "UseFill"))
-        SetUseFill(boolean());
+        SetUseFill(TextToBool(value));
     else if (SameText(name, "UseOutline"))
-        SetUseOutline(boolean());
+        SetUseOutline(TextToBool(value));
     else if (SameText(name, "UseStipple"))
-        SetUseStipple(boolean());
-    else if (SameText(name, "OutlineWidth")) {
-        double v = 0;
-        if (!TryTextToFloat(value, v))
-            throw EConvertError("'" + value + "' is not a valid floating point value");
-        SetOutlineWidth(static_cast<float>(v));
-    } else if (SameText(name, "FillAlpha"))
-        SetFillAlpha(integer());
+        SetUseStipple(TextToBool(value));
+    else if (SameText(name, "OutlineWidth"))
+        SetOutlineWidth(static_cast<float>(TextToFloat(value)));
+    else if (SameText(name, "FillAlpha"))
+        SetFillAlpha(TextToInteger(value));
     else if (SameText(name, "FillColor"))
-        SetFillColor(MakeTColor(static_cast<uint32_t>(integer())));
+        SetFillColor(color());
     else if (SameText(name, "OutlineColor"))
-        SetOutlineColor(MakeTColor(static_cast<uint32_t>(integer())));
+        SetOutlineColor(color());
 }
 
 void TdtpPolygonShape::SetDocSize(float width, float height)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/dtpCommand.h"
 #include "engine/dtpPolygonShape.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -15,9 +16,7 @@ namespace {
 
 float ParseFloat(const std::string& value)
 {
-    double v = 0;
-    if (!TryTextToFloat(value, v)) throw EConvertError("'" + value + "' is not a valid floating point value");
-    return static_cast<float>(v);
+    return static_cast<float>(TextToFloat(value));
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ void TdtpRoundRectShape::BuildPoints()
 void TdtpRoundRectShape::SetCornerWidth(float value)
 {
     if (value == FCornerWidth) return;
-    RecordUndoFloat(0, "CornerWidth", FCornerWidth);
+    RecordUndoFloat(ckProperty, "CornerWidth", FCornerWidth);
     FCornerWidth = value;
     InvalidateRender();
     Changed();
@@ -97,7 +96,7 @@ void TdtpRoundRectShape::SetCornerWidth(float value)
 void TdtpRoundRectShape::SetCornerHeight(float value)
 {
     if (value == FCornerHeight) return;
-    RecordUndoFloat(0, "CornerHeight", FCornerHeight);
+    RecordUndoFloat(ckProperty, "CornerHeight", FCornerHeight);
     FCornerHeight = value;
     InvalidateRender();
     Changed();
@@ -174,7 +173,7 @@ void TdtpStarShape::BuildPoints()
 void TdtpStarShape::SetCornerCount(int value)
 {
     if (value == FCornerCount || value < kMinCornerCount || value > kMaxCornerCount) return;
-    RecordUndoInteger(0, "CornerCount", FCornerCount);
+    RecordUndoInteger(ckProperty, "CornerCount", FCornerCount);
     FCornerCount = value;
     InvalidateRender();
     Changed();
@@ -183,7 +182,7 @@ void TdtpStarShape::SetCornerCount(int value)
 void TdtpStarShape::SetCornerX(float value)
 {
     if (value == FCornerX) return;
-    RecordUndoFloat(0, "CornerX", FCornerX);
+    RecordUndoFloat(ckProperty, "CornerX", FCornerX);
     FCornerX = value;
     InvalidateRender();
     Changed();
@@ -192,7 +191,7 @@ void TdtpStarShape::SetCornerX(float value)
 void TdtpStarShape::SetCornerY(float value)
 {
     if (value == FCornerY) return;
-    RecordUndoFloat(0, "CornerY", FCornerY);
+    RecordUndoFloat(ckProperty, "CornerY", FCornerY);
     FCornerY = value;
     InvalidateRender();
     Changed();
@@ -201,11 +200,9 @@ void TdtpStarShape::SetCornerY(float value)
 void TdtpStarShape::SetPropertyByName(const std::string& name, const std::string& value)
 {
     TdtpPolygonShape::SetPropertyByName(name, value);
-    if (SameText(name, "CornerCount")) {
-        const int64_t v = TextToInt64(value, INT64_MIN);
-        if (v == INT64_MIN) throw EConvertError("'" + value + "' is not a valid integer value");
-        SetCornerCount(static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
-    } else if (SameText(name, "CornerX"))
+    if (SameText(name, "CornerCount"))
+        SetCornerCount(TextToInteger(value));
+    else if (SameText(name, "CornerX"))
         SetCornerX(ParseFloat(value));
     else if (SameText(name, "CornerY"))
         SetCornerY(ParseFloat(value));

@@ -406,6 +406,30 @@ TEST_F(PolygonShapeTest, SettersRecordTheOldValueAndUndoGivesItBack)
     EXPECT_FLOAT_EQ(round.CornerWidth(), 2.5f);
 }
 
+TEST_F(PolygonShapeTest, DocumentUndoAndRedoOfStarAndOutlineChanges)
+{
+    TdtpDocument document;
+    auto owned = std::make_unique<TdtpStarShape>();
+    TdtpStarShape& star = *owned;
+    document.CurrentPage()->AddShape(std::move(owned));
+    document.ClearUndo();
+    star.SetCornerCount(12);
+    star.SetCornerY(0.5f);
+    star.SetOutlineWidth(3);
+    star.SetUseStipple(true);  // not an undoable change
+    ASSERT_EQ(document.UndoCount(), 3);
+    while (document.UndoCount() > 0) document.Undo();
+    EXPECT_EQ(star.CornerCount(), 10);
+    EXPECT_FLOAT_EQ(star.CornerY(), 0.384f);
+    EXPECT_FLOAT_EQ(star.OutlineWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(star.CurbRight(), 0.25f);
+    EXPECT_TRUE(star.UseStipple());
+    while (document.RedoCount() > 0) document.Redo();
+    EXPECT_EQ(star.CornerCount(), 12);
+    EXPECT_FLOAT_EQ(star.CornerY(), 0.5f);
+    EXPECT_FLOAT_EQ(star.OutlineWidth(), 3);
+}
+
 TEST_F(PolygonShapeTest, XmlLeavesOutWriterDefaultsAndReadsTheReaderDefaults)
 {
     TdtpPolygonShape shape;
