@@ -61,16 +61,18 @@ void TdtpPolygonShape::LoadFromXml(pugi::xml_node node)
     FRebuild = true;
     if (!FStorePoints) {
         BuildPoints();
-        return;
+    } else {
+        ClearPoints();
+        const pugi::xml_node polygon = xml::FindChild(node, "Polygon");
+        int i = 0;
+        for (const pugi::xml_node line : xml::FindChildren(polygon, "Line")) {
+            if (i++ > 0) NewContour();
+            for (const pugi::xml_node point : xml::FindChildren(line, "Point"))
+                AddPointXY(ReadLength(point, "X", 0), ReadLength(point, "Y", 0));
+        }
     }
-    ClearPoints();
-    const pugi::xml_node polygon = xml::FindChild(node, "Polygon");
-    int i = 0;
-    for (const pugi::xml_node line : xml::FindChildren(polygon, "Line")) {
-        if (i++ > 0) NewContour();
-        for (const pugi::xml_node point : xml::FindChildren(line, "Point"))
-            AddPointXY(ReadLength(point, "X", 0), ReadLength(point, "Y", 0));
-    }
+    // The margins follow the outline and the points just read.
+    InvalidateRender();
 }
 
 void TdtpRoundRectShape::SaveToXml(pugi::xml_node node) const
@@ -87,6 +89,7 @@ void TdtpRoundRectShape::LoadFromXml(pugi::xml_node node)
     FCornerWidth = ReadLength(node, "CornerWidth", 0);
     FCornerHeight = ReadLength(node, "CornerHeight", 0);
     FCornerPropertiesArePercentage = xml::ReadBool(node, "CornerPropertiesArePercentage", false);
+    InvalidateRender();
 }
 
 namespace {
@@ -112,4 +115,5 @@ void TdtpStarShape::LoadFromXml(pugi::xml_node node)
     FCornerCount = count >= kMinCornerCount && count <= kMaxCornerCount ? count : kStarCornerCount;
     FCornerX = ReadLength(node, "CornerX", kStarCornerX);
     FCornerY = ReadLength(node, "CornerY", kStarCornerY);
+    InvalidateRender();
 }

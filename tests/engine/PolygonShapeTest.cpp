@@ -553,6 +553,17 @@ TEST_F(PolygonShapeTest, MarginsCoverPointsOutsideTheBoxAndTheOutline)
     EXPECT_FLOAT_EQ(t, 0);
 }
 
+TEST_F(PolygonShapeTest, LoadedStarReachingOutOfItsBoxGetsRenderMargins)
+{
+    pugi::xml_document document;
+    const std::unique_ptr<TdtpShape> loaded =
+        TdtpShape::CreateFromXml(Parse(document,
+                                       "<Shape><ClassName>TdtpStarShape</ClassName><DocWidth>40</DocWidth>"
+                                       "<DocHeight>30</DocHeight><CornerX>2</CornerX></Shape>"));
+    // Points at twice the radius: the top one at 16.36 - 30 = -13.6 mm.
+    EXPECT_GE(loaded->RenderMarginTop(), 13);
+}
+
 TEST_F(PolygonShapeTest, PointsOfARotatedStarHitOnlyItsArms)
 {
     TdtpDocument document;
@@ -620,4 +631,16 @@ TEST_F(PolygonShapeTest, ZeroOutlineWidthDrawsAHairlineEdge)
     EXPECT_EQ(bitmap.Pixel(10, 4), 0xFFFF0000u);         // on the top edge
     EXPECT_EQ(AlphaComponent(bitmap.Pixel(10, 10)), 0);  // inside
     EXPECT_EQ(AlphaComponent(bitmap.Pixel(10, 2)), 0);   // outside
+}
+
+TEST_F(PolygonShapeTest, RenderedAloneAShapeDrawsItsFillAndOutlineThroughTheRenderer)
+{
+    TdtpEllipseShape ellipse;
+    ellipse.SetOutlineWidth(2);
+    const std::unique_ptr<TBitmap32> bitmap = ellipse.RenderToBitmap(200, 150, dtTransparent, 0);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->Pixel(100, 75), 0xFF0000FFu);      // blue inside
+    EXPECT_EQ(AlphaComponent(bitmap->Pixel(2, 2)), 0);   // outside, in the box's corner
+    EXPECT_EQ(bitmap->Pixel(100, 2) & 0x00FFFFFFu, 0u);  // the black outline at the top
+    EXPECT_GT(AlphaComponent(bitmap->Pixel(100, 2)), 200);
 }
