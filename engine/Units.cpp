@@ -6,6 +6,7 @@
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpResource.h"
+#include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
@@ -33,6 +34,19 @@ void InitializeUnits()
         RegisterShapeClass<TdtpPage>();
         RegisterShapeClass<TdtpEffectShape>();
         RegisterShapeClass<TdtpGroupShape>();
+        // The polygon shape and its presets.
+        RegisterShapeClass<TdtpPolygonShape>();
+        RegisterShapeClass<TdtpEllipseShape>();
+        RegisterShapeClass<TdtpRectangleShape>();
+        RegisterShapeClass<TdtpRoundRectShape>();
+        RegisterShapeClass<TdtpTriangleShape>();
+        RegisterShapeClass<TdtpPentagonShape>();
+        RegisterShapeClass<TdtpStarShape>();
+        RegisterShapeClass<TdtpTrapezoidShape>();
+        RegisterShapeClass<TdtpRhombusShape>();
+        RegisterShapeClass<TdtpSonyShape>();
+        // Effects: the base class first; each effect unit then registers its concrete classes.
+        RegisterEffectClass<TdtpEffect>(0);
         // Resource classes; the resource unit also starts the thread that purges them.
         RegisterResourceClass<TdtpResource>();
         StartResourceThread();

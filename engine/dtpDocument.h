@@ -20,6 +20,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
+class TCanvas;
 class TdtpHandlePainter;
 class TdtpPage;
 class TkxStorage;
@@ -56,6 +57,8 @@ public:
         std::function<void(TdtpDocument* sender, TdtpProgressType type, int count, int total, float percent)>;
     using TStringEvent = std::function<void(TdtpDocument* sender, std::string& name)>;
     using TMessageEvent = std::function<void(TdtpDocument* sender, const std::string& message)>;
+    // Drawing on a page's bitmap through a canvas; rect is the page's pixel rectangle.
+    using TPaintEvent = std::function<void(TdtpDocument* sender, TCanvas& canvas, const TRect& rect)>;
 
     TdtpDocument();
     virtual ~TdtpDocument();
@@ -335,6 +338,8 @@ public:
     TLoadErrorEvent OnLoadError;
     TStringEvent OnLocateFilename;
     TPageEvent OnPageChanged;
+    TPaintEvent OnPaintBackground;
+    TPaintEvent OnPaintForeground;
     TProgressEvent OnProgress;
     TNotifyEvent OnSelectionChanged;
     TShapeEvent OnShapeChanged;

@@ -1,6 +1,284 @@
 #include "engine/dtpEffectShape.h"
 
+#include <algorithm>
+
 #include "engine/dtpDocument.h"
+#include "platform/XmlHelper.h"
+
+// ---- Registry
+// ----------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<TEffectClassHolder>& MutableEffectClassList()
+{
+    static std::vector<TEffectClassHolder> list;
+    return list;
+}
+
+std::unique_ptr<TdtpEffect> CreatePlainEffect()
+{
+    return std::make_unique<TdtpEffect>();
+}
+
+const TEffectClassHolder& PlainEffectClass()
+{
+    static const TEffectClassHolder holder{TdtpEffect::StaticClassName(), CreatePlainEffect, 0};
+    return holder;
+}
+
+}  // namespace
+
+void RegisterEffectClass(std::string_view className, TdtpEffectFactory create, int flag)
+{
+    auto& list = MutableEffectClassList();
+    const bool known = std::any_of(list.begin(), list.end(),
+                                   [&](const TEffectClassHolder& h) { return h.ClassName == className; });
+    if (!known) list.push_back({std::string(className), create, flag});
+}
+
+const TEffectClassHolder& FindEffectClass(std::string_view className)
+{
+    for (const TEffectClassHolder& holder : MutableEffectClassList())
+        if (holder.ClassName == className) return holder;
+    return PlainEffectClass();
+}
+
+const std::vector<TEffectClassHolder>& EffectClassList()
+{
+    return MutableEffectClassList();
+}
+
+// ---- TdtpEffect
+// --------------------------------------------------------------------------------------------
+
+TdtpEffect::~TdtpEffect() = default;
+
+void TdtpEffect::Assign(const TdtpEffect& source)
+{
+    if (&source == this) return;
+    pugi::xml_document scratch;
+    pugi::xml_node root = scratch.append_child("Effect");
+    source.SaveToXml(root);
+    LoadFromXml(root);
+}
+
+void TdtpEffect::BeforeChange()
+{
+    if (FShape) FShape->Repaint();
+}
+
+void TdtpEffect::AfterChange()
+{
+    if (FShape) FShape->InvalidateRender();
+}
+
+void TdtpEffect::Changed()
+{
+    UpdateCache();
+    AfterChange();
+    if (FShape) FShape->Changed();
+}
+
+void TdtpEffect::SetEnabled(bool value)
+{
+    if (value == FEnabled) return;
+    FEnabled = value;
+    AfterChange();
+}
+
+void TdtpEffect::SetSource(int value)
+{
+    if (value == FSource) return;
+    FSource = value;
+    Changed();
+}
+
+std::string TdtpEffect::GetDisplayName() const
+{
+    const std::string_view name = ClassName();
+    constexpr size_t kPrefix = 4, kSuffix = 6;  // "Tdtp" ... "Effect"
+    if (name.size() <= kPrefix + kSuffix) return {};
+    return std::string(name.substr(kPrefix, name.size() - kPrefix - kSuffix));
+}
+
+void TdtpEffect::SaveToXml(pugi::xml_node node) const
+{
+    xml::AddString(node, "ClassName", ClassName());
+    // Each value is left out only when it equals what the reader takes for a missing element.
+    xml::WriteBool(node, "Enabled", FEnabled, false);
+    xml::WriteInteger(node, "Source", FSource, kEffectSourceBitmap);
+}
+
+void TdtpEffect::LoadFromXml(pugi::xml_node node)
+{
+    FEnabled = xml::ReadBool(node, "Enabled", false);
+    FSource = xml::ReadInteger(node, "Source", kEffectSourceBitmap);
+}
+
+const TBitmap32* TdtpEffect::GetSourceBitmap(const TBitmap32& bitmap) const
+{
+    if (FSource == kEffectSourceBitmap) return &bitmap;
+    if (!FShape) return nullptr;
+    if (FSource == kEffectSourceOwnRendering) return FShape->OwnRendering();
+    const TdtpEffect* named = FShape->GetEffect(FSource);
+    return named ? named->ResultCopy() : nullptr;
+}
+
+// ---- TdtpEffectShape
+// ---------------------------------------------------------------------------------------
+
+TdtpEffectShape::~TdtpEffectShape() = default;
+
+TdtpEffect* TdtpEffectShape::GetEffect(int index) const
+{
+    if (index < 0 || index >= EffectCount()) return nullptr;
+    return FEffects[static_cast<size_t>(index)].get();
+}
+
+int TdtpEffectShape::IndexOfEffect(const TdtpEffect* effect) const
+{
+    if (!effect) return -1;
+    for (int i = 0; i < EffectCount(); ++i)
+        if (FEffects[static_cast<size_t>(i)].get() == effect) return i;
+    return -1;
+}
+
+int TdtpEffectShape::AddEffect(std::unique_ptr<TdtpEffect> effect)
+{
+    if (!effect) return -1;
+    Repaint();
+    TdtpEffect* added = effect.get();
+    FEffects.push_back(std::move(effect));
+    added->SetShape(this);
+    InvalidateRender();
+    Changed();
+    return EffectCount() - 1;
+}
+
+TdtpEffect* TdtpEffectShape::AddNewEffect(const TEffectClassHolder& effectClass, bool enabled)
+{
+    std::unique_ptr<TdtpEffect> effect = effectClass.Create ? effectClass.Create() : CreatePlainEffect();
+    TdtpEffect* added = effect.get();
+    added->SetEnabled(enabled);
+    AddEffect(std::move(effect));
+    return added;
+}
+
+void TdtpEffectShape::InsertEffect(int index, std::unique_ptr<TdtpEffect> effect)
+{
+    if (!effect || index < 0 || index > EffectCount()) return;
+    Repaint();
+    TdtpEffect* inserted = effect.get();
+    FEffects.insert(FEffects.begin() + index, std::move(effect));
+    inserted->SetShape(this);
+    InvalidateRender();
+    Changed();
+}
+
+void TdtpEffectShape::DeleteEffect(int index)
+{
+    if (index < 0 || index >= EffectCount()) return;
+    Repaint();
+    FEffects.erase(FEffects.begin() + index);
+    InvalidateRender();
+    Changed();
+}
+
+void TdtpEffectShape::ClearEffects()
+{
+    if (FEffects.empty()) return;
+    Repaint();
+    FEffects.clear();
+    InvalidateRender();
+}
+
+void TdtpEffectShape::Clear()
+{
+    ClearEffects();
+    TdtpShape::Clear();
+}
+
+bool TdtpEffectShape::HasEffects() const
+{
+    return TdtpShape::HasEffects() ||
+           std::any_of(FEffects.begin(), FEffects.end(), [](const auto& e) { return e->Enabled(); });
+}
+
+void TdtpEffectShape::ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info)
+{
+    const int count = EffectCount();
+    for (const auto& effect : FEffects) {
+        const int source = effect->Source();
+        if (source == kEffectSourceOwnRendering && !FOwnRendering) {
+            FOwnRendering = std::make_unique<TBitmap32>();
+            FOwnRendering->Assign(bitmap);
+        } else if (source >= 0 && source < count) {
+            FEffects[static_cast<size_t>(source)]->FKeepResult = true;
+        }
+    }
+    // The copies live for this one run only, also when an effect fails.
+    struct TChainCleanup {
+        TdtpEffectShape& Shape;
+        ~TChainCleanup()
+        {
+            for (const auto& effect : Shape.FEffects) {
+                effect->FKeepResult = false;
+                effect->FResultCopy.reset();
+            }
+            Shape.FOwnRendering.reset();
+        }
+    } cleanup{*this};
+    for (const auto& effect : FEffects) {
+        if (effect->Enabled()) effect->Apply(bitmap, info);
+        if (effect->FKeepResult) {
+            effect->FResultCopy = std::make_unique<TBitmap32>();
+            effect->FResultCopy->Assign(bitmap);
+        }
+    }
+    TdtpShape::ApplyEffects(bitmap, info);
+}
+
+void TdtpEffectShape::AdjustMargins(float& left, float& top, float& right, float& bottom) const
+{
+    for (const auto& effect : FEffects) effect->AdjustMargins(left, top, right, bottom);
+    TdtpShape::AdjustMargins(left, top, right, bottom);
+}
+
+void TdtpEffectShape::CollectArchiveNames(std::vector<std::string>& list) const
+{
+    TdtpShape::CollectArchiveNames(list);
+    for (const auto& effect : FEffects) effect->CollectArchiveNames(list);
+}
+
+void TdtpEffectShape::SaveToXml(pugi::xml_node node) const
+{
+    TdtpShape::SaveToXml(node);
+    for (size_t i = 0; i < FEffects.size(); ++i) {
+        pugi::xml_node element = node.append_child("Effect");
+        xml::WriteIndex(element, static_cast<int>(i) + 1);
+        FEffects[i]->SaveToXml(element);
+    }
+}
+
+void TdtpEffectShape::LoadFromXml(pugi::xml_node node)
+{
+    TdtpShape::LoadFromXml(node);
+    // The "Index" attribute is not read: the document order is the chain order, and an unknown class keeps
+    // its place as an effect that does nothing.
+    for (const pugi::xml_node element : xml::FindChildren(node, "Effect")) {
+        const TEffectClassHolder& effectClass = FindEffectClass(xml::ReadString(element, "ClassName", ""));
+        std::unique_ptr<TdtpEffect> effect = effectClass.Create ? effectClass.Create() : CreatePlainEffect();
+        TdtpEffect* added = effect.get();
+        AddEffect(std::move(effect));
+        added->LoadFromXml(element);
+        added->UpdateCache();
+    }
+    InvalidateRender();
+}
+
+// ---- TdtpGroupShape
+// ----------------------------------------------------------------------------------------
 
 void TdtpGroupShape::AddSelectedShapes()
 {

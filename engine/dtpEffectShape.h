@@ -1,13 +1,131 @@
 #pragma once
-// Shapes that carry an effect chain, and the group: a shape whose children move, scale, rotate and render
-// as one object.
+// Effects: bitmap filters that run, in list order, over the render cache of the shape that owns them. Here
+// are their base class, the registry through which they are created by class name, the shape that owns and
+// runs an effect chain, and the group: a shape whose children move, scale, rotate and render as one object.
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/dtpShape.h"
 
+class TdtpEffectShape;
+
+// Source values of an effect: the bitmap being processed, or the shape's rendering before any effect.
+constexpr int kEffectSourceBitmap = -2;
+constexpr int kEffectSourceOwnRendering = -1;
+
+class TdtpEffect {
+public:
+    TdtpEffect() = default;
+    virtual ~TdtpEffect();
+    TdtpEffect(const TdtpEffect&) = delete;
+    TdtpEffect& operator=(const TdtpEffect&) = delete;
+
+    static const char* StaticClassName() { return "TdtpEffect"; }
+    virtual const char* ClassName() const { return StaticClassName(); }
+
+    // Takes over another effect's parameters through its XML.
+    virtual void Assign(const TdtpEffect& source);
+    // Before a change that alters the margins: the owner repaints its old area.
+    virtual void BeforeChange();
+    // Filters the bitmap in place; info.Scale is the bitmap's pixels per mm.
+    virtual void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
+    // Rebuilds what is derived from the parameters (tables, palettes).
+    virtual void UpdateCache() {}
+    virtual void SetShape(TdtpEffectShape* shape) { FShape = shape; }
+    // Enlarges the margins (mm) the effect needs around the box.
+    virtual void AdjustMargins(float& left, float& top, float& right, float& bottom) const {}
+    // The class name without its "Tdtp" prefix and "Effect" suffix.
+    virtual std::string GetDisplayName() const;
+    virtual void CollectArchiveNames(std::vector<std::string>& list) const {}
+    virtual void LoadFromXml(pugi::xml_node node);
+    virtual void SaveToXml(pugi::xml_node node) const;
+    // After a change: the owner renders anew.
+    virtual void AfterChange();
+
+    void Changed();
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    int Source() const { return FSource; }
+    void SetSource(int value);
+    TdtpEffectShape* Shape() const { return FShape; }
+
+    // The input named by Source while the chain runs: bitmap itself, the owner's rendering before any
+    // effect, or the bitmap as it was right after effect n. None when that copy does not exist (yet).
+    const TBitmap32* GetSourceBitmap(const TBitmap32& bitmap) const;
+
+    // Chain transients: set while another effect names this one as its Source.
+    bool KeepResult() const { return FKeepResult; }
+    const TBitmap32* ResultCopy() const { return FResultCopy.get(); }
+
+private:
+    friend class TdtpEffectShape;
+
+    bool FEnabled = true;
+    TdtpEffectShape* FShape = nullptr;
+    int FSource = kEffectSourceBitmap;
+    bool FKeepResult = false;
+    std::unique_ptr<TBitmap32> FResultCopy;
+};
+
+using TdtpEffectFactory = std::unique_ptr<TdtpEffect> (*)();
+
+struct TEffectClassHolder {
+    std::string ClassName;
+    TdtpEffectFactory Create = nullptr;
+    int Flag = 0;  // 0 for the base class, 1 for every concrete effect
+};
+
+// Adds a class once; a class name already registered is ignored.
+void RegisterEffectClass(std::string_view className, TdtpEffectFactory create, int flag);
+template <class T>
+void RegisterEffectClass(int flag)
+{
+    RegisterEffectClass(
+        T::StaticClassName(), []() -> std::unique_ptr<TdtpEffect> { return std::make_unique<T>(); }, flag);
+}
+// The first registered class whose name equals className exactly (case-sensitive); TdtpEffect otherwise.
+const TEffectClassHolder& FindEffectClass(std::string_view className);
+const std::vector<TEffectClassHolder>& EffectClassList();
+
 class TdtpEffectShape : public TdtpShape {
 public:
+    TdtpEffectShape() = default;
+    ~TdtpEffectShape() override;
+
     static const char* StaticClassName() { return "TdtpEffectShape"; }
     const char* ClassName() const override { return StaticClassName(); }
+
+    int EffectCount() const { return static_cast<int>(FEffects.size()); }
+    TdtpEffect* GetEffect(int index) const;
+    int IndexOfEffect(const TdtpEffect* effect) const;
+    // Returns the new index, -1 for no effect.
+    int AddEffect(std::unique_ptr<TdtpEffect> effect);
+    TdtpEffect* AddNewEffect(const TEffectClassHolder& effectClass, bool enabled);
+    // Out of range, the effect is dropped and the list stays as it was.
+    void InsertEffect(int index, std::unique_ptr<TdtpEffect> effect);
+    void DeleteEffect(int index);
+    void RemoveEffect(TdtpEffect* effect) { DeleteEffect(IndexOfEffect(effect)); }
+
+    // The shape's rendering before any effect, kept while the chain runs for effects whose Source is -1.
+    const TBitmap32* OwnRendering() const { return FOwnRendering.get(); }
+
+    void Clear() override;
+    bool HasEffects() const override;
+    void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
+    void CollectArchiveNames(std::vector<std::string>& list) const override;
+    void SaveToXml(pugi::xml_node node) const override;
+    void LoadFromXml(pugi::xml_node node) override;
+
+private:
+    void ClearEffects();
+
+    std::vector<std::unique_ptr<TdtpEffect>> FEffects;
+    std::unique_ptr<TBitmap32> FOwnRendering;
 };
 
 class TdtpGroupShape : public TdtpEffectShape {

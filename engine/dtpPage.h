@@ -22,6 +22,21 @@ extern const std::array<TPaperSizeInfoRec, 8> PaperSizes;
 // 7 ("Custom") when none does.
 int FindPaperSize(float width, float height);
 
+// Where a printed page goes: a printer, a PDF or a test bitmap. Each band arrives in device pixels with its
+// destination rectangle, already turned and mirrored; the target copies it there, stretching with a
+// halftone-quality filter when the sizes differ.
+class TdtpPrintCanvas {
+public:
+    virtual ~TdtpPrintCanvas() = default;
+    virtual void StretchBand(const TRect& dest, const TBitmap32& band) = 0;
+    // The print job's page number (1-based) and page total, for progress; a total of 0 reports none.
+    virtual int PageNumber() const { return 0; }
+    virtual int PageTotal() const { return 0; }
+};
+
+// Pieces of a printed page are rendered one at a time, each below this many pixels.
+constexpr int64_t kMaxPrintBandPixels = 1920000;
+
 class TdtpPage : public TdtpShape {
 public:
     TdtpPage();
@@ -36,6 +51,22 @@ public:
     TFloatPoint SnapPoint(TFloatPoint p) const override;
     void SetModified(bool value) override;
     void SetDocBoundsAngle(float left, float top, float width, float height, float angle) override;
+
+    void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    void PaintForeground(TBitmap32& bitmap) override;
+
+    // Prints the page into rect of the canvas (device pixels), rendered at dpm dots per mm (0: the
+    // canvas's own scale), turned by rotation (1: 90 degrees counter-clockwise, 2: 180, 3: 90 degrees
+    // clockwise) and mirrored, in bands of at most kMaxPrintBandPixels.
+    void PrintToCanvas(TdtpPrintCanvas& canvas, const TRect& rect, bool mirrorX, bool mirrorY, int rotation,
+                       double dpm);
+    void PrintToCanvasDefault(TdtpPrintCanvas& canvas, const TRect& rect, bool mirrorX, bool mirrorY,
+                              int rotation);
+    // Draws the page into rect of target at no more than maxDpm dots per mm; with fit, scaled to fit and
+    // centred in rect.
+    void DrawToBitmap(TBitmap32& target, const TRect& rect, double maxDpm, bool fit);
+    // The thumbnail of the page list, rebuilt when it is missing or dirty.
+    const TBitmap32* GetThumbnail();
 
     void SetOrigin(float left, float top);
     void EnsureLoaded();
@@ -73,6 +104,8 @@ public:
 
 private:
     bool UsesDocumentDefaults();
+    void PaintSheet(TBitmap32& bitmap, const TdtpRenderInfo& info);
+    void PaintHelpers(TBitmap32& bitmap);
     void CopyDocumentDefaults();
 
     bool FBackgroundTiled = false;

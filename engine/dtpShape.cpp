@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "engine/dtpDocument.h"
-#include "engine/kxStorage.h"
 #include "engine/dtpHandles.h"
+#include "engine/kxStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -248,12 +248,6 @@ void TdtpShape::BeginEdit()
 void TdtpShape::DoLoadError(const std::string& error)
 {
     if (FDocument) FDocument->DoLoadError(this, error);
-}
-
-void TdtpShape::FreeRenderCaches()
-{
-    FreeRenderCache();
-    for (const auto& child : FChildren) child->FreeRenderCaches();
 }
 
 // ---- Geometry
@@ -670,9 +664,11 @@ void TdtpShape::SetShowHint(bool value)
 
 void TdtpShape::SetCurbs(float left, float top, float right, float bottom)
 {
+    if (left == FCurbLeft && top == FCurbTop && right == FCurbRight && bottom == FCurbBottom) return;
     FCurbLeft = left;
     FCurbTop = top;
     FCurbRight = right;
     FCurbBottom = bottom;
-    InvalidateRender();
+    UpdateMargins();
+    FCacheScale = 0;
 }

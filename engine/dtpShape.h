@@ -15,17 +15,29 @@
 #include <vector>
 
 #include "imaging/dtpTransform.h"
+#include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 #include "platform/PolyRegion.h"
 
-class TdtpCommand;
 class TBitmap32;
+class TCanvas;
+class TdtpCommand;
 class TdtpDocument;
 class TdtpHandlePainter;
 class TdtpShape;
 
 // Target of rendering: screen-only drawing happens on dtScreen; dtTransparent skips the page colour.
 enum TDeviceType : uint8_t { dtScreen, dtPrinter, dtTransparent };
+
+// What every paint operation and every effect is told about the bitmap being painted.
+struct TdtpRenderInfo {
+    TDeviceType Device = dtScreen;
+    TColor32 Background = 0;  // the colour render caches are cleared to; 0 = fully transparent
+    float Scale = 1;          // dots per mm of render caches and effects
+    TStretchFilter Quality = TStretchFilter::sfLinear;
+    bool FreeCaches = false;  // free each render cache right after drawing it
+    bool ExactScale = false;  // rebuild a cache whose resolution is higher than Scale
+};
 
 // How a shape follows a resize of its parent; bit n of the Anchors word is the kind with ordinal n.
 enum TdtpAnchorKind : uint8_t {
@@ -97,6 +109,14 @@ const std::vector<TShapeClassHolder>& RegisteredShapeClasses();
 int Sign(int value);
 int Sign(float value);
 
+// Hit kinds of the selection handles and of hit testing: 0 nothing, 1 the body, 2 to 9 the corners and edges
+// counter-clockwise from (0, 0) (2 corner (0, 0), 3 left, 4 corner (0, H), 5 bottom, 6 corner (W, H), 7
+// right, 8 corner (W, 0), 9 top), 10 rotation, 11 a single point that moves alone.
+constexpr int kHitNone = 0;
+constexpr int kHitBody = 1;
+constexpr int kHitRotate = 10;
+constexpr int kHitSinglePoint = 11;
+
 // A set of font styles; bit n is the style with ordinal n.
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = uint8_t;
@@ -118,13 +138,6 @@ int TextToInteger(std::string_view text);
 // records keep their whole outline.
 std::string FloatPointsToText(std::span<const TFloatPoint> points);
 std::vector<TFloatPoint> TextToFloatPoints(std::string_view text);
-// Hit kinds of the selection handles and of hit testing: 0 nothing, 1 the body, 2 to 9 the corners and edges
-// counter-clockwise from (0, 0) (2 corner (0, 0), 3 left, 4 corner (0, H), 5 bottom, 6 corner (W, H), 7 right,
-// 8 corner (W, 0), 9 top), 10 rotation, 11 a single point that moves alone.
-constexpr int kHitNone = 0;
-constexpr int kHitBody = 1;
-constexpr int kHitRotate = 10;
-constexpr int kHitSinglePoint = 11;
 
 class TdtpShape {
 public:
@@ -182,8 +195,6 @@ public:
     // Applies the command when it targets this shape, else offers it to the children; true when taken.
     virtual bool ApplyUndoCommand(const TdtpCommand* command);
     virtual void Invalidate();
-    void Repaint() { Invalidate(); }
-    void InvalidateRender() { FCacheScale = 0; }
 
     // ---- Hooks --------------------------------------------------------------------------------------------
     virtual void Pasted() {}
@@ -197,8 +208,63 @@ public:
     virtual TFloatSize GetDefaultSize() const { return {10, 10}; }
     virtual int GetResourceStorage() const { return kResourceStorageEmbedded; }
     virtual void SetResourceStorage(int storage) {}
-    virtual void FreeRenderCache() { InvalidateRender(); }
+
+    // ---- Rendering
+    // ------------------------------------------------------------------------------------------ Paints the
+    // shape and its subtree into dest, which shows viewRect (mm): in the parent's coordinates, or in the
+    // shape's own when relative (a root painted at its origin, or a shape rendered alone).
+    void Paint(TBitmap32& dest, const TFloatRect& viewRect, bool relative, const TdtpRenderInfo& info);
+    // A new bitmap of (width + 2 border) x (height + 2 border) pixels with the shape fitted into it; none
+    // when the size is empty, the border negative or the shape has no area.
+    std::unique_ptr<TBitmap32> RenderToBitmap(int width, int height, TDeviceType device, int border);
+    // The shape's own drawing through the render transform.
+    virtual void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
+    // Drawing that needs the GDI-like canvas; drawn pixels come out opaque, others keep their alpha.
+    virtual bool NeedsCanvas() const { return false; }
+    virtual void PaintOnCanvas(TCanvas& canvas, const TdtpRenderInfo& info) {}
+    // After the children.
+    virtual void PaintForeground(TBitmap32& bitmap) {}
+    // Post-processing of the cache bitmap: mirror, then flip.
+    virtual void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info);
+    // Extra drawing on the screen only, after the effects; rect is the mm area the bitmap shows.
+    virtual void PaintScreenOnly(TBitmap32& bitmap, const TFloatRect& rect) {}
+    virtual bool HasEffects() const { return FMirrored || FFlipped; }
+    virtual bool NeedsBitmap() const;
+    // Enlarges the render margins (mm) by what this shape needs around its box.
+    virtual void AdjustMargins(float& left, float& top, float& right, float& bottom) const;
+    void UpdateMargins();
+    float RenderMarginLeft() const { return FMarginLeft; }
+    float RenderMarginTop() const { return FMarginTop; }
+    float RenderMarginRight() const { return FMarginRight; }
+    float RenderMarginBottom() const { return FMarginBottom; }
+    // The outer box: the box with the render margins, in shape coordinates.
+    TFloatRect RenderOuterRect() const;
+
+    virtual void FreeRenderCache();
     virtual void FreeRenderCaches();
+    // Marks the cache of this shape and of every ancestor stale; the bitmaps stay allocated.
+    void ExpireRenderCaches();
+    void InvalidateRender();
+    void RecalculateTree();
+    // Lets the document repaint the shape's area and marks the ancestors' caches stale.
+    void Repaint();
+    // 0 while the cache is stale.
+    float CacheScale() const { return FCacheScale; }
+    const TBitmap32* RenderCache() const { return FRenderCache.get(); }
+
+    // The render transform: shape mm to pixels of the bitmap being painted.
+    virtual void SetTransform(const TAffineMatrix& matrix) { FTransform = matrix; }
+    const TAffineMatrix& Transform() const { return FTransform; }
+    TFloatPoint TransformPoint(TFloatPoint p) const;
+    TPoint TransformPointToPixel(TFloatPoint p) const;
+    int RenderLeft() const;
+    int RenderTop() const;
+    int RenderRight() const;
+    int RenderBottom() const;
+    // A point of the shape in pixels of its render cache; (-1, -1) while the cache is stale.
+    TFloatPoint LocalToCachePixel(TFloatPoint p) const;
+    // Pixels with any alpha become color; fully transparent pixels become opaque and keep their RGB.
+    static void ReplaceOpaquePixels(TBitmap32& bitmap, TColor32 color);
 
     // ---- XML ----------------------------------------------------------------------------------------------
     virtual void SaveToXml(pugi::xml_node node) const;
@@ -230,8 +296,8 @@ public:
     virtual void LockAspect();
     virtual TFloatPoint SnapPoint(TFloatPoint p) const;
 
-    // Frames: shape (the unrotated box, (0, 0) top-left), parent, root (the frame the page sits in) and client
-    // pixels of the document's view. Without a document, client pixels are root millimetres.
+    // Frames: shape (the unrotated box, (0, 0) top-left), parent, root (the frame the page sits in) and
+    // client pixels of the document's view. Without a document, client pixels are root millimetres.
     TFloatPoint ShapeToRoot(TFloatPoint p) const;
     TFloatPoint RootToShape(TFloatPoint p) const;
     // A displacement in root millimetres turned into this shape's axes.
@@ -281,7 +347,6 @@ public:
     int DragHandle() const { return FDragHandle; }
     void SetDragHandle(int index) { FDragHandle = index; }
     const TAffineMatrix& DragTransform() const { return FDragTransform; }
-    const TBitmap32* RenderCache() const { return FRenderCache.get(); }
 
     // ---- Properties ---------------------------------------------------------------------------------------
     float DocLeft() const { return FDocLeft; }
@@ -387,6 +452,10 @@ protected:
 
 private:
     std::unique_ptr<TdtpShape> TakeChild(int index);
+    void PaintTree(TBitmap32& dest, const TFloatRect& viewRect, const TdtpRenderInfo& info);
+    void PaintViaCache(TBitmap32& dest, const TFloatRect& viewRect, bool relative,
+                       const TdtpRenderInfo& info);
+    void RebuildRenderCache(const TdtpRenderInfo& info);
 
     float FLoadHeight = 0;
     bool FAllowEdit = true;
@@ -398,8 +467,12 @@ private:
     TdtpAnchors FAnchors = kDefaultAnchors;
     float FAspectRatio = 0;
     bool FKeepOnClear = false;
-    std::unique_ptr<TBitmap32> FRenderCache;
     float FCacheScale = 0;
+    // The resolution the cache was actually drawn at: the requested one unless that would exceed the
+    // bitmap size cap.
+    float FCachePixelScale = 0;
+    std::unique_ptr<TBitmap32> FRenderCache;
+    TAffineMatrix FTransform;
     float FMarginLeft = 0;
     float FMarginTop = 0;
     float FMarginRight = 0;

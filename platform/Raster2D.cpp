@@ -16,9 +16,13 @@ using TArea = double;
 // the fill rule picks the boundaries exactly; the fixed steps keep the error of a crossing to a small
 // triangle of its band.
 constexpr int kFixedBandsPerRow = 4;
-// A row that would need more bands (thousands of vertices in one row, e.g. a scribble) keeps only the fixed
-// ones, which bounds the work per row; coverage near those vertices is then approximate.
+// A row that would need more bands (thousands of vertices in one row, e.g. a scribble or a dense curve)
+// is sampled instead: each edge that crosses the middle of one of kSampledBandsPerRow bands counts there
+// as a vertical step. That bounds the work per row and keeps every winding number exact (an edge that
+// ends inside a band would otherwise count for the whole band, and a chain of them would shift the winding
+// for the rest of the row); only the coverage near those vertices is approximate.
 constexpr size_t kMaxBandsPerRow = 64;
+constexpr int kSampledBandsPerRow = 16;
 
 // Vertices beyond this many pixels are pulled in before clipping, so that differences of coordinates stay
 // finite. At that distance the pull moves an edge inside any target by far less than a coverage level.
@@ -230,8 +234,12 @@ public:
                 if (next == FEdges.size()) break;
                 continue;
             }
-            const std::vector<double>& cuts = BandCuts(active, y);
-            for (size_t i = 0; i + 1 < cuts.size(); ++i) AccumulateBand(active, cuts[i], cuts[i + 1]);
+            if (BandCuts(active, y)) {
+                for (size_t i = 0; i + 1 < FCuts.size(); ++i) AccumulateBand(active, FCuts[i], FCuts[i + 1]);
+            } else {
+                for (int i = 0; i < kSampledBandsPerRow; ++i)
+                    SampleBand(active, y + double(i) / kSampledBandsPerRow, 1.0 / kSampledBandsPerRow);
+            }
             if (FRow.Empty()) continue;
             FRow.Drain(FWidth, [&](int x, TArea coverage) { emitter.Set(x, coverage); });
             emitter.EmitRow(y);
@@ -244,21 +252,32 @@ private:
         int Direction;
     };
 
-    const std::vector<double>& BandCuts(const std::vector<const TEdge*>& active, int y)
+    // The bands of row y in FCuts; false when the row has too many vertices to cut at each.
+    bool BandCuts(const std::vector<const TEdge*>& active, int y)
     {
         FCuts.clear();
         for (int i = 0; i <= kFixedBandsPerRow; ++i) FCuts.push_back(y + double(i) / kFixedBandsPerRow);
         for (const TEdge* e : active) {
             if (e->Y0 > y && e->Y0 < y + 1) FCuts.push_back(e->Y0);
             if (e->Y1 > y && e->Y1 < y + 1) FCuts.push_back(e->Y1);
-            if (FCuts.size() > kMaxBandsPerRow) {
-                FCuts.resize(kFixedBandsPerRow + 1);
-                return FCuts;
-            }
+            if (FCuts.size() > kMaxBandsPerRow) return false;
         }
         std::sort(FCuts.begin(), FCuts.end());
         FCuts.erase(std::unique(FCuts.begin(), FCuts.end()), FCuts.end());
-        return FCuts;
+        return true;
+    }
+
+    // One band of a sampled row: the edges crossing its middle line, as vertical steps of its height.
+    void SampleBand(const std::vector<const TEdge*>& active, double top, double height)
+    {
+        FCrossings.clear();
+        const double mid = top + height / 2;
+        for (const TEdge* e : active) {
+            if (mid < e->Y0 || mid >= e->Y1) continue;
+            const double x = e->XAt(mid);
+            FCrossings.push_back({x, x, x, static_cast<int>(e->Direction)});
+        }
+        WalkCrossings(height);
     }
 
     // Walks the edges of one band from left to right, counting the winding number; an edge where the fill
@@ -273,11 +292,15 @@ private:
             if (y1 <= y0) continue;
             FCrossings.push_back({e->XAt(mid), e->XAt(y0), e->XAt(y1), static_cast<int>(e->Direction)});
         }
+        WalkCrossings(bottom - top);
+    }
+
+    void WalkCrossings(double height)
+    {
         // Insertion sort, as the list is small and mostly in the order of the band before.
         for (size_t i = 1; i < FCrossings.size(); ++i)
             for (size_t j = i; j > 0 && FCrossings[j].XMid < FCrossings[j - 1].XMid; --j)
                 std::swap(FCrossings[j], FCrossings[j - 1]);
-        const double height = bottom - top;
         int winding = 0;
         for (const TCrossing& c : FCrossings) {
             const bool wasInside = Inside(FMode, winding);

@@ -227,3 +227,29 @@ TEST(Raster2D, UnusableInputDrawsNothing)
     TBitmap32 empty;
     PolyPolygonFS(empty, {Rect(0, 0, 5, 5)}, 0xFF000000u, TPolyFillMode::pfWinding);
 }
+
+TEST(Raster2D, RowsWithThousandsOfVerticesKeepTheirWindingNumbers)
+{
+    // A ring of two dense circles, the inner one reversed, filled non-zero: near the top and bottom each row
+    // holds hundreds of vertices, and the ring's hole must stay empty there all the same.
+    constexpr double cx = 150, cy = 150, outer = 100, inner = 60;
+    constexpr int n = 20000;
+    TArrayOfArrayOfDoublePoint ring(2);
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n;
+        ring[0].push_back({cx + outer * std::cos(t), cy + outer * std::sin(t)});
+        ring[1].push_back({cx + inner * std::cos(-t), cy + inner * std::sin(-t)});
+    }
+    TByteMap map;
+    map.SetSize(300, 300);
+    PolyPolygonCoverage(map, ring, TPolyFillMode::pfWinding);
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (std::fabs(r - outer) < 1.5 || std::fabs(r - inner) < 1.5) continue;
+            const int expected = r > inner && r < outer ? 255 : 0;
+            if (std::abs(map.ScanLine(y)[x] - expected) > 2) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
