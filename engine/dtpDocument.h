@@ -18,6 +18,7 @@
 #include "platform/Colors.h"
 
 class TCanvas;
+class TdtpHandlePainter;
 class TdtpPage;
 class TkxStorage;
 
@@ -188,6 +189,16 @@ public:
     bool IsEditing(const TdtpShape* shape) const { return shape != nullptr && shape == FEditedShape; }
     void EndShapeEdit() { FEditedShape = nullptr; }
 
+    // ---- View coordinates and hit testing ---------------------------------------------------------------
+    // Root millimetres to client pixels of the view and back, through the window origin and ScreenDpm.
+    TFloatPoint DocToClient(TFloatPoint p) const;
+    TFloatPoint ClientToDoc(TFloatPoint p) const;
+    // The pixel offsets around the mouse that shape hit tests try, nearest first; (0, 0) out of range.
+    static constexpr int kHitOffsetCount = 21;
+    TPoint GetHitOffset(int index) const;
+    // The handle painter a shape gets; none lets the shape use the plain painter.
+    virtual std::unique_ptr<TdtpHandlePainter> CreateHandlePainter();
+
     // ---- Properties ---------------------------------------------------------------------------------------
     bool Modified() const { return FModified; }
     void SetModified(bool value);
@@ -292,6 +303,8 @@ public:
     void SetZoomPercent(float value) { FZoomPercent = value; }
     float WindowLeft() const { return FWindowLeft; }
     float WindowTop() const { return FWindowTop; }
+    void SetWindowLeft(float value) { FWindowLeft = value; }
+    void SetWindowTop(float value) { FWindowTop = value; }
 
     // ---- Events -------------------------------------------------------------------------------------------
     TNotifyEvent OnAnimate;

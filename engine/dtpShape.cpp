@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/dtpDocument.h"
+#include "engine/dtpHandles.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -434,7 +435,8 @@ bool TdtpShape::ConstrainSize(float& width, float& height) const
     if (c.MaxHeight > 0) height = std::min(c.MaxHeight, height);
     width = std::max(0.1f, width);
     height = std::max(0.1f, height);
-    if (FPreserveAspect && FAspectRatio != 0) {
+    // A ratio that is not a positive number keeps no aspect: it would make the box vanish or turn inside out.
+    if (FPreserveAspect && FAspectRatio > 0 && std::isfinite(FAspectRatio)) {
         if (width / height <= FAspectRatio)
             height = width / FAspectRatio;
         else

@@ -3,9 +3,11 @@
 // size limits, opacity, the owned child list, identity inside the document, the XML element, the packed
 // binary form and the registry through which shapes are created by class name.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <span>
 #include <string>
@@ -15,9 +17,11 @@
 #include "imaging/dtpTransform.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "platform/PolyRegion.h"
 
 class TCanvas;
 class TdtpDocument;
+class TdtpHandlePainter;
 class TdtpShape;
 
 struct TFloatSize {
@@ -107,6 +111,14 @@ const std::vector<TShapeClassHolder>& RegisteredShapeClasses();
 
 int Sign(int value);
 int Sign(float value);
+
+// Hit kinds of the selection handles and of hit testing: 0 nothing, 1 the body, 2 to 9 the corners and edges
+// counter-clockwise from (0, 0) (2 corner (0, 0), 3 left, 4 corner (0, H), 5 bottom, 6 corner (W, H), 7 right,
+// 8 corner (W, 0), 9 top), 10 rotation, 11 a single point that moves alone.
+constexpr int kHitNone = 0;
+constexpr int kHitBody = 1;
+constexpr int kHitRotate = 10;
+constexpr int kHitSinglePoint = 11;
 
 class TdtpShape {
 public:
@@ -203,8 +215,6 @@ public:
     float RenderMarginTop() const { return FMarginTop; }
     float RenderMarginRight() const { return FMarginRight; }
     float RenderMarginBottom() const { return FMarginBottom; }
-    // The outer box: the box with the render margins, in shape coordinates.
-    TFloatRect RenderOuterRect() const;
 
     virtual void FreeRenderCache();
     virtual void FreeRenderCaches();
@@ -216,7 +226,6 @@ public:
     void Repaint();
     // 0 while the cache is stale.
     float CacheScale() const { return FCacheScale; }
-    const TBitmap32* RenderCache() const { return FRenderCache.get(); }
 
     // The render transform: shape mm to pixels of the bitmap being painted.
     void SetTransform(const TAffineMatrix& matrix) { FTransform = matrix; }
@@ -261,6 +270,59 @@ public:
     virtual void FitToChildren();
     virtual void LockAspect();
     virtual TFloatPoint SnapPoint(TFloatPoint p) const;
+
+    // Frames: shape (the unrotated box, (0, 0) top-left), parent, root (the frame the page sits in) and client
+    // pixels of the document's view. Without a document, client pixels are root millimetres.
+    TFloatPoint ShapeToRoot(TFloatPoint p) const;
+    TFloatPoint RootToShape(TFloatPoint p) const;
+    // A displacement in root millimetres turned into this shape's axes.
+    TFloatPoint RotateToShape(TFloatPoint v) const;
+    TFloatPoint ShapeToScreen(TFloatPoint p) const;
+    TFloatPoint ScreenToShape(TFloatPoint p) const;
+    // Corners in the order (0, 0), (0, H), (W, H), (W, 0); the outer box includes the render margins.
+    std::array<TFloatPoint, 4> GetCorners() const;
+    std::array<TFloatPoint, 4> GetOuterCorners() const;
+    std::array<TFloatPoint, 4> GetScreenCorners() const;
+    TFloatRect GetOuterRect() const;
+    float GetOuterWidth() const { return FMarginLeft + FDocWidth + FMarginRight; }
+    virtual TRect GetScreenRect() const;
+    virtual TRect GetScreenRectWithHandles();
+    virtual TPolyRegion CreateBoxRegion() const;
+    // The shape's true outline on screen; the box here, nothing when a shape has no outline.
+    virtual std::optional<TPolyRegion> CreateOutlineRegion() const;
+    bool IntersectsClientRect(const TRect& rect) const;
+
+    virtual void SetDocRect(const TFloatRect& rect);
+    virtual void ApplyConstraints();
+    virtual void CenterAt(float x, float y);
+    virtual void Inflate(float dx, float dy);
+
+    // Hit testing in client pixels.
+    virtual bool PtInShape(TPoint p);
+    virtual bool FindShapeAt(TPoint p, TdtpShape*& shape);
+    virtual bool HitTestPixels(TPoint p) const;
+    // The kind of the handle under p (0 for none); the handle found becomes the dragged handle.
+    virtual int HitTestHandles(TPoint p);
+
+    // Handle dragging: the tracked bounds for a mouse displacement delta (root mm, from the drag start).
+    virtual void UpdateHandles();
+    TdtpHandlePainter* HandlePainter() const { return FHandlePainter.get(); }
+    void TrackHandleDrag(TFloatPoint delta, bool toggleSnap, TdtpAffineTransform& transform, int kind);
+    void SetDragTransform(const TdtpAffineTransform& transform) { FDragTransform = transform.Matrix(); }
+    virtual void ApplyDrag();
+    virtual void AdjustHandleDrag(float& tx, float& ty, float& sx, float& sy, float& angleDelta,
+                                  TFloatPoint& localDelta, int kind)
+    {
+    }
+    float DragLeft() const { return FDragLeft; }
+    float DragTop() const { return FDragTop; }
+    float DragWidth() const { return FDragWidth; }
+    float DragHeight() const { return FDragHeight; }
+    float DragAngle() const { return FDragAngle; }
+    int DragHandle() const { return FDragHandle; }
+    void SetDragHandle(int index) { FDragHandle = index; }
+    const TAffineMatrix& DragTransform() const { return FDragTransform; }
+    const TBitmap32* RenderCache() const { return FRenderCache.get(); }
 
     // ---- Properties ---------------------------------------------------------------------------------------
     float DocLeft() const { return FDocLeft; }
@@ -398,8 +460,16 @@ private:
     float FDocHeight = 0;
     TdtpDocument* FDocument = nullptr;
     float FDocWidth = 0;
+    float FDragAngle = 0;
+    int FDragHandle = -1;
+    float FDragHeight = 0;
+    float FDragLeft = 0;
+    float FDragTop = 0;
+    TAffineMatrix FDragTransform;
+    float FDragWidth = 0;
     bool FFlipped = false;
     bool FGrouped = false;
+    std::unique_ptr<TdtpHandlePainter> FHandlePainter;
     std::string FHint;
     int FMasterAlpha = 255;
     bool FMirrored = false;

@@ -35,6 +35,10 @@ struct TFloatRect {
     float Bottom = 0;
 };
 
+// The rule that decides which points a polygon covers where its contours overlap or cross themselves.
+// pfAlternate: even-odd; pfWinding: non-zero.
+enum class TPolyFillMode { pfAlternate, pfWinding };
+
 constexpr TRect MakeRect(int left, int top, int right, int bottom)
 {
     return TRect{left, top, right, bottom};

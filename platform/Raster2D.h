@@ -23,9 +23,6 @@ struct TDoublePoint {
 using TArrayOfFloatPoint = std::vector<TDoublePoint>;
 using TArrayOfArrayOfFloatPoint = std::vector<TArrayOfFloatPoint>;
 
-// pfAlternate: even-odd; pfWinding: non-zero.
-enum class TPolyFillMode { pfAlternate, pfWinding };
-
 // One run of covered pixels on row Y from X. Coverage points at Length values (0..255, valid only during the
 // callback); when it is null every pixel of the run has the coverage Constant. Pixels outside all spans have
 // coverage 0.
