@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/Units.h"
+#include "platform/Canvas.h"
 
 namespace {
 
@@ -252,6 +253,32 @@ TEST_F(ShapeRenderTest, AHugeZoomDoesNotWrapAround)
             EXPECT_NEAR(alphaAt(bitmap, px, py), expected, 1)
                 << "window at " << x << ", pixel " << px << "," << py;
     }
+}
+
+// A shape drawing with the canvas: its drawing comes out opaque over the content, the pixels it leaves keep
+// their alpha, and its children still paint over it.
+TEST_F(ShapeRenderTest, CanvasDrawingLandsBetweenTheContentAndTheChildren)
+{
+    class TCanvasShape : public TdtpShape {
+    public:
+        bool NeedsCanvas() const override { return true; }
+        void PaintOnCanvas(TCanvas& canvas, const TdtpRenderInfo&) override
+        {
+            canvas.Brush.Color = clBlue;
+            canvas.FillRect({0, 0, 10, 20});
+        }
+    };
+    TCanvasShape shape;
+    shape.SetDocBounds(0, 0, 20, 20);
+    auto child = std::make_unique<TTestBoxShape>();
+    child->SetDocBounds(0, 15, 20, 5);
+    shape.AddShape(std::move(child));
+    TBitmap32 bitmap(20, 20);
+    bitmap.Clear(0x40336699);
+    shape.Paint(bitmap, {0, 0, 20, 20}, true, InfoAt(1));
+    EXPECT_EQ(bitmap.Pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.Pixel(15, 5), 0x40336699u);
+    EXPECT_EQ(bitmap.Pixel(5, 17), 0xFFFF0000u);
 }
 
 TEST(ReplaceOpaquePixels, CoveredPixelsTakeTheColourAndTheRestBecomesOpaque)
