@@ -5,6 +5,11 @@
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpShape.h"
+#include "imaging/dtpRasterEMF.h"
+#include "imaging/dtpRasterFormats.h"
+#include "imaging/dtpRasterGIF.h"
+#include "imaging/dtpRasterIco.h"
+#include "imaging/dtpRasterPNG.h"
 #include "imaging/dtpRasterZpk.h"
 
 void InitializeUnits()
@@ -12,8 +17,15 @@ void InitializeUnits()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each subsystem registers its classes here, lowest layer first.
-        // Raster formats, in the order the registry searches them: BMP, JPEG, then ZPK.
+        // Raster formats, in the order the registry searches them: BMP, JPEG, ZPK, metafiles, JPEG 2000,
+        // TIFF, PNG, GIF, icons. JPEG 2000 and TIFF register between the metafiles and PNG.
+        RegisterBmpFormat();
+        RegisterJpgFormat();
         RegisterZpkFormat();
+        RegisterEmfFormat();
+        RegisterPngFormat();
+        RegisterGifFormat();
+        RegisterIcoFormat();
         // Shape classes: the base, the page, then the effect shape and the group.
         RegisterShapeClass<TdtpShape>();
         RegisterShapeClass<TdtpPage>();

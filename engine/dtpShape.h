@@ -24,11 +24,6 @@ class TdtpDocument;
 class TdtpHandlePainter;
 class TdtpShape;
 
-struct TFloatSize {
-    float cx = 0;
-    float cy = 0;
-};
-
 // Target of rendering: screen-only drawing happens on dtScreen; dtTransparent skips the page colour.
 enum TDeviceType : uint8_t { dtScreen, dtPrinter, dtTransparent };
 

@@ -151,3 +151,46 @@ private:
     TStream* FStream = nullptr;
     std::unique_ptr<TdtpRaster> FRaster;
 };
+
+// ---- Windows bitmaps and JPEG ----
+
+// Windows bitmap files through the program's one BMP codec (platform/BmpCodec).
+class TdtpBmpFormat : public TdtpRaster {
+public:
+    static constexpr const char* ClassName = "TdtpBmpFormat";
+
+    // 32-bit files keep their fourth byte as alpha unless it is 0 everywhere (such files never had alpha);
+    // other depths load opaque. With rcTransparency in Flags, the bottom-left colour becomes transparent.
+    void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
+    // An uncompressed file of BitsPerPixel bits.
+    void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+
+    // 16, 24 or 32. Only an export that asks for less writes less: 32 keeps the alpha of document pictures.
+    int BitsPerPixel = 32;
+};
+
+class TdtpJpgFormat : public TdtpRaster {
+public:
+    static constexpr const char* ClassName = "TdtpJpgFormat";
+
+    // Quality is the process-wide JpegQuality of this moment.
+    TdtpJpgFormat();
+
+    // Decodes at 1/1, 1/2, 1/4 or 1/8 of the full size (ScaleDenominator), opaque. Grey, colour and CMYK
+    // files are read.
+    void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
+    // A baseline file of the colour channels at Quality; alpha is dropped.
+    void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+
+    // The reduction for a picture of width x height and a maximum size: halved while both sides stay at least
+    // twice the maximum after halving, at most to 1/8.
+    static int ScaleDenominator(int32_t width, int32_t height, const TPoint& maxSize);
+
+    // 1..100; anything else writes at the default quality.
+    int32_t Quality = 0;
+};
+
+// Add the formats to the raster registry: "Windows Bitmap" (".bmp;.dib;") and "JPEG images"
+// (".jpg;.jp;.jpeg;").
+void RegisterBmpFormat();
+void RegisterJpgFormat();

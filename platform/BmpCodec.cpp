@@ -14,7 +14,10 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;
 
 uint64_t RowStride(uint64_t width, unsigned bitsPerPixel)
 {
@@ -80,13 +83,15 @@ TBmpLayout ReadLayout(TBinaryReader& r)
         colorsUsed = r.ReadU32();
         r.Skip(4);
         // Later headers carry the masks inside; the info header keeps them right after itself.
-        const size_t maskCount = headerSize >= 56 ? 4 : 3;
+        const bool alphaFields = l.Compression == kBiAlphaBitfields;
+        const size_t maskCount = headerSize >= 56 || alphaFields ? 4 : 3;
+        if (alphaFields) l.Compression = kBiBitfields;
         if (l.Compression == kBiBitfields || headerSize >= 52) {
             for (size_t i = 0; i < maskCount; ++i) l.Masks[i] = r.ReadU32();
         }
         const size_t headerEnd = kFileHeaderSize + headerSize;
         r.Seek(std::max<size_t>(r.Position(), headerEnd));
-        if (l.Compression == kBiBitfields && headerSize == kInfoHeaderSize) r.Seek(headerEnd + 12);
+        if (l.Compression == kBiBitfields && headerSize == kInfoHeaderSize) r.Seek(headerEnd + 4 * maskCount);
     }
     l.TopDown = height < 0;
     height = height < 0 ? -height : height;
@@ -98,20 +103,25 @@ TBmpLayout ReadLayout(TBinaryReader& r)
     const bool plain =
         l.Compression == kBiRgb && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
     const bool fields = l.Compression == kBiBitfields && (bpp == 16 || bpp == 32);
-    r.Require(plain || fields);
+    // Run-length rows are stored bottom-up only.
+    const bool runs =
+        !l.TopDown && ((l.Compression == kBiRle8 && bpp == 8) || (l.Compression == kBiRle4 && bpp == 4));
+    r.Require(plain || fields || runs);
     if (l.Compression == kBiRgb && bpp == 16) l.Masks = {0x7C00, 0x03E0, 0x001F, 0};
 
     if (bpp <= 8) {
         const uint32_t entries = colorsUsed ? colorsUsed : (1u << bpp);
         r.Require(entries <= 256);
+        // A file may list more colours than its depth can index; the extra entries are never used.
         l.Palette.assign(size_t{1} << bpp, 0xFF000000u);
         for (uint32_t i = 0; i < entries; ++i) {
             const auto e = r.ReadBytes(paletteEntrySize);
-            l.Palette[i] = 0xFF000000u | TColor32{e[2]} << 16 | TColor32{e[1]} << 8 | e[0];
+            if (i < l.Palette.size())
+                l.Palette[i] = 0xFF000000u | TColor32{e[2]} << 16 | TColor32{e[1]} << 8 | e[0];
         }
     }
     r.Seek(dataOffset);
-    r.Require(RowStride(static_cast<uint64_t>(l.Width), bpp) * l.Height <= r.Remaining());
+    if (!runs) r.Require(RowStride(static_cast<uint64_t>(l.Width), bpp) * l.Height <= r.Remaining());
     return l;
 }
 
@@ -153,11 +163,64 @@ void DecodeRow(const TBmpLayout& l, const uint8_t* row, TColor32* out)
     }
 }
 
+// Expands run-length data into one palette index per pixel, bottom row first. Pixels that a delta or an early
+// end of line skips keep index 0; runs past the right edge are clipped; data after the last row is ignored.
+std::vector<uint8_t> ExpandRuns(const TBmpLayout& l, TBinaryReader& r)
+{
+    const size_t w = static_cast<size_t>(l.Width);
+    const size_t h = static_cast<size_t>(l.Height);
+    std::vector<uint8_t> indexes(w * h, 0);
+    const bool nibbles = l.Compression == kBiRle4;
+    size_t x = 0, y = 0;
+    auto put = [&](uint8_t index) {
+        if (x < w && y < h) indexes[y * w + x] = index;
+        ++x;
+    };
+    while (y < h && !r.AtEnd()) {
+        const uint8_t count = r.ReadU8();
+        const uint8_t value = r.ReadU8();
+        if (count > 0) {
+            for (unsigned i = 0; i < count && x < w; ++i)
+                put(nibbles ? static_cast<uint8_t>(i % 2 ? value & 0x0F : value >> 4) : value);
+            continue;
+        }
+        switch (value) {
+            case 0:  // end of line
+                x = 0;
+                ++y;
+                break;
+            case 1:  // end of picture
+                return indexes;
+            case 2:  // delta
+                x += r.ReadU8();
+                y += r.ReadU8();
+                break;
+            default: {  // a literal run, padded to a 16-bit boundary
+                const size_t bytes = nibbles ? (value + 1u) / 2 : value;
+                const auto literal = r.ReadBytes(bytes);
+                for (unsigned i = 0; i < value; ++i)
+                    put(nibbles ? static_cast<uint8_t>(i % 2 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4)
+                                : literal[i]);
+                if (bytes % 2) r.Skip(1);
+            }
+        }
+    }
+    return indexes;
+}
+
+bool AllAlphaZero(const TBitmap32& bitmap)
+{
+    for (TColor32 c : bitmap.Pixels())
+        if (c >> 24) return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel)
 {
-    if (bitsPerPixel != 24 && bitsPerPixel != 32) throw std::invalid_argument("BMP depth must be 24 or 32");
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        throw std::invalid_argument("BMP depth must be 16, 24 or 32");
     std::vector<uint8_t> bytes;
     if (bitmap.Empty()) return bytes;
     const int w = bitmap.Width();
@@ -188,6 +251,13 @@ std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel)
         const TColor32* src = bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x) {
             const TColor32 c = src[x];
+            if (bitsPerPixel == 16) {
+                const uint16_t v =
+                    static_cast<uint16_t>((c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F));
+                *row++ = static_cast<uint8_t>(v);
+                *row++ = static_cast<uint8_t>(v >> 8);
+                continue;
+            }
             *row++ = static_cast<uint8_t>(c);
             *row++ = static_cast<uint8_t>(c >> 8);
             *row++ = static_cast<uint8_t>(c >> 16);
@@ -197,15 +267,29 @@ std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel)
     return bytes;
 }
 
-void DecodeBmp(std::span<const uint8_t> bytes, TBitmap32& bitmap)
+void DecodeBmp(std::span<const uint8_t> bytes, TBitmap32& bitmap, TBmpEmptyAlpha emptyAlpha)
 {
     TBinaryReader r(bytes, kInvalidBitmapText);
     const TBmpLayout l = ReadLayout(r);
+    if (l.Compression == kBiRle8 || l.Compression == kBiRle4) {
+        const std::vector<uint8_t> indexes = ExpandRuns(l, r);
+        bitmap.SetSize(l.Width, l.Height);
+        for (int y = 0; y < l.Height; ++y) {
+            const uint8_t* row = indexes.data() + static_cast<size_t>(l.Height - 1 - y) * l.Width;
+            TColor32* out = bitmap.ScanLine(y);
+            for (int x = 0; x < l.Width; ++x) out[x] = l.Palette[row[x]];
+        }
+        return;
+    }
     const size_t stride = RowStride(static_cast<uint64_t>(l.Width), l.BitsPerPixel);
     const auto data = r.ReadBytes(stride * static_cast<size_t>(l.Height));
     bitmap.SetSize(l.Width, l.Height);
     for (int y = 0; y < l.Height; ++y) {
         const int fileRow = l.TopDown ? y : l.Height - 1 - y;
         DecodeRow(l, data.data() + static_cast<size_t>(fileRow) * stride, bitmap.ScanLine(y));
+    }
+    if (emptyAlpha == TBmpEmptyAlpha::Opaque && l.BitsPerPixel == 32 && l.Compression == kBiRgb &&
+        AllAlphaZero(bitmap)) {
+        for (TColor32& c : bitmap.Pixels()) c |= 0xFF000000u;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Points and rectangles of the pixel routines and of shape geometry. Integer rectangles exclude their Right
-// and Bottom edges.
+// Points and rectangles. Integer ones are pixels (rectangles exclude their Right and Bottom edges); float
+// ones are the document's millimetres and transformed positions, single precision as the model stores them.
 
 #include <algorithm>
 
@@ -22,19 +22,6 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// Points and rectangles in millimetres (shape geometry) or in single-precision pixels (transforms).
-struct TFloatPoint {
-    float X = 0;
-    float Y = 0;
-};
-
-struct TFloatRect {
-    float Left = 0;
-    float Top = 0;
-    float Right = 0;
-    float Bottom = 0;
-};
-
 // The rule that decides which points a polygon covers where its contours overlap or cross themselves.
 // pfAlternate: even-odd; pfWinding: non-zero.
 enum class TPolyFillMode { pfAlternate, pfWinding };
@@ -52,3 +39,23 @@ inline TRect IntersectRect(const TRect& a, const TRect& b)
     if (r.IsEmpty()) return TRect{};
     return r;
 }
+
+struct TFloatPoint {
+    float X = 0;
+    float Y = 0;
+    friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
+};
+
+struct TFloatRect {
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+    friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
+};
+
+struct TFloatSize {
+    float cx = 0;
+    float cy = 0;
+    friend bool operator==(const TFloatSize&, const TFloatSize&) = default;
+};

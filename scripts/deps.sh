@@ -20,6 +20,7 @@ packages=(
     # Windows modules with version resources, and an independent reader of them
     binutils-mingw-w64-x86-64 python3-pefile
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd
+    libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata libwmf-bin
     # the speed peer of the blur benchmarks
     libvips-tools
     # independent references for polygon coverage and stroke offsets

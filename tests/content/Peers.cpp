@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/Codecs.h"
 
@@ -138,9 +139,10 @@ std::string TS3rver::Start(const std::map<std::string, std::string>& objects)
     close(out[1]);
     FStdin = in[1];
 
-    // Wait for "listening <port>" at most 20 seconds.
+    // Wait for "listening <port>" at most 20 seconds, and longer for many seed objects on a busy machine.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20) +
+                          std::chrono::milliseconds(30) * objects.size();
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{out[0], POLLIN, 0};
         if (poll(&ready, 1, 200) <= 0) continue;
@@ -225,6 +227,21 @@ std::string TSilentServer::LastRequest()
 {
     std::lock_guard lock(FLock);
     return FLastRequest;
+}
+
+std::string MakeContentPacks(const std::string& folder)
+{
+    if (!HaveProgram("python3")) return "python3 is not installed (scripts/deps.sh installs it)";
+    int code = 0;
+    Run({"python3", std::string(SC_PEERS) + "/make_content_packs.py", folder}, code);
+    if (code != 0) ADD_FAILURE() << "make_content_packs.py failed with " << code;
+    return {};
+}
+
+std::string FileText(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 int ClosedPort()

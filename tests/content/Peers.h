@@ -71,6 +71,12 @@ private:
     std::thread FThread;
 };
 
+// Writes the test packs of tests/peers/make_content_packs.py into folder. Returns a reason to skip
+// when python3 is missing, and fails the test when the script does.
+std::string MakeContentPacks(const std::string& folder);
+// The bytes of a file, as text.
+std::string FileText(const std::string& fileName);
+
 // A loopback port on which nothing listens.
 int ClosedPort();
 

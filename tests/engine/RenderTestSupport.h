@@ -19,7 +19,7 @@ public:
         const auto at = [&](double x, double y) {
             return TDoublePoint{m.A * x + m.C * y + m.E, m.B * x + m.D * y + m.F};
         };
-        const TArrayOfArrayOfFloatPoint box{
+        const TArrayOfArrayOfDoublePoint box{
             {at(0, 0), at(DocWidth(), 0), at(DocWidth(), DocHeight()), at(0, DocHeight())}};
         PolyPolygonFS(bitmap, box, FColor, TPolyFillMode::pfAlternate);
     }

@@ -167,3 +167,79 @@ TEST(BmpCodec, RefusesBadFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BmpCodec, DecodesRunLengthFiles)
+{
+    const Bytes palette = {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0};  // black, white, red
+    struct Case {
+        const char* name;
+        uint16_t bpp;
+        uint32_t compression;
+        Bytes data;
+        std::vector<TColor32> pixels;  // 4 x 2, top row first
+    };
+    const TColor32 K = 0xFF000000, W = 0xFFFFFFFF, R = 0xFFFF0000;
+    const Case cases[] = {
+        {"8-bit runs and a literal",
+         8,
+         1,
+         {4, 1, 0, 0, 0, 4, 2, 0, 1, 2, 0, 1},  // bottom row white; top row a literal of four
+         {R, K, W, R, W, W, W, W}},
+        {"8-bit delta skips pixels", 8, 1, {1, 2, 0, 2, 2, 1, 1, 2, 0, 1}, {K, K, K, R, R, K, K, K}},
+        {"4-bit runs alternate nibbles", 4, 2, {4, 0x12, 0, 0, 3, 0x22, 0, 1}, {R, R, R, K, W, R, W, R}},
+        {"run past the right edge is clipped", 8, 1, {9, 2, 0, 0, 4, 1, 0, 1}, {W, W, W, W, R, R, R, R}},
+        {"no end of picture", 8, 1, {4, 1, 0, 0, 4, 2}, {R, R, R, R, W, W, W, W}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap32 b;
+        DecodeBmp(BuildBmp({4, 2, c.bpp, c.compression, 40, palette, c.data}), b);
+        ASSERT_EQ(b.Width(), 4);
+        for (size_t i = 0; i < c.pixels.size(); ++i) EXPECT_EQ(b.Pixels()[i], c.pixels[i]) << i;
+    }
+    // A literal run that promises more bytes than the file holds.
+    TBitmap32 b;
+    EXPECT_THROW(DecodeBmp(BuildBmp({4, 2, 8, 1, 40, palette, {0, 4, 1}}), b), EFormatError);
+    // Run-length rows are bottom-up only.
+    EXPECT_THROW(DecodeBmp(BuildBmp({4, -2, 8, 1, 40, palette, {4, 1, 0, 1}}), b), EFormatError);
+}
+
+TEST(BmpCodec, PaletteLongerThanTheDepthIsSkipped)
+{
+    // A 1-bit file that lists four colours: only the first two can be used.
+    const Bytes palette = {0, 0, 0, 0, 255, 255, 255, 0, 1, 2, 3, 0, 4, 5, 6, 0};
+    TBitmap32 b;
+    DecodeBmp(BuildBmp({2, 1, 1, 0, 40, palette, {0x40, 0, 0, 0}}), b);
+    EXPECT_EQ(b.Pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(b.Pixel(1, 0), 0xFFFFFFFFu);
+}
+
+TEST(BmpCodec, EmptyAlphaIsOpaqueOnlyWhenAsked)
+{
+    const Bytes file = BuildBmp({2, 1, 32, 0, 40, {}, {1, 2, 3, 0, 4, 5, 6, 0}});
+    TBitmap32 kept, opaque;
+    DecodeBmp(file, kept);
+    DecodeBmp(file, opaque, TBmpEmptyAlpha::Opaque);
+    EXPECT_EQ(kept.Pixel(0, 0), 0x00030201u);
+    EXPECT_EQ(opaque.Pixel(0, 0), 0xFF030201u);
+    // One alpha byte set: the file has alpha, and keeps it.
+    TBitmap32 some;
+    DecodeBmp(BuildBmp({2, 1, 32, 0, 40, {}, {1, 2, 3, 0, 4, 5, 6, 9}}), some, TBmpEmptyAlpha::Opaque);
+    EXPECT_EQ(some.Pixel(0, 0), 0x00030201u);
+}
+
+TEST(BmpCodec, Writes16BitAsFiveBitsPerChannel)
+{
+    TBitmap32 b(1, 1);
+    b.Pixel(0, 0) = 0x80FF8008;  // alpha is dropped, each channel keeps its top five bits
+    const Bytes bmp = EncodeBmp(b, 16);
+    EXPECT_EQ(LoadLE16(&bmp[28]), 16);
+    EXPECT_EQ(LoadLE16(&bmp[54]), 0x7C00 | 0x10 << 5 | 0x01);
+    TBitmap32 back;
+    DecodeBmp(bmp, back);
+    EXPECT_EQ(back.Pixel(0, 0), 0xFFFF8408u);
+}
+
+}  // namespace

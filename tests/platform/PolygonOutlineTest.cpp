@@ -11,7 +11,7 @@
 
 namespace {
 
-double CoveredArea(const TArrayOfArrayOfFloatPoint& contours, int width, int height)
+double CoveredArea(const TArrayOfArrayOfDoublePoint& contours, int width, int height)
 {
     TByteMap map(width, height);
     PolyPolygonCoverage(map, contours, TPolyFillMode::pfWinding);
@@ -21,7 +21,7 @@ double CoveredArea(const TArrayOfArrayOfFloatPoint& contours, int width, int hei
     return total;
 }
 
-std::optional<double> ClipperBandArea(const TArrayOfFloatPoint& line, double delta, bool closed)
+std::optional<double> ClipperBandArea(const TArrayOfDoublePoint& line, double delta, bool closed)
 {
     std::ostringstream json;
     json.precision(17);
@@ -46,7 +46,7 @@ TEST(PolygonOutline, BandsCoverTheAreaOfClipperOffsets)
 {
     struct Case {
         const char* name;
-        TArrayOfFloatPoint line;
+        TArrayOfDoublePoint line;
         bool closed;
         double delta;
     };
@@ -78,7 +78,7 @@ TEST(PolygonOutline, SharpCornersAreBevelledBeyondTheLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         const double half = c.degrees / 2 * std::numbers::pi / 180;
-        const TArrayOfFloatPoint triangle = {{0, 0},
+        const TArrayOfDoublePoint triangle = {{0, 0},
                                              {100 * std::cos(half), -100 * std::sin(half)},
                                              {100 * std::cos(half), 100 * std::sin(half)}};
         const auto grown = GrowPolygon({triangle}, 1.0, 0.5);

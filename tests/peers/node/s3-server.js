@@ -57,8 +57,10 @@ async function main() {
   });
   const { port } = await server.run();
   const seeds = seedFile ? JSON.parse(fs.readFileSync(seedFile, 'utf8')) : {};
-  for (const [key, base64] of Object.entries(seeds)) {
-    await put(port, key, Buffer.from(base64, 'base64'));
+  // A few requests at a time: listings that span pages need a thousand keys and more.
+  const entries = Object.entries(seeds);
+  for (let i = 0; i < entries.length; i += 16) {
+    await Promise.all(entries.slice(i, i + 16).map(([key, base64]) => put(port, key, Buffer.from(base64, 'base64'))));
   }
   const stop = () => server.close().finally(() => process.exit(0));
   process.stdin.on('end', stop);

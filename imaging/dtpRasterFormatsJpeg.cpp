@@ -1,0 +1,226 @@
+// The JPEG format of the raster registry, on libjpeg(-turbo).
+//
+// libjpeg reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
+// operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
+// object with a destructor alive across a call that may jump.
+
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "imaging/dtpRasterFormats.h"
+#include "imaging/dtpWriterOptions.h"
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+namespace {
+
+// Progressive files keep every coefficient of the picture in memory; beyond this the decoder gives up
+// instead of asking for more.
+constexpr long kMaxDecoderMemory = 1L << 30;
+// A file of endless tiny scans would keep a progressive decoder busy for ever.
+constexpr int kMaxScans = 500;
+
+struct TJpegError {
+    jpeg_error_mgr Manager;  // first, so libjpeg's pointer to it is a pointer to the whole
+    jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    info->err->format_message(info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+// Warnings (a truncated file, a corrupt marker) let libjpeg go on with what it has; they are not shown.
+void JpegIgnoreMessage(j_common_ptr, int) {}
+
+void JpegLimitScans(j_common_ptr info)
+{
+    auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->input_scan_number <= kMaxScans) return;
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    std::snprintf(error->Message, sizeof error->Message, "JPEG file has too many scans");
+    std::longjmp(error->Jump, 1);
+}
+
+void InitError(TJpegError& error, jpeg_error_mgr*& target)
+{
+    target = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegIgnoreMessage;
+    error.Message[0] = '\0';
+}
+
+// Pillow's and the usual CMYK to RGB: each colour is the product of the inverted ink and inverted black.
+uint8_t InkToColor(uint8_t ink, uint8_t black)
+{
+    const int paper = 255 - black;
+    const int t = ink * paper + 128;
+    return static_cast<uint8_t>(paper - (((t >> 8) + t) >> 8));
+}
+
+class TJpegDecoder {
+public:
+    explicit TJpegDecoder(std::span<const uint8_t> bytes) : FBytes(bytes)
+    {
+        InitError(FError, FInfo.err);
+        FProgress.progress_monitor = JpegLimitScans;
+    }
+    ~TJpegDecoder()
+    {
+        if (FCreated) jpeg_destroy_decompress(&FInfo);
+    }
+    TJpegDecoder(const TJpegDecoder&) = delete;
+    TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+
+    // Reads the header and sets up decoding at 1/denominator.
+    bool ReadHeader(const TPoint& maxSize)
+    {
+        if (setjmp(FError.Jump)) return false;
+        jpeg_create_decompress(&FInfo);
+        FCreated = true;
+        FInfo.mem->max_memory_to_use = kMaxDecoderMemory;
+        FInfo.progress = &FProgress;
+        jpeg_mem_src(&FInfo, FBytes.data(), static_cast<unsigned long>(FBytes.size()));
+        jpeg_read_header(&FInfo, TRUE);
+        FCmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
+        FInfo.out_color_space = FCmyk ? JCS_CMYK : JCS_EXT_BGRA;
+        FInfo.scale_num = 1;
+        FInfo.scale_denom = static_cast<unsigned>(TdtpJpgFormat::ScaleDenominator(
+            static_cast<int32_t>(FInfo.image_width), static_cast<int32_t>(FInfo.image_height), maxSize));
+        FInfo.dct_method = JDCT_ISLOW;
+        FInfo.do_fancy_upsampling = TRUE;
+        jpeg_calc_output_dimensions(&FInfo);
+        return true;
+    }
+
+    // Fills bitmap, already sized to the output, row by row; row is scratch space of 4 bytes per pixel.
+    bool Decode(TBitmap32& bitmap, uint8_t* row)
+    {
+        if (setjmp(FError.Jump)) return false;
+        jpeg_start_decompress(&FInfo);
+        const bool inverted = FInfo.saw_Adobe_marker;
+        while (FInfo.output_scanline < FInfo.output_height) {
+            const int y = static_cast<int>(FInfo.output_scanline);
+            TColor32* out = bitmap.ScanLine(y);
+            JSAMPROW target = FCmyk ? row : reinterpret_cast<JSAMPROW>(out);
+            jpeg_read_scanlines(&FInfo, &target, 1);
+            if (!FCmyk) continue;
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                uint8_t ink[4];
+                for (int i = 0; i < 4; ++i) ink[i] = inverted ? 255 - row[4 * x + i] : row[4 * x + i];
+                out[x] = 0xFF000000u | TColor32{InkToColor(ink[0], ink[3])} << 16 |
+                         TColor32{InkToColor(ink[1], ink[3])} << 8 | InkToColor(ink[2], ink[3]);
+            }
+        }
+        jpeg_finish_decompress(&FInfo);
+        return true;
+    }
+
+    const jpeg_decompress_struct& Info() const { return FInfo; }
+    const char* Message() const { return FError.Message; }
+    size_t Consumed() const { return FBytes.size() - FInfo.src->bytes_in_buffer; }
+
+private:
+    std::span<const uint8_t> FBytes;
+    jpeg_decompress_struct FInfo{};
+    TJpegError FError{};
+    jpeg_progress_mgr FProgress{};
+    bool FCreated = false;
+    bool FCmyk = false;
+};
+
+class TJpegEncoder {
+public:
+    TJpegEncoder() { InitError(FError, FInfo.err); }
+    ~TJpegEncoder()
+    {
+        if (FCreated) jpeg_destroy_compress(&FInfo);
+        std::free(FBuffer);
+    }
+    TJpegEncoder(const TJpegEncoder&) = delete;
+    TJpegEncoder& operator=(const TJpegEncoder&) = delete;
+
+    bool Encode(const TBitmap32& bitmap, int quality)
+    {
+        if (setjmp(FError.Jump)) return false;
+        jpeg_create_compress(&FInfo);
+        FCreated = true;
+        jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
+        FInfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
+        FInfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+        FInfo.input_components = 4;
+        FInfo.in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(&FInfo);
+        jpeg_set_quality(&FInfo, quality, TRUE);
+        jpeg_start_compress(&FInfo, TRUE);
+        while (FInfo.next_scanline < FInfo.image_height) {
+            auto* row = reinterpret_cast<JSAMPROW>(
+                const_cast<TColor32*>(bitmap.ScanLine(static_cast<int>(FInfo.next_scanline))));
+            jpeg_write_scanlines(&FInfo, &row, 1);
+        }
+        jpeg_finish_compress(&FInfo);
+        return true;
+    }
+
+    std::span<const uint8_t> Bytes() const { return {FBuffer, static_cast<size_t>(FSize)}; }
+    const char* Message() const { return FError.Message; }
+
+private:
+    jpeg_compress_struct FInfo{};
+    TJpegError FError{};
+    unsigned char* FBuffer = nullptr;
+    unsigned long FSize = 0;
+    bool FCreated = false;
+};
+
+}  // namespace
+
+TdtpJpgFormat::TdtpJpgFormat() : Quality(::JpegQuality.load()) {}
+
+int TdtpJpgFormat::ScaleDenominator(int32_t width, int32_t height, const TPoint& maxSize)
+{
+    int s = 1;
+    while (int64_t{width} >= int64_t{maxSize.X} * 2 * s && int64_t{height} >= int64_t{maxSize.Y} * 2 * s &&
+           s < 5)
+        s *= 2;
+    return s;
+}
+
+void TdtpJpgFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex)
+{
+    if (pageIndex > 0) throw ERasterError("Requested non-existing page");
+    const int64_t start = stream.Position();
+    const std::vector<uint8_t> bytes = stream.ReadRemaining();
+    TJpegDecoder decoder(bytes);
+    if (!decoder.ReadHeader(maxSize)) throw ERasterError(decoder.Message());
+    const auto& info = decoder.Info();
+    Width = static_cast<int32_t>(info.image_width);
+    Height = static_cast<int32_t>(info.image_height);
+    if (int64_t{info.output_width} * info.output_height > TBitmap32::kMaxPixels)
+        throw ERasterError("JPEG image is too large");
+    std::vector<uint8_t> row(size_t{info.output_width} * 4);
+    bitmap.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if (!decoder.Decode(bitmap, row.data())) throw ERasterError(decoder.Message());
+    stream.SetPosition(start + static_cast<int64_t>(decoder.Consumed()));
+}
+
+void TdtpJpgFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
+{
+    TJpegEncoder encoder;
+    if (!encoder.Encode(bitmap, EffectiveJpegQuality(Quality))) throw ERasterError(encoder.Message());
+    stream.WriteBuffer(encoder.Bytes());
+}
+
+void RegisterJpgFormat()
+{
+    RegisterRasterFormat(RasterClassOf<TdtpJpgFormat>(), "JPEG images", ".jpg;.jp;.jpeg;", 0x0E1F);
+}

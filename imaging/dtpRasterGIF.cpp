@@ -1,0 +1,393 @@
+#include "imaging/dtpRasterGIF.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// ---- Reading ----
+
+struct TGifInput {
+    std::span<const uint8_t> Bytes;
+    size_t Position = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* buffer, int count)
+{
+    auto* input = static_cast<TGifInput*>(gif->UserData);
+    const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), input->Bytes.size() - input->Position);
+    if (n) std::memcpy(buffer, input->Bytes.data() + input->Position, n);
+    input->Position += n;
+    return static_cast<int>(n);
+}
+
+struct TGifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using TGifReader = std::unique_ptr<GifFileType, TGifCloser>;
+
+[[noreturn]] void RaiseGifError(int code)
+{
+    const char* text = GifErrorString(code);
+    throw ERasterError(text ? text : "GIF file is corrupt");
+}
+
+void Check(GifFileType* gif, int result)
+{
+    if (result == GIF_ERROR) RaiseGifError(gif->Error);
+}
+
+// Rows of an interlaced frame arrive in four passes: every eighth row from 0, every eighth from 4, every
+// fourth from 2, every second from 1.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+        return order;
+    }
+    constexpr std::array<std::pair<int, int>, 4> kPasses{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+    for (const auto& [start, step] : kPasses)
+        for (int y = start; y < height; y += step) order.push_back(y);
+    return order;
+}
+
+// ---- Writing: a palette of at most maxColors for the visible pixels ----
+
+struct TQuantized {
+    std::vector<TColor32> Palette;  // 0x00RRGGBB
+    std::vector<uint8_t> Indexes;   // one per pixel; meaningless for invisible pixels
+};
+
+// Pictures with few colours keep them exactly, in the order they first appear.
+bool ExactPalette(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors, TQuantized& q)
+{
+    std::unordered_map<TColor32, uint8_t> known;
+    q.Indexes.assign(static_cast<size_t>(bitmap.PixelCount()), 0);
+    const auto pixels = bitmap.Pixels();
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (!visible[i]) continue;
+        const TColor32 rgb = pixels[i] & 0xFFFFFF;
+        auto it = known.find(rgb);
+        if (it == known.end()) {
+            if (known.size() == maxColors) return false;
+            it = known.emplace(rgb, static_cast<uint8_t>(known.size())).first;
+            q.Palette.push_back(rgb);
+        }
+        q.Indexes[i] = it->second;
+    }
+    return true;
+}
+
+int Channel(TColor32 c, int shift)
+{
+    return static_cast<int>(c >> shift & 0xFF);
+}
+
+// Median cut over a histogram of 5 bits per channel: the box holding the most pixels is split at the median
+// of its widest channel until there are maxColors boxes or none can be split; each box gives the mean colour
+// of its pixels.
+std::vector<TColor32> MedianCut(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors)
+{
+    struct TBin {
+        int Key;
+        uint64_t Count = 0, R = 0, G = 0, B = 0;
+    };
+    std::vector<TBin> bins(32768);
+    for (int k = 0; k < 32768; ++k) bins[static_cast<size_t>(k)].Key = k;
+    const auto pixels = bitmap.Pixels();
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (!visible[i]) continue;
+        const TColor32 c = pixels[i];
+        TBin& b = bins[(c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F)];
+        ++b.Count;
+        b.R += static_cast<uint64_t>(Channel(c, 16));
+        b.G += static_cast<uint64_t>(Channel(c, 8));
+        b.B += static_cast<uint64_t>(Channel(c, 0));
+    }
+    std::erase_if(bins, [](const TBin& b) { return b.Count == 0; });
+
+    struct TBox {
+        size_t Begin, End;  // a range of bins
+        uint64_t Count;
+    };
+    auto component = [](const TBin& b, int channel) { return b.Key >> (10 - 5 * channel) & 31; };
+    std::vector<TBox> boxes{{0, bins.size(), 0}};
+    for (const TBin& b : bins) boxes[0].Count += b.Count;
+    while (boxes.size() < maxColors) {
+        auto splittable = [](const TBox& b) { return b.End - b.Begin > 1; };
+        auto best = boxes.end();
+        for (auto it = boxes.begin(); it != boxes.end(); ++it)
+            if (splittable(*it) && (best == boxes.end() || it->Count > best->Count)) best = it;
+        if (best == boxes.end()) break;
+        int widest = 0, widestRange = -1;
+        for (int ch = 0; ch < 3; ++ch) {
+            int lo = 31, hi = 0;
+            for (size_t i = best->Begin; i < best->End; ++i) {
+                lo = std::min(lo, component(bins[i], ch));
+                hi = std::max(hi, component(bins[i], ch));
+            }
+            if (hi - lo > widestRange) widest = ch, widestRange = hi - lo;
+        }
+        const auto first = bins.begin() + static_cast<std::ptrdiff_t>(best->Begin);
+        const auto last = bins.begin() + static_cast<std::ptrdiff_t>(best->End);
+        std::sort(first, last,
+                  [&](const TBin& a, const TBin& b) { return component(a, widest) < component(b, widest); });
+        uint64_t below = 0;
+        size_t cut = best->Begin;
+        while (cut + 1 < best->End && (below + bins[cut].Count) * 2 <= best->Count)
+            below += bins[cut++].Count;
+        if (cut == best->Begin) below += bins[cut++].Count;
+        const TBox upper{cut, best->End, best->Count - below};
+        *best = TBox{best->Begin, cut, below};
+        boxes.push_back(upper);
+    }
+    std::vector<TColor32> palette;
+    for (const TBox& box : boxes) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (size_t i = box.Begin; i < box.End; ++i) r += bins[i].R, g += bins[i].G, b += bins[i].B;
+        const uint64_t n = std::max<uint64_t>(box.Count, 1);
+        palette.push_back(
+            static_cast<TColor32>((r + n / 2) / n << 16 | (g + n / 2) / n << 8 | (b + n / 2) / n));
+    }
+    return palette;
+}
+
+// Maps the visible pixels onto the palette with Floyd-Steinberg error diffusion; the error of a pixel spreads
+// to its visible neighbours only.
+std::vector<uint8_t> Dither(const TBitmap32& bitmap, const std::vector<bool>& visible,
+                            const std::vector<TColor32>& palette)
+{
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    // The nearest palette entry for each cell of 6 bits per channel, found when first asked.
+    std::vector<int16_t> nearest(size_t{1} << 18, -1);
+    auto lookup = [&](int r, int g, int b) {
+        const size_t key = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
+        int16_t& cached = nearest[key];
+        if (cached >= 0) return static_cast<uint8_t>(cached);
+        const int cr = (r & ~3) + 2, cg = (g & ~3) + 2, cb = (b & ~3) + 2;
+        int best = 0, bestDistance = INT32_MAX;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const int dr = Channel(palette[i], 16) - cr, dg = Channel(palette[i], 8) - cg,
+                      db = Channel(palette[i], 0) - cb;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) best = static_cast<int>(i), bestDistance = d;
+        }
+        cached = static_cast<int16_t>(best);
+        return static_cast<uint8_t>(best);
+    };
+    std::vector<uint8_t> indexes(static_cast<size_t>(bitmap.PixelCount()), 0);
+    // Errors in sixteenths, three channels per pixel, for this row and the next, with a pixel of margin.
+    std::vector<int> current(static_cast<size_t>(w + 2) * 3, 0), next(current.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        std::fill(next.begin(), next.end(), 0);
+        const TColor32* row = bitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (!visible[i]) continue;
+            int want[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const int e = current[static_cast<size_t>(x + 1) * 3 + ch];
+                want[ch] = std::clamp(Channel(row[x], 16 - 8 * ch) + (e + (e >= 0 ? 8 : -8)) / 16, 0, 255);
+            }
+            const uint8_t index = lookup(want[0], want[1], want[2]);
+            indexes[i] = index;
+            for (int ch = 0; ch < 3; ++ch) {
+                const int error = want[ch] - Channel(palette[index], 16 - 8 * ch);
+                auto spread = [&](std::vector<int>& line, int dx, int dy, int weight) {
+                    const int nx = x + dx;
+                    if (nx < 0 || nx >= w || y + dy >= h) return;
+                    if (!visible[static_cast<size_t>(y + dy) * w + nx]) return;
+                    line[static_cast<size_t>(nx + 1) * 3 + ch] += error * weight;
+                };
+                spread(current, 1, 0, 7);
+                spread(next, -1, 1, 3);
+                spread(next, 0, 1, 5);
+                spread(next, 1, 1, 1);
+            }
+        }
+        std::swap(current, next);
+    }
+    return indexes;
+}
+
+TQuantized Quantize(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors)
+{
+    TQuantized q;
+    if (ExactPalette(bitmap, visible, maxColors, q)) return q;
+    q.Palette = MedianCut(bitmap, visible, maxColors);
+    q.Indexes = Dither(bitmap, visible, q.Palette);
+    return q;
+}
+
+struct TGifOutput {
+    std::vector<uint8_t> Bytes;
+};
+
+int WriteGifBytes(GifFileType* gif, const GifByteType* buffer, int count)
+{
+    auto* output = static_cast<TGifOutput*>(gif->UserData);
+    try {
+        output->Bytes.insert(output->Bytes.end(), buffer, buffer + count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return count;
+}
+
+struct TGifWriterCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+
+struct TColorMapFree {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+}  // namespace
+
+void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int pageIndex)
+{
+    if (pageIndex > 0) throw ERasterError("Requested non-existing page");
+    const int64_t start = stream.Position();
+    const std::vector<uint8_t> bytes = stream.ReadRemaining();
+    TGifInput input{bytes};
+    int error = 0;
+    TGifReader gif(DGifOpen(&input, ReadGifBytes, &error));
+    if (!gif) RaiseGifError(error);
+
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        Check(gif.get(), DGifGetRecordType(gif.get(), &type));
+        if (type == TERMINATE_RECORD_TYPE) throw ERasterError("GIF file holds no image");
+        if (type == IMAGE_DESC_RECORD_TYPE) break;
+        if (type != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        Check(gif.get(), DGifGetExtension(gif.get(), &code, &block));
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+            GraphicsControlBlock gcb{};
+            if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+        }
+        while (block) Check(gif.get(), DGifGetExtensionNext(gif.get(), &block));
+    }
+    Check(gif.get(), DGifGetImageDesc(gif.get()));
+
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!map) throw ERasterError("GIF image has no color map");
+    if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
+        throw ERasterError("GIF image has no pixels");
+    // A frame reaching past the logical screen widens the picture rather than being cut.
+    const int64_t screenWidth = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
+    const int64_t screenHeight = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
+    if (screenWidth * screenHeight > TBitmap32::kMaxPixels) throw ERasterError("GIF image is too large");
+
+    // The frame is decoded before the screen is allocated, and grows line by line, so a file that claims a
+    // large picture but holds little data fails before much memory is taken.
+    const size_t frameWidth = static_cast<size_t>(frame.Width);
+    std::vector<GifPixelType> indexes;
+    std::vector<int> rows = RowOrder(frame.Height, frame.Interlace);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        indexes.resize((i + 1) * frameWidth);
+        Check(gif.get(), DGifGetLine(gif.get(), indexes.data() + i * frameWidth, frame.Width));
+    }
+    TBitmap32 picture(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GifPixelType* line = indexes.data() + i * frameWidth;
+        TColor32* out = picture.ScanLine(frame.Top + rows[i]) + frame.Left;
+        for (int x = 0; x < frame.Width; ++x) {
+            const int index = line[x];
+            if (index == transparent) continue;
+            if (index >= map->ColorCount) {
+                out[x] = 0xFF000000u;
+                continue;
+            }
+            const GifColorType& c = map->Colors[index];
+            out[x] = 0xFF000000u | TColor32{c.Red} << 16 | TColor32{c.Green} << 8 | c.Blue;
+        }
+    }
+    Width = picture.Width();
+    Height = picture.Height();
+    bitmap.Assign(picture);
+    stream.SetPosition(start + static_cast<int64_t>(input.Position));
+}
+
+void TdtpGifFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
+{
+    if (bitmap.Width() > 0xFFFF || bitmap.Height() > 0xFFFF)
+        throw ERasterError("Picture is too large for GIF");
+    std::vector<bool> visible(static_cast<size_t>(bitmap.PixelCount()));
+    bool anyTransparent = false;
+    for (size_t i = 0; i < visible.size(); ++i) {
+        visible[i] = (bitmap.Pixels()[i] >> 24) >= AlphaThreshold;
+        anyTransparent |= !visible[i];
+    }
+    // With transparent pixels, one index stays free for them.
+    TQuantized q = Quantize(bitmap, visible, anyTransparent ? 255 : 256);
+
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (anyTransparent) {
+        std::array<bool, 256> used{};
+        for (size_t i = 0; i < visible.size(); ++i)
+            if (visible[i]) used[q.Indexes[i]] = true;
+        transparent = static_cast<int>(std::find(used.begin(), used.end(), false) - used.begin());
+        for (size_t i = 0; i < visible.size(); ++i)
+            if (!visible[i]) q.Indexes[i] = static_cast<uint8_t>(transparent);
+    }
+    const size_t entries = std::max<size_t>(q.Palette.size(), static_cast<size_t>(transparent + 1));
+    int mapSize = 2;
+    while (static_cast<size_t>(mapSize) < entries) mapSize *= 2;
+    std::vector<GifColorType> colors(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < q.Palette.size(); ++i)
+        colors[i] =
+            GifColorType{static_cast<GifByteType>(q.Palette[i] >> 16),
+                         static_cast<GifByteType>(q.Palette[i] >> 8), static_cast<GifByteType>(q.Palette[i])};
+    if (transparent != NO_TRANSPARENT_COLOR)
+        colors[static_cast<size_t>(transparent)] = GifColorType{
+            GetRValue(TransparentColor), GetGValue(TransparentColor), GetBValue(TransparentColor)};
+
+    std::unique_ptr<ColorMapObject, TColorMapFree> map(GifMakeMapObject(mapSize, colors.data()));
+    if (!map) throw std::bad_alloc();
+    TGifOutput output;
+    int error = 0;
+    std::unique_ptr<GifFileType, TGifWriterCloser> gif(EGifOpen(&output, WriteGifBytes, &error));
+    if (!gif) RaiseGifError(error);
+    EGifSetGifVersion(gif.get(), transparent != NO_TRANSPARENT_COLOR);
+    Check(gif.get(), EGifPutScreenDesc(gif.get(), bitmap.Width(), bitmap.Height(), 8, 0, map.get()));
+    if (transparent != NO_TRANSPARENT_COLOR) {
+        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, transparent};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&gcb, extension);
+        Check(gif.get(),
+              EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+    }
+    Check(gif.get(), EGifPutImageDesc(gif.get(), 0, 0, bitmap.Width(), bitmap.Height(), false, nullptr));
+    for (int y = 0; y < bitmap.Height(); ++y)
+        Check(gif.get(), EGifPutLine(gif.get(), q.Indexes.data() + static_cast<size_t>(y) * bitmap.Width(),
+                                     bitmap.Width()));
+    GifFileType* raw = gif.release();
+    if (EGifCloseFile(raw, &error) == GIF_ERROR) RaiseGifError(error);
+    stream.WriteBuffer(output.Bytes);
+}
+
+void RegisterGifFormat()
+{
+    RegisterRasterFormat(RasterClassOf<TdtpGifFormat>(), "Compuserve GIF", ".gif;", 0x106F);
+}

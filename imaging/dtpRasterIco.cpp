@@ -1,0 +1,95 @@
+#include "imaging/dtpRasterIco.h"
+
+#include "imaging/dtpWriterOptions.h"
+#include "platform/BinaryIO.h"
+
+namespace {
+
+constexpr int32_t kMaxIconSide = 256;
+
+}  // namespace
+
+TIconImage BitmapToIcon(const TBitmap32& bitmap, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide)
+        throw ERasterError("Icon size must be between 1 and 256 pixels");
+    if (bitmap.Empty()) throw ERasterError("Cannot make an icon of an empty picture");
+    TIconImage icon;
+    icon.Color.SetSize(width, height);
+    icon.Opaque.assign(static_cast<size_t>(width) * height, true);
+
+    bool hasAlpha = false;
+    for (TColor32 c : bitmap.Pixels()) hasAlpha |= (c >> 24) != 0xFF;
+    const TColor32 key = bitmap.Pixel(0, bitmap.Height() - 1) & 0xFFFFFF;
+
+    for (int y = 0; y < height; ++y) {
+        // Nearest pixel, sampled at the centre of each icon pixel: smoothing would make colours that no
+        // longer match the colour key.
+        const int sy = static_cast<int>((2 * int64_t{y} + 1) * bitmap.Height() / (2 * int64_t{height}));
+        for (int x = 0; x < width; ++x) {
+            const int sx = static_cast<int>((2 * int64_t{x} + 1) * bitmap.Width() / (2 * int64_t{width}));
+            const TColor32 c = bitmap.Pixel(sx, sy);
+            const bool opaque = hasAlpha ? (c >> 24) >= 128 : (c & 0xFFFFFF) != key;
+            icon.Opaque[static_cast<size_t>(y) * width + x] = opaque;
+            // Viewers that read the 32-bit image use its alpha, the others the mask: both must agree.
+            icon.Color.Pixel(x, y) = opaque ? (c | 0xFF000000u) : 0;
+        }
+    }
+    return icon;
+}
+
+void SaveBitmapAsIcon(TStream& stream, const TBitmap32& bitmap, int32_t width, int32_t height)
+{
+    const TIconImage icon = BitmapToIcon(bitmap, width, height);
+    const uint32_t maskStride = (static_cast<uint32_t>(width) + 31) / 32 * 4;
+    const uint32_t colorBytes = static_cast<uint32_t>(width) * height * 4;
+    const uint32_t maskBytes = maskStride * static_cast<uint32_t>(height);
+    const uint32_t imageBytes = 40 + colorBytes + maskBytes;
+
+    std::vector<uint8_t> bytes;
+    TBinaryWriter out(bytes);
+    out.WriteU16(0);
+    out.WriteU16(1);  // icon, not cursor
+    out.WriteU16(1);  // one image
+    out.WriteU8(static_cast<uint8_t>(width == 256 ? 0 : width));
+    out.WriteU8(static_cast<uint8_t>(height == 256 ? 0 : height));
+    out.WriteU8(0);  // not a palette image
+    out.WriteU8(0);
+    out.WriteU16(1);
+    out.WriteU16(32);
+    out.WriteU32(imageBytes);
+    out.WriteU32(22);
+
+    out.WriteU32(40);
+    out.WriteI32(width);
+    out.WriteI32(height * 2);  // the colour image and the mask together
+    out.WriteU16(1);
+    out.WriteU16(32);
+    out.WriteU32(0);
+    out.WriteU32(colorBytes + maskBytes);
+    out.WriteZeros(16);
+    for (int y = height - 1; y >= 0; --y) {
+        const TColor32* row = icon.Color.ScanLine(y);
+        for (int x = 0; x < width; ++x) out.WriteU32(row[x]);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        std::vector<uint8_t> mask(maskStride, 0);
+        for (int x = 0; x < width; ++x)
+            if (!icon.Opaque[static_cast<size_t>(y) * width + x])
+                mask[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+        out.WriteBytes(mask);
+    }
+    stream.WriteBuffer(bytes);
+}
+
+TdtpRasterIco::TdtpRasterIco() : IconWidth(::IconWidth.load()), IconHeight(::IconHeight.load()) {}
+
+void TdtpRasterIco::SaveToStream(TStream& stream, TBitmap32& bitmap)
+{
+    SaveBitmapAsIcon(stream, bitmap, IconWidth, IconHeight);
+}
+
+void RegisterIcoFormat()
+{
+    RegisterRasterFormat(RasterClassOf<TdtpRasterIco>(), "Ico Files", ".ico;", 0x004F);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// PNG pictures through libpng.
+
+#include <string>
+
+#include "imaging/dtpRasterFormats.h"
+
+class TdtpPngFormat : public TdtpRaster {
+public:
+    static constexpr const char* ClassName = "TdtpPngFormat";
+
+    // Every colour type and depth loads as 8-bit ARGB; the transparency of an alpha channel, of a transparent
+    // palette entry and of a transparent colour is kept. 16-bit samples keep their high byte. Gamma is not
+    // applied.
+    void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
+    // 8-bit RGB with alpha at the highest zlib compression.
+    void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+
+    // Only an export that asks for it writes an interlaced file.
+    bool Interlaced = false;
+};
+
+// Reads a PNG file for a thumbnail: the colours are the picture drawn over white, the alpha is the picture's.
+void LoadPngFile(const std::string& fileName, TBitmap32& bitmap);
+
+// Adds the format to the raster registry as "Portable Network Graphics", ".png;.pwt;.pww;".
+void RegisterPngFormat();
