@@ -404,6 +404,7 @@ void TdtpShape::SetDocBoundsAngle(float left, float top, float width, float heig
         throw;
     }
     EndUndo();
+    if (sizeChanged && FHandlePainter) FHandlePainter->LayoutHandles();
     Repaint();
     Changed();
     if (OnBoundsChanged) OnBoundsChanged(this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,53 @@ TEST(AffineTransform, ZeroSizeTransformInvertsWithoutDividingByZero)
     t.Invert();
     const TFloatPoint r = Apply(t, 1, 1);
     EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y));
+}
+
+TEST(AffineTransform, ProductAppliesTheSecondMatrixFirst)
+{
+    const TAffineMatrix shear{1, 0.5, -0.25, 2, 3, -4}, turn{0, 1, -1, 0, 10, 0}, scale{2, 0, 0, -3, 0, 1};
+    const struct {
+        const char* name;
+        TAffineMatrix first, second;
+    } cases[] = {{"shear then turn", shear, turn},
+                 {"turn then shear", turn, shear},
+                 {"scale then shear", scale, shear}};
+    for (const auto& c : cases) {
+        TAffineMatrix product;
+        MultiplyAffineMatrix(c.second, c.first, product);
+        for (const TFloatPoint p : {TFloatPoint{0, 0}, {1, 0}, {0, 1}, {-2.5f, 7}}) {
+            TFloatPoint step, expected, got;
+            AffineTransformPoint(c.first, p, step);
+            AffineTransformPoint(c.second, step, expected);
+            AffineTransformPoint(product, p, got);
+            EXPECT_NEAR(got.X, expected.X, 1e-5) << c.name;
+            EXPECT_NEAR(got.Y, expected.Y, 1e-5) << c.name;
+        }
+    }
+    EXPECT_NEAR(AffineInverseDeterminant(shear), 1 / (2 + 0.125), 1e-12);
+}
+
+TEST(AffineTransform, CopiesAndBatchesBehaveLikeTheOriginal)
+{
+    TdtpAffineTransform t;
+    t.Rotate(30, 1, 2);
+    t.Scale(2, 0.5);
+    const std::unique_ptr<TdtpTransform> copy = t.Create();
+    ASSERT_NE(dynamic_cast<TdtpAffineTransform*>(copy.get()), nullptr);
+    EXPECT_TRUE(copy->IsLinear());
+    TFloatPoint fresh;
+    copy->Transform({3, 4}, fresh);
+    EXPECT_FLOAT_EQ(fresh.X, 3);  // a new transform is the identity
+    EXPECT_FLOAT_EQ(fresh.Y, 4);
+    copy->Assign(t);
+    std::vector<TFloatPoint> points = {{0, 0}, {3, 4}, {-1.5f, 8}};
+    const std::vector<TFloatPoint> original = points;
+    copy->TransformPoints(points);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TFloatPoint expected = Apply(t, original[i].X, original[i].Y);
+        EXPECT_FLOAT_EQ(points[i].X, expected.X) << i;
+        EXPECT_FLOAT_EQ(points[i].Y, expected.Y) << i;
+    }
 }
 
 TEST(DistributeSteps, SpreadsTheRemainderAndEndsOnTheTotal)
