@@ -222,7 +222,7 @@ void TdtpPage::SetThumbnail(const TBitmap32* bitmap)
 
 void TdtpPage::UpdateThumbnail()
 {
-    EnsureLoaded();
+    GetThumbnail();
     if (Document()) Document()->DoPageChanged(this);
 }
 

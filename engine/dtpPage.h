@@ -96,7 +96,7 @@ public:
     void SetGridSize(float value);
     void SetPageColor(TColor value);
 
-    // The cached thumbnail; painting pages into it comes with the rendering.
+    // The thumbnail as last built or read from the file.
     bool ThumbnailDirty() const { return FThumbnailDirty; }
     const TBitmap32* Thumbnail() const { return FThumbnail.get(); }
     void SetThumbnail(const TBitmap32* bitmap);

@@ -237,8 +237,6 @@ public:
     float RenderMarginTop() const { return FMarginTop; }
     float RenderMarginRight() const { return FMarginRight; }
     float RenderMarginBottom() const { return FMarginBottom; }
-    // The outer box: the box with the render margins, in shape coordinates.
-    TFloatRect RenderOuterRect() const;
 
     virtual void FreeRenderCache();
     virtual void FreeRenderCaches();

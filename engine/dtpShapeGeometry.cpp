@@ -205,10 +205,8 @@ bool TdtpShape::PtInShape(TPoint p)
 bool TdtpShape::HitTestPixels(TPoint p) const
 {
     const TFloatPoint s = ScreenToShape({static_cast<float>(p.X), static_cast<float>(p.Y)});
-    TPoint pixel{-1, -1};
-    if (FCacheScale > 0)
-        pixel = {RoundToInt(std::ceil(FMarginLeft * FCacheScale) + s.X * FCacheScale),
-                 RoundToInt(std::ceil(FMarginTop * FCacheScale) + s.Y * FCacheScale)};
+    const TFloatPoint c = LocalToCachePixel(s);
+    const TPoint pixel{RoundToInt(c.X), RoundToInt(c.Y)};
     const int threshold = FMasterAlpha * 50 / 255;
     if (!FRenderCache) return true;
     const TBitmap32& cache = *FRenderCache;

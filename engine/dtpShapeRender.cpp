@@ -85,11 +85,6 @@ void TdtpShape::UpdateMargins()
     FMarginBottom = std::max(FMarginBottom, m);
 }
 
-TFloatRect TdtpShape::RenderOuterRect() const
-{
-    return {-FMarginLeft, -FMarginTop, FDocWidth + FMarginRight, FDocHeight + FMarginBottom};
-}
-
 void TdtpShape::FreeRenderCache()
 {
     FRenderCache.reset();
@@ -184,7 +179,7 @@ void TdtpShape::ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info)
 
 void TdtpShape::Paint(TBitmap32& dest, const TFloatRect& viewRect, bool relative, const TdtpRenderInfo& info)
 {
-    const TFloatRect outer = relative ? RenderOuterRect() : GetDocBoundingRect(true);
+    const TFloatRect outer = relative ? GetOuterRect() : GetDocBoundingRect(true);
     if (!Intersects(outer, viewRect)) return;
     if (NeedsBitmap()) {
         PaintViaCache(dest, viewRect, relative, info);
@@ -225,7 +220,7 @@ void TdtpShape::PaintTree(TBitmap32& dest, const TFloatRect& viewRect, const Tdt
 
 void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info)
 {
-    const TFloatRect outer = RenderOuterRect();
+    const TFloatRect outer = GetOuterRect();
     const double s = FittingCacheScale(outer, info.Scale);
     const TCacheExtents e = CacheExtents(outer, s);
     if (!UsableScale(s) || !(e.Width() >= 1 && e.Height() >= 1)) {
