@@ -16,15 +16,14 @@ std::string NumberedName(const char* format, int number)
     return name;
 }
 
-// Renumbering must not interleave with the resource thread writing archive streams. The resource thread's
-// lock is taken here; it always comes before the archive's own lock.
-std::recursive_mutex& ResourceLock()
+}  // namespace
+
+// Renumbering, loading and saving must not interleave with the resource thread writing archive streams.
+std::recursive_mutex& DocumentResourceLock()
 {
     static std::recursive_mutex lock;
     return lock;
 }
-
-}  // namespace
 
 std::string PageStreamName(int number)
 {
@@ -95,7 +94,7 @@ void RenumberPage(TkxStorage& archive, int from, int to)
 void TdtpDocument::ShiftPageStreamsUp(int firstIndex)
 {
     if (!FArchive) return;
-    std::lock_guard lock(ResourceLock());
+    std::lock_guard lock(DocumentResourceLock());
     for (int index = PageCount() - 1; index >= firstIndex; --index)
         RenumberPage(*FArchive, index + 1, index + 2);
 }
@@ -103,7 +102,7 @@ void TdtpDocument::ShiftPageStreamsUp(int firstIndex)
 void TdtpDocument::RemovePageStreams(int index)
 {
     if (!FArchive) return;
-    std::lock_guard lock(ResourceLock());
+    std::lock_guard lock(DocumentResourceLock());
     FArchive->DeleteStream(PageStreamName(index + 1));
     FArchive->DeleteStream(ThumbStreamName(index + 1));
     for (int later = index + 1; later < PageCount(); ++later) RenumberPage(*FArchive, later + 1, later);
