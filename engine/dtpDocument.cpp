@@ -593,38 +593,6 @@ void TdtpDocument::DoShapeSaveAdditionalInfo(TdtpShape* shape, pugi::xml_node no
     if (OnShapeSaveAdditionalInfo) OnShapeSaveAdditionalInfo(this, shape, node);
 }
 
-// ---- Undo grouping
-// ---------------------------------------------------------------------------------------------
-
-void TdtpDocument::BeginUndo()
-{
-    ++FUndoGroupDepth;
-    BeginUpdate();
-}
-
-void TdtpDocument::EndUndo()
-{
-    if (FUndoGroupDepth <= 0) throw Exception("EndUndo called more often than BeginUndo");
-    --FUndoGroupDepth;
-    EndUpdate();
-}
-
-void TdtpDocument::EnableUndo()
-{
-    if (FUndoSuspended > 0) --FUndoSuspended;
-}
-
-void TdtpDocument::DisableUndo()
-{
-    ++FUndoSuspended;
-}
-
-void TdtpDocument::SetUndoEnabled(bool value)
-{
-    FUndoEnabled = value;
-    if (!value) ClearUndo();
-}
-
 // ---- Long operations
 // -------------------------------------------------------------------------------------------
 

@@ -4,7 +4,9 @@
 // its events. Painting, zoom and scrolling, mouse and keys, undo lists, filing and printing build on the
 // model kept here.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/RsRuler.h"
+#include "engine/dtpCommand.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
@@ -32,6 +35,8 @@ enum TdtpViewStyleType : uint8_t { vsPrintLayout, vsNormal };
 enum TdtpProgressType : uint8_t { ptLoad, ptSave, ptPrint, ptWizard };
 
 constexpr int kMaxPageCount = 25;
+// The undo list gives up its oldest user actions once it holds this many bytes (10 MB + 1).
+constexpr size_t kUndoLimit = 10485761;
 // Archive stream names of a page and its thumbnail; numbers are page index + 1.
 std::string PageStreamName(int number);
 std::string ThumbStreamName(int number);
@@ -167,18 +172,36 @@ public:
     void DoShapeLoadAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
     void DoShapeSaveAdditionalInfo(TdtpShape* shape, pugi::xml_node node);
 
-    // ---- Undo grouping and suspension (the lists themselves come with undo and redo) ---------------------
+    // ---- Undo and redo ---------------------------------------------------------------------------------
+    // Commands added between BeginUndo and the matching EndUndo form one group that one Undo takes back.
     void BeginUndo();
     void EndUndo();
     void EnableUndo();
     void DisableUndo();
-    bool UndoRecording() const { return FUndoEnabled && FUndoSuspended == 0; }
-    bool IsUndoing() const { return FUndoing; }
-    int UndoCount() const { return 0; }
-    int RedoCount() const { return 0; }
-    void ClearUndo() {}
-    bool UndoEnabled() const { return FUndoEnabled; }
+    // On, and not suspended.
+    bool UndoEnabled() const { return FUndoEnabled && FUndoSuspended == 0; }
+    bool UndoRecording() const { return UndoEnabled(); }
     void SetUndoEnabled(bool value);
+    bool IsUndoing() const { return FUndoing; }
+    bool IsRedoing() const { return FRedoing; }
+    // While an undo run applies its commands, the shapes' own records of what they change go to the redo
+    // list; a suspension inside the run (rebuilding a removed shape) silences that too.
+    bool RecordsRedo() const { return FUndoing && FUndoSuspended == FUndoRunSuspension; }
+    int UndoCount() const { return static_cast<int>(FUndoList.size()); }
+    int RedoCount() const { return static_cast<int>(FRedoList.size()); }
+    // Bytes held by the undo list, as counted against kUndoLimit.
+    size_t UndoSize() const { return FUndoSize; }
+    TdtpCommand* GetUndoCommand(int index) const;
+    TdtpCommand* GetRedoCommand(int index) const;
+    void AddUndoCommand(std::unique_ptr<TdtpCommand> command);
+    void AddRedoCommand(std::unique_ptr<TdtpCommand> command);
+    void Undo();
+    void Redo();
+    void ClearUndo();
+    // Offers the command to the shapes of the current page, then to every page; false when none takes it.
+    bool ApplyUndoCommand(const TdtpCommand& command);
+    // Tells the user something went wrong; the view host shows it.
+    virtual void ShowMessage(const std::string& text);
 
     // ---- Long operations ---------------------------------------------------------------------------------
     void BeginWorking();
@@ -311,6 +334,7 @@ public:
     // ---- Events -------------------------------------------------------------------------------------------
     TNotifyEvent OnAnimate;
     TMessageEvent OnDebugMessage;
+    TMessageEvent OnShowMessage;
     TNotifyEvent OnDocumentChanged;
     TShapeEvent OnFocusShape;
     TLoadErrorEvent OnLoadError;
@@ -344,6 +368,9 @@ private:
     void SaveStoredThumbnail(TdtpPage& page, int number);
     void LoadStoredThumbnail(TdtpPage& page, int number);
     void CheckNotWorking() const;
+    void MarkGrouped(TdtpCommand& command);
+    void TrimUndoList();
+    void RunUndoList(std::deque<std::unique_ptr<TdtpCommand>>& list, bool& runFlag);
     void CreateArchive();
     void FreeArchive();
     void ClearArchive();
@@ -371,6 +398,14 @@ private:
     int FPrintingCount = 0;
     int FWorkingCount = 0;
     bool FUndoing = false;
+    bool FRedoing = false;
+    bool FUndoGroupHasFirst = false;
+    // The open group lost its first commands to the size limit; the rest of it is dropped as well.
+    bool FUndoGroupTrimmed = false;
+    int FUndoRunSuspension = 0;
+    std::deque<std::unique_ptr<TdtpCommand>> FUndoList;
+    std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
+    size_t FUndoSize = 0;
     bool FShapeChangedDue = false;
     bool FSelectionChangedDue = false;
     bool FFocusChangedDue = false;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/dtpDocument.h"
+#include "engine/kxStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -114,7 +115,7 @@ void TdtpShape::DeleteShape(int index)
         std::vector<std::string> names;
         child->CollectArchiveNames(names);
         for (const auto& name : names)
-            if (name.starts_with("TMP")) FDocument->DeleteArchiveStream(name);
+            if (TkxStorage::IsTempName(name)) FDocument->DeleteArchiveStream(name);
     }
     child->SetSelected(false);
     if (FDocument) FDocument->DoShapeDestroy(child);
@@ -225,42 +226,6 @@ void TdtpShape::EnableUndo()
 void TdtpShape::DisableUndo()
 {
     if (FDocument) FDocument->DisableUndo();
-}
-
-void TdtpShape::RecordUndoFloat(int kind, const std::string& name, double value)
-{
-    RecordUndo(kind, name, FloatToText(value));
-}
-
-void TdtpShape::RecordUndoInteger(int kind, const std::string& name, int value)
-{
-    RecordUndo(kind, name, IntToText(value));
-}
-
-void TdtpShape::RecordUndoBoolean(int kind, const std::string& name, bool value)
-{
-    RecordUndo(kind, name, BoolToText(value));
-}
-
-// The undo and redo lists arrive with the document's undo support; until then nothing is kept.
-void TdtpShape::RecordUndo(int kind, const std::string& name, const std::string& value) {}
-
-void TdtpShape::RecordChildUndo(int kind, TdtpShape* child) {}
-
-void TdtpShape::SetPropertyByName(const std::string& name, const std::string& value)
-{
-    const auto real = [&] {
-        double v = 0;
-        if (!TryTextToFloat(value, v))
-            throw EConvertError("'" + value + "' is not a valid floating point value");
-        return static_cast<float>(v);
-    };
-    if (SameText(name, "DocLeft")) SetDocLeft(real());
-    if (SameText(name, "DocTop")) SetDocTop(real());
-    if (SameText(name, "DocWidth")) SetDocWidth(real());
-    if (SameText(name, "DocHeight")) SetDocHeight(real());
-    if (SameText(name, "DocAngle")) SetDocAngle(real());
-    if (SameText(name, "MasterAlpha")) SetMasterAlpha(static_cast<int>(real()));
 }
 
 void TdtpShape::Invalidate()

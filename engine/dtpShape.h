@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class TdtpCommand;
 class TdtpDocument;
 class TdtpShape;
 
@@ -105,6 +106,28 @@ const std::vector<TShapeClassHolder>& RegisteredShapeClasses();
 int Sign(int value);
 int Sign(float value);
 
+// A set of font styles; bit n is the style with ordinal n.
+enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = uint8_t;
+constexpr TFontStyles FontStyleBit(TFontStyle style)
+{
+    return static_cast<TFontStyles>(1u << style);
+}
+
+// Text forms of values in undo records. A style set is written as the letters "B", "I", "U", "S" of its
+// members in that order and read back from those letters wherever they stand.
+std::string FontStyleToText(TFontStyles styles);
+TFontStyles TextToFontStyle(std::string_view text);
+// True when the text starts with "T" or "Y" in either case; anything else, empty text included, is False.
+bool TextToBool(std::string_view text);
+// The value of a real or an integer written as text; text that is no such number raises EConvertError.
+double TextToFloat(std::string_view text);
+int TextToInteger(std::string_view text);
+// A list of points as text ("x,y;x,y"), exact for every single-precision value, for shapes whose undo
+// records keep their whole outline.
+std::string FloatPointsToText(std::span<const TFloatPoint> points);
+std::vector<TFloatPoint> TextToFloatPoints(std::string_view text);
+
 class TdtpShape {
 public:
     using TNotifyEvent = std::function<void(TdtpShape* sender)>;
@@ -153,12 +176,15 @@ public:
     void EndUndo();
     void EnableUndo();
     void DisableUndo();
+    virtual void RecordUndoFontStyle(int kind, const std::string& name, TFontStyles style);
     virtual void RecordUndoFloat(int kind, const std::string& name, double value);
     virtual void RecordUndoInteger(int kind, const std::string& name, int value);
     virtual void RecordUndo(int kind, const std::string& name, const std::string& value);
     virtual void RecordUndoBoolean(int kind, const std::string& name, bool value);
     virtual void RecordChildUndo(int kind, TdtpShape* child);
     virtual void SetPropertyByName(const std::string& name, const std::string& value);
+    // Applies the command when it targets this shape, else offers it to the children; true when taken.
+    virtual bool ApplyUndoCommand(const TdtpCommand* command);
     virtual void Invalidate();
     void Repaint() { Invalidate(); }
     void InvalidateRender() { FCacheScale = 0; }

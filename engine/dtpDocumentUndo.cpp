@@ -1,0 +1,194 @@
+// The document's undo and redo lists. Shapes record what they change (dtpShapeProps.cpp); the document keeps
+// the records, groups those of one user action, and plays them back.
+
+#include <exception>
+
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+constexpr char kUnableToUndo[] = "Unable to execute Undo";
+
+bool SameProperty(const TdtpCommand& a, const TdtpCommand& b)
+{
+    return a.Kind == ckProperty && b.Kind == ckProperty && a.Id == b.Id && a.Name == b.Name &&
+           a.Value == b.Value;
+}
+
+}  // namespace
+
+void TdtpDocument::BeginUndo()
+{
+    ++FUndoGroupDepth;
+    BeginUpdate();
+}
+
+void TdtpDocument::EndUndo()
+{
+    if (FUndoGroupDepth <= 0) throw Exception("EndUndo called more often than BeginUndo");
+    if (--FUndoGroupDepth == 0) {
+        FUndoGroupHasFirst = false;
+        FUndoGroupTrimmed = false;
+    }
+    EndUpdate();
+}
+
+void TdtpDocument::EnableUndo()
+{
+    if (FUndoSuspended > 0) --FUndoSuspended;
+}
+
+void TdtpDocument::DisableUndo()
+{
+    ++FUndoSuspended;
+}
+
+void TdtpDocument::SetUndoEnabled(bool value)
+{
+    FUndoEnabled = value;
+    if (!value) ClearUndo();
+}
+
+TdtpCommand* TdtpDocument::GetUndoCommand(int index) const
+{
+    if (index < 0 || index >= UndoCount()) return nullptr;
+    return FUndoList[static_cast<size_t>(index)].get();
+}
+
+TdtpCommand* TdtpDocument::GetRedoCommand(int index) const
+{
+    if (index < 0 || index >= RedoCount()) return nullptr;
+    return FRedoList[static_cast<size_t>(index)].get();
+}
+
+void TdtpDocument::MarkGrouped(TdtpCommand& command)
+{
+    command.Grouped = FUndoGroupDepth > 0 && FUndoGroupHasFirst;
+    if (FUndoGroupDepth > 0) FUndoGroupHasFirst = true;
+}
+
+void TdtpDocument::AddUndoCommand(std::unique_ptr<TdtpCommand> command)
+{
+    if (!command || !UndoEnabled()) return;
+    // A dropped command still opens its group, so the commands after it join the group it repeats.
+    MarkGrouped(*command);
+    if (FUndoGroupTrimmed && FUndoGroupDepth > 0) return;
+    // The older record already restores this state. After an undo the two may stand for different steps.
+    if (FRedoList.empty() && !FUndoList.empty() && SameProperty(*FUndoList.back(), *command)) return;
+    if (!FRedoing) FRedoList.clear();
+    FUndoSize += command->GetSize();
+    FUndoList.push_back(std::move(command));
+    TrimUndoList();
+}
+
+// Drops the oldest user actions whole: half an action undone would leave shapes in a state nobody made.
+void TdtpDocument::TrimUndoList()
+{
+    bool trimmed = false;
+    while (FUndoSize >= kUndoLimit && !FUndoList.empty()) {
+        do {
+            FUndoSize -= FUndoList.front()->GetSize();
+            FUndoList.pop_front();
+        } while (!FUndoList.empty() && FUndoList.front()->Grouped);
+        trimmed = true;
+    }
+    // The open group is the newest; it went only when everything went. Its later commands follow it.
+    if (trimmed && FUndoList.empty() && FUndoGroupDepth > 0) FUndoGroupTrimmed = true;
+}
+
+void TdtpDocument::AddRedoCommand(std::unique_ptr<TdtpCommand> command)
+{
+    if (!command || !FUndoing) return;
+    MarkGrouped(*command);
+    FRedoList.push_back(std::move(command));
+}
+
+void TdtpDocument::ClearUndo()
+{
+    FUndoList.clear();
+    FRedoList.clear();
+    FUndoSize = 0;
+}
+
+// Applies the newest command of the list and the ones before it up to the first of its group. The records
+// the shapes make meanwhile form one group of their own.
+void TdtpDocument::RunUndoList(std::deque<std::unique_ptr<TdtpCommand>>& list, bool& runFlag)
+{
+    const bool hadFirst = FUndoGroupHasFirst;
+    const bool hadTrimmed = FUndoGroupTrimmed;
+    FUndoGroupHasFirst = false;
+    FUndoGroupTrimmed = false;
+    runFlag = true;
+    bool structureChanged = false;
+    BeginUndo();
+    const auto finish = [&] {
+        runFlag = false;
+        EndUndo();
+        FUndoGroupHasFirst = hadFirst;
+        FUndoGroupTrimmed = hadTrimmed;
+    };
+    try {
+        while (!list.empty()) {
+            std::unique_ptr<TdtpCommand> command = std::move(list.back());
+            list.pop_back();
+            if (&list == &FUndoList) FUndoSize -= command->GetSize();
+            structureChanged = structureChanged || command->Kind != ckProperty;
+            try {
+                ApplyUndoCommand(*command);
+            } catch (const std::exception&) {
+                // A record that no longer fits its shape is skipped like one whose shape is gone.
+                ShowMessage(kUnableToUndo);
+            }
+            if (!command->Grouped) break;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (structureChanged) DoShapeListChanged();
+}
+
+void TdtpDocument::Undo()
+{
+    CheckNotWorking();
+    if (!UndoEnabled()) return;
+    DisableUndo();
+    const int outerRun = FUndoRunSuspension;
+    FUndoRunSuspension = FUndoSuspended;
+    try {
+        RunUndoList(FUndoList, FUndoing);
+    } catch (...) {
+        FUndoRunSuspension = outerRun;
+        EnableUndo();
+        throw;
+    }
+    FUndoRunSuspension = outerRun;
+    EnableUndo();
+}
+
+void TdtpDocument::Redo()
+{
+    CheckNotWorking();
+    if (!UndoEnabled()) return;
+    RunUndoList(FRedoList, FRedoing);
+}
+
+bool TdtpDocument::ApplyUndoCommand(const TdtpCommand& command)
+{
+    if (command.Id == 0) return false;
+    if (TdtpPage* page = CurrentPage())
+        for (int i = 0; i < page->ShapeCount(); ++i)
+            if (page->GetShape(i)->ApplyUndoCommand(&command)) return true;
+    for (const auto& page : FPages)
+        if (page->ApplyUndoCommand(&command)) return true;
+    ShowMessage(kUnableToUndo);
+    return false;
+}
+
+void TdtpDocument::ShowMessage(const std::string& text)
+{
+    if (OnShowMessage) OnShowMessage(this, text);
+}
