@@ -115,6 +115,18 @@ private:
     bool FOld;
 };
 
+// Reading a file or a page is no edit of the user's: nothing of it may land in the undo list.
+class TUndoSuspension {
+public:
+    explicit TUndoSuspension(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
+    ~TUndoSuspension() { FDocument.EnableUndo(); }
+    TUndoSuspension(const TUndoSuspension&) = delete;
+    TUndoSuspension& operator=(const TUndoSuspension&) = delete;
+
+private:
+    TdtpDocument& FDocument;
+};
+
 // The working state and the resource lock of a load or a save, released on every exit.
 class TWorkingScope {
 public:
@@ -209,6 +221,7 @@ void TdtpDocument::LoadFromArchive()
     std::lock_guard lock(DocumentResourceLock());
     {
         TFlagScope loading(FIsLoading);
+        TUndoSuspension noUndo(*this);
 
         const std::vector<uint8_t> index = StreamBytes(*FArchive, kIndexStream);
         if (index.empty()) throw Exception("No index found in archive");
@@ -272,6 +285,7 @@ void TdtpDocument::LoadPage(int index)
     if (!page || !FArchive) return;
     std::lock_guard lock(DocumentResourceLock());
     TFlagScope loading(FIsLoading);
+    TUndoSuspension noUndo(*this);
     // Marked first: a page whose stream is missing or broken stays an empty page instead of failing again
     // every time it is touched.
     page->SetIsLoaded(true);

@@ -155,8 +155,10 @@ TEST_F(ProjectFilesTest, AThreePageDocumentRoundTrips)
         xml::AddString(node, "CompanyName", "Brightvane");
     };
     const std::string file = dir / "logo.mkw";
+    ASSERT_GT(original.UndoCount(), 0);
     original.SaveToFile(file);
     EXPECT_FALSE(original.Modified());
+    EXPECT_EQ(original.UndoCount(), 0);
 
     TdtpDocument reloaded;
     std::string company;
@@ -218,6 +220,9 @@ TEST_F(ProjectFilesTest, SavingAfterEditingPageTwoLeavesTheOtherPagesAlone)
     document.LoadFromFile(file);
     EXPECT_EQ(document.Loads, std::vector<int>{0});
     document.SetCurrentPageIndex(1);
+    // Reading pages is no edit: nothing to undo, nothing to save.
+    EXPECT_EQ(document.UndoCount(), 0);
+    EXPECT_FALSE(document.Modified());
     AddShape(document, "added", 1, 1);
     document.SaveToFile(file);
 
@@ -459,6 +464,7 @@ TEST_F(ProjectFilesTest, AFailedSaveLeavesTheDocumentModifiedAndTheFileAsItWas)
     AddShape(document, "unsaved", 3, 3);
     ASSERT_TRUE(document.Modified());
     const int undoCount = document.UndoCount();
+    ASSERT_GT(undoCount, 0);
     ::chmod(dir.Path().c_str(), 0555);
 
     auto saveRefused = [&] {
@@ -479,6 +485,19 @@ TEST_F(ProjectFilesTest, AFailedSaveLeavesTheDocumentModifiedAndTheFileAsItWas)
     ::chmod(dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadFileBytes(file), previous);
     EXPECT_TRUE(document.Modified());
+}
+
+TEST_F(ProjectFilesTest, UndoPastSaveKeepsTheUndoListThroughASave)
+{
+    TdtpDocument document;
+    document.SetUndoPastSave(true);
+    AddShape(document, "kept", 1, 1);
+    const int undoCount = document.UndoCount();
+    ASSERT_GT(undoCount, 0);
+    TMemoryStream saved;
+    document.SaveToStream(saved);
+    EXPECT_FALSE(document.Modified());
+    EXPECT_EQ(document.UndoCount(), undoCount);
 }
 
 TEST_F(ProjectFilesTest, LoadAndSaveRefuseToRunInsideAnotherLongOperation)
