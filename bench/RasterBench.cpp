@@ -17,9 +17,9 @@ namespace {
 constexpr int kSide = 2400;
 
 // An ellipse 2300 pixels across (about 195 mm at 300 dpi) as the polygon presets build it: 4 N vertices.
-TArrayOfFloatPoint Ellipse()
+TArrayOfDoublePoint Ellipse()
 {
-    TArrayOfFloatPoint points;
+    TArrayOfDoublePoint points;
     const int n = 4 * 360;
     for (int i = 0; i < n; ++i) {
         const double t = 2 * std::numbers::pi * i / n;
@@ -29,16 +29,16 @@ TArrayOfFloatPoint Ellipse()
 }
 
 // 400 random vertices over the page: an edge soup crossing itself everywhere.
-TArrayOfFloatPoint Scribble()
+TArrayOfDoublePoint Scribble()
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(50, kSide - 50);
-    TArrayOfFloatPoint points;
+    TArrayOfDoublePoint points;
     for (int i = 0; i < 400; ++i) points.push_back({coordinate(random), coordinate(random)});
     return points;
 }
 
-QPainterPath ToPath(const TArrayOfFloatPoint& points, Qt::FillRule rule)
+QPainterPath ToPath(const TArrayOfDoublePoint& points, Qt::FillRule rule)
 {
     QPainterPath path;
     path.setFillRule(rule);
@@ -48,7 +48,7 @@ QPainterPath ToPath(const TArrayOfFloatPoint& points, Qt::FillRule rule)
     return path;
 }
 
-void Raster2DFill(benchmark::State& state, const TArrayOfFloatPoint& points, TPolyFillMode mode)
+void Raster2DFill(benchmark::State& state, const TArrayOfDoublePoint& points, TPolyFillMode mode)
 {
     TBitmap32 bitmap(kSide, kSide);
     bitmap.SetCombineMode(TCombineMode::cmMerge);
@@ -58,7 +58,7 @@ void Raster2DFill(benchmark::State& state, const TArrayOfFloatPoint& points, TPo
     }
 }
 
-void QPainterFill(benchmark::State& state, const TArrayOfFloatPoint& points, Qt::FillRule rule)
+void QPainterFill(benchmark::State& state, const TArrayOfDoublePoint& points, Qt::FillRule rule)
 {
     QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "engine/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "imaging/dtpRasterZpk.h"
 
@@ -19,7 +21,14 @@ void InitializeUnits()
         RegisterShapeClass<TdtpPage>();
         RegisterShapeClass<TdtpEffectShape>();
         RegisterShapeClass<TdtpGroupShape>();
+        // Resource classes; the resource unit also starts the thread that purges them.
+        RegisterResourceClass<TdtpResource>();
+        StartResourceThread();
+        RegisterBitmapResource();
     });
 }
 
-void FinalizeUnits() {}
+void FinalizeUnits()
+{
+    StopResourceThread();
+}

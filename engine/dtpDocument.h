@@ -43,10 +43,6 @@ std::string ThumbStreamName(int number);
 
 constexpr double kDefaultDpm = 150.0 / 25.4;
 
-// The lock that keeps resource work off the archive while the document loads, saves or renumbers pages.
-// Taken before any archive's own lock.
-std::recursive_mutex& DocumentResourceLock();
-
 class TdtpDocument {
 public:
     using TNotifyEvent = std::function<void(TdtpDocument* sender)>;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/dtpDocument.h"
+#include "engine/dtpResource.h"
 #include "engine/kxStorage.h"
 #include "platform/Streams.h"
 
@@ -16,14 +17,15 @@ std::string NumberedName(const char* format, int number)
     return name;
 }
 
-}  // namespace
-
-// Renumbering, loading and saving must not interleave with the resource thread writing archive streams.
-std::recursive_mutex& DocumentResourceLock()
+// Renumbering must not interleave with the resource thread writing archive streams. The resource thread's
+// lock is taken here; it always comes before the archive's own lock.
+TResourcesLock& ResourceLock()
 {
-    static std::recursive_mutex lock;
+    static TResourcesLock lock;
     return lock;
 }
+
+}  // namespace
 
 std::string PageStreamName(int number)
 {
@@ -33,7 +35,6 @@ std::string ThumbStreamName(int number)
 {
     return NumberedName("Thumb%.4d.bmp", number);
 }
-
 
 void TdtpDocument::CreateArchive()
 {
@@ -94,7 +95,7 @@ void RenumberPage(TkxStorage& archive, int from, int to)
 void TdtpDocument::ShiftPageStreamsUp(int firstIndex)
 {
     if (!FArchive) return;
-    std::lock_guard lock(DocumentResourceLock());
+    std::lock_guard lock(ResourceLock());
     for (int index = PageCount() - 1; index >= firstIndex; --index)
         RenumberPage(*FArchive, index + 1, index + 2);
 }
@@ -102,9 +103,8 @@ void TdtpDocument::ShiftPageStreamsUp(int firstIndex)
 void TdtpDocument::RemovePageStreams(int index)
 {
     if (!FArchive) return;
-    std::lock_guard lock(DocumentResourceLock());
+    std::lock_guard lock(ResourceLock());
     FArchive->DeleteStream(PageStreamName(index + 1));
     FArchive->DeleteStream(ThumbStreamName(index + 1));
     for (int later = index + 1; later < PageCount(); ++later) RenumberPage(*FArchive, later + 1, later);
 }
-

@@ -7,6 +7,7 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpResource.h"
 #include "engine/kxStorage.h"
 #include "platform/BinaryIO.h"
 #include "platform/BmpCodec.h"
@@ -130,7 +131,7 @@ private:
 // The working state and the resource lock of a load or a save, released on every exit.
 class TWorkingScope {
 public:
-    explicit TWorkingScope(TdtpDocument& document) : FDocument(document), FLock(DocumentResourceLock())
+    explicit TWorkingScope(TdtpDocument& document) : FDocument(document), FLock(FResources)
     {
         FDocument.BeginWorking();
     }
@@ -140,7 +141,8 @@ public:
 
 private:
     TdtpDocument& FDocument;
-    std::lock_guard<std::recursive_mutex> FLock;
+    TResourcesLock FResources;
+    std::lock_guard<TResourcesLock> FLock;
 };
 
 }  // namespace
@@ -218,7 +220,8 @@ void TdtpDocument::DoProgress(TdtpProgressType type, int count, int total, float
 
 void TdtpDocument::LoadFromArchive()
 {
-    std::lock_guard lock(DocumentResourceLock());
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
     {
         TFlagScope loading(FIsLoading);
         TUndoSuspension noUndo(*this);
@@ -283,7 +286,8 @@ void TdtpDocument::LoadPage(int index)
 {
     TdtpPage* page = GetPage(index);
     if (!page || !FArchive) return;
-    std::lock_guard lock(DocumentResourceLock());
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
     TFlagScope loading(FIsLoading);
     TUndoSuspension noUndo(*this);
     // Marked first: a page whose stream is missing or broken stays an empty page instead of failing again
@@ -392,7 +396,8 @@ void TdtpDocument::WriteEmbeddedFonts(TStream& stream)
 void TdtpDocument::SaveToArchive()
 {
     if (!FArchive) throw Exception("Archive does not exist");
-    std::lock_guard lock(DocumentResourceLock());
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
 
     pugi::xml_document index;
     pugi::xml_node root = index.append_child("Document");
@@ -412,7 +417,10 @@ void TdtpDocument::SaveToArchive()
         const std::string name = PageStreamName(i + 1);
         const bool stored = FArchive->StreamExists(name);
         // An unchanged page keeps its stream and its thumbnail; a page that was never read is never parsed.
-        if (!page.Modified() && stored) continue;
+        if (!page.Modified() && stored) {
+            PurgeResources();
+            continue;
+        }
         // A page whose stream was missing from the file has nothing to read: it is saved as the empty page
         // it shows.
         if (!stored) page.SetIsLoaded(true);
@@ -427,7 +435,8 @@ void TdtpDocument::SaveToArchive()
         FArchive->WriteStream(name, stream);
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.7f) / total);
         if (FStoreThumbnails) SaveStoredThumbnail(page, i + 1);
-        // The resource thread's purge after each page comes with the resources.
+        // Pages rendered to XML decode their pictures; a purge after each keeps a long save's memory bounded.
+        PurgeResources();
     }
     DoProgress(ptSave, count, count, 1.0f);
 }

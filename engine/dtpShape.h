@@ -12,26 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Geometry.h"
+
 class TdtpCommand;
 class TdtpDocument;
 class TdtpShape;
-
-struct TFloatPoint {
-    float X = 0;
-    float Y = 0;
-};
-
-struct TFloatRect {
-    float Left = 0;
-    float Top = 0;
-    float Right = 0;
-    float Bottom = 0;
-};
-
-struct TFloatSize {
-    float cx = 0;
-    float cy = 0;
-};
 
 // Target of rendering: screen-only drawing happens on dtScreen; dtTransparent skips the page colour.
 enum TDeviceType : uint8_t { dtScreen, dtPrinter, dtTransparent };

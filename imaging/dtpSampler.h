@@ -9,10 +9,6 @@
 #include "imaging/dtpTransform.h"
 #include "platform/Bitmap32.h"
 
-struct TFloatRect {
-    float Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
 struct TIntRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };

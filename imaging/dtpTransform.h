@@ -6,10 +6,7 @@
 #include <memory>
 #include <span>
 
-struct TFloatPoint {
-    float X = 0;
-    float Y = 0;
-};
+#include "platform/Geometry.h"
 
 struct TAffineMatrix {
     double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;

@@ -104,7 +104,7 @@ void PointLine(TBitmap32& bitmap, double x1, double y1, double x2, double y2, TP
     if (drawLast) DrawAAPixel(bitmap, x2, y2, colors.Next());
 }
 
-void PointPolyline(TBitmap32& bitmap, const TArrayOfFloatPoint& line, TPointColors& colors, bool closed)
+void PointPolyline(TBitmap32& bitmap, const TArrayOfDoublePoint& line, TPointColors& colors, bool closed)
 {
     if (line.empty()) return;
     for (size_t i = 0; i + 1 < line.size(); ++i)
@@ -144,7 +144,7 @@ void DrawAALine(TBitmap32& bitmap, double x1, double y1, double x2, double y2, T
     PointLine(bitmap, x1, y1, x2, y2, colors, drawLast);
 }
 
-void DrawAAPolyline(TBitmap32& bitmap, const TArrayOfFloatPoint& line, TColor32 color, bool closed)
+void DrawAAPolyline(TBitmap32& bitmap, const TArrayOfDoublePoint& line, TColor32 color, bool closed)
 {
     TSolidColors colors(color);
     PointPolyline(bitmap, line, colors, closed);
@@ -184,7 +184,7 @@ void DrawAAStippledLine(TBitmap32& bitmap, TStipple& stipple, double x1, double 
     PointLine(bitmap, x1, y1, x2, y2, colors, drawLast);
 }
 
-void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfFloatPoint& line, bool closed)
+void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfDoublePoint& line, bool closed)
 {
     TStippleColors colors(stipple);
     PointPolyline(bitmap, line, colors, closed);

@@ -19,7 +19,7 @@ void DrawAALine(TBitmap32& bitmap, double x1, double y1, double x2, double y2, T
 
 // The hairline of a polyline: each segment without its end point, the final vertex drawn when the line is
 // open, the closing segment added when it is closed.
-void DrawAAPolyline(TBitmap32& bitmap, const TArrayOfFloatPoint& line, TColor32 color, bool closed);
+void DrawAAPolyline(TBitmap32& bitmap, const TArrayOfDoublePoint& line, TColor32 color, bool closed);
 
 // A colour pattern walked by a counter: each point drawn takes the colour at the counter, interpolated
 // between the two neighbouring entries, and then the counter advances by Step. Long dashed lines therefore
@@ -47,5 +47,5 @@ void DrawAAStippledLine(TBitmap32& bitmap, TStipple& stipple, double x1, double 
                         bool drawLast);
 
 // DrawAAPolyline with the stipple; the counter runs on from one segment to the next.
-void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfFloatPoint& line,
+void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfDoublePoint& line,
                             bool closed);

@@ -1,5 +1,6 @@
 #pragma once
-// Integer points and rectangles of the pixel routines. Rectangles exclude their Right and Bottom edges.
+// Points and rectangles. Integer ones are pixels (rectangles exclude their Right and Bottom edges); float
+// ones are the document's millimetres and transformed positions, single precision as the model stores them.
 
 #include <algorithm>
 
@@ -34,3 +35,23 @@ inline TRect IntersectRect(const TRect& a, const TRect& b)
     if (r.IsEmpty()) return TRect{};
     return r;
 }
+
+struct TFloatPoint {
+    float X = 0;
+    float Y = 0;
+    friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
+};
+
+struct TFloatRect {
+    float Left = 0;
+    float Top = 0;
+    float Right = 0;
+    float Bottom = 0;
+    friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
+};
+
+struct TFloatSize {
+    float cx = 0;
+    float cy = 0;
+    friend bool operator==(const TFloatSize&, const TFloatSize&) = default;
+};

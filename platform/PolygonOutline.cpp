@@ -9,7 +9,7 @@ struct TVector {
     double X, Y;
 };
 
-TVector UnitDirection(TFloatPoint from, TFloatPoint to)
+TVector UnitDirection(TDoublePoint from, TDoublePoint to)
 {
     const double dx = to.X - from.X, dy = to.Y - from.Y;
     const double length = std::hypot(dx, dy);
@@ -22,16 +22,16 @@ TVector Normal(TVector direction)
     return {direction.Y, -direction.X};
 }
 
-TFloatPoint Offset(TFloatPoint p, TVector n, double distance)
+TDoublePoint Offset(TDoublePoint p, TVector n, double distance)
 {
     return {p.X + n.X * distance, p.Y + n.Y * distance};
 }
 
 // Consecutive equal vertices (the closing one included) have no direction and would give no normal.
-TArrayOfFloatPoint WithoutRepeats(const TArrayOfFloatPoint& contour)
+TArrayOfDoublePoint WithoutRepeats(const TArrayOfDoublePoint& contour)
 {
-    TArrayOfFloatPoint points;
-    for (const TFloatPoint& p : contour) {
+    TArrayOfDoublePoint points;
+    for (const TDoublePoint& p : contour) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
         if (points.empty() || !(points.back() == p)) points.push_back(p);
     }
@@ -39,15 +39,15 @@ TArrayOfFloatPoint WithoutRepeats(const TArrayOfFloatPoint& contour)
     return points;
 }
 
-TArrayOfFloatPoint GrowContour(const TArrayOfFloatPoint& contour, double delta, double sharpness)
+TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta, double sharpness)
 {
-    const TArrayOfFloatPoint points = WithoutRepeats(contour);
+    const TArrayOfDoublePoint points = WithoutRepeats(contour);
     const size_t n = points.size();
     if (n < 2) return {};
-    TArrayOfFloatPoint grown;
+    TArrayOfDoublePoint grown;
     grown.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
-        const TFloatPoint p = points[i];
+        const TDoublePoint p = points[i];
         const TVector in = UnitDirection(points[(i + n - 1) % n], p);
         const TVector out = UnitDirection(p, points[(i + 1) % n]);
         const TVector n1 = Normal(in), n2 = Normal(out);
@@ -76,17 +76,17 @@ TArrayOfFloatPoint GrowContour(const TArrayOfFloatPoint& contour, double delta, 
 
 }  // namespace
 
-TArrayOfArrayOfFloatPoint PolygonOutline(const TArrayOfArrayOfFloatPoint& lines, bool closed)
+TArrayOfArrayOfDoublePoint PolygonOutline(const TArrayOfArrayOfDoublePoint& lines, bool closed)
 {
-    TArrayOfArrayOfFloatPoint outline;
+    TArrayOfArrayOfDoublePoint outline;
     for (const auto& line : lines) {
         if (line.size() < 2) continue;
-        TArrayOfFloatPoint backwards(line.rbegin(), line.rend());
+        TArrayOfDoublePoint backwards(line.rbegin(), line.rend());
         if (closed) {
             outline.push_back(line);
             outline.push_back(std::move(backwards));
         } else {
-            TArrayOfFloatPoint there_and_back = line;
+            TArrayOfDoublePoint there_and_back = line;
             there_and_back.insert(there_and_back.end(), backwards.begin(), backwards.end());
             outline.push_back(std::move(there_and_back));
         }
@@ -94,13 +94,13 @@ TArrayOfArrayOfFloatPoint PolygonOutline(const TArrayOfArrayOfFloatPoint& lines,
     return outline;
 }
 
-TArrayOfArrayOfFloatPoint GrowPolygon(const TArrayOfArrayOfFloatPoint& contours, double delta,
+TArrayOfArrayOfDoublePoint GrowPolygon(const TArrayOfArrayOfDoublePoint& contours, double delta,
                                       double edgeSharpness)
 {
     const double sharpness = std::clamp(edgeSharpness, 0.0, 0.99);
-    TArrayOfArrayOfFloatPoint grown;
+    TArrayOfArrayOfDoublePoint grown;
     for (const auto& contour : contours) {
-        TArrayOfFloatPoint g = GrowContour(contour, delta, sharpness);
+        TArrayOfDoublePoint g = GrowContour(contour, delta, sharpness);
         if (!g.empty()) grown.push_back(std::move(g));
     }
     return grown;

@@ -45,11 +45,11 @@ class TEdgeBuilder {
 public:
     TEdgeBuilder(double width, double height) : FWidth(width), FHeight(height) {}
 
-    void AddContour(const TArrayOfFloatPoint& contour)
+    void AddContour(const TArrayOfDoublePoint& contour)
     {
-        TArrayOfFloatPoint points;
+        TArrayOfDoublePoint points;
         points.reserve(contour.size());
-        for (const TFloatPoint& p : contour)
+        for (const TDoublePoint& p : contour)
             if (std::isfinite(p.X) && std::isfinite(p.Y))
                 points.push_back({ClampCoordinate(p.X), ClampCoordinate(p.Y)});
         if (points.size() < 3) return;
@@ -59,7 +59,7 @@ public:
     std::vector<TEdge> TakeEdges() { return std::move(FEdges); }
 
 private:
-    void AddSegment(TFloatPoint a, TFloatPoint b)
+    void AddSegment(TDoublePoint a, TDoublePoint b)
     {
         if (a.Y == b.Y) return;  // horizontal edges change no winding number
         const double direction = a.Y < b.Y ? 1 : -1;
@@ -298,7 +298,7 @@ private:
 
 }  // namespace
 
-void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int width,
+void RasterizePolyPolygon(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
                           int height, const TSpanCallback& onSpan)
 {
     if (width <= 0 || height <= 0) return;
@@ -307,7 +307,7 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMo
     TScanConverter(builder.TakeEdges(), mode, width, height).Run(onSpan);
 }
 
-void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours, TColor32 color,
+void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                    TPolyFillMode mode)
 {
     const TCombineMode combine = bitmap.CombineMode();
@@ -322,7 +322,7 @@ void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours,
     });
 }
 
-void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode)
+void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode)
 {
     map.Clear(0);
     RasterizePolyPolygon(contours, mode, map.Width(), map.Height(), [&](const TCoverageSpan& span) {

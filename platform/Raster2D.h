@@ -15,13 +15,13 @@
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
-struct TFloatPoint {
+struct TDoublePoint {
     double X = 0;
     double Y = 0;
-    friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
+    friend bool operator==(const TDoublePoint&, const TDoublePoint&) = default;
 };
-using TArrayOfFloatPoint = std::vector<TFloatPoint>;
-using TArrayOfArrayOfFloatPoint = std::vector<TArrayOfFloatPoint>;
+using TArrayOfDoublePoint = std::vector<TDoublePoint>;
+using TArrayOfArrayOfDoublePoint = std::vector<TArrayOfDoublePoint>;
 
 // pfAlternate: even-odd; pfWinding: non-zero.
 enum class TPolyFillMode { pfAlternate, pfWinding };
@@ -42,13 +42,13 @@ using TSpanCallback = std::function<void(const TCoverageSpan&)>;
 // Scan-converts every contour of at least three vertices (each closed implicitly) over the target
 // (0, 0)-(width, height) and hands the covered runs, row by row from the top and left to right within a row,
 // to onSpan. Vertices that are not finite numbers are skipped.
-void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int width,
+void RasterizePolyPolygon(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
                           int height, const TSpanCallback& onSpan);
 
 // Fills the polygon with color: each covered pixel receives color weighted by its coverage, combined in the
 // bitmap's combine mode (see Blend.h).
-void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours, TColor32 color,
+void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                    TPolyFillMode mode);
 
 // The coverage of the polygon written into map (0 where it is not covered).
-void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode);
+void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode);

@@ -11,7 +11,7 @@
 
 namespace {
 
-double CoveredArea(const TArrayOfArrayOfFloatPoint& contours, int width, int height)
+double CoveredArea(const TArrayOfArrayOfDoublePoint& contours, int width, int height)
 {
     TByteMap map(width, height);
     PolyPolygonCoverage(map, contours, TPolyFillMode::pfWinding);
@@ -21,7 +21,7 @@ double CoveredArea(const TArrayOfArrayOfFloatPoint& contours, int width, int hei
     return total;
 }
 
-std::optional<double> ClipperBandArea(const TArrayOfFloatPoint& line, double delta, bool closed)
+std::optional<double> ClipperBandArea(const TArrayOfDoublePoint& line, double delta, bool closed)
 {
     std::ostringstream json;
     json.precision(17);
@@ -35,7 +35,7 @@ std::optional<double> ClipperBandArea(const TArrayOfFloatPoint& line, double del
     return std::stod(*output);
 }
 
-double Distance(TFloatPoint a, TFloatPoint b)
+double Distance(TDoublePoint a, TDoublePoint b)
 {
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
@@ -46,7 +46,7 @@ TEST(PolygonOutline, BandsCoverTheAreaOfClipperOffsets)
 {
     struct Case {
         const char* name;
-        TArrayOfFloatPoint line;
+        TArrayOfDoublePoint line;
         bool closed;
         double delta;
     };
@@ -78,13 +78,13 @@ TEST(PolygonOutline, SharpCornersAreBevelledBeyondTheLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         const double half = c.degrees / 2 * std::numbers::pi / 180;
-        const TArrayOfFloatPoint triangle = {{0, 0},
+        const TArrayOfDoublePoint triangle = {{0, 0},
                                              {100 * std::cos(half), -100 * std::sin(half)},
                                              {100 * std::cos(half), 100 * std::sin(half)}};
         const auto grown = GrowPolygon({triangle}, 1.0, 0.5);
         ASSERT_EQ(grown.size(), 1u);
         double farthest = 0;
-        for (const TFloatPoint p : grown[0])
+        for (const TDoublePoint p : grown[0])
             if (p.X < 1) farthest = std::max(farthest, Distance(p, {0, 0}));
         EXPECT_NEAR(farthest, c.farthest, 1e-9);
     }

@@ -13,22 +13,22 @@
 
 namespace {
 
-TByteMap Coverage(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int width, int height)
+TByteMap Coverage(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width, int height)
 {
     TByteMap map(width, height);
     PolyPolygonCoverage(map, contours, mode);
     return map;
 }
 
-TArrayOfFloatPoint Rect(double left, double top, double right, double bottom)
+TArrayOfDoublePoint Rect(double left, double top, double right, double bottom)
 {
     return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 }
 
 // A five-pointed star drawn in one stroke: its centre pentagon has winding number 2.
-TArrayOfFloatPoint Star(double cx, double cy, double radius)
+TArrayOfDoublePoint Star(double cx, double cy, double radius)
 {
-    TArrayOfFloatPoint points;
+    TArrayOfDoublePoint points;
     for (int i = 0; i < 5; ++i) {
         const double angle = -std::numbers::pi / 2 + (i * 2 % 5) * 2 * std::numbers::pi / 5;
         points.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
@@ -41,7 +41,7 @@ double Overlap(double a0, double a1, double b0, double b1)
     return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
 }
 
-std::string ToJson(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int width, int height)
+std::string ToJson(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width, int height)
 {
     std::ostringstream json;
     json.precision(17);
@@ -61,13 +61,13 @@ std::string ToJson(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode
 
 TEST(Raster2D, SquaresAtFractionalOffsetsCoverTheirExactArea)
 {
-    const TFloatPoint offsets[] = {{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.1, 0.9}, {3.3, 2.6}, {0.999, 0.001}};
+    const TDoublePoint offsets[] = {{0, 0}, {0.5, 0.5}, {0.25, 0.75}, {0.1, 0.9}, {3.3, 2.6}, {0.999, 0.001}};
     for (const TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding}) {
-        for (const TFloatPoint o : offsets) {
+        for (const TDoublePoint o : offsets) {
             SCOPED_TRACE(testing::Message() << "offset " << o.X << ", " << o.Y);
             // A unit square and a larger one, the second given anticlockwise.
-            const TArrayOfFloatPoint unit = Rect(o.X + 2, o.Y + 2, o.X + 3, o.Y + 3);
-            TArrayOfFloatPoint large = Rect(o.X + 6, o.Y + 1, o.X + 10.5, o.Y + 4.25);
+            const TArrayOfDoublePoint unit = Rect(o.X + 2, o.Y + 2, o.X + 3, o.Y + 3);
+            TArrayOfDoublePoint large = Rect(o.X + 6, o.Y + 1, o.X + 10.5, o.Y + 4.25);
             std::reverse(large.begin(), large.end());
             const TByteMap map = Coverage({unit, large}, mode, 16, 10);
             for (int y = 0; y < 10; ++y)
@@ -101,7 +101,7 @@ TEST(Raster2D, CoverageMatchesShapelyAreas)
 {
     struct Case {
         const char* name;
-        TArrayOfArrayOfFloatPoint contours;
+        TArrayOfArrayOfDoublePoint contours;
         TPolyFillMode mode;
         int width, height;
     };
@@ -153,7 +153,7 @@ TEST(Raster2D, CoverageMatchesShapelyAreas)
 
 TEST(Raster2D, SpansCarryTheFilledCoverage)
 {
-    const TArrayOfArrayOfFloatPoint star = {Star(24.6, 20.2, 19)};
+    const TArrayOfArrayOfDoublePoint star = {Star(24.6, 20.2, 19)};
     TByteMap fromSpans(48, 40);
     int lastY = -1, lastEnd = 0;
     RasterizePolyPolygon(star, TPolyFillMode::pfAlternate, 48, 40, [&](const TCoverageSpan& span) {
@@ -210,7 +210,7 @@ TEST(Raster2D, UnusableInputDrawsNothing)
 {
     const double nan = std::nan("");
     const double inf = HUGE_VAL;
-    const TArrayOfArrayOfFloatPoint cases[] = {
+    const TArrayOfArrayOfDoublePoint cases[] = {
         {},
         {{}},
         {{{1, 1}, {8, 8}}},                         // fewer than three vertices
