@@ -286,6 +286,17 @@ TEST_F(ProjectFilesTest, MissingPageStreamsStillCountAndFailWhenShown)
     EXPECT_EQ(reloaded.ShapeCount(), 0);
 }
 
+TEST_F(ProjectFilesTest, PageNumbersBeyondThePageLimitAreDamage)
+{
+    TMemoryStream archive = ArchiveWith({{"Index.xml", "<Document/>"},
+                                         {"Page0001.xml", "<Page><Index>1</Index></Page>"},
+                                         {"Page8896.xml", "<Page><Index>8896</Index></Page>"},
+                                         {"PageXY12.xml", ""}});
+    TdtpDocument document;
+    document.LoadFromStream(archive);
+    EXPECT_EQ(document.PageCount(), kMaxPageCount);
+}
+
 TEST_F(ProjectFilesTest, OpeningFailuresLeaveAClearedDocument)
 {
     const std::string missing = dir / "missing.mkw";
