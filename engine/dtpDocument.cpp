@@ -102,6 +102,8 @@ void TdtpDocument::Clear()
     FCurrentPageIndex = -1;
     ClearUndo();
     ClearArchive();
+    FEmbeddedFonts.clear();
+    FDefaultBackgroundXml.reset();
     FHandleColor = MakeTColor(0xFFFFFF);
     FHandleEdgeColor = MakeTColor(0);
     FHotzoneScrolling = hzsNoScroll;
@@ -302,9 +304,6 @@ void TdtpDocument::SetPageHeight(float value)
     if (CurrentPage()) CurrentPage()->SetPageHeight(value);
 }
 
-// Pages are read from the archive by the filing code; a document without it keeps every page in memory.
-void TdtpDocument::LoadPage(int index) {}
-
 // ---- Shapes of the current page
 // ---------------------------------------------------------------------------------
 
@@ -500,16 +499,7 @@ void TdtpDocument::Paste()
     EndUndo();
 }
 
-// The clipboard XML belongs to filing and the system clipboard to the view host; without them nothing is
-// copied and nothing can be pasted.
-std::string TdtpDocument::GetSelectionXml() const
-{
-    return {};
-}
-int TdtpDocument::InsertSelectionXml(const std::string& xml)
-{
-    return 0;
-}
+// The system clipboard belongs to the view host; without one nothing can be pasted from it.
 std::string TdtpDocument::ClipboardText() const
 {
     return {};

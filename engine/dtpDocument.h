@@ -24,6 +24,7 @@ class TCanvas;
 class TdtpHandlePainter;
 class TdtpPage;
 class TkxStorage;
+class TStream;
 
 enum TPrintQualityType : uint8_t { pqLow, pqMedium, pqHigh, pqDevice };
 enum TdtpHandlePainterType : uint8_t { hpStippleHandle, hpW2K3Handle, hpCustomHandle };
@@ -91,6 +92,19 @@ public:
     void SetPageHeight(float value);
     // Reads a page that exists only as a stub from the archive.
     virtual void LoadPage(int index);
+
+    // ---- Project files ---------------------------------------------------------------------------------
+    // A project or template is an archive: "Index.xml" with the settings, one XML stream per page, a
+    // thumbnail per page and the embedded fonts. Pages stay stubs until they are shown; saving rewrites
+    // only the pages that changed. Modified and the undo lists are cleared only once the file is written.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromStream(TStream& stream);
+    void SaveToFile(const std::string& fileName);
+    void SaveToStream(TStream& stream);
+    void LoadFromArchive();
+    void SaveToArchive();
+    void ReadSettings(pugi::xml_node node);
+    void WriteSettings(pugi::xml_node node) const;
 
     // ---- Shapes of the current page
     // ------------------------------------------------------------------------
@@ -354,9 +368,19 @@ public:
     TNotifyEvent OnUpdateScrollPosition;
 
 protected:
+    // The "Fonts.dat" stream. Until the document keeps a font manager, the stream read from a file is
+    // checked and kept as it is, so a save does not drop the outlines it holds; a document without one
+    // writes an empty font list.
+    virtual void ReadEmbeddedFonts(TStream& stream);
+    virtual void WriteEmbeddedFonts(TStream& stream);
+    void DoProgress(TdtpProgressType type, int count, int total, float percent);
+
     bool FIsLoading = false;
 
 private:
+    void FinishSave();
+    void SaveStoredThumbnail(TdtpPage& page, int number);
+    void LoadStoredThumbnail(TdtpPage& page, int number);
     void CheckNotWorking() const;
     void MarkGrouped(TdtpCommand& command);
     void TrimUndoList();
@@ -403,6 +427,10 @@ private:
     std::string FClipboardBuffer;
     TdtpPage* FLastCopyPage = nullptr;
     int64_t FModifiedTick = 0;
+    std::vector<uint8_t> FEmbeddedFonts;
+    // The default background's element as read, written back unchanged until the document holds the
+    // background as a resource of its own.
+    pugi::xml_document FDefaultBackgroundXml;
 
     bool FModified = false;
     bool FAllowKeyInput = true;

@@ -36,7 +36,6 @@ std::string ThumbStreamName(int number)
     return NumberedName("Thumb%.4d.bmp", number);
 }
 
-
 void TdtpDocument::CreateArchive()
 {
     FArchive = new TkxStorage();
@@ -109,4 +108,3 @@ void TdtpDocument::RemovePageStreams(int index)
     FArchive->DeleteStream(ThumbStreamName(index + 1));
     for (int later = index + 1; later < PageCount(); ++later) RenumberPage(*FArchive, later + 1, later);
 }
-

@@ -157,9 +157,11 @@ public:
     virtual void AssignChildren(const TdtpShape& source);
     // A new shape of the same class read from this shape's XML, resources embedded.
     std::unique_ptr<TdtpShape> Clone() const;
-    // The packed form used by clipboard data, copy-drag and undo records of removed shapes.
+    // The packed form used by clipboard data, copy-drag and undo records of removed shapes. Its resource
+    // streams go into the document's archive; a name the archive already holds gets a fresh one unless
+    // keepArchiveNames is set (undo records, which bring back the shape's own streams).
     std::vector<uint8_t> SaveToBinary() const;
-    void LoadFromBinary(std::span<const uint8_t> data);
+    void LoadFromBinary(std::span<const uint8_t> data, bool keepArchiveNames = false);
 
     // ---- Child list -------------------------------------------------------------------------------------
     virtual int ShapeCount() const { return static_cast<int>(FChildren.size()); }

@@ -66,7 +66,7 @@ void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
     parent.DisableUndo();
     try {
         parent.InsertShape(index, std::move(shape));
-        child->LoadFromBinary(packed);
+        child->LoadFromBinary(packed, /*keepArchiveNames=*/true);
     } catch (...) {
         const int at = parent.IndexOfShape(child);
         if (at >= 0) parent.DeleteShape(at);

@@ -1,10 +1,13 @@
 // The XML element of a shape and the packed binary form built on it.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpShape.h"
+#include "engine/kxStorage.h"
 #include "platform/BinaryIO.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
@@ -17,6 +20,9 @@ constexpr double kMaxLength = 100000.0;
 constexpr char kPackedDataError[] = "Packed shape data is corrupted";
 // The packed form is built in memory; a blob that claims more is refused before anything is allocated.
 constexpr uint32_t kMaxPackedStreams = 100000;
+// Archive names the program makes are "TMP", seven digits and a short extension.
+constexpr size_t kMaxStreamName = 255;
+constexpr size_t kMaxTempExtension = 16;
 
 float ReadLength(pugi::xml_node node, std::string_view name, float def)
 {
@@ -215,7 +221,54 @@ std::vector<uint8_t> TdtpShape::SaveToBinary() const
     return data;
 }
 
-void TdtpShape::LoadFromBinary(std::span<const uint8_t> data)
+namespace {
+
+struct TPackedStream {
+    std::string Name;
+    std::span<const uint8_t> Bytes;
+};
+
+// Archive names compare without regard to case.
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+// The extension a fresh name keeps: a short run of letters and digits after the last ".".
+std::string TempNameExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < 3 || name.size() - dot > kMaxTempExtension + 1) return {};
+    for (size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return {};
+    return name.substr(dot);
+}
+
+// Points every "ArchiveName" element of the tree at the stream's new name.
+void RenameArchiveReferences(pugi::xml_node root, const std::map<std::string, std::string>& renamed)
+{
+    struct TWalker : pugi::xml_tree_walker {
+        const std::map<std::string, std::string>& Renamed;
+        explicit TWalker(const std::map<std::string, std::string>& r) : Renamed(r) {}
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() != pugi::node_element || !xml::SameName(node.name(), "ArchiveName")) return true;
+            const auto found = Renamed.find(FoldedName(TrimBlanks(xml::NodeText(node))));
+            if (found == Renamed.end()) return true;
+            while (node.first_child()) node.remove_child(node.first_child());
+            node.append_child(pugi::node_pcdata).set_value(found->second.c_str());
+            return true;
+        }
+    } walker(renamed);
+    root.traverse(walker);
+}
+
+}  // namespace
+
+void TdtpShape::LoadFromBinary(std::span<const uint8_t> data, bool keepArchiveNames)
 {
     if (data.empty()) return;
     TBinaryReader reader(data, kPackedDataError);
@@ -226,17 +279,37 @@ void TdtpShape::LoadFromBinary(std::span<const uint8_t> data)
     };
     const int32_t count = reader.ReadI32();
     reader.Require(count >= 0 && static_cast<uint32_t>(count) <= kMaxPackedStreams);
+    std::vector<TPackedStream> streams;
     for (int32_t i = 0; i < count; ++i) {
-        const auto nameBytes = reader.ReadBytes(readLength());
-        const std::string name(nameBytes.begin(), nameBytes.end());
+        const size_t nameLength = readLength();
+        reader.Require(nameLength <= kMaxStreamName);
+        const auto nameBytes = reader.ReadBytes(nameLength);
         const auto bytes = reader.ReadBytes(readLength());
-        // Only resource streams travel with a shape; a name such as "Index.xml" would overwrite the
-        // document's own streams.
-        if (bytes.empty() || !name.starts_with("TMP") || !FDocument || !FDocument->Archive()) continue;
-        FDocument->WriteArchiveStream(name, {bytes.begin(), bytes.end()});
+        streams.push_back({std::string(nameBytes.begin(), nameBytes.end()), bytes});
     }
     const auto text = reader.ReadBytes(readLength());
     pugi::xml_document document;
     xml::LoadDocument(document, text, kPackedDataError);
+
+    // Only resource streams travel with a shape: a name such as "Index.xml" would overwrite the document's
+    // own streams. Outside data never replaces a stream of this document either: a name already taken
+    // gets a fresh one, and the shape's XML follows. Undo records bring back streams under their own
+    // names.
+    TkxStorage* archive = FDocument ? FDocument->Archive() : nullptr;
+    if (archive) {
+        std::map<std::string, std::string> renamed;
+        for (const auto& stream : streams) {
+            if (stream.Bytes.empty() || !TkxStorage::IsTempName(stream.Name)) continue;
+            std::string name = stream.Name;
+            if (!keepArchiveNames) {
+                const std::string folded = FoldedName(name);
+                if (renamed.count(folded)) continue;  // a repeated entry adds nothing
+                if (archive->StreamExists(name)) name = archive->NewTempName(TempNameExtension(name));
+                renamed[folded] = name;
+            }
+            FDocument->WriteArchiveStream(name, {stream.Bytes.begin(), stream.Bytes.end()});
+        }
+        if (!keepArchiveNames) RenameArchiveReferences(document, renamed);
+    }
     LoadFromXml(document.document_element());
 }

@@ -1,0 +1,459 @@
+// Project and template files: the document's settings, pages, thumbnails and fonts in its archive.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "engine/dtpResource.h"
+#include "engine/kxStorage.h"
+#include "platform/BinaryIO.h"
+#include "platform/BmpCodec.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/TextValues.h"
+#include "platform/XmlHelper.h"
+
+namespace {
+
+constexpr char kIndexStream[] = "Index.xml";
+constexpr char kFontsStream[] = "Fonts.dat";
+
+// Reader defaults of "Index.xml". The writer leaves a value out only when it equals these, so that a
+// False, a 0 or a black colour survives the round trip.
+constexpr double kReadDpm = 5.905511811023622;
+constexpr float kReadPageWidth = 210;
+constexpr float kReadPageHeight = 297;
+constexpr float kReadMargin = 10;
+constexpr float kReadGridSize = 5;
+constexpr TColor kReadGridColor = MakeTColor(0xFFFFC0);
+constexpr TColor kReadPageColor = MakeTColor(0xFFFFFF);
+constexpr int kReadThumbnailWidth = 80;
+constexpr int kReadThumbnailHeight = 60;
+
+// Values beyond these come only from damaged or hostile files. Pages larger than 100 m are no drawings;
+// thumbnails are small pictures for a page list; the resolutions span 1 to 10000 dpi.
+constexpr double kMaxLength = 100000.0;
+constexpr double kMinDpm = 1.0 / 25.4;
+constexpr double kMaxDpm = 10000.0 / 25.4;
+constexpr int kMaxThumbnailSide = 1024;
+
+std::string RawHex(TColor value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", ColorValue(value));
+    return text;
+}
+
+float ReadLength(pugi::xml_node node, std::string_view name, float def, bool allowZero)
+{
+    const double v = xml::ReadFloat(node, name, def);
+    const bool usable = std::isfinite(v) && v <= kMaxLength && (allowZero ? v >= 0 : v > 0);
+    return usable ? static_cast<float>(v) : def;
+}
+
+double ReadDpm(pugi::xml_node node, std::string_view name)
+{
+    const double v = xml::ReadFloat(node, name, kReadDpm);
+    return std::isfinite(v) && v >= kMinDpm && v <= kMaxDpm ? v : kReadDpm;
+}
+
+template <class E>
+E ReadOrdinal(pugi::xml_node node, std::string_view name, E last)
+{
+    const int v = xml::ReadInteger(node, name, 0);
+    return v >= 0 && v <= static_cast<int>(last) ? static_cast<E>(v) : static_cast<E>(0);
+}
+
+int ReadThumbnailSide(pugi::xml_node node, std::string_view name, int def)
+{
+    const int v = xml::ReadInteger(node, name, def);
+    return v > 0 && v <= kMaxThumbnailSide ? v : def;
+}
+
+// The number a stream name gives the page count: "Page" (in any case) and four digits. Other names that
+// start with "Page" count as 0, as the archive's older readers did.
+int PageNumberOf(const std::string& name)
+{
+    if (name.size() < 4 || !SameText(std::string_view(name).substr(0, 4), "Page")) return 0;
+    const std::string_view digits = std::string_view(name).substr(4, 4);
+    if (digits.empty()) return 0;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+std::vector<uint8_t> StreamBytes(TkxStorage& archive, const std::string& name)
+{
+    TMemoryStream stream;
+    archive.ReadStream(name, stream);
+    return std::move(stream.Data());
+}
+
+void WriteXmlStream(TkxStorage& archive, const std::string& name, const pugi::xml_document& document)
+{
+    const std::string text = xml::SaveDocument(document);
+    TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+    archive.WriteStream(name, stream);
+}
+
+// Sets a flag for the length of a scope and puts the previous value back on every exit, so that a page
+// loaded while the index is read leaves the document loading.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+// Reading a file or a page is no edit of the user's: nothing of it may land in the undo list.
+class TUndoSuspension {
+public:
+    explicit TUndoSuspension(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
+    ~TUndoSuspension() { FDocument.EnableUndo(); }
+    TUndoSuspension(const TUndoSuspension&) = delete;
+    TUndoSuspension& operator=(const TUndoSuspension&) = delete;
+
+private:
+    TdtpDocument& FDocument;
+};
+
+// The working state and the resource lock of a load or a save, released on every exit.
+class TWorkingScope {
+public:
+    explicit TWorkingScope(TdtpDocument& document) : FDocument(document), FLock(FResources)
+    {
+        FDocument.BeginWorking();
+    }
+    ~TWorkingScope() { FDocument.EndWorking(); }
+    TWorkingScope(const TWorkingScope&) = delete;
+    TWorkingScope& operator=(const TWorkingScope&) = delete;
+
+private:
+    TdtpDocument& FDocument;
+    TResourcesLock FResources;
+    std::lock_guard<TResourcesLock> FLock;
+};
+
+}  // namespace
+
+// ---- Files and streams
+// -----------------------------------------------------------------------------------------
+
+void TdtpDocument::LoadFromFile(const std::string& fileName)
+{
+    CheckNotWorking();
+    TWorkingScope working(*this);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+        throw Exception("Cannot find file \"" + fileName + "\"");
+    Clear();
+    try {
+        if (FArchiveDirect)
+            FArchive->OpenWorkingFile(fileName);
+        else
+            FArchive->LoadFromFile(fileName);
+        LoadFromArchive();
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+void TdtpDocument::LoadFromStream(TStream& stream)
+{
+    CheckNotWorking();
+    TWorkingScope working(*this);
+    Clear();
+    try {
+        FArchive->LoadFromStream(stream);
+        LoadFromArchive();
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+void TdtpDocument::SaveToFile(const std::string& fileName)
+{
+    CheckNotWorking();
+    TWorkingScope working(*this);
+    SaveToArchive();
+    FArchive->SaveToFile(fileName);
+    FinishSave();
+}
+
+void TdtpDocument::SaveToStream(TStream& stream)
+{
+    CheckNotWorking();
+    TWorkingScope working(*this);
+    SaveToArchive();
+    FArchive->SaveToStream(stream);
+    FinishSave();
+}
+
+// Only a written file makes the document unmodified: a failed write leaves it asking to be saved, with
+// its undo history intact.
+void TdtpDocument::FinishSave()
+{
+    SetModified(false);
+    if (!FUndoPastSave) ClearUndo();
+}
+
+void TdtpDocument::DoProgress(TdtpProgressType type, int count, int total, float percent)
+{
+    if (OnProgress) OnProgress(this, type, count, total, percent);
+}
+
+// ---- Reading
+// ---------------------------------------------------------------------------------------------------
+
+void TdtpDocument::LoadFromArchive()
+{
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
+    {
+        TFlagScope loading(FIsLoading);
+        TUndoSuspension noUndo(*this);
+
+        const std::vector<uint8_t> index = StreamBytes(*FArchive, kIndexStream);
+        if (index.empty()) throw Exception("No index found in archive");
+        pugi::xml_document document;
+        xml::LoadDocument(document, index, "No index found in archive");
+        const pugi::xml_node root = document.document_element();
+        ReadSettings(root);
+        if (OnLoadAdditionalInfo) OnLoadAdditionalInfo(this, root);
+
+        int count = 0;
+        for (int i = 0; i < FArchive->StreamCount(); ++i)
+            count = std::max(count, PageNumberOf(FArchive->GetStreamName(i)));
+        // A document never holds more pages than the program lets the user make; a stream numbered beyond
+        // that is damage and would only make thousands of empty pages.
+        count = std::min(count, kMaxPageCount);
+
+        if (FFontEmbedding && FArchive->StreamExists(kFontsStream)) {
+            try {
+                TMemoryStream fonts;
+                FArchive->ReadStream(kFontsStream, fonts);
+                ReadEmbeddedFonts(fonts);
+            } catch (const std::exception&) {
+                // Without its embedded outlines the document still opens; text falls back to installed fonts.
+                FEmbeddedFonts.clear();
+            }
+        }
+
+        for (int number = 1; number <= count; ++number) {
+            DoProgress(ptLoad, number, count, static_cast<float>(number - 1) / static_cast<float>(count));
+            auto page = std::make_unique<TdtpPage>();
+            page->SetIsLoaded(false);
+            // Until it is read, a stub shows the size a default page has.
+            page->SetDocWidth(FDefaultPageWidth);
+            page->SetDocHeight(FDefaultPageHeight);
+            if (FStoreThumbnails) LoadStoredThumbnail(*page, number);
+            AddPage(std::move(page));
+        }
+
+        SetCurrentPageIndex(0);
+        SetModified(false);
+        DoProgress(ptLoad, count, count, 1.0f);
+    }
+    Repaint();
+}
+
+void TdtpDocument::LoadStoredThumbnail(TdtpPage& page, int number)
+{
+    const std::string name = ThumbStreamName(number);
+    if (!FArchive->StreamExists(name)) return;
+    try {
+        const std::vector<uint8_t> bytes = StreamBytes(*FArchive, name);
+        if (bytes.empty()) return;
+        TBitmap32 thumbnail;
+        DecodeBmp(bytes, thumbnail);
+        page.SetThumbnail(&thumbnail);
+    } catch (const Exception&) {
+        // An unreadable thumbnail is rebuilt from the page when the page list needs it.
+    }
+}
+
+void TdtpDocument::LoadPage(int index)
+{
+    TdtpPage* page = GetPage(index);
+    if (!page || !FArchive) return;
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
+    TFlagScope loading(FIsLoading);
+    TUndoSuspension noUndo(*this);
+    // Marked first: a page whose stream is missing or broken stays an empty page instead of failing again
+    // every time it is touched.
+    page->SetIsLoaded(true);
+    const std::string name = PageStreamName(index + 1);
+    const std::vector<uint8_t> bytes = StreamBytes(*FArchive, name);
+    if (bytes.empty()) return;
+    pugi::xml_document document;
+    xml::LoadDocument(document, bytes, "Page stream \"" + name + "\" is not valid XML");
+    page->LoadFromXml(document.document_element());
+}
+
+void TdtpDocument::ReadSettings(pugi::xml_node node)
+{
+    FHandleColor = xml::ReadColor(node, "HandleColor", MakeTColor(0));
+    FHandleEdgeColor = xml::ReadColor(node, "HandleEdgeColor", MakeTColor(0));
+    FHotzoneScrolling = ReadOrdinal(node, "HotzoneScrolling", hzsWhenMouseDown);
+    FQuality = ReadOrdinal(node, "StretchFilter", TStretchFilter::sfMitchell);
+    FReadOnly = xml::ReadBool(node, "ReadOnly", false);
+    FRenderDpm = ReadDpm(node, "RenderDpm");
+    FScreenDpm = ReadDpm(node, "ScreenDpm");
+    FStoreThumbnails = xml::ReadBool(node, "StoreThumbnails", true);
+    FShowMargins = xml::ReadBool(node, "ShowMargins", false);
+    FSnapToGrid = xml::ReadBool(node, "SnapToGrid", false);
+    const double stepAngle = xml::ReadFloat(node, "StepAngle", 0);
+    FStepAngle = std::isfinite(stepAngle) && std::fabs(stepAngle) <= 360 ? static_cast<float>(stepAngle) : 0;
+    FViewStyle = ReadOrdinal(node, "ViewStyle", vsNormal);
+    FDefaultPageWidth = ReadLength(node, "DefaultPageWidth", kReadPageWidth, false);
+    FDefaultPageHeight = ReadLength(node, "DefaultPageHeight", kReadPageHeight, false);
+    FDefaultMarginLeft = ReadLength(node, "DefaultMarginLeft", kReadMargin, true);
+    FDefaultMarginTop = ReadLength(node, "DefaultMarginTop", kReadMargin, true);
+    FDefaultMarginRight = ReadLength(node, "DefaultMarginRight", kReadMargin, true);
+    FDefaultMarginBottom = ReadLength(node, "DefaultMarginBottom", kReadMargin, true);
+    FDefaultGridSize = ReadLength(node, "DefaultGridSize", kReadGridSize, true);
+    FDefaultGridColor = xml::ReadColor(node, "DefaultGridColor", kReadGridColor);
+    FDefaultPageColor = xml::ReadColor(node, "DefaultPageColor", kReadPageColor);
+    if (const pugi::xml_node background = xml::FindChild(node, "DefaultBgrImage")) {
+        FDefaultBackgroundXml.reset();
+        FDefaultBackgroundXml.append_copy(background);
+    }
+    FDefaultBackgroundTiled = xml::ReadBool(node, "DefaultBgrTiled", false);
+    FThumbnailWidth = ReadThumbnailSide(node, "ThumbnailWidth", kReadThumbnailWidth);
+    FThumbnailHeight = ReadThumbnailSide(node, "ThumbnailHeight", kReadThumbnailHeight);
+    FFontEmbedding = xml::ReadBool(node, "FontEmbedding", false);
+}
+
+void TdtpDocument::ReadEmbeddedFonts(TStream& stream)
+{
+    std::vector<uint8_t> bytes = stream.ReadRemaining();
+    TBinaryReader reader(bytes, "Font file is corrupt or incorrect");
+    const auto signature = reader.ReadBytes(3);
+    if (std::string_view(reinterpret_cast<const char*>(signature.data()), 3) != "FNT")
+        throw EFormatError("Font file is corrupt or incorrect");
+    if (reader.ReadU16() != 256) throw EFormatError("Font file has unknown version");
+    FEmbeddedFonts = std::move(bytes);
+}
+
+// ---- Writing
+// ---------------------------------------------------------------------------------------------------
+
+void TdtpDocument::WriteSettings(pugi::xml_node node) const
+{
+    if (FHandleColor != MakeTColor(0)) xml::AddString(node, "HandleColor", RawHex(FHandleColor));
+    if (FHandleEdgeColor != MakeTColor(0)) xml::AddString(node, "HandleEdgeColor", RawHex(FHandleEdgeColor));
+    xml::WriteInteger(node, "HotzoneScrolling", FHotzoneScrolling, 0);
+    xml::WriteInteger(node, "StretchFilter", static_cast<int>(FQuality), 0);
+    xml::WriteBool(node, "ReadOnly", FReadOnly, false);
+    xml::WriteFloat(node, "RenderDpm", FRenderDpm, kReadDpm);
+    xml::WriteFloat(node, "ScreenDpm", FScreenDpm, kReadDpm);
+    xml::WriteBool(node, "StoreThumbnails", FStoreThumbnails, true);
+    xml::WriteBool(node, "ShowMargins", FShowMargins, false);
+    xml::WriteBool(node, "SnapToGrid", FSnapToGrid, false);
+    xml::WriteFloat(node, "StepAngle", FStepAngle, 0);
+    xml::WriteInteger(node, "ViewStyle", FViewStyle, 0);
+    xml::WriteFloat(node, "DefaultPageWidth", FDefaultPageWidth, kReadPageWidth);
+    xml::WriteFloat(node, "DefaultPageHeight", FDefaultPageHeight, kReadPageHeight);
+    xml::WriteFloat(node, "DefaultMarginLeft", FDefaultMarginLeft, kReadMargin);
+    xml::WriteFloat(node, "DefaultMarginTop", FDefaultMarginTop, kReadMargin);
+    xml::WriteFloat(node, "DefaultMarginRight", FDefaultMarginRight, kReadMargin);
+    xml::WriteFloat(node, "DefaultMarginBottom", FDefaultMarginBottom, kReadMargin);
+    xml::WriteFloat(node, "DefaultGridSize", FDefaultGridSize, kReadGridSize);
+    xml::WriteColor(node, "DefaultGridColor", ColorToRGB(FDefaultGridColor), kReadGridColor);
+    xml::WriteColor(node, "DefaultPageColor", ColorToRGB(FDefaultPageColor), kReadPageColor);
+    if (const pugi::xml_node background = FDefaultBackgroundXml.first_child()) node.append_copy(background);
+    xml::WriteBool(node, "DefaultBgrTiled", FDefaultBackgroundTiled, false);
+    xml::WriteInteger(node, "ThumbnailWidth", FThumbnailWidth, kReadThumbnailWidth);
+    xml::WriteInteger(node, "ThumbnailHeight", FThumbnailHeight, kReadThumbnailHeight);
+    xml::WriteBool(node, "FontEmbedding", FFontEmbedding, false);
+}
+
+void TdtpDocument::WriteEmbeddedFonts(TStream& stream)
+{
+    if (!FEmbeddedFonts.empty()) {
+        stream.WriteBuffer(FEmbeddedFonts);
+        return;
+    }
+    std::vector<uint8_t> empty;
+    TBinaryWriter writer(empty);
+    writer.WriteBytes({reinterpret_cast<const uint8_t*>("FNT"), 3});
+    writer.WriteU16(256);
+    writer.WriteI32(0);
+    stream.WriteBuffer(empty);
+}
+
+void TdtpDocument::SaveToArchive()
+{
+    if (!FArchive) throw Exception("Archive does not exist");
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
+
+    pugi::xml_document index;
+    pugi::xml_node root = index.append_child("Document");
+    WriteSettings(root);
+    if (OnSaveAdditionalInfo) OnSaveAdditionalInfo(this, root);
+    WriteXmlStream(*FArchive, kIndexStream, index);
+    if (FFontEmbedding) {
+        TMemoryStream fonts;
+        WriteEmbeddedFonts(fonts);
+        FArchive->WriteStream(kFontsStream, fonts);
+    }
+
+    const int count = PageCount();
+    const auto total = static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        TdtpPage& page = *GetPage(i);
+        const std::string name = PageStreamName(i + 1);
+        const bool stored = FArchive->StreamExists(name);
+        // An unchanged page keeps its stream and its thumbnail; a page that was never read is never parsed.
+        if (!page.Modified() && stored) {
+            PurgeResources();
+            continue;
+        }
+        // A page whose stream was missing from the file has nothing to read: it is saved as the empty page
+        // it shows.
+        if (!stored) page.SetIsLoaded(true);
+        pugi::xml_document document;
+        const pugi::xml_node pageNode = document.append_child("Page");
+        xml::AddInteger(pageNode, "Index", i + 1);
+        page.SaveToXml(pageNode);
+        DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
+        const std::string text = xml::SaveDocument(document);
+        DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.6f) / total);
+        TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+        FArchive->WriteStream(name, stream);
+        DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.7f) / total);
+        if (FStoreThumbnails) SaveStoredThumbnail(page, i + 1);
+        // Pages rendered to XML decode their pictures; a purge after each keeps a long save's memory bounded.
+        PurgeResources();
+    }
+    DoProgress(ptSave, count, count, 1.0f);
+}
+
+void TdtpDocument::SaveStoredThumbnail(TdtpPage& page, int number)
+{
+    // A thumbnail that is still current is stored; rebuilding a stale one needs the page's rendering, and
+    // without it a stale picture is dropped rather than filed as the page's look.
+    const TBitmap32* thumbnail = page.ThumbnailDirty() ? nullptr : page.Thumbnail();
+    const std::string name = ThumbStreamName(number);
+    if (!thumbnail || thumbnail->Empty()) {
+        FArchive->DeleteStream(name);
+        return;
+    }
+    TMemoryStream stream(EncodeBmp(*thumbnail, 24));
+    FArchive->WriteStream(name, stream);
+}
