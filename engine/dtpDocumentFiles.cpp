@@ -446,9 +446,8 @@ void TdtpDocument::SaveToArchive()
 
 void TdtpDocument::SaveStoredThumbnail(TdtpPage& page, int number)
 {
-    // A thumbnail that is still current is stored; rebuilding a stale one needs the page's rendering, and
-    // without it a stale picture is dropped rather than filed as the page's look.
-    const TBitmap32* thumbnail = page.ThumbnailDirty() ? nullptr : page.Thumbnail();
+    // A stale thumbnail is drawn again here, so that the file always shows each page as it is saved.
+    const TBitmap32* thumbnail = page.GetThumbnail();
     const std::string name = ThumbStreamName(number);
     if (!thumbnail || thumbnail->Empty()) {
         FArchive->DeleteStream(name);

@@ -697,3 +697,21 @@ TEST_F(ProjectFilesTest, CorruptPackedDataRaisesAndLeavesNoShapeOrStream)
 }
 
 }  // namespace
+
+TEST_F(ProjectFilesTest, SavingDrawsAStaleThumbnailFromThePage)
+{
+    TdtpDocument document;
+    document.SetPageCount(1);
+    document.CurrentPage()->SetPageColor(clRed);
+    document.GetPage(0)->UpdateThumbnail();  // marks it stale: nothing has drawn the page yet
+    const std::string file = dir / "red.mkw";
+    document.SaveToFile(file);
+
+    const Bytes stored = StreamOf(file, "Thumb0001.bmp");
+    ASSERT_FALSE(stored.empty());
+    TBitmap32 thumbnail;
+    DecodeBmp(stored, thumbnail);
+    ASSERT_EQ(thumbnail.Width(), document.ThumbnailWidth());
+    ASSERT_EQ(thumbnail.Height(), document.ThumbnailHeight());
+    EXPECT_EQ(thumbnail.Pixel(thumbnail.Width() / 2, thumbnail.Height() / 2), Color32(clRed));
+}
