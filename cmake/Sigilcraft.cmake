@@ -24,6 +24,8 @@ function(sc_layer_tests name folder)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # GoogleTest's headers are the bulk of what every test file parses; parse them once per executable.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <functional> <memory>)
     target_compile_definitions(${name} PRIVATE
         SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SC_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
         SC_PEERS="${CMAKE_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")

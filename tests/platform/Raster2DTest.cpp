@@ -162,7 +162,9 @@ TEST(Raster2D, SpansCarryTheFilledCoverage)
         ASSERT_LE(span.X + span.Length, 48);
         // Rows from the top, runs from the left, never overlapping.
         ASSERT_GE(span.Y, lastY);
-        if (span.Y == lastY) ASSERT_GE(span.X, lastEnd);
+        if (span.Y == lastY) {
+            ASSERT_GE(span.X, lastEnd);
+        }
         lastY = span.Y;
         lastEnd = span.X + span.Length;
         for (int i = 0; i < span.Length; ++i) fromSpans.Value(span.X + i, span.Y) = span.At(i);
