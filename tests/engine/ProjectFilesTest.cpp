@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "StorageTestSupport.h"
+#include "tests/TestHome.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -483,16 +484,7 @@ TEST_F(ProjectFilesTest, AFailedSaveLeavesTheDocumentModifiedAndTheFileAsItWas)
         return failed && document.Modified() && document.CurrentPage()->Modified() &&
                document.UndoCount() == undoCount && !document.IsWorking();
     };
-    if (::geteuid() == 0) {
-        // Root ignores folder permissions, so the save runs in a child that gives its rights up.
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && saveRefused() ? 0 : 1);
-        int status = -1;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail cleanly";
-    } else {
-        EXPECT_TRUE(saveRefused());
-    }
+    EXPECT_EQ(RunUnprivileged([&] { return saveRefused() ? 0 : 1; }), 0) << "the save did not fail cleanly";
     ::chmod(dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadFileBytes(file), previous);
     EXPECT_TRUE(document.Modified());

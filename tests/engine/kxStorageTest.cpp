@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "StorageTestSupport.h"
+#include "tests/TestHome.h"
 #include "engine/kxStorage.h"
 
 using namespace storage_test;
@@ -490,16 +491,7 @@ TEST(kxStorage, ReadOnlyFolderFailsTheSave)
         Put(storage, "Index.xml", TextBytes("next"));
         return !ErrorOf([&] { storage.SaveToFile(file); }).empty();
     };
-    if (::geteuid() == 0) {
-        // Root ignores folder permissions, so the save runs in a child that gives its rights up.
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && saveRefused() ? 0 : 1);
-        int status = -1;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not refused";
-    } else {
-        EXPECT_TRUE(saveRefused());
-    }
+    EXPECT_EQ(RunUnprivileged([&] { return saveRefused() ? 0 : 1; }), 0) << "the save was not refused";
     ::chmod(dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadFileBytes(file), previous);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"logo.mkw"});
