@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/ErrorMessage.h"
+
 #include <string>
 #include <vector>
 
@@ -10,16 +12,6 @@
 #include "platform/Exceptions.h"
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class DocumentTest : public ::testing::Test {
 protected:

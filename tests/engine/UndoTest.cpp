@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/engine/ErrorMessage.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,16 +65,6 @@ public:
         StreamName = xml::ReadString(node, "ArchiveName", "");
     }
 };
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class UndoTest : public ::testing::Test {
 protected:
