@@ -29,20 +29,27 @@ size_t ChunksFor(TThreadPool& pool, int64_t words)
 
 // ---- box pass ----
 
+// One box pass writes, for every position k of a buffer of N words, the truncated mean of the window
+// [k + Offset - Size + 1, k + Offset] of its source, counting only the words inside [0, N): rows run into
+// each other. Source and destination may be windows onto the whole line: Src holds the positions from SrcLo
+// on (every position the windows of the range reach inside [0, N)), Dst receives the range's positions from
+// DstLo on.
 struct TPassGeometry {
     const uint32_t* Src;
+    int64_t SrcLo;
     uint32_t* Dst;
+    int64_t DstLo;
     int64_t N;
     int64_t Offset;
     int64_t Size;
 };
 
-uint64_t SumRange(const uint32_t* src, int64_t n, int64_t from, int64_t to)  // [from, to) within [0, n)
+uint64_t SumRange(const TPassGeometry& g, int64_t from, int64_t to)  // [from, to) within [0, n)
 {
     from = std::max<int64_t>(from, 0);
-    to = std::min(to, n);
+    to = std::min(to, g.N);
     uint64_t sum = 0;
-    for (int64_t j = from; j < to; ++j) sum += src[j];
+    for (int64_t j = from; j < to; ++j) sum += g.Src[j - g.SrcLo];
     return sum;
 }
 
@@ -52,9 +59,8 @@ uint64_t SumRange(const uint32_t* src, int64_t n, int64_t from, int64_t to)  // 
 // 1] that were summed at the start but never leave.
 uint64_t SeedSum(const TPassGeometry& g, int64_t begin)
 {
-    uint64_t sum = SumRange(g.Src, g.N, begin + g.Offset - g.Size, begin + g.Offset);
-    if (g.Offset > g.Size)
-        sum += SumRange(g.Src, g.N, 0, std::min(g.Offset - g.Size, begin + g.Offset - g.Size));
+    uint64_t sum = SumRange(g, begin + g.Offset - g.Size, begin + g.Offset);
+    if (g.Offset > g.Size) sum += SumRange(g, 0, std::min(g.Offset - g.Size, begin + g.Offset - g.Size));
     return sum;
 }
 
@@ -62,25 +68,30 @@ void PassRange(const TPassGeometry& g, const TExactDivider& divider, int64_t beg
 {
     const uint32_t* src = g.Src;
     uint32_t* dst = g.Dst;
-    const int64_t o = g.Offset, s = g.Size, n = g.N;
+    const int64_t o = g.Offset, s = g.Size, n = g.N, lo = g.SrcLo;
     uint64_t sum = SeedSum(g, begin);
     // Steps where both the entering and the leaving word lie inside the buffer need no checks.
     const int64_t innerFrom = std::clamp(std::max(-o, s - o), begin, end);
     const int64_t innerTo = std::clamp(std::min(n - o, n + s - o), innerFrom, end);
     const auto checkedStep = [&](int64_t k) {
         const int64_t in = k + o, out = k + o - s;
-        if (in >= 0 && in < n) sum += src[in];
-        if (out >= 0 && out < n) sum -= src[out];
-        dst[k] = static_cast<uint32_t>(divider.Divide(sum));
+        if (in >= 0 && in < n) sum += src[in - lo];
+        if (out >= 0 && out < n) sum -= src[out - lo];
+        dst[k - g.DstLo] = static_cast<uint32_t>(divider.Divide(sum));
     };
     int64_t k = begin;
     for (; k < innerFrom; ++k) checkedStep(k);
-    const uint32_t* entering = src + o;
-    const uint32_t* leaving = src + (o - s);
-    for (; k < innerTo; ++k) {
-        sum += entering[k];
-        sum -= leaving[k];
-        dst[k] = static_cast<uint32_t>(divider.Divide(sum));
+    if (k < innerTo) {
+        const uint32_t* entering = src + (k + o - lo);
+        const uint32_t* leaving = src + (k + o - s - lo);
+        uint32_t* out = dst + (k - g.DstLo);
+        const int64_t count = innerTo - k;
+        for (int64_t i = 0; i < count; ++i) {
+            sum += entering[i];
+            sum -= leaving[i];
+            out[i] = static_cast<uint32_t>(divider.Divide(sum));
+        }
+        k = innerTo;
     }
     for (; k < end; ++k) checkedStep(k);
 }
@@ -88,7 +99,7 @@ void PassRange(const TPassGeometry& g, const TExactDivider& divider, int64_t beg
 void RunPass(const uint32_t* src, uint32_t* dst, int64_t n, int offset, int size, TThreadPool& pool)
 {
     if (size <= 0 || n < size) return;
-    const TPassGeometry g{src, dst, n, offset, size};
+    const TPassGeometry g{src, 0, dst, 0, n, offset, size};
     const TExactDivider divider(static_cast<uint32_t>(size));
     // Every chunk seeds its own window sum, so the words come out the same however the line is cut.
     pool.ParallelFor(
@@ -97,6 +108,90 @@ void RunPass(const uint32_t* src, uint32_t* dst, int64_t n, int offset, int size
             PassRange(g, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
         },
         ChunksFor(pool, n));
+}
+
+// Four box passes of one window size chained, as the Gauss blur runs them along a line. Run one after the
+// other they would sweep the whole plane through memory eight times; here each block of the line goes through
+// all four while it sits in the cache. Each pass's words are a function of position alone (the mean of a
+// window of the pass before), so a block only needs the earlier passes over the positions its windows reach,
+// and the result is the same bits as four whole passes.
+constexpr int64_t kChainBlock = 16384;
+constexpr int kChainLength = 4;
+
+// Windows longer than this chain through the whole-line passes: the margins a block needs would outgrow it.
+constexpr int64_t kLongestChainedWindow = kChainBlock / 4;
+
+struct TPassChain {
+    const uint32_t* Src;
+    uint32_t* Dst;
+    int64_t N;
+    int64_t Size;
+    std::array<int64_t, kChainLength> Offsets;
+};
+
+void ChainRange(const TPassChain& c, const TExactDivider& divider, int64_t begin, int64_t end,
+                std::array<std::vector<uint32_t>, 2>& buffers)
+{
+    // lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
+    // at step k reads pass t - 1 from k + offset - size (the word that leaves) to k + offset - 1.
+    std::array<int64_t, kChainLength + 1> lo{}, hi{};
+    lo[kChainLength] = begin;
+    hi[kChainLength] = end;
+    for (int t = kChainLength; t > 1; --t) {
+        const int64_t o = c.Offsets[static_cast<size_t>(t - 1)];
+        lo[static_cast<size_t>(t - 1)] = std::max<int64_t>(lo[static_cast<size_t>(t)] + o - c.Size, 0);
+        hi[static_cast<size_t>(t - 1)] = std::min(hi[static_cast<size_t>(t)] + o, c.N);
+    }
+    const uint32_t* src = c.Src;
+    int64_t srcLo = 0;
+    for (int t = 1; t <= kChainLength; ++t) {
+        const bool last = t == kChainLength;
+        std::vector<uint32_t>& buffer = buffers[static_cast<size_t>(t % 2)];
+        const int64_t from = lo[static_cast<size_t>(t)], to = hi[static_cast<size_t>(t)];
+        if (!last && buffer.size() < static_cast<size_t>(to - from))
+            buffer.resize(static_cast<size_t>(to - from));
+        const TPassGeometry g{src,
+                              srcLo,
+                              last ? c.Dst : buffer.data(),
+                              last ? 0 : from,
+                              c.N,
+                              c.Offsets[static_cast<size_t>(t - 1)],
+                              c.Size};
+        PassRange(g, divider, from, to);
+        src = buffer.data();
+        srcLo = from;
+    }
+}
+
+void RunChain(const TPassChain& c, TThreadPool& pool)
+{
+    const TExactDivider divider(static_cast<uint32_t>(c.Size));
+    const int64_t blocks = (c.N + kChainBlock - 1) / kChainBlock;
+    pool.ParallelFor(
+        static_cast<size_t>(blocks),
+        [&](size_t first, size_t last) {
+            std::array<std::vector<uint32_t>, 2> buffers;
+            for (auto b = static_cast<int64_t>(first); b < static_cast<int64_t>(last); ++b)
+                ChainRange(c, divider, b * kChainBlock, std::min((b + 1) * kChainBlock, c.N), buffers);
+        },
+        ChunksFor(pool, c.N));
+}
+
+// Four passes from src into dst (src keeps its words when the window is short enough to chain; otherwise
+// both buffers are worked in and the result still lands in dst).
+void RunPasses(uint32_t* src, uint32_t* dst, int64_t n, int size,
+               const std::array<int64_t, kChainLength>& offsets, TThreadPool& pool)
+{
+    if (size <= kLongestChainedWindow) {
+        RunChain({src, dst, n, size, offsets}, pool);
+        return;
+    }
+    for (int t = 0; t < kChainLength; ++t) {
+        const bool toDst = t % 2 == 0;
+        RunPass(toDst ? src : dst, toDst ? dst : src, n, static_cast<int>(offsets[static_cast<size_t>(t)]),
+                size, pool);
+    }
+    std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
 // ---- transpose ----
@@ -285,15 +380,10 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     TScratchPixels scratch(static_cast<size_t>(n));
     uint32_t* b = bitmap.Bits();
     uint32_t* s = scratch.Data();
-    for (int i = 0; i < 2; ++i) {
-        RunPass(b, s, n, o1, size, pool);
-        RunPass(s, b, n, o2, size, pool);
-    }
-    RunTranspose(b, s, w, h, pool);
-    for (int i = 0; i < 2; ++i) {
-        RunPass(s, b, n, o2, size, pool);
-        RunPass(b, s, n, o1, size, pool);
-    }
+    // Along the rows, then along the columns of the transposed plane, with the offsets in the opposite order.
+    RunPasses(b, s, n, size, {o1, o2, o1, o2}, pool);
+    RunTranspose(s, b, w, h, pool);
+    RunPasses(b, s, n, size, {o2, o1, o2, o1}, pool);
     RunTranspose(s, b, h, w, pool);
 }
 

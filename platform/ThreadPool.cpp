@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 struct TThreadPool::TState {
     std::mutex Mutex;
     std::condition_variable WorkReady;
@@ -32,11 +36,31 @@ struct TThreadPool::TState {
     }
 };
 
+namespace {
+
+// The cores this process may run on. A container or `taskset` often allows fewer than the machine has, and
+// more threads than cores only make them take turns.
+unsigned UsableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 TThreadPool::TThreadPool(unsigned threadCount) : FState(std::make_unique<TState>())
 {
-    if (threadCount == 0) threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (threadCount == 0) threadCount = std::clamp(UsableCores(), 1u, 8u);
     // The caller works too, so the pool keeps one thread fewer than the count.
-    for (unsigned i = 1; i < threadCount; ++i) FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
+    for (unsigned i = 1; i < threadCount; ++i)
+        FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
 }
 
 TThreadPool::~TThreadPool()
@@ -49,7 +73,10 @@ TThreadPool::~TThreadPool()
     FState->Workers.clear();  // joins
 }
 
-unsigned TThreadPool::ThreadCount() const { return static_cast<unsigned>(FState->Workers.size()) + 1; }
+unsigned TThreadPool::ThreadCount() const
+{
+    return static_cast<unsigned>(FState->Workers.size()) + 1;
+}
 
 void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& body, size_t chunks)
 {
@@ -85,7 +112,8 @@ void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, siz
 
     {
         std::lock_guard lock(FState->Mutex);
-        for (size_t chunk = 1; chunk < chunks; ++chunk) FState->Queue.emplace_back([&run, chunk] { run(chunk); });
+        for (size_t chunk = 1; chunk < chunks; ++chunk)
+            FState->Queue.emplace_back([&run, chunk] { run(chunk); });
     }
     FState->WorkReady.notify_all();
     run(0);

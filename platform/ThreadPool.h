@@ -8,7 +8,7 @@
 
 class TThreadPool {
 public:
-    // threadCount 0 takes the number of cores (at most 8).
+    // threadCount 0 takes the number of cores the process may use (at most 8).
     explicit TThreadPool(unsigned threadCount = 0);
     ~TThreadPool();
     TThreadPool(const TThreadPool&) = delete;

@@ -231,7 +231,9 @@ TEST(GaussBlurPlane, RadiusChoosesWindowAndOffsets)
         TBitmap32 plane = FromWords(impulse, w, h);
         GaussBlurPlane(plane, c.radius);
         EXPECT_EQ(WordsOf(plane), expected) << c.radius;
-        if (c.size) EXPECT_NE(WordsOf(plane), impulse) << c.radius;
+        if (c.size) {
+            EXPECT_NE(WordsOf(plane), impulse) << c.radius;
+        }
     }
     TBitmap32 plane = FromWords(impulse, w, h);
     GaussBlurPlane(plane, 4.0f);
@@ -255,9 +257,10 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
             ASSERT_EQ(WordsOf(plane), expected) << s.w << "x" << s.h << " radius " << radius;
         }
     }
-    // Large enough to be split across threads: the same bits as the literal form.
+    // Large enough to be cut into blocks and split across threads: the same bits as the literal form, also
+    // for windows whose margins span blocks and for windows too long to run block by block.
     const int w = 530, h = 300;
-    for (const float radius : {3.0f, 10.0f}) {
+    for (const float radius : {3.0f, 10.0f, 400.0f, 5000.0f}) {
         TWords expected = ShapePlane(w, h, 5);
         TBitmap32 plane = FromWords(expected, w, h);
         LiteralGaussRadius(expected, w, h, radius);
