@@ -63,6 +63,15 @@ void AddRow(const TColor32* row, int width, uint32_t* sums)
 // in the first-level cache while the source rows stream past.
 constexpr int kTileColumns = 1024;
 
+// The source rows are read a little ahead of their use: two or three rows stream at once, more than the
+// hardware prefetcher keeps up with on its own. The address may lie past the picture; a prefetch never
+// faults.
+const char* Ahead(const TColor32* p)
+{
+    constexpr uintptr_t kPrefetchBytes = 1024;
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes);
+}
+
 // The 16-bit channel sums (B, G, R, A) of column x over the given rows, as prefix sums over the columns:
 // prefix[x + 1] = prefix[x] + column x, one 64-bit word per column. The lanes wrap, but a difference of two
 // prefixes is exact while the box it covers sums below 2^16.
@@ -77,6 +86,7 @@ void ColumnPrefix(const TColor32* const* rows, int rowCount, int left, int count
     for (; x + 4 <= count; x += 4) {
         __m128i lo = zero, hi = zero;  // columns x, x + 1 and x + 2, x + 3
         for (int r = 0; r < n; ++r) {
+            _mm_prefetch(Ahead(rows[r] + left + x), _MM_HINT_T0);
             const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + left + x));
             lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(pixels, zero));
             hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(pixels, zero));
