@@ -79,12 +79,20 @@ template <int kRows>
 void ColumnPrefix(const TColor32* const* rows, int rowCount, int left, int count, uint64_t* prefix)
 {
     const int n = kRows > 0 ? kRows : rowCount;
+    // A fixed row count keeps the row starts in registers and unrolls the row loop.
+    const TColor32* fixedRows[kRows > 0 ? kRows : 1];
+    if constexpr (kRows > 0) {
+        for (int r = 0; r < kRows; ++r) fixedRows[r] = rows[r] + left;
+        rows = fixedRows;
+        left = 0;
+    }
     const __m128i zero = _mm_setzero_si128();
     __m128i carry = zero;  // prefix[x] in both halves
     _mm_storel_epi64(reinterpret_cast<__m128i*>(prefix), zero);
     int x = 0;
     for (; x + 4 <= count; x += 4) {
         __m128i lo = zero, hi = zero;  // columns x, x + 1 and x + 2, x + 3
+#pragma GCC unroll 4
         for (int r = 0; r < n; ++r) {
             _mm_prefetch(Ahead(rows[r] + left + x), _MM_HINT_T0);
             const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + left + x));
