@@ -136,7 +136,7 @@ struct TShrink {
         const int shortLength = srcW / w;
         const int longLength = shortLength + (srcW % w != 0 ? 1 : 0);
         std::vector<int> ends(static_cast<size_t>(w));
-        std::vector<uint64_t> longMasks(static_cast<size_t>(w) + 1);
+        std::vector<uint64_t> longMasks(static_cast<size_t>(w));
         for (size_t i = 0; i < ends.size(); ++i) {
             ends[i] = Columns.Starts[i] + Columns.Lengths[i];
             longMasks[i] = Columns.Lengths[i] > shortLength ? ~uint64_t{0} : 0;
