@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -70,7 +71,10 @@ TEST(MergeRowUnder, MatchesMergeColorForEveryAlphaTriple)
             }
         }
         for (const TPathCase& c : kPaths) {
-            if (!MergeRowPathAvailable(c.Path)) continue;
+            if (!MergeRowPathAvailable(c.Path)) {
+                if (m == 0) std::printf("%s: not on this processor, not checked\n", c.Name);
+                continue;
+            }
             MergeInPieces(c.Path, top, under, static_cast<uint8_t>(m), merged);
             const size_t i = static_cast<size_t>(
                 std::mismatch(expected.begin(), expected.end(), merged.begin() + 1).first - expected.begin());
