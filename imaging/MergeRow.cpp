@@ -13,10 +13,9 @@
 //  - 65536 / Ra is a correctly rounded float division, truncated: for Ra >= 3 the quotient sits at least
 //    1 / Ra >= 1 / 255 from the next integer while the rounding moves it by at most 2^-10, so the truncation
 //    matches; Ra = 1 and 2 divide exactly.
-//  - Per colour channel, bC = Bc ba >> 8 is the high half of (Bc << 8) ba, and (Fc - bC) a >> 8, an
-//  arithmetic
-//    shift of a product that may be negative, is the signed high half of 2 (Fc - bC) x (a << 7), both factors
-//    within 16 bits. s = that + bC always lies in 0..255.
+//  - Per colour channel, bC = Bc ba >> 8 is the high half of (Bc << 8) ba, and (Fc - bC) a >> 8, the
+//    arithmetic shift of a product that may be negative, is the signed high half of 2 (Fc - bC) x (a << 7),
+//    both factors within 16 bits. s = that + bC always lies in 0..255.
 //  - c = (s inv >> 8) & 255 needs only bits 8..15 of s inv, i.e. of s (inv mod 2^16) in a 16-bit lane; that
 //    also makes inv = 65536 (Ra = 1) give 0, as the full product would.
 
@@ -36,7 +35,8 @@ void MergeScalar(TColor32* top, const TColor32* under, size_t count, uint32_t m)
 
 // ---- SSE2: four pixels at a time ----
 
-// x / 255 for x below 2^16, in 16-bit or 32-bit lanes (the high halves of the latter stay 0).
+// x / 255 for x below 2^16, in 16-bit or 32-bit lanes (the high halves of the latter stay 0); -0x7F7F is
+// 0x8081 as a signed 16-bit constant.
 inline __m128i Div255(__m128i x)
 {
     return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-0x7F7F)), 7);
@@ -221,8 +221,11 @@ SC_AVX2 void MergeAvx2(TColor32* top, const TColor32* under, size_t count, uint3
 TMergeRowPath BestPath()
 {
 #if defined(SC_MERGE_ROW_X86)
-    static const TMergeRowPath path =
-        __builtin_cpu_supports("avx2") ? TMergeRowPath::Avx2 : TMergeRowPath::Sse2;
+    // The first call may come from a static initialiser, before the runtime has looked at the processor.
+    static const TMergeRowPath path = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TMergeRowPath::Avx2 : TMergeRowPath::Sse2;
+    }();
     return path;
 #else
     return TMergeRowPath::Scalar;
