@@ -78,10 +78,16 @@ BENCHMARK(BM_GaussBlurPlane)
 void BM_MergeUnder(benchmark::State& state)
 {
     const TSize s = kSizes[state.range(0)];
-    TBitmap32 top = Picture(s, 1);
-    for (size_t i = 0; i < top.Pixels().size(); i += 2) top.Bits()[i] |= 0xFF000000;
+    TBitmap32 source = Picture(s, 1);
+    for (size_t i = 0; i < source.Pixels().size(); i += 2) source.Bits()[i] |= 0xFF000000;
     const TBitmap32 under = Picture(s, 2);
+    TBitmap32 top(source);
     for (auto _ : state) {
+        // Every merge starts from the same half-opaque picture: merged in place over and over, the picture
+        // would turn opaque and the benchmark would time a pass that finds nothing to do.
+        state.PauseTiming();
+        std::copy(source.Pixels().begin(), source.Pixels().end(), top.Bits());
+        state.ResumeTiming();
         MergeUnder(top, under, 255);
         benchmark::DoNotOptimize(top.Bits());
     }

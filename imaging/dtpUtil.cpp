@@ -11,6 +11,7 @@
 #endif
 
 #include "imaging/ExactDivider.h"
+#include "imaging/MergeRow.h"
 #include "platform/Blend.h"
 #include "platform/Rounding.h"
 #include "platform/ScratchPixels.h"
@@ -424,18 +425,10 @@ void MergeUnder(TBitmap32& top, const TBitmap32& under, uint8_t masterAlpha)
     if (n != under.PixelCount()) return;
     TColor32* t = top.Bits();
     const TColor32* u = under.Bits();
-    const uint32_t m = masterAlpha;
     TThreadPool& pool = SharedThreadPool();
     pool.ParallelFor(
         static_cast<size_t>(n),
-        [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                const TColor32 f = t[i];
-                // Opaque shape pixels are the common case and stay as they are.
-                if ((f >> 24) == 255 && m == 255) continue;
-                t[i] = MergeColor(f, u[i], m);
-            }
-        },
+        [&](size_t begin, size_t end) { MergeRowUnder(t + begin, u + begin, end - begin, masterAlpha); },
         ChunksFor(pool, n));
 }
 

@@ -1,0 +1,272 @@
+#include "imaging/MergeRow.h"
+
+#include "platform/Blend.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#define SC_MERGE_ROW_X86 1
+#include <immintrin.h>
+#endif
+
+// The vector form follows MergeColor's arithmetic exactly, with every branch turned into a lane select:
+//  - a = fa M / 255 and t = a ba / 255 are truncating divisions of numbers below 2^16; for those,
+//    x / 255 = x 0x8081 / 2^23 exactly, a high-half multiply and a shift.
+//  - 65536 / Ra is a correctly rounded float division, truncated: for Ra >= 3 the quotient sits at least
+//    1 / Ra >= 1 / 255 from the next integer while the rounding moves it by at most 2^-10, so the truncation
+//    matches; Ra = 1 and 2 divide exactly.
+//  - Per colour channel, bC = Bc ba >> 8 is the high half of (Bc << 8) ba, and (Fc - bC) a >> 8, the
+//    arithmetic shift of a product that may be negative, is the signed high half of 2 (Fc - bC) x (a << 7),
+//    both factors within 16 bits. s = that + bC always lies in 0..255.
+//  - c = (s inv >> 8) & 255 needs only bits 8..15 of s inv, i.e. of s (inv mod 2^16) in a 16-bit lane; that
+//    also makes inv = 65536 (Ra = 1) give 0, as the full product would.
+
+namespace {
+
+void MergeScalar(TColor32* top, const TColor32* under, size_t count, uint32_t m)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TColor32 f = top[i];
+        // Opaque shape pixels are the common case and stay as they are.
+        if ((f >> 24) == 255 && m == 255) continue;
+        top[i] = MergeColor(f, under[i], m);
+    }
+}
+
+#if defined(SC_MERGE_ROW_X86)
+
+// ---- SSE2: four pixels at a time ----
+
+// x / 255 for x below 2^16, in 16-bit or 32-bit lanes (the high halves of the latter stay 0); -0x7F7F is
+// 0x8081 as a signed 16-bit constant.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-0x7F7F)), 7);
+}
+
+// A value below 65536 in each 32-bit lane, copied to the four 16-bit channel lanes of its pixel; first the
+// pixels the low unpack holds, then those of the high one.
+inline void Spread(__m128i v, __m128i& lo, __m128i& hi)
+{
+    const __m128i twice = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+    lo = _mm_unpacklo_epi32(twice, twice);
+    hi = _mm_unpackhi_epi32(twice, twice);
+}
+
+// The merged colour channels of two pixels in 16-bit lanes, from Fc, Bc << 8 and the pixels' a << 7, ba and
+// inv; the alpha lanes come out as junk.
+inline __m128i MergeChannels(__m128i fc, __m128i bc8, __m128i a7, __m128i ba, __m128i inv)
+{
+    const __m128i bC = _mm_mulhi_epu16(bc8, ba);
+    const __m128i s = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(fc, bC), 1), a7), bC);
+    return _mm_srli_epi16(_mm_mullo_epi16(s, inv), 8);
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The master alpha's special values, each its own loop: at 255 a = fa and opaque top pixels stay as they are;
+// at 0 an opaque top pixel gives way to the one under it, as a transparent one always does.
+enum class TMaster { Opaque, Clear, Other };
+
+template <TMaster kMaster>
+inline __m128i MergeFour(__m128i f, __m128i b, __m128i m)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fa = _mm_srli_epi32(f, 24);
+    const __m128i ba = _mm_srli_epi32(b, 24);
+    // Both factors of each product sit in the low half of a 32-bit lane and the product stays below 2^16.
+    const __m128i a = kMaster == TMaster::Opaque ? fa : Div255(_mm_mullo_epi16(fa, m));
+    const __m128i t = Div255(_mm_mullo_epi16(a, ba));
+    const __m128i ra = _mm_sub_epi32(_mm_add_epi32(ba, a), t);
+    const __m128 raf = _mm_max_ps(_mm_cvtepi32_ps(ra), _mm_set1_ps(1.0f));  // Ra = 0 lanes are replaced below
+    const __m128i inv =
+        _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65536.0f), raf)), _mm_set1_epi32(0xFFFF));
+
+    __m128i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
+    Spread(_mm_slli_epi32(a, 7), a7Lo, a7Hi);
+    Spread(ba, baLo, baHi);
+    Spread(inv, invLo, invHi);
+    const __m128i lo =
+        MergeChannels(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
+    const __m128i hi =
+        MergeChannels(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
+
+    // Where the top colour is kept (a = 255 or ba = 0), Ra equals a, so one alpha serves both outcomes.
+    const __m128i keepTop = _mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), _mm_cmpeq_epi32(ba, zero));
+    const __m128i colours = Select(keepTop, f, _mm_packus_epi16(lo, hi));
+    const __m128i merged =
+        _mm_or_si128(_mm_and_si128(colours, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(ra, 24));
+    __m128i takeUnder = _mm_cmpeq_epi32(fa, zero);
+    if (kMaster == TMaster::Clear)
+        takeUnder = _mm_or_si128(takeUnder, _mm_cmpeq_epi32(fa, _mm_set1_epi32(255)));
+    return Select(takeUnder, b, merged);
+}
+
+template <TMaster kMaster>
+size_t MergeSse2Groups(TColor32* top, const TColor32* under, size_t count, uint32_t m)
+{
+    const __m128i mv = _mm_set1_epi32(static_cast<int>(m));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        // A run of opaque shape is left untouched, unwritten too.
+        if (kMaster == TMaster::Opaque &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(f, alpha), alpha)) == 0xFFFF)
+            continue;
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(top + i), MergeFour<kMaster>(f, b, mv));
+    }
+    return i;
+}
+
+void MergeSse2(TColor32* top, const TColor32* under, size_t count, uint32_t m)
+{
+    const size_t done = m == 255 ? MergeSse2Groups<TMaster::Opaque>(top, under, count, m)
+                        : m == 0 ? MergeSse2Groups<TMaster::Clear>(top, under, count, m)
+                                 : MergeSse2Groups<TMaster::Other>(top, under, count, m);
+    MergeScalar(top + done, under + done, count - done, m);
+}
+
+// ---- AVX2: eight pixels at a time, the same steps ----
+
+#define SC_AVX2 __attribute__((target("avx2")))
+
+SC_AVX2 inline __m256i Div255(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(-0x7F7F)), 7);
+}
+
+// The low two bytes of each 32-bit lane into the 16-bit channel lanes of its pixel, within each 128-bit half,
+// which is how the byte unpacks and the final pack pair up: pixels 0, 1 (4, 5) into lo, 2, 3 (6, 7) into hi.
+SC_AVX2 inline void Spread(__m256i v, __m256i& lo, __m256i& hi)
+{
+    const __m256i toLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                          0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i toHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                          8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    lo = _mm256_shuffle_epi8(v, toLo);
+    hi = _mm256_shuffle_epi8(v, toHi);
+}
+
+SC_AVX2 inline __m256i MergeChannels(__m256i fc, __m256i bc8, __m256i a7, __m256i ba, __m256i inv)
+{
+    const __m256i bC = _mm256_mulhi_epu16(bc8, ba);
+    const __m256i s =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(fc, bC), 1), a7), bC);
+    return _mm256_srli_epi16(_mm256_mullo_epi16(s, inv), 8);
+}
+
+template <TMaster kMaster>
+SC_AVX2 inline __m256i MergeEight(__m256i f, __m256i b, __m256i m)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fa = _mm256_srli_epi32(f, 24);
+    const __m256i ba = _mm256_srli_epi32(b, 24);
+    const __m256i a = kMaster == TMaster::Opaque ? fa : Div255(_mm256_mullo_epi16(fa, m));
+    const __m256i t = Div255(_mm256_mullo_epi16(a, ba));
+    const __m256i ra = _mm256_sub_epi32(_mm256_add_epi32(ba, a), t);
+    const __m256 raf = _mm256_max_ps(_mm256_cvtepi32_ps(ra), _mm256_set1_ps(1.0f));
+    // Only the low 16 bits of each lane are spread, which is inv mod 2^16.
+    const __m256i inv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65536.0f), raf));
+
+    __m256i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
+    Spread(_mm256_slli_epi32(a, 7), a7Lo, a7Hi);
+    Spread(ba, baLo, baHi);
+    Spread(inv, invLo, invHi);
+    const __m256i lo =
+        MergeChannels(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
+    const __m256i hi =
+        MergeChannels(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
+
+    const __m256i keepTop =
+        _mm256_or_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), _mm256_cmpeq_epi32(ba, zero));
+    const __m256i colours = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), f, keepTop);
+    const __m256i merged =
+        _mm256_or_si256(_mm256_and_si256(colours, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(ra, 24));
+    __m256i takeUnder = _mm256_cmpeq_epi32(fa, zero);
+    if (kMaster == TMaster::Clear)
+        takeUnder = _mm256_or_si256(takeUnder, _mm256_cmpeq_epi32(fa, _mm256_set1_epi32(255)));
+    return _mm256_blendv_epi8(merged, b, takeUnder);
+}
+
+template <TMaster kMaster>
+SC_AVX2 size_t MergeAvx2Groups(TColor32* top, const TColor32* under, size_t count, uint32_t m)
+{
+    const __m256i mv = _mm256_set1_epi32(static_cast<int>(m));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        if (kMaster == TMaster::Opaque && _mm256_testc_si256(f, alpha)) continue;
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i), MergeEight<kMaster>(f, b, mv));
+    }
+    return i;
+}
+
+SC_AVX2 void MergeAvx2(TColor32* top, const TColor32* under, size_t count, uint32_t m)
+{
+    const size_t done = m == 255 ? MergeAvx2Groups<TMaster::Opaque>(top, under, count, m)
+                        : m == 0 ? MergeAvx2Groups<TMaster::Clear>(top, under, count, m)
+                                 : MergeAvx2Groups<TMaster::Other>(top, under, count, m);
+    MergeSse2(top + done, under + done, count - done, m);
+}
+
+#undef SC_AVX2
+
+#endif  // SC_MERGE_ROW_X86
+
+TMergeRowPath BestPath()
+{
+#if defined(SC_MERGE_ROW_X86)
+    // The first call may come from a static initialiser, before the runtime has looked at the processor.
+    static const TMergeRowPath path = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TMergeRowPath::Avx2 : TMergeRowPath::Sse2;
+    }();
+    return path;
+#else
+    return TMergeRowPath::Scalar;
+#endif
+}
+
+}  // namespace
+
+bool MergeRowPathAvailable(TMergeRowPath path)
+{
+    switch (path) {
+        case TMergeRowPath::Scalar:
+            return true;
+        case TMergeRowPath::Sse2:
+            return BestPath() != TMergeRowPath::Scalar;
+        case TMergeRowPath::Avx2:
+            return BestPath() == TMergeRowPath::Avx2;
+    }
+    return false;
+}
+
+void MergeRowUnder(TMergeRowPath path, TColor32* top, const TColor32* under, size_t count,
+                   uint8_t masterAlpha)
+{
+    if (!MergeRowPathAvailable(path)) path = TMergeRowPath::Scalar;
+    switch (path) {
+#if defined(SC_MERGE_ROW_X86)
+        case TMergeRowPath::Avx2:
+            MergeAvx2(top, under, count, masterAlpha);
+            return;
+        case TMergeRowPath::Sse2:
+            MergeSse2(top, under, count, masterAlpha);
+            return;
+#endif
+        default:
+            MergeScalar(top, under, count, masterAlpha);
+            return;
+    }
+}
+
+void MergeRowUnder(TColor32* top, const TColor32* under, size_t count, uint8_t masterAlpha)
+{
+    MergeRowUnder(BestPath(), top, under, count, masterAlpha);
+}
