@@ -308,10 +308,10 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
         indexes.resize((i + 1) * frameWidth);
         Check(gif.get(), DGifGetLine(gif.get(), indexes.data() + i * frameWidth, frame.Width));
     }
-    TBitmap32 picture(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
+    bitmap.SetSize(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
     for (size_t i = 0; i < rows.size(); ++i) {
         const GifPixelType* line = indexes.data() + i * frameWidth;
-        TColor32* out = picture.ScanLine(frame.Top + rows[i]) + frame.Left;
+        TColor32* out = bitmap.ScanLine(frame.Top + rows[i]) + frame.Left;
         for (int x = 0; x < frame.Width; ++x) {
             const int index = line[x];
             if (index == transparent) continue;
@@ -323,9 +323,8 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
             out[x] = 0xFF000000u | TColor32{c.Red} << 16 | TColor32{c.Green} << 8 | c.Blue;
         }
     }
-    Width = picture.Width();
-    Height = picture.Height();
-    bitmap.Assign(picture);
+    Width = bitmap.Width();
+    Height = bitmap.Height();
     stream.SetPosition(start + static_cast<int64_t>(input.Position));
 }
 
