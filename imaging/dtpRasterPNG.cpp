@@ -13,6 +13,9 @@
 
 namespace {
 
+// Colour profiles and text run to a few hundred kilobytes; 8 MB is libpng's own suggested limit.
+constexpr png_alloc_size_t kLongestAncillaryChunk = 8'000'000;
+
 struct TPngState {
     char Message[256] = "PNG file is corrupt";
     // Reading: the bytes and how far the decoder got.
@@ -72,6 +75,8 @@ public:
     {
         if (setjmp(png_jmpbuf(FPng))) return false;
         png_set_user_limits(FPng, 0x7FFFFFFF, 0x7FFFFFFF);
+        // Compressed text and colour profiles inflate to at most this; the picture itself streams in.
+        png_set_chunk_malloc_max(FPng, kLongestAncillaryChunk);
         png_read_info(FPng, FInfo);
         const int colorType = png_get_color_type(FPng, FInfo);
         const int depth = png_get_bit_depth(FPng, FInfo);
@@ -166,11 +171,30 @@ std::vector<png_bytep> RowPointers(const TBitmap32& bitmap)
     return rows;
 }
 
+// The bytes before the first chunk whose declared length runs past the end of the input. libpng allocates and
+// clears a buffer of the declared length for some chunks before it reads their data, so a few bytes claiming
+// a 2 GB chunk would cost 2 GB; ending the input before such a chunk gives the same truncation at once.
+std::span<const uint8_t> WholeChunks(std::span<const uint8_t> bytes)
+{
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;
+    size_t position = kSignature;
+    while (position + kHeader <= bytes.size()) {
+        const uint8_t* chunk = bytes.data() + position;
+        const uint32_t length =
+            uint32_t{chunk[0]} << 24 | uint32_t{chunk[1]} << 16 | uint32_t{chunk[2]} << 8 | chunk[3];
+        const size_t rest = bytes.size() - position - kHeader;
+        if (length > rest || rest - length < kCrc) return bytes.first(position);
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        position += kHeader + length + kCrc;
+    }
+    return bytes;
+}
+
 // Decodes into bitmap; returns whether the file carries transparency (an alpha channel or tRNS).
 bool DecodePng(std::span<const uint8_t> bytes, TBitmap32& bitmap, size_t* consumed, int32_t* width,
                int32_t* height)
 {
-    TPngDecoder decoder(bytes);
+    TPngDecoder decoder(WholeChunks(bytes));
     if (!decoder.ReadHeader()) throw ERasterError(decoder.Message());
     if (uint64_t{decoder.Width()} * decoder.Height() > TBitmap32::kMaxPixels)
         throw ERasterError("PNG image is too large");

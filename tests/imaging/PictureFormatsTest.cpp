@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -192,7 +193,9 @@ TEST_F(PictureFormats, PngIsRgbaNotInterlacedUnlessAnExportAsksForIt)
     const std::string adam7 = Capture("pngcheck -v " + Quote(FFolder / "interlaced.png"));
     EXPECT_NE(adam7.find("32-bit RGB+alpha, interlaced"), std::string::npos) << adam7;
     EXPECT_EQ(MaxDifference(Load(FFolder / "interlaced.png"), picture), 0);
-    if (!FPython.empty()) EXPECT_EQ(MaxDifference(PillowRead(FFolder / "interlaced.png"), picture), 0);
+    if (!FPython.empty()) {
+        EXPECT_EQ(MaxDifference(PillowRead(FFolder / "interlaced.png"), picture), 0);
+    }
 }
 
 TEST(JpegScale, HalvesWhileBothSidesStayTwiceTheMaximum)
@@ -296,7 +299,9 @@ TEST_F(PictureFormats, GifTransparencyKeepsEveryVisibleColour)
         const TColor32 want = picture.Pixels()[i] >> 24 < 32 ? 0 : picture.Pixels()[i];
         ASSERT_EQ(loaded.Pixels()[i], want) << i;
     }
-    if (!FPython.empty()) EXPECT_EQ(MaxDifference(PillowRead(FFolder / "holes.gif"), loaded), 0);
+    if (!FPython.empty()) {
+        EXPECT_EQ(MaxDifference(PillowRead(FFolder / "holes.gif"), loaded), 0);
+    }
 
     // Alpha from the threshold up stays visible: no pixel transparent, no control block.
     for (TColor32& p : picture.Pixels()) p = (p & 0xFFFFFF) | 0x20000000u;
@@ -411,6 +416,32 @@ TEST_F(PictureFormats, Opaque32BitBmpWithEmptyAlphaLoadsOpaque)
     LoadBitmapFromStream(stream, ".bmp", loaded, {0, 0}, 0);
     for (size_t i = 0; i < picture.Pixels().size(); ++i)
         EXPECT_EQ(loaded.Pixels()[i], picture.Pixels()[i] | 0xFF000000u);
+}
+
+// A chunk that claims more bytes than the file holds: after the picture it is a broken tail the picture
+// survives, before it a truncated file; either way the claimed length is never allocated.
+TEST_F(PictureFormats, PngChunkLongerThanTheFileEndsIt)
+{
+    TBitmap32 picture = TestPicture(9, 7, true);
+    TMemoryStream good;
+    RasterClassOf<TdtpPngFormat>()->Create()->SaveToStream(good, picture);
+    const std::vector<uint8_t> bytes(good.Bytes().begin(), good.Bytes().end());
+    const std::vector<uint8_t> claim = {0x73, 0x73, 0x73, 0x73, 's', 'P', 'L', 'T'};
+    constexpr size_t kAfterHeader = 8 + 25, kIend = 12;
+
+    std::vector<uint8_t> tail(bytes.begin(), bytes.end() - kIend);
+    tail.insert(tail.end(), claim.begin(), claim.end());
+    tail.insert(tail.end(), bytes.end() - kIend, bytes.end());
+    TMemoryStream tailStream(tail);
+    TBitmap32 loaded;
+    ASSERT_NO_THROW(LoadBitmapFromStream(tailStream, ".png", loaded, {0, 0}, 0));
+    EXPECT_TRUE(std::ranges::equal(loaded.Pixels(), picture.Pixels()));
+
+    std::vector<uint8_t> head(bytes.begin(), bytes.begin() + kAfterHeader);
+    head.insert(head.end(), claim.begin(), claim.end());
+    head.insert(head.end(), bytes.begin() + kAfterHeader, bytes.end());
+    TMemoryStream headStream(head);
+    EXPECT_THROW(LoadBitmapFromStream(headStream, ".png", loaded, {0, 0}, 0), ERasterError);
 }
 
 }  // namespace
