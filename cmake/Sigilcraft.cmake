@@ -1,16 +1,21 @@
 # Helpers shared by every layer. Sources are collected per folder so that a new unit only needs its files.
 
-# sc_layer_library(<target> <folder> [QT] LINKS <libs...>)
-# A static library of every .cpp in <folder> (not its sub-folders). Layers without Qt stay Qt-free: the
+# sc_layer_library(<target> <folder> [ROOMS <sub-folders...>] LINKS <libs...>)
+# A static library of every .cpp in <folder> and in the sub-folders named as ROOMS (a layer's rooms build
+# into its one library; other sub-folders are layers of their own). Layers without Qt stay Qt-free: the
 # test in tests/platform checks that no header of engine/ or imaging/ includes one.
 function(sc_layer_library target folder)
-    cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "ROOMS;LINKS;PRIVATE_LINKS" ${ARGN})
+    set(globs ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(room IN LISTS ARG_ROOMS)
+        list(APPEND globs ${PROJECT_SOURCE_DIR}/${folder}/${room}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
     if(NOT sources)
-        set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
@@ -18,7 +23,7 @@ endfunction()
 # One GoogleTest executable per test folder; every test case becomes a CTest test.
 function(sc_layer_tests name folder)
     cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
     endif()
@@ -27,8 +32,8 @@ function(sc_layer_tests name folder)
     # GoogleTest's headers are the bulk of what every test file parses; parse them once per executable.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <functional> <memory>)
     target_compile_definitions(${name} PRIVATE
-        SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SC_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-        SC_PEERS="${CMAKE_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SC_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        SC_PEERS="${PROJECT_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
@@ -45,9 +50,9 @@ function(sc_fuzz_target name)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
-        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzDriver.cpp)
     endif()
-    set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(SC_TESTS AND EXISTS ${corpus})
         add_test(NAME fuzz_corpus_${name} COMMAND ${target} ${corpus})
         set_tests_properties(fuzz_corpus_${name} PROPERTIES LABELS fuzz)
@@ -59,5 +64,5 @@ function(sc_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
-    target_compile_definitions(${name} PRIVATE SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(${name} PRIVATE SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
