@@ -34,7 +34,8 @@ function(sc_layer_tests name folder)
     target_compile_definitions(${name} PRIVATE
         SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SC_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         SC_PEERS="${PROJECT_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # Parameterised tests are named by their generators; the raw parameter dump stays out of the name.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
 

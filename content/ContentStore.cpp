@@ -68,8 +68,9 @@ TContentStoreConfig::~TContentStoreConfig()
 
 std::string ContentStoreConfigFile()
 {
+    // A relative or empty XDG_CONFIG_HOME is invalid and ignored, as for every other program of the desktop.
     std::string folder;
-    if (const char* config = Environment("XDG_CONFIG_HOME"))
+    if (const char* config = Environment("XDG_CONFIG_HOME"); config && config[0] == '/')
         folder = config;
     else if (const char* home = Environment("HOME"))
         folder = std::string(home) + "/.config";

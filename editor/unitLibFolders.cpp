@@ -44,7 +44,7 @@ void WriteProjectValue(const char* name, std::string_view folder)
 
 void CreateDataFolders()
 {
-    ProgramFolder = GetProgramFolder();
+    ProgramFolder = GetProgramDataFolder();
     const std::string appData = GetSpecialFolder(kFolderAppData);
     const std::string commonAppData = GetSpecialFolder(kFolderCommonAppData);
 

@@ -73,6 +73,18 @@ std::string GetProgramFolder()
     return folder;
 }
 
+std::string GetProgramDataFolder()
+{
+    const std::string program = GetProgramFolder();
+    const std::filesystem::path installed =
+        std::filesystem::path(program).parent_path().parent_path() / "share" / "sigilcraft";
+    std::error_code error;
+    if (std::filesystem::path(program).parent_path().filename() == "bin" &&
+        std::filesystem::is_directory(installed, error))
+        return installed.string() + PathDelim;
+    return program;
+}
+
 std::string StripTrailingBackslash(std::string_view path)
 {
     if (!path.empty() && path.back() == PathDelim) path.remove_suffix(1);

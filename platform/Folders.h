@@ -26,6 +26,10 @@ std::string GetPersonalFolder();
 std::string GetMyPicturesFolder();
 // The folder of the running program file, with a trailing PathDelim.
 std::string GetProgramFolder();
+// The folder of the files that ship with the program (help, tips, slogans, pictures, content), with a
+// trailing PathDelim: "<prefix>/share/sigilcraft/" for a program installed in "<prefix>/bin", else the
+// program's own folder (a build tree keeps them beside the executable).
+std::string GetProgramDataFolder();
 
 // Removes one trailing PathDelim.
 std::string StripTrailingBackslash(std::string_view path);

@@ -2,7 +2,7 @@
 # Builds the benchmarks in "release" and runs each of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 cmake --preset release >/dev/null
 cmake --build --preset release
 for bench in build/release/bench/bench_*; do

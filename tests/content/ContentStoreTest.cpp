@@ -44,6 +44,17 @@ protected:
     std::vector<std::pair<std::string, std::string>> FSaved;
 };
 
+TEST_F(ContentStoreConfig, RelativeOrEmptyConfigHomeIsIgnored)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    for (const char* value : {"relative/config", ""}) {
+        setenv("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ(ContentStoreConfigFile(), std::string(home) + "/.config/Brightvane/ContentStore.conf")
+            << '"' << value << '"';
+    }
+}
+
 TEST_F(ContentStoreConfig, SettingsFileOfTheUsersOwn)
 {
     EXPECT_EQ(ContentStoreConfigFile(), FDir.Path() + "/Brightvane/ContentStore.conf");

@@ -144,7 +144,8 @@ TEST(S3Storage, HttpDateUsesTheLocalOffsetAndEnglishNames)
         {"America/St_Johns", 1141736709, "Tue, 7 Mar 2006 09:35:09 -0330"},
         {"America/St_Johns", 1625364184, "Sat, 3 Jul 2021 23:33:04 -0230"},
     };
-    setlocale(LC_TIME, "de_DE.UTF-8");  // names must stay English whatever the locale
+    // Names must stay English whatever the locale; scripts/deps.sh --tests makes this one.
+    ASSERT_NE(setlocale(LC_TIME, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale on this machine";
     for (const TCase& c : cases) {
         TTimeZone zone(c.Zone);
         EXPECT_EQ(HttpDate(c.Time), c.Expected) << c.Zone;

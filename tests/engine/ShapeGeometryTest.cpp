@@ -459,7 +459,7 @@ public:
 struct TBoxSpec {
     float left, top, angle, width, height;
     bool band = false, allowResize = true, allowRotate = true;
-    std::vector<TBoxSpec> children;
+    std::vector<TBoxSpec> children = {};
 };
 
 std::string ToJson(const TBoxSpec& b)

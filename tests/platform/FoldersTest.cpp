@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,37 @@ TEST(SpecialFolders, ProgramFolderHoldsTheRunningProgram)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), PathDelim);
     EXPECT_TRUE(fs::exists(folder + "test_platform"));
+}
+
+// Run by the test below from a copy of this executable placed in a prefix's bin folder.
+TEST(SpecialFolders, ProgramDataFolderOfAnInstalledCopy)
+{
+    const char* expected = std::getenv("SC_EXPECTED_DATA_FOLDER");
+    if (!expected) GTEST_SKIP() << "runs only inside ProgramDataFolderFollowsTheInstallLayout";
+    EXPECT_EQ(GetProgramDataFolder(), expected);
+}
+
+TEST(SpecialFolders, ProgramDataFolderFollowsTheInstallLayout)
+{
+    // A build tree keeps the program's files beside the executable.
+    EXPECT_EQ(GetProgramDataFolder(), GetProgramFolder());
+
+    TTestHome home;
+    const fs::path prefix = home.Root() / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), prefix / "bin" / "test_platform");
+    const auto runCopy = [&](const std::string& expected) {
+        const std::string command = "SC_EXPECTED_DATA_FOLDER='" + expected + "' '" +
+                                    (prefix / "bin" / "test_platform").string() +
+                                    "' --gtest_filter=SpecialFolders.ProgramDataFolderOfAnInstalledCopy"
+                                    " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    };
+    // Without a share folder the program's own folder stands in; with one, the installed data is found.
+    EXPECT_EQ(runCopy((prefix / "bin").string() + "/"), 0);
+    fs::create_directories(prefix / "share" / "sigilcraft");
+    EXPECT_EQ(runCopy((prefix / "share" / "sigilcraft").string() + "/"), 0);
+    EXPECT_NE(runCopy((prefix / "bin").string() + "/"), 0);
 }
 
 TEST(ListFolderEntries, ListsFoldersFilesOrThumbnails)

@@ -71,7 +71,8 @@ TEST(TextToFloat, IgnoresTheLocaleOfTheCLibrary)
     // A program that sets a decimal-comma locale (Qt does so from the user's) must still write ".".
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    // scripts/deps.sh --tests makes this locale, so that the check always runs.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale on this machine";
     EXPECT_EQ(FloatToText(2.5), "2.5");
     EXPECT_DOUBLE_EQ(TextToFloat("2.5", 0), 2.5);
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -71,7 +71,9 @@ TEST(StretchTransfer, WritesOnlyInsideClipAndBitmap)
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) {
                 const bool inside = x >= 2 && x < 6 && y >= 3;
-                if (!inside) ASSERT_EQ(dst.Pixel(x, y), 0x12345678u) << x << "," << y;
+                if (!inside) {
+                    ASSERT_EQ(dst.Pixel(x, y), 0x12345678u) << x << "," << y;
+                }
             }
         EXPECT_NE(dst.Pixel(3, 5), 0x12345678u);
     }

@@ -1,0 +1,15 @@
+# What `cmake --install` puts under the prefix: both programs, the files Sigilcraft reads from its data
+# folder (share/sigilcraft), and what a Linux desktop needs to offer it for .mkw and .mkt files.
+include(GNUInstallDirs)
+
+install(TARGETS sigilcraft kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/program/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sigilcraft)
+install(FILES ${PROJECT_SOURCE_DIR}/data/sigilcraft.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/sigilcraft-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+    RENAME sigilcraft.xml)
+foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icons/hicolor/${size}x${size}/sigilcraft.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/sigilcraft.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
