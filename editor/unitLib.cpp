@@ -180,32 +180,6 @@ void SplitIntoList(std::vector<std::string>& list, std::string_view text, std::s
     }
 }
 
-// ---- Waiting ----------------------------------------------------------------------------------------------
-
-// Sleeping until the next message, rather than polling the clock, keeps the wait from using a whole core.
-void WaitMilliseconds(int64_t ms, TMessagePump& pump)
-{
-    const int64_t start = pump.TickCount();
-    for (;;) {
-        pump.ProcessMessages();
-        const int64_t elapsed = pump.TickCount() - start;
-        if (elapsed >= ms) return;
-        pump.WaitForMessage(ms - elapsed);
-    }
-}
-
-void DelayWithMessages(int64_t ms, TMessagePump& pump)
-{
-    const int64_t start = pump.TickCount();
-    int64_t remaining = ms;
-    while (remaining >= 1) {
-        if (!pump.WaitForMessage(remaining)) return;
-        pump.ProcessMessages();
-        if (pump.Terminating()) return;
-        remaining = start + ms - pump.TickCount();
-    }
-}
-
 // ---- Start-up fillers -------------------------------------------------------------------------------------
 
 std::string BuildPictureFilter(bool tiffLibraryLoaded, bool jpeg2000LibraryLoaded)

@@ -118,13 +118,7 @@ std::string ShortenPath(std::string_view path, int maxLength);
 // "a,,b," gives "a", "", "b", "". An empty delimiter gives text as the only piece.
 void SplitIntoList(std::vector<std::string>& list, std::string_view text, std::string_view delimiter);
 
-// ---- Waiting ----------------------------------------------------------------------------------------------
-
-// Lets messages run until at least ms milliseconds have passed; messages run at least once.
-void WaitMilliseconds(int64_t ms, TMessagePump& pump = ApplicationMessagePump());
-// Sleeps for about ms milliseconds, running messages as they arrive; returns early once the application has
-// been asked to quit.
-void DelayWithMessages(int64_t ms, TMessagePump& pump = ApplicationMessagePump());
+// WaitMilliseconds and DelayWithMessages come with platform/MessagePump.h.
 
 // ---- Start-up fillers -------------------------------------------------------------------------------------
 

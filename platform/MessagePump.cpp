@@ -86,3 +86,27 @@ TMessagePump& ApplicationMessagePump()
     static TApplicationMessagePump pump;
     return pump;
 }
+
+void WaitMilliseconds(int64_t ms, TMessagePump& pump)
+{
+    const int64_t start = pump.TickCount();
+    for (;;) {
+        pump.ProcessMessages();
+        const int64_t elapsed = pump.TickCount() - start;
+        if (elapsed >= ms) return;
+        pump.WaitForMessage(ms - elapsed);
+    }
+}
+
+// Sleeping until the next message, rather than polling the clock, keeps the wait from using a whole core.
+void DelayWithMessages(int64_t ms, TMessagePump& pump)
+{
+    const int64_t start = pump.TickCount();
+    int64_t remaining = ms;
+    while (remaining >= 1) {
+        if (!pump.WaitForMessage(remaining)) return;
+        pump.ProcessMessages();
+        if (pump.Terminating()) return;
+        remaining = start + ms - pump.TickCount();
+    }
+}

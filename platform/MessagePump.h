@@ -21,3 +21,9 @@ public:
 
 // The pump of the application's event loop. Without an application object it only sleeps.
 TMessagePump& ApplicationMessagePump();
+
+// Lets messages run until at least ms milliseconds have passed; messages run at least once.
+void WaitMilliseconds(int64_t ms, TMessagePump& pump = ApplicationMessagePump());
+// Sleeps for about ms milliseconds, running messages as they arrive; returns early once the application has
+// been asked to quit.
+void DelayWithMessages(int64_t ms, TMessagePump& pump = ApplicationMessagePump());

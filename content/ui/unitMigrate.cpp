@@ -1,5 +1,7 @@
 #include "content/ui/unitMigrate.h"
 
+#include <memory>
+
 QPointer<TfrmMigrate> frmMigrate;
 
 namespace {
@@ -35,4 +37,20 @@ TfrmMigrate* CreatefrmMigrate(QWidget* owner)
     delete frmMigrate.data();
     frmMigrate = new TfrmMigrate(owner);
     return frmMigrate;
+}
+
+TMigrationResult MigratePreviousContentWithWindow(const std::string& programFolder,
+                                                  const std::string& contentFolder, TMessagePump& pump)
+{
+    const std::unique_ptr<TfrmMigrate> window = std::make_unique<TfrmMigrate>();
+    window->show();
+    pump.ProcessMessages();
+    TMigrationProgress progress;
+    progress.OnFolderMaximum = [&](int maximum) { window->pbFolders->setMaximum(maximum); };
+    progress.OnFolderPosition = [&](int position) { window->pbFolders->setValue(position); };
+    progress.OnFileMaximum = [&](int maximum) { window->pbFiles->setMaximum(maximum); };
+    progress.OnFilePosition = [&](int position) { window->pbFiles->setValue(position); };
+    TMigrationResult result = MigratePreviousContent(programFolder, contentFolder, progress, pump);
+    window->close();
+    return result;
 }

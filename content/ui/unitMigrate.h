@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "content/ContentMigration.h"
 #include "content/ui/ContentWaitWindow.h"
 
 class TfrmMigrate : public TContentWaitWindow {
@@ -22,3 +23,9 @@ protected:
 
 extern QPointer<TfrmMigrate> frmMigrate;
 TfrmMigrate* CreatefrmMigrate(QWidget* owner = nullptr);
+
+// Copies the earlier version's content (content/ContentMigration.h) under a migration wait window of its own,
+// owned by the application, whose bars follow the copy; the window closes on every path, a failure included.
+TMigrationResult MigratePreviousContentWithWindow(const std::string& programFolder,
+                                                  const std::string& contentFolder,
+                                                  TMessagePump& pump = ApplicationMessagePump());

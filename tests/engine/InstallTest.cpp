@@ -29,10 +29,10 @@ TEST(Install, DesktopRecognisesSavedProjectsAndTemplates)
     document.SaveToFile(dir / "start.mkt");
     // A project whose name lost its extension is still told by its content.
     std::filesystem::copy_file(dir / "logo.mkw", dir / "logo");
-    const std::string command = "bash '" SC_PEERS "/install_check.sh' '" SC_BINARY_DIR "' '" + (dir / "prefix") +
-                                "' '" + (dir / "logo.mkw") + "=application/x-sigilcraft-project' '" +
-                                (dir / "start.mkt") + "=application/x-sigilcraft-template' '" + (dir / "logo") +
-                                "=application/x-sigilcraft-project'";
+    const std::string command =
+        "bash '" SC_PEERS "/install_check.sh' '" SC_BINARY_DIR "' '" + (dir / "prefix") + "' '" +
+        (dir / "logo.mkw") + "=application/x-sigilcraft-project' '" + (dir / "start.mkt") +
+        "=application/x-sigilcraft-template' '" + (dir / "logo") + "=application/x-sigilcraft-project'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
