@@ -176,8 +176,15 @@ void TdtpDocument::SetCurrentPageIndex(int index)
     DoPageChanged(CurrentPage());
 }
 
+void TdtpDocument::CheckRoomForPage() const
+{
+    if (PageCount() >= kMaxPageCount)
+        throw Exception("A document holds at most " + std::to_string(kMaxPageCount) + " pages");
+}
+
 int TdtpDocument::AddPage(std::unique_ptr<TdtpPage> page)
 {
+    CheckRoomForPage();
     if (!page) {
         page = std::make_unique<TdtpPage>();
         page->SetDocWidth(FDefaultPageWidth);
@@ -196,6 +203,7 @@ int TdtpDocument::AddPage(std::unique_ptr<TdtpPage> page)
 void TdtpDocument::InsertPage(int index, std::unique_ptr<TdtpPage> page)
 {
     if (index < 0 || index > PageCount()) throw Exception("Cannot insert a page at that position");
+    CheckRoomForPage();
     if (!page) {
         // A new page gets the document's default size, as pages added at the end do.
         page = std::make_unique<TdtpPage>();
@@ -268,6 +276,7 @@ void TdtpDocument::CopyPage(int fromIndex, int toIndex)
 {
     TdtpPage* source = GetPage(fromIndex);
     if (!source) return;
+    CheckRoomForPage();
     source->EnsureLoaded();
     std::unique_ptr<TdtpShape> clone = source->Clone();
     std::unique_ptr<TdtpPage> page(static_cast<TdtpPage*>(clone.release()));

@@ -36,7 +36,8 @@ enum TdtpDocPerformanceType : uint8_t { dpMemoryOverSpeed, dpSpeedOverMemory };
 enum TdtpViewStyleType : uint8_t { vsPrintLayout, vsNormal };
 enum TdtpProgressType : uint8_t { ptLoad, ptSave, ptPrint, ptWizard };
 
-constexpr int kMaxPageCount = 25;
+// Page streams are named with four digits ("Page%.4d.xml"), so a document holds at most this many pages.
+constexpr int kMaxPageCount = 9999;
 // The undo list gives up its oldest user actions once it holds this many bytes (10 MB + 1).
 constexpr size_t kUndoLimit = 10485761;
 // Archive stream names of a page and its thumbnail; numbers are page index + 1.
@@ -378,6 +379,8 @@ protected:
     bool FIsLoading = false;
 
 private:
+    // Raises when one more page would pass kMaxPageCount.
+    void CheckRoomForPage() const;
     void FinishSave();
     void SaveStoredThumbnail(TdtpPage& page, int number);
     void LoadStoredThumbnail(TdtpPage& page, int number);

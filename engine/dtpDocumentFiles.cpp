@@ -237,8 +237,7 @@ void TdtpDocument::LoadFromArchive()
         int count = 0;
         for (int i = 0; i < FArchive->StreamCount(); ++i)
             count = std::max(count, PageNumberOf(FArchive->GetStreamName(i)));
-        // A document never holds more pages than the program lets the user make; a stream numbered beyond
-        // that is damage and would only make thousands of empty pages.
+        // Four digits name at most kMaxPageCount pages; the pages are empty stubs until shown.
         count = std::min(count, kMaxPageCount);
 
         if (FFontEmbedding && FArchive->StreamExists(kFontsStream)) {

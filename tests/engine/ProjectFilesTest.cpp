@@ -287,14 +287,40 @@ TEST_F(ProjectFilesTest, MissingPageStreamsStillCountAndFailWhenShown)
     EXPECT_EQ(reloaded.ShapeCount(), 0);
 }
 
-TEST_F(ProjectFilesTest, PageNumbersBeyondThePageLimitAreDamage)
+TEST_F(ProjectFilesTest, PageNumbersAreFourDigits)
 {
     TMemoryStream archive = ArchiveWith({{"Index.xml", "<Document/>"},
                                          {"Page0001.xml", "<Page><Index>1</Index></Page>"},
-                                         {"Page8896.xml", "<Page><Index>8896</Index></Page>"},
+                                         {"Page0896.xml", "<Page><Index>896</Index></Page>"},
                                          {"PageXY12.xml", ""}});
     TdtpDocument document;
     document.LoadFromStream(archive);
+    EXPECT_EQ(document.PageCount(), 896);
+}
+
+TEST_F(ProjectFilesTest, EveryPageSavedReopens)
+{
+    TdtpDocument original;
+    while (original.PageCount() < 30) original.AddPage();
+    original.CopyPage(0, 30);
+    original.InsertPage(3);
+    ASSERT_EQ(original.PageCount(), 32);
+    const std::string file = dir / "many.mkw";
+    original.SaveToFile(file);
+    TdtpDocument reloaded;
+    reloaded.LoadFromFile(file);
+    EXPECT_EQ(reloaded.PageCount(), 32);
+}
+
+TEST_F(ProjectFilesTest, NoPageOperationPassesThePageLimit)
+{
+    TdtpDocument document;
+    document.SetPageCount(kMaxPageCount);
+    const std::string refused = "A document holds at most 9999 pages";
+    EXPECT_EQ(ErrorOf([&] { document.AddPage(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { document.InsertPage(0); }), refused);
+    EXPECT_EQ(ErrorOf([&] { document.CopyPage(0, 1); }), refused);
+    EXPECT_EQ(ErrorOf([&] { document.SetPageCount(kMaxPageCount + 1); }), "Invalid page count");
     EXPECT_EQ(document.PageCount(), kMaxPageCount);
 }
 
