@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -50,6 +51,7 @@ bool IsPlainFileEntry(zip_t* archive, zip_uint64_t index)
 struct TEntry {
     zip_uint64_t Index;
     std::string FileName;
+    uint64_t Size;  // as declared
 };
 
 // Checks the whole pack against the limits before a single file is written.
@@ -62,6 +64,7 @@ std::vector<TEntry> PlanEntries(zip_t* archive, const TPackLimits& limits, TPack
                                 " entries");
     std::vector<TEntry> entries;
     uint64_t total = 0;
+    uint64_t packed = 0;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         // Names without the UTF-8 flag are read as code page 437, which turns control bytes into symbols;
         // the stored bytes are checked as well.
@@ -81,24 +84,31 @@ std::vector<TEntry> PlanEntries(zip_t* archive, const TPackLimits& limits, TPack
         if (info.size > limits.MaxTotalBytes || total > limits.MaxTotalBytes)
             throw EContentPackError(std::string(kBadPack) + ": it unpacks to more than " +
                                     std::to_string(limits.MaxTotalBytes) + " bytes");
-        entries.push_back({index, std::move(fileName)});
+        if (info.valid & ZIP_STAT_COMP_SIZE) packed += info.comp_size;
+        entries.push_back({index, std::move(fileName), info.size});
     }
+    // Sizes are below MaxTotalBytes here, so the product cannot overflow for any sane limit.
+    if (total > std::max<uint64_t>(packed, 1) * limits.MaxExpansion)
+        throw EContentPackError(std::string(kBadPack) + ": it unpacks to more than " +
+                                std::to_string(limits.MaxExpansion) + " times its size");
     return entries;
 }
 
-void WriteEntry(zip_t* archive, const TEntry& entry, const std::string& folder, uint64_t& budget)
+void WriteEntry(zip_t* archive, const TEntry& entry, const std::string& folder)
 {
     std::unique_ptr<zip_file_t, TZipFileCloser> source(zip_fopen_index(archive, entry.Index, 0));
     if (!source) throw EContentPackError(std::string(kBadPack) + ": " + zip_strerror(archive));
     TSafeFileWriter writer(folder + "/" + entry.FileName);
+    uint64_t budget = entry.Size;
     std::array<char, 65536> buffer;
     for (;;) {
         const zip_int64_t read = zip_fread(source.get(), buffer.data(), buffer.size());
         if (read < 0) throw EContentPackError(std::string(kBadPack) + ": " + zip_file_strerror(source.get()));
         if (read == 0) break;
-        // The declared sizes were checked already; this holds against a pack that lies about them.
+        // The declared sizes were checked already; this holds against an entry that lies about its own.
         if (static_cast<uint64_t>(read) > budget)
-            throw EContentPackError(std::string(kBadPack) + ": it unpacks to more than it declares");
+            throw EContentPackError(std::string(kBadPack) + ": \"" + entry.FileName +
+                                    "\" unpacks to more than it declares");
         budget -= static_cast<uint64_t>(read);
         writer.Stream().WriteBuffer(buffer.data(), static_cast<size_t>(read));
     }
@@ -110,10 +120,9 @@ TPackResult Unpack(zip_t* archive, const std::string& folder, const TPackLimits&
 {
     TPackResult result;
     const std::vector<TEntry> entries = PlanEntries(archive, limits, result);
-    uint64_t budget = limits.MaxTotalBytes;
     for (const TEntry& entry : entries) {
         if (onPump) onPump();
-        WriteEntry(archive, entry, folder, budget);
+        WriteEntry(archive, entry, folder);
         result.Written.push_back(entry.FileName);
     }
     for (const std::string& name : result.Skipped)

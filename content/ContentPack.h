@@ -21,6 +21,9 @@ class EContentPackError : public Exception {
 struct TPackLimits {
     uint64_t MaxTotalBytes = uint64_t{2} << 30;
     uint64_t MaxEntries = 20000;
+    // Unpacked bytes per packed byte of the whole pack. Pictures and templates are compressed already and
+    // deflate by little; a pack that claims far more is a bomb.
+    uint64_t MaxExpansion = 100;
 };
 
 struct TPackResult {
@@ -37,7 +40,8 @@ inline constexpr size_t kMaxPackNameBytes = 200;
 // entries whose names cannot become a file are skipped. Each file is written under a temporary name and
 // renamed over the target, so a file already there is replaced whole, a symbolic link in its place is
 // replaced rather than followed, and a failed entry leaves nothing behind. The limits are checked against
-// the sizes the pack declares before anything is written, and again against the bytes really read.
+// the sizes the pack declares before anything is written, and each entry stops at its declared size: more
+// data than declared is damage.
 // Raises EContentPackError for a pack it cannot read (files of entries before a damaged one stay) and
 // EStreamError when a file cannot be written. onPump, when set, runs between entries.
 TPackResult UnpackContentPack(const std::string& zipFile, const std::string& folder,

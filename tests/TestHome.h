@@ -64,6 +64,10 @@ inline int RunUnprivileged(const std::function<int()>& check)
     const pid_t child = fork();
     if (child < 0) return 100;
     if (child == 0) {
+        // A child forked after Qt's painting threads started waits for them for ever (only the forking
+        // thread survives a fork); it fails instead. ctest runs each test in a fresh process, where no such
+        // threads exist yet.
+        alarm(120);
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(101);
         _exit(check());
     }

@@ -133,8 +133,10 @@ TEST_F(ContentPack, PacksBeyondTheLimitsWriteNothing)
         TPackLimits Limits;
         bool Fits;
     } cases[] = {
-        {"big.zip", {1 << 20, 100}, false},
-        {"big.zip", {3 << 20, 100}, true},
+        {"big.zip", {1 << 20, 100, 2000}, false},
+        {"big.zip", {3 << 20, 100, 2000}, true},
+        // 3 MiB of zeros packed into a few KiB: a bomb by its ratio alone.
+        {"big.zip", {3 << 20, 100, 100}, false},
         {"many.zip", {1 << 20, 10}, false},
         {"many.zip", {1 << 20, 50}, true},
     };
@@ -149,6 +151,20 @@ TEST_F(ContentPack, PacksBeyondTheLimitsWriteNothing)
             EXPECT_TRUE(Names(folder.Path()).empty()) << c.Pack;
         }
     }
+}
+
+TEST_F(ContentPack, AnEntryStopsAtTheSizeItDeclares)
+{
+    // Its headers say 1,000 bytes; its data inflates to 64 MiB.
+    TPackLimits roomy;
+    roomy.MaxExpansion = 1u << 20;
+    try {
+        UnpackContentPack(Pack("liar.zip"), FTarget, roomy);
+        ADD_FAILURE() << "an entry larger than declared was accepted";
+    } catch (const EContentPackError& error) {
+        EXPECT_EQ(error.Message(), "Bad content pack: \"Liar.png\" unpacks to more than it declares");
+    }
+    EXPECT_EQ(Names(FTarget), std::set<std::string>{"Before.png"});
 }
 
 TEST_F(ContentPack, BrokenPacksLeaveNoPartialFile)

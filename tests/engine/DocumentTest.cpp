@@ -217,7 +217,7 @@ TEST_F(FivePageDocumentTest, InsertedPagesTakeTheDocumentDefaultSize)
 
 TEST_F(FivePageDocumentTest, PageCountIsLimited)
 {
-    EXPECT_EQ(MessageOf([&] { document.SetPageCount(26); }), "Invalid page count");
+    EXPECT_EQ(MessageOf([&] { document.SetPageCount(kMaxPageCount + 1); }), "Invalid page count");
     EXPECT_EQ(MessageOf([&] { document.SetPageCount(-1); }), "Invalid page count");
     EXPECT_EQ(document.PageCount(), 5);
     document.SetPageCount(0);

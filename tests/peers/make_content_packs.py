@@ -10,6 +10,7 @@ big.zip        one entry of 3 MiB zeros (a few KiB packed)
 many.zip       50 small entries
 corrupt.zip    a good entry, then a stored entry whose data no longer matches its CRC
 truncated.zip  the first half of flat.zip
+liar.zip       a sound entry, then one whose headers declare 1,000 bytes but whose data inflates to 64 MiB
 """
 import os
 import stat
@@ -79,6 +80,20 @@ def main(folder):
         byte = raw.read(1)
         raw.seek(data)
         raw.write(bytes([byte[0] ^ 0xFF]))
+
+    with zipfile.ZipFile(join("liar.zip"), "w", zipfile.ZIP_DEFLATED) as pack:
+        pack.writestr("Before.png", b"a sound entry first")
+        pack.writestr("Liar.png", bytes(64 << 20))
+    with zipfile.ZipFile(join("liar.zip")) as pack:
+        info = pack.getinfo("Liar.png")
+    declared = (1000).to_bytes(4, "little")
+    with open(join("liar.zip"), "r+b") as raw:
+        raw.seek(info.header_offset + 22)  # uncompressed size in the local header
+        raw.write(declared)
+        data = raw.seek(0) or raw.read()
+        central = data.rfind(b"PK\x01\x02")  # the last central record is the liar's
+        raw.seek(central + 24)  # uncompressed size in the central record
+        raw.write(declared)
 
     with open(join("flat.zip"), "rb") as whole:
         data = whole.read()
