@@ -182,10 +182,16 @@ bool TContentDownloader::ListContentKeys(TContentKind kind, TSizeTable& sizes)
             return false;
         }
         Pump();
-        if (!listing.IsTruncated) return true;
+        if (!listing.IsTruncated) {
+            FListedSizes.insert(sizes.begin(), sizes.end());
+            return true;
+        }
         // A store that names no next page, or the same one again, would be listed forever.
         const std::string next = listing.NextPageMarker();
-        if (next.empty() || next == marker) return true;
+        if (next.empty() || next == marker) {
+            FListedSizes.insert(sizes.begin(), sizes.end());
+            return true;
+        }
         marker = next;
     }
     Failure("listing " + std::string(ContentKeyPrefix(kind)) + ": more than " +
@@ -274,7 +280,10 @@ bool TContentDownloader::DownloadPack(const std::string& key, const std::string&
 
 bool TContentDownloader::DownloadToFile(const std::string& key, TStream& target)
 {
-    return FStore && FStore->GetObject(ContentBucket, TS3Storage::EncodeKey(key), target);
+    const auto listed = FListedSizes.find(key);
+    const uint64_t maxBytes =
+        listed == FListedSizes.end() ? kMaxUnlistedDownload : listed->second + kDownloadMargin;
+    return FStore && FStore->GetObject(ContentBucket, TS3Storage::EncodeKey(key), target, maxBytes);
 }
 
 void TContentDownloader::Message(const std::string& text)

@@ -32,6 +32,11 @@
 
 enum class TContentKind { ckTemplates, ckObjects };
 
+// Room beyond a listed size (a store may have replaced the object since it was listed), and the cap of a
+// download whose key was not listed.
+inline constexpr uint64_t kDownloadMargin = uint64_t{1} << 20;
+inline constexpr uint64_t kMaxUnlistedDownload = uint64_t{256} << 20;
+
 inline constexpr char ContentBucket[] = "BVC_ContentDownloads";
 inline constexpr char TemplatesKeyPrefix[] = "MKWCanvas/Templates/";
 inline constexpr char ObjectsKeyPrefix[] = "MKWCanvas/Objects/";
@@ -96,7 +101,9 @@ public:
     bool ContentItemExists(TContentKind kind, std::string_view category, std::string_view name) const;
 
     // Lists every key of Kind page by page into sizes. False (after OnFailure) when a page cannot be listed
-    // or read; sizes then holds what was read and must not be used.
+    // or read; sizes then holds what was read and must not be used. The sizes listed also bound the
+    // downloads: a pack or item may bring its listed size and kDownloadMargin more, an unlisted one at most
+    // kMaxUnlistedDownload.
     bool ListContentKeys(TContentKind kind, TSizeTable& sizes);
     // The thumbnail pack of a category into its thumbnail folder, made when missing; announces the category
     // in OnMessage first. False after OnFailure.
@@ -128,4 +135,5 @@ private:
 
     std::shared_ptr<TS3Storage> FStore;
     std::string FContentFolder;  // ends with "/"
+    TSizeTable FListedSizes;     // every key listed so far, with its size
 };

@@ -6,6 +6,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -129,6 +130,7 @@ struct TS3Storage::THttpClient {
     TStream* Target = nullptr;       // the body of a 200 answer goes here when set
     std::vector<uint8_t> Collected;  // ... or here
     bool TooLarge = false;
+    uint64_t MaxBytes = 0;
     size_t Written = 0;
     std::string ErrorBody;
     std::exception_ptr Raised;  // from the caller's stream or status handler, raised again afterwards
@@ -152,6 +154,19 @@ size_t TS3Storage::THttpClient::OnHeader(char* data, size_t size, size_t count, 
             if (phraseStart != std::string_view::npos)
                 http.ReasonPhrase = TrimBlanks(rest.substr(phraseStart + 1));
         }
+    } else if (http.StatusCode == 200 && line.size() > 15 &&
+               SameText(line.substr(0, 15), "Content-Length:")) {
+        // An answer that announces more than it may bring is refused before its first byte.
+        const std::string_view value = TrimBlanks(line.substr(15));
+        uint64_t length = 0;
+        for (const char c : value) {
+            if (c < '0' || c > '9') break;
+            length = length > UINT64_MAX / 10 ? UINT64_MAX : length * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (length > http.MaxBytes) {
+            http.TooLarge = true;
+            return 0;
+        }
     }
     return size * count;
 }
@@ -165,10 +180,14 @@ size_t TS3Storage::THttpClient::OnBody(char* data, size_t size, size_t count, vo
             const size_t room = kMaxErrorBytes - std::min(kMaxErrorBytes, http.ErrorBody.size());
             http.ErrorBody.append(data, std::min(length, room));
         } else if (http.Target) {
+            if (http.Written + length > http.MaxBytes) {
+                http.TooLarge = true;
+                return 0;
+            }
             http.Written += length;  // counted first: a write that raises may still have moved some bytes
             http.Target->WriteBuffer(data, length);
         } else {
-            if (http.Collected.size() + length > kMaxListingBytes) {
+            if (http.Collected.size() + length > http.MaxBytes) {
                 http.TooLarge = true;
                 return 0;
             }
@@ -186,6 +205,7 @@ int TS3Storage::THttpClient::OnProgress(void* user, curl_off_t dlTotal, curl_off
 {
     auto& http = *static_cast<THttpClient*>(user);
     TS3Storage& owner = *http.Owner;
+    if (owner.FCancelled) return 1;
     if (!owner.OnStatus) return 0;
     try {
         owner.OnStatus(owner, TS3StatusReason::srReceiving, IntToText(dlNow) + "/" + IntToText(dlTotal));
@@ -193,7 +213,7 @@ int TS3Storage::THttpClient::OnProgress(void* user, curl_off_t dlTotal, curl_off
         http.Raised = std::current_exception();
         return 1;
     }
-    return 0;
+    return owner.FCancelled ? 1 : 0;
 }
 
 TS3Storage::TS3Storage(std::string accessKeyId, std::string secretKey, TS3Options options)
@@ -261,16 +281,22 @@ std::string TS3Storage::MakeAuthorizationHeader(std::string_view method, std::st
     return "Authorization: AWS " + FAccessKeyId + ":" + Base64Encode({digest, digestLength});
 }
 
-bool TS3Storage::GetObject(const std::string& bucket, const std::string& key, TStream& stream)
+bool TS3Storage::GetObject(const std::string& bucket, const std::string& key, TStream& stream,
+                           uint64_t maxBytes)
 {
-    return Request("/" + bucket + "/" + key, "", &stream, nullptr);
+    return Request("/" + bucket + "/" + key, "", &stream, nullptr, maxBytes);
+}
+
+void TS3Storage::Cancel()
+{
+    if (FHttp) FCancelled = true;
 }
 
 bool TS3Storage::ListBucket(const std::string& bucket, TMemoryStream& stream, const std::string& prefix,
                             const std::string& marker, const std::string& maxKeys)
 {
     return Request("/" + bucket, "?prefix=" + EncodePrefix(prefix) + "&marker=" + EncodeKey(marker), nullptr,
-                   &stream);
+                   &stream, kMaxListingBytes);
 }
 
 bool TS3Storage::RequestRunning()
@@ -280,7 +306,16 @@ bool TS3Storage::RequestRunning()
 
 bool TS3Storage::ListBuckets(TMemoryStream& stream)
 {
-    return Request("/", "", nullptr, &stream);
+    return Request("/", "", nullptr, &stream, kMaxListingBytes);
+}
+
+long TS3Storage::RequestDeadlineMs(uint64_t expectedBytes) const
+{
+    const uint64_t rate = std::max<uint64_t>(FOptions.MinimumRate, 1);
+    const uint64_t transfer = expectedBytes / rate * 1000 + expectedBytes % rate * 1000 / rate;
+    const uint64_t fixed = static_cast<uint64_t>(FOptions.ConnectTimeout.count()) +
+                           static_cast<uint64_t>(FOptions.StallTimeout.count()) * 1000;
+    return static_cast<long>(std::min<uint64_t>(fixed + transfer, LONG_MAX));
 }
 
 void TS3Storage::Fail(std::string firstLine, std::string_view body)
@@ -290,7 +325,7 @@ void TS3Storage::Fail(std::string firstLine, std::string_view body)
 }
 
 bool TS3Storage::Request(const std::string& resource, const std::string& query, TStream* target,
-                         TMemoryStream* replaced)
+                         TMemoryStream* replaced, uint64_t maxBytes)
 {
     if (gRequestRunning) {
         Fail("Another content download is still running.", "");
@@ -314,6 +349,8 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     }
     http.Owner = this;
     http.Target = target;
+    http.MaxBytes = maxBytes;
+    FCancelled = false;
     const int64_t startPosition = target ? target->Position() : 0;
     const bool appendingAtEnd = target && target->Size() == startPosition;
 
@@ -342,6 +379,7 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(std::max<int64_t>(1, FOptions.StallTimeout.count())));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, RequestDeadlineMs(target ? maxBytes : kExpectedListingBytes));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, http.ErrorText);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &http);
@@ -371,6 +409,8 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     }
     if (http.TooLarge)
         Fail("The answer of the content store is too large.", "");
+    else if (FCancelled)
+        Fail("Cancelled.", "");
     else if (result != CURLE_OK)
         Fail(http.ErrorText[0] ? http.ErrorText : curl_easy_strerror(result), "");
     else

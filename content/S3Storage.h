@@ -9,7 +9,9 @@
 // from anything else while another request runs) is refused, because the running request still owns its
 // client.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -35,7 +37,13 @@ struct TS3Options {
     std::chrono::milliseconds ConnectTimeout{15000};
     // A request that receives no byte for this long fails.
     std::chrono::seconds StallTimeout{30};
+    // Each request must end within ConnectTimeout + StallTimeout + the bytes it expects at this many bytes
+    // per second, so that a server trickling its answer cannot hold it (and every later one) for ever.
+    uint64_t MinimumRate = 16384;
 };
+
+// What a request expects when nothing better is known: listings are small, objects are capped.
+inline constexpr uint64_t kExpectedListingBytes = uint64_t{1} << 20;
 
 class TS3Storage {
 public:
@@ -54,8 +62,10 @@ public:
     static std::string EncodeKey(std::string_view key);
 
     // GET "/" Bucket "/" Key; Key is used as given (callers encode it with EncodeKey). On success the body is
-    // written into stream at its position; on failure nothing is left there.
-    bool GetObject(const std::string& bucket, const std::string& key, TStream& stream);
+    // written into stream at its position; on failure nothing is left there. A body longer than maxBytes
+    // (announced in Content-Length or as it arrives) fails with "The answer of the content store is too
+    // large."; the request's deadline is counted from maxBytes.
+    bool GetObject(const std::string& bucket, const std::string& key, TStream& stream, uint64_t maxBytes);
     // GET "/" Bucket "?prefix=" Prefix "&marker=" EncodeKey(Marker). maxKeys is not sent: the store's page
     // size of 1000 keys applies. On success stream holds the listing XML from position 0.
     bool ListBucket(const std::string& bucket, TMemoryStream& stream, const std::string& prefix,
@@ -73,6 +83,9 @@ public:
     const std::vector<std::string>& Errors() const { return FErrors; }
     // True only while a request of this client runs.
     bool HasHttpClient() const { return FHttp != nullptr; }
+    // Ends the running request (from a handler that runs while it waits, such as a wait window's Esc); it
+    // fails with "Cancelled.". Does nothing when no request runs.
+    void Cancel();
     // True while any client's request runs.
     static bool RequestRunning();
     const std::string& AccessKeyId() const { return FAccessKeyId; }
@@ -83,8 +96,9 @@ public:
 private:
     struct THttpClient;
     bool Request(const std::string& resource, const std::string& query, TStream* target,
-                 TMemoryStream* replaced);
+                 TMemoryStream* replaced, uint64_t maxBytes);
     void Fail(std::string firstLine, std::string_view body);
+    long RequestDeadlineMs(uint64_t expectedBytes) const;
 
     std::vector<std::string> FErrors;
     std::string FAccessKeyId;
@@ -93,6 +107,7 @@ private:
     std::string FProtocol;  // "https://" or "http://"
     std::string FHost;      // host[:port]
     std::unique_ptr<THttpClient> FHttp;
+    std::atomic<bool> FCancelled{false};
 };
 
 // The time in RFC 822 form with the local offset and English names whatever the locale:

@@ -1,6 +1,7 @@
 #include "content/ui/ContentWaitWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -52,6 +53,15 @@ TContentWaitWindow::TContentWaitWindow(QWidget* owner, int clientWidth, int clie
     AniIcon1 = new TAniIcon(this);
     AniIcon1->move(8, (clientHeight - kAnimationSize) / 2);
     CenterOnOwner();
+}
+
+void TContentWaitWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && OnCancel) {
+        OnCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TContentWaitWindow::SetWidthCentered(int width)

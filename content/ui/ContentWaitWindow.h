@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 // A small spinner that turns from the moment it is created.
 class TAniIcon : public QWidget {
@@ -33,8 +34,11 @@ public:
     void CenterOnOwner();
 
     TAniIcon* AniIcon1;
+    // Esc on the window: the caller ends what it waits for (TS3Storage::Cancel).
+    std::function<void()> OnCancel;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

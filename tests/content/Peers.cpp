@@ -229,6 +229,46 @@ std::string TSilentServer::LastRequest()
     return FLastRequest;
 }
 
+TStreamingServer::TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval)
+{
+    FSocket = LoopbackSocket(FPort);
+    if (FSocket < 0 || listen(FSocket, 8) != 0) {
+        ADD_FAILURE() << "cannot listen on loopback";
+        return;
+    }
+    FThread = std::thread([this, head = std::move(head), chunkSize, interval] {
+        const std::string chunk(chunkSize, 'x');
+        while (!FStop) {
+            pollfd ready{FSocket, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const int client = accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd readable{client, POLLIN, 0};
+                if (poll(&readable, 1, 2000) <= 0) break;
+                const ssize_t n = read(client, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, n);
+            }
+            bool open = send(client, head.data(), head.size(), MSG_NOSIGNAL) >= 0;
+            while (open && !FStop) {
+                open = send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) >= 0;
+                if (interval.count() > 0) std::this_thread::sleep_for(interval);
+            }
+            close(client);
+        }
+    });
+}
+
+TStreamingServer::~TStreamingServer()
+{
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    if (FSocket >= 0) close(FSocket);
+}
+
 std::string MakeContentPacks(const std::string& folder)
 {
     if (!HaveProgram("python3")) return "python3 is not installed (scripts/deps.sh installs it)";

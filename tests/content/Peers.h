@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -68,6 +69,21 @@ private:
     std::string FAnswer;
     std::mutex FLock;
     std::string FLastRequest;
+    std::thread FThread;
+};
+
+// Accepts connections on 127.0.0.1, reads each request's head, sends head and then chunks of chunkSize bytes
+// every interval until the client goes away or the server ends.
+class TStreamingServer {
+public:
+    TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval);
+    ~TStreamingServer();
+    std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
     std::thread FThread;
 };
 

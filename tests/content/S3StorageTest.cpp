@@ -13,6 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr uint64_t kAnySize = uint64_t{1} << 30;
+
 const std::string kPublishedSecret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
 
 TS3Options Loopback(const std::string& endpoint)
@@ -229,7 +231,7 @@ TEST_F(S3StorageServer, GetObjectAppendsTheBodyAtTheStreamPosition)
         if (key.ends_with('/')) continue;
         TMemoryStream stream;
         stream.WriteBuffer("head", 4);
-        ASSERT_TRUE(storage.GetObject(peers::kBucket, TS3Storage::EncodeKey(key), stream)) << key;
+        ASSERT_TRUE(storage.GetObject(peers::kBucket, TS3Storage::EncodeKey(key), stream, kAnySize)) << key;
         EXPECT_EQ(Text(stream), "head" + bytes) << key;
     }
     EXPECT_GT(statusCalls, 0);
@@ -241,7 +243,8 @@ TEST_F(S3StorageServer, FailuresGiveFalseWithTheServersAnswer)
     TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(FServer.Endpoint()));
     TMemoryStream stream;
     stream.WriteBuffer("keep", 4);
-    EXPECT_FALSE(storage.GetObject(peers::kBucket, TS3Storage::EncodeKey("MKWCanvas/missing.png"), stream));
+    EXPECT_FALSE(
+        storage.GetObject(peers::kBucket, TS3Storage::EncodeKey("MKWCanvas/missing.png"), stream, kAnySize));
     ASSERT_FALSE(storage.Errors().empty());
     EXPECT_EQ(storage.Errors()[0], "Http Result: Not Found");
     EXPECT_EQ(Text(stream), "keep");
@@ -312,12 +315,73 @@ TEST(S3StorageTransport, AServerThatNeverAnswersTimesOut)
     TMemoryStream stream;
     stream.WriteBuffer("keep", 4);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream));
+    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, kAnySize));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     ASSERT_FALSE(storage.Errors().empty());
     EXPECT_EQ(storage.Errors()[0].rfind("Http Result: ", 0), 0u);
     EXPECT_NE(storage.Errors()[0].find("slow"), std::string::npos) << storage.Errors()[0];
     EXPECT_EQ(Text(stream), "keep");
+}
+
+TEST(S3StorageTransport, ATrickledAnswerEndsAtItsDeadline)
+{
+    // One byte every 200 ms: never stalled, never done.
+    peers::TStreamingServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 1, 200ms);
+    TS3Options options = Loopback(server.Endpoint());
+    options.ConnectTimeout = 1000ms;
+    options.StallTimeout = 1s;
+    options.MinimumRate = 1000;  // 2,000 bytes expected: two seconds more
+    TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, options);
+    TMemoryStream stream;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, 2000));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 3500ms);
+    EXPECT_LT(took, 15s);
+    ASSERT_FALSE(storage.Errors().empty());
+    EXPECT_NE(storage.Errors()[0].find("imed out"), std::string::npos) << storage.Errors()[0];
+    EXPECT_EQ(stream.Size(), 0);
+    EXPECT_FALSE(TS3Storage::RequestRunning());
+}
+
+TEST(S3StorageTransport, TheWaitingSideCanCancel)
+{
+    peers::TStreamingServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 1, 100ms);
+    TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(server.Endpoint()));
+    int statuses = 0;
+    storage.OnStatus = [&](TS3Storage& sender, TS3StatusReason, const std::string&) {
+        if (++statuses == 5) sender.Cancel();
+    };
+    TMemoryStream stream;
+    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, kAnySize));
+    ASSERT_FALSE(storage.Errors().empty());
+    EXPECT_EQ(storage.Errors()[0], "Http Result: Cancelled.");
+    EXPECT_EQ(stream.Size(), 0);
+    // The next request starts afresh.
+    storage.OnStatus = nullptr;
+    peers::TSilentServer sound("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    TS3Storage other(peers::kAccessKeyId, peers::kSecretKey, Loopback(sound.Endpoint()));
+    EXPECT_TRUE(other.GetObject(peers::kBucket, "y", stream, kAnySize));
+}
+
+TEST(S3StorageTransport, AnAnswerBeyondItsSizeIsRefused)
+{
+    const struct {
+        const char* Head;
+        const char* Why;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\nConnection: close\r\n\r\n", "announced"},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "endless"},
+    };
+    for (const auto& c : cases) {
+        peers::TStreamingServer server(c.Head, 65536, 0ms);
+        TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(server.Endpoint()));
+        TMemoryStream stream;
+        EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, 1 << 20)) << c.Why;
+        ASSERT_FALSE(storage.Errors().empty()) << c.Why;
+        EXPECT_EQ(storage.Errors()[0], "Http Result: The answer of the content store is too large.") << c.Why;
+        EXPECT_EQ(stream.Size(), 0) << c.Why;
+    }
 }
 
 TEST(S3StorageTransport, AnExceptionOfTheStatusHandlerReachesTheCallerAfterCleanUp)
@@ -369,9 +433,12 @@ TEST(S3StorageWire, RequestsGoOutExactlyAsSigned)
          "/BVC_ContentDownloads"},
         {[&] { return storage.ListBucket(peers::kBucket, stream, "a b&c=d#", "", "1000"); },
          "GET /BVC_ContentDownloads?prefix=a%20b%26c%3Dd%23&marker= HTTP/1.1", "/BVC_ContentDownloads"},
-        {[&] { return storage.GetObject(peers::kBucket, TS3Storage::EncodeKey("a/../b c.png"), stream); },
+        {[&] {
+             return storage.GetObject(peers::kBucket, TS3Storage::EncodeKey("a/../b c.png"), stream,
+                                      kAnySize);
+         },
          "GET /BVC_ContentDownloads/a%2F..%2Fb%20c.png HTTP/1.1", "/BVC_ContentDownloads/a%2F..%2Fb%20c.png"},
-        {[&] { return storage.GetObject(peers::kBucket, "..", stream); },
+        {[&] { return storage.GetObject(peers::kBucket, "..", stream, kAnySize); },
          "GET /BVC_ContentDownloads/.. HTTP/1.1", "/BVC_ContentDownloads/.."},
     };
     for (const TCase& c : cases) {
@@ -409,7 +476,7 @@ TEST(S3StorageWire, TheStatusCodeDecides)
         TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, Loopback(server.Endpoint()));
         TMemoryStream stream;
         stream.WriteBuffer("head", 4);
-        EXPECT_EQ(storage.GetObject(peers::kBucket, "k", stream), c.Succeeds) << c.Answer;
+        EXPECT_EQ(storage.GetObject(peers::kBucket, "k", stream, kAnySize), c.Succeeds) << c.Answer;
         EXPECT_EQ(storage.Errors(), c.Errors) << c.Answer;
         EXPECT_EQ(Text(stream), c.Succeeds ? "headhi" : "head") << c.Answer;
     }

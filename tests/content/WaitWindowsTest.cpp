@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include "content/ui/unitMigrate.h"
 #include "content/ui/unitS3.h"
@@ -59,6 +60,20 @@ TEST_F(WaitWindows, StartAsDesigned)
     EXPECT_TRUE(s3->lblMessage->wordWrap());
     EXPECT_EQ(s3->lblMessage->size(), QSize(380, 53));
     EXPECT_TRUE(s3->ImgError->isHidden());
+}
+
+TEST_F(WaitWindows, EscAsksToCancel)
+{
+    TfrmS3Item* window = CreatefrmS3Item();
+    window->show();
+    int cancels = 0;
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(window, &other);
+    EXPECT_EQ(cancels, 0);
+    window->OnCancel = [&] { ++cancels; };
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    EXPECT_EQ(cancels, 1);
 }
 
 TEST_F(WaitWindows, WidthChangesCentreOnTheOwnerAgain)
