@@ -8,12 +8,15 @@
 
 #include "editor/unitMain.h"
 #include "engine/Units.h"
+#include "platform/Streams.h"
 
 int main(int argc, char* argv[])
 {
     int result = 0;
     try {
         InitializeUnits();
+        // Working files left in the temporary folder by a run that crashed in the middle of a save.
+        SweepStaleTemporaryFiles();
         QApplication application(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
         QApplication::setOrganizationName(QStringLiteral("Brightvane"));

@@ -600,11 +600,8 @@ void TkxStorage::SetWorkingSize(int64_t size)
         return;
     }
     if (FWorkingName.empty() && size > FMemoryCache) {
-        std::string pattern;
-        std::error_code error;
-        const fs::path folder = fs::temp_directory_path(error);
-        if (error) throw EStorageError(kNoTempFile);
-        pattern = (folder / "~TMPXXXXXX.tmp").string();
+        std::string pattern = TemporaryWorkingFilePattern();
+        if (pattern.empty()) throw EStorageError(kNoTempFile);
         const int handle = ::mkstemps(pattern.data(), 4);
         if (handle < 0) throw EStorageError(kNoTempFile);
         ::close(handle);

@@ -1,6 +1,7 @@
 #include "platform/Streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -22,16 +24,25 @@ int64_t ResolveSeek(int64_t offset, TSeekOrigin origin, int64_t position, int64_
 {
     int64_t base = 0;
     switch (origin) {
-        case TSeekOrigin::soBeginning: base = 0; break;
-        case TSeekOrigin::soCurrent: base = position; break;
-        case TSeekOrigin::soEnd: base = size; break;
+        case TSeekOrigin::soBeginning:
+            base = 0;
+            break;
+        case TSeekOrigin::soCurrent:
+            base = position;
+            break;
+        case TSeekOrigin::soEnd:
+            base = size;
+            break;
     }
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
         throw EStreamError("Invalid stream position");
     return base + offset;
 }
 
-std::string SystemMessage(int error) { return std::strerror(error); }
+std::string SystemMessage(int error)
+{
+    return std::strerror(error);
+}
 
 }  // namespace
 
@@ -63,7 +74,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count)
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
     int64_t left = count;
     while (left > 0) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+        const size_t chunk =
+            static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
         source.ReadBuffer(buffer.data(), chunk);
         WriteBuffer(buffer.data(), chunk);
         left -= static_cast<int64_t>(chunk);
@@ -130,7 +142,10 @@ void TMemoryStream::LoadFromStream(TStream& source)
     FPosition = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& target) const { target.WriteBuffer(FData.data(), FData.size()); }
+void TMemoryStream::SaveToStream(TStream& target) const
+{
+    target.WriteBuffer(FData.data(), FData.size());
+}
 
 void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
@@ -138,7 +153,10 @@ void TMemoryStream::LoadFromFile(const std::string& fileName)
     FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& fileName) const { WriteFileAtomically(fileName, FData); }
+void TMemoryStream::SaveToFile(const std::string& fileName) const
+{
+    WriteFileAtomically(fileName, FData);
+}
 
 // --- TSpanStream ---
 
@@ -151,7 +169,10 @@ size_t TSpanStream::Read(void* buffer, size_t count)
     return n;
 }
 
-size_t TSpanStream::Write(const void*, size_t) { throw EWriteError(kWriteError); }
+size_t TSpanStream::Write(const void*, size_t)
+{
+    throw EWriteError(kWriteError);
+}
 
 int64_t TSpanStream::Seek(int64_t offset, TSeekOrigin origin)
 {
@@ -160,7 +181,10 @@ int64_t TSpanStream::Seek(int64_t offset, TSeekOrigin origin)
     return static_cast<int64_t>(FPosition);
 }
 
-void TSpanStream::SetSize(int64_t) { throw EStreamError("Stream is read-only"); }
+void TSpanStream::SetSize(int64_t)
+{
+    throw EStreamError("Stream is read-only");
+}
 
 // --- TFileStream ---
 
@@ -248,6 +272,74 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName)
     return bytes;
 }
 
+// --- Temporary files ---
+
+namespace {
+
+constexpr std::string_view kWorkingFilePrefix = "~TMPsigilcraft.";
+
+bool ProcessIsGone(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The process id that follows prefix in name, 0 when there is none.
+pid_t PidAfter(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
+    name.remove_prefix(prefix.size());
+    pid_t pid = 0;
+    size_t digits = 0;
+    for (; digits < name.size() && digits < 9 && name[digits] >= '0' && name[digits] <= '9'; ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
+}
+
+// Removes the files of folder named prefix pid "." ... ".tmp" that belong to this user and whose process
+// has gone. A link or folder of such a name is left alone.
+int SweepFolder(const std::filesystem::path& folder, std::string_view prefix)
+{
+    int removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const pid_t pid = PidAfter(name, prefix);
+        if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+// A rename is durable only once the folder that holds the name is on disk too.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
+    ::fsync(handle);
+    ::close(handle);
+}
+
+}  // namespace
+
+std::string TemporaryWorkingFilePattern()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    return (folder / (std::string(kWorkingFilePrefix) + std::to_string(::getpid()) + ".XXXXXX.tmp")).string();
+}
+
+int SweepStaleTemporaryFiles()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? 0 : SweepFolder(folder, kWorkingFilePrefix);
+}
+
 // --- TSafeFileWriter ---
 
 TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileName)
@@ -255,6 +347,9 @@ TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileNa
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     const std::filesystem::path target(fileName);
+    // What an earlier save of this file left when its process died goes first.
+    SweepFolder(target.parent_path().empty() ? "." : target.parent_path(),
+                "." + target.filename().string() + ".");
     for (int attempt = 0; attempt < 16 && !FStream; ++attempt) {
         const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                                  std::to_string(counter++) + "." + std::to_string(random() % 100000) + ".tmp";
@@ -287,6 +382,7 @@ void TSafeFileWriter::Commit()
     if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)
         throw EFCreateError("Cannot create file \"" + FFileName + "\". " + SystemMessage(errno));
     FCommitted = true;
+    SyncFolder(std::filesystem::path(FFileName).parent_path());
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes)

@@ -1,7 +1,7 @@
 #pragma once
-// Byte streams with the class library's semantics: Read and Write move at most the count asked and return what
-// they moved; ReadBuffer and WriteBuffer insist on the whole count and raise otherwise. Seek past the end is
-// allowed; a later Write fills the gap with zeros.
+// Byte streams with the class library's semantics: Read and Write move at most the count asked and return
+// what they moved; ReadBuffer and WriteBuffer insist on the whole count and raise otherwise. Seek past the
+// end is allowed; a later Write fills the gap with zeros.
 
 #include <cstddef>
 #include <cstdint>
@@ -130,3 +130,13 @@ private:
 };
 
 void WriteFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
+
+// Temporary files carry the id of the process that made them, so that those left by a process that died
+// (a crash in the middle of a save) can be told from those of a save running now:
+//   "." name "." pid "." ... ".tmp"          beside the file a TSafeFileWriter replaces
+//   "~TMPsigilcraft." pid "." ... ".tmp"     a working file in the temporary folder
+// The folder-wide pattern for mkstemps (its last 4 characters are the ".tmp" suffix).
+std::string TemporaryWorkingFilePattern();
+// Removes this user's temporary working files of processes that no longer run from the temporary folder;
+// start-up runs it. Returns how many went.
+int SweepStaleTemporaryFiles();

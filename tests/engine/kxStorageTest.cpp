@@ -527,7 +527,7 @@ TEST_F(kxStorageTempFolder, WorkingStoreSpillsToATemporaryFileThatResetDeletes)
         Put(storage, "large", RandomBytes(100000, 4));
         const auto files = TempFiles();
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(files[0].rfind("~TMP", 0), 0u);
+        EXPECT_EQ(files[0].rfind("~TMPsigilcraft." + std::to_string(::getpid()) + ".", 0), 0u);
         EXPECT_EQ(files[0].substr(files[0].size() - 4), ".tmp");
         EXPECT_EQ(storage.FileName(), "");  // a temporary working file is not the archive's file
         storage.DeleteStream("large");      // stays a file while it shrinks

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Streams.h"
@@ -29,6 +31,21 @@ private:
     std::string FPath;
 };
 
+// The id of a process that has ended: a child that exits at once, reaped.
+pid_t DeadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+void Touch(const std::string& path)
+{
+    WriteFileAtomically(path, std::vector<uint8_t>{1});
+}
+
 }  // namespace
 
 TEST(MemoryStream, ReadWriteSeekFollowTheClassLibrary)
@@ -55,7 +72,8 @@ TEST(FileStream, OpenErrorsNameTheFile)
         TFileStream missing(dir / "missing.bin", fmOpenRead);
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.bin") + "\""), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.bin") + "\""),
+                  std::string::npos);
     }
     EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);  // a folder is no file
 }
@@ -71,6 +89,50 @@ TEST(FileStream, WritesAndReadsBack)
     TMemoryStream in;
     in.LoadFromFile(dir / "a.bin");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.Memory()), 5), "hello");
+}
+
+TEST(SafeFileWriter, RemovesWhatADeadSaveOfTheSameFileLeft)
+{
+    TempDir dir;
+    const std::string dead = std::to_string(DeadPid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {dir / (".doc.mkw." + dead + ".0.17.tmp")};
+    const std::vector<std::string> kept = {
+        dir / (".doc.mkw." + alive + ".0.17.tmp"),     // a save running in another process
+        dir / (".other.mkw." + dead + ".0.17.tmp"),    // another file's: swept when that file is saved
+        dir / (".doc.mkw." + dead + ".0.17.tmp.bak"),  // not ours
+        dir / (".doc.mkw.x" + dead + ".tmp"),
+    };
+    for (const std::string& name : stale) Touch(name);
+    for (const std::string& name : kept) Touch(name);
+    WriteFileAtomically(dir / "doc.mkw", std::vector<uint8_t>{7});
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST(TemporaryFiles, StartUpSweepsWorkingFilesOfDeadProcessesOnly)
+{
+    TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    std::string mine = TemporaryWorkingFilePattern();
+    ASSERT_EQ(mine.rfind(dir / "~TMPsigilcraft.", 0), 0u) << mine;
+    const int handle = ::mkstemps(mine.data(), 4);
+    ASSERT_GE(handle, 0);
+    ::close(handle);
+    const std::string dead = dir / ("~TMPsigilcraft." + std::to_string(DeadPid()) + ".AbC123.tmp");
+    const std::string foreign = dir / "~TMPAbC123.tmp";
+    Touch(dead);
+    Touch(foreign);
+    EXPECT_EQ(SweepStaleTemporaryFiles(), 1);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(foreign));
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(SafeFileWriter, ReplacesAtomicallyAndLeavesTheOldFileOnFailure)
