@@ -255,6 +255,10 @@ struct TGifWriterCloser {
     }
 };
 
+// A logical screen is kept around its first frame up to this size, or this many times the frame's.
+constexpr int64_t kPlainScreenPixels = int64_t{2048} * 2048;
+constexpr int64_t kScreenPerFramePixels = 16;
+
 struct TColorMapFree {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
@@ -295,9 +299,18 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
     if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
         throw ERasterError("GIF image has no pixels");
     // A frame reaching past the logical screen widens the picture rather than being cut.
-    const int64_t screenWidth = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
-    const int64_t screenHeight = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
+    int64_t screenWidth = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
+    int64_t screenHeight = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
+    // The screen around a frame holds no data: a few bytes may claim a screen of a gigabyte around one
+    // pixel. A screen far larger than its frame is dropped and the picture is the frame alone.
+    const int64_t framePixels = int64_t{frame.Width} * frame.Height;
+    if (screenWidth * screenHeight > std::max(kPlainScreenPixels, framePixels * kScreenPerFramePixels)) {
+        screenWidth = frame.Width;
+        screenHeight = frame.Height;
+    }
     if (screenWidth * screenHeight > TBitmap32::kMaxPixels) throw ERasterError("GIF image is too large");
+    const int left = screenWidth == frame.Width && screenHeight == frame.Height ? 0 : frame.Left;
+    const int top = screenWidth == frame.Width && screenHeight == frame.Height ? 0 : frame.Top;
 
     // The frame is decoded before the screen is allocated, and grows line by line, so a file that claims a
     // large picture but holds little data fails before much memory is taken.
@@ -311,7 +324,7 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
     bitmap.SetSize(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
     for (size_t i = 0; i < rows.size(); ++i) {
         const GifPixelType* line = indexes.data() + i * frameWidth;
-        TColor32* out = bitmap.ScanLine(frame.Top + rows[i]) + frame.Left;
+        TColor32* out = bitmap.ScanLine(top + rows[i]) + left;
         for (int x = 0; x < frame.Width; ++x) {
             const int index = line[x];
             if (index == transparent) continue;

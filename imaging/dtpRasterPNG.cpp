@@ -82,6 +82,8 @@ public:
         const int depth = png_get_bit_depth(FPng, FInfo);
         FWidth = png_get_image_width(FPng, FInfo);
         FHeight = png_get_image_height(FPng, FInfo);
+        FPixelBytes = (uint64_t{FWidth} * png_get_channels(FPng, FInfo) * static_cast<unsigned>(depth) + 7) /
+                      8 * FHeight;
         FHasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(FPng, FInfo, PNG_INFO_tRNS);
         if (depth == 16) png_set_strip_16(FPng);
         if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(FPng);
@@ -113,6 +115,8 @@ public:
 
     uint32_t Width() const { return FWidth; }
     uint32_t Height() const { return FHeight; }
+    // The pixel bytes the image data inflates to at least, filter bytes left out.
+    uint64_t PixelBytes() const { return FPixelBytes; }
     bool HasAlpha() const { return FHasAlpha; }
     const char* Message() const { return FState.Message; }
     size_t Consumed() const { return FState.Position; }
@@ -123,6 +127,7 @@ private:
     png_infop FInfo = nullptr;
     uint32_t FWidth = 0;
     uint32_t FHeight = 0;
+    uint64_t FPixelBytes = 0;
     bool FHasAlpha = false;
 };
 
@@ -190,14 +195,37 @@ std::span<const uint8_t> WholeChunks(std::span<const uint8_t> bytes)
     return bytes;
 }
 
+// The bytes of image data (IDAT chunks) among whole chunks.
+uint64_t ImageDataBytes(std::span<const uint8_t> bytes)
+{
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;
+    uint64_t total = 0;
+    for (size_t position = kSignature; position + kHeader <= bytes.size();) {
+        const uint8_t* chunk = bytes.data() + position;
+        const uint32_t length =
+            uint32_t{chunk[0]} << 24 | uint32_t{chunk[1]} << 16 | uint32_t{chunk[2]} << 8 | chunk[3];
+        if (length > bytes.size() - position - kHeader) break;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) total += length;
+        position += kHeader + length + kCrc;
+    }
+    return total;
+}
+
+// Deflate turns one byte into at most about 1032; a picture whose data could not fill it even at that rate
+// is refused before its bitmap is allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 // Decodes into bitmap; returns whether the file carries transparency (an alpha channel or tRNS).
 bool DecodePng(std::span<const uint8_t> bytes, TBitmap32& bitmap, size_t* consumed, int32_t* width,
                int32_t* height)
 {
-    TPngDecoder decoder(WholeChunks(bytes));
+    const std::span<const uint8_t> chunks = WholeChunks(bytes);
+    TPngDecoder decoder(chunks);
     if (!decoder.ReadHeader()) throw ERasterError(decoder.Message());
     if (uint64_t{decoder.Width()} * decoder.Height() > TBitmap32::kMaxPixels)
         throw ERasterError("PNG image is too large");
+    if (ImageDataBytes(chunks) * kMaxInflateRatio < decoder.PixelBytes())
+        throw ERasterError("PNG file is truncated");
     *width = static_cast<int32_t>(decoder.Width());
     *height = static_cast<int32_t>(decoder.Height());
     bitmap.SetSize(*width, *height);

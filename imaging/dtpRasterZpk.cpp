@@ -245,8 +245,10 @@ void TZpkImage::ReadFrame(TStream& stream, std::vector<uint8_t>& buffer)
             return;
         }
         default:
-            buffer.resize(frameSize);
+            // The codec sizes the buffer once it knows it can read the frame: an unknown codec byte must not
+            // cost a frame's worth of memory first.
             DecompressOther(FHeader.Compression, stream, buffer);
+            if (buffer.size() != frameSize) Corrupted();
             return;
     }
 }

@@ -52,8 +52,9 @@ public:
     const TZpkHeader& Header() const { return FHeader; }
 
 protected:
-    // The decoder for compression values other than raw and the pipeline: fills buffer (sized to the frame)
-    // from the stream. This class knows no other codec.
+    // The decoder for compression values other than raw and the pipeline: sizes buffer to the frame
+    // (Header().FrameSize()) once it has checked what it reads, and fills it from the stream. This class
+    // knows no other codec.
     virtual void DecompressOther(uint8_t compression, TStream& stream, std::vector<uint8_t>& buffer);
     // Sizes bitmap to the header's width and height and fills it from the planes in buffer.
     virtual void PlanesToBitmap(const std::vector<uint8_t>& buffer, TBitmap32& bitmap);

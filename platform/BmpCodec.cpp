@@ -1,5 +1,6 @@
 #include "platform/BmpCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -165,10 +166,16 @@ void DecodeRow(const TBmpLayout& l, const uint8_t* row, TColor32* out)
 
 // Expands run-length data into one palette index per pixel, bottom row first. Pixels that a delta or an early
 // end of line skips keep index 0; runs past the right edge are clipped; data after the last row is ignored.
+// Runs of two bytes give at most 255 pixels each; end-of-line and delta codes may skip more, but a picture
+// beyond this many pixels per byte of run data cannot be meant, and is refused before it is allocated.
+constexpr uint64_t kMaxRunPixelsPerByte = 128;
+constexpr uint64_t kPlainRunPixels = uint64_t{2048} * 2048;
+
 std::vector<uint8_t> ExpandRuns(const TBmpLayout& l, TBinaryReader& r)
 {
     const size_t w = static_cast<size_t>(l.Width);
     const size_t h = static_cast<size_t>(l.Height);
+    r.Require(uint64_t{w} * h <= std::max(kPlainRunPixels, uint64_t{r.Remaining()} * kMaxRunPixelsPerByte));
     std::vector<uint8_t> indexes(w * h, 0);
     const bool nibbles = l.Compression == kBiRle4;
     size_t x = 0, y = 0;

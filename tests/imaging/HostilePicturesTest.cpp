@@ -1,0 +1,81 @@
+// Tiny files that claim huge pictures: the readers size what they allocate by the data the file holds, so
+// each one fails (or gives the little picture it holds) without taking memory for the size it claims.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PictureTools.h"
+#include "imaging/dtpRasterFormats.h"
+#include "imaging/dtpRasterGIF.h"
+#include "imaging/dtpRasterPNG.h"
+#include "imaging/dtpRasterZpk.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+// The process's peak resident size in KiB, as the kernel counts it.
+int64_t PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// Lets the peak start again from the current size (Linux 4.0 and later).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
+{
+    RegisterBmpFormat();
+    RegisterZpkFormat();
+    RegisterPngFormat();
+    RegisterGifFormat();
+    std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
+    const std::filesystem::path dir = mkdtemp(pattern.data());
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
+
+    const struct {
+        const char* File;
+        int Width, Height;  // 0: the load fails
+    } cases[] = {
+        {"screen.gif", 1, 1},  // the frame alone: its screen holds no data
+        {"tworows.png", 0, 0},
+        {"codec.zpk", 0, 0},
+        {"runs.bmp", 0, 0},
+    };
+    for (const auto& c : cases) {
+        ResetPeak();
+        const int64_t before = PeakResidentKiB();
+        TBitmap32 bitmap;
+        TdtpImageFiler filer;
+        filer.SetFileName((dir / c.File).string());
+        bool failed = false;
+        try {
+            filer.Load(&bitmap);
+        } catch (const Exception& error) {
+            failed = true;
+            EXPECT_FALSE(error.Message().empty()) << c.File;
+            if (c.Width) ADD_FAILURE() << c.File << ": " << error.Message();
+        }
+        const int64_t grown = PeakResidentKiB() - before;
+        EXPECT_EQ(failed, c.Width == 0) << c.File;
+        if (!failed) {
+            EXPECT_EQ(bitmap.Width(), c.Width) << c.File;
+            EXPECT_EQ(bitmap.Height(), c.Height) << c.File;
+        }
+        // Each claims a gigabyte; a few megabytes of working memory is all any of them may take.
+        EXPECT_LT(grown, 32 * 1024) << c.File << " raised the peak by " << grown << " KiB";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

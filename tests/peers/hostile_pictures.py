@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Writes tiny pictures that claim huge sizes into a folder; none of them holds the data its size needs.
+
+    hostile_pictures.py <folder>
+
+screen.gif   35 bytes: a 1 x 1 frame on a 16384 x 16383 screen
+tworows.png  a 16384 x 16384 RGBA header followed by two rows of data
+codec.zpk    a 16384 x 16384 ZPK header whose compression byte names no codec
+runs.bmp     8-bit run-length data for 8388645 x 23 pixels that ends at once
+"""
+import os
+import struct
+import sys
+import zlib
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    join = lambda name: os.path.join(folder, name)
+
+    gif = (b"GIF89a" + struct.pack("<HHBBB", 16384, 16383, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+           + b"," + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02" + b"\x02\x44\x01\x00" + b";")
+    assert len(gif) == 35
+    with open(join("screen.gif"), "wb") as f:
+        f.write(gif)
+
+    side = 16384
+    rows = zlib.compress(bytes(2 * (1 + side * 4)), 9)
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0))
+           + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+    with open(join("tworows.png"), "wb") as f:
+        f.write(png)
+
+    with open(join("codec.zpk"), "wb") as f:
+        f.write(b"ZPK\x00" + struct.pack("<iii", side, side, 1) + bytes([8, 8, 8, 8, 0]) + b"\x07" + b"\x00\x00"
+                + bytes(64))
+
+    width, height = 8388645, 23
+    palette = bytes(256 * 4)
+    data = b"\x00\x01"  # end of picture
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(data), 2835, 2835, 256, 0)
+    offset = 14 + len(info) + len(palette)
+    header = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    with open(join("runs.bmp"), "wb") as f:
+        f.write(header + info + palette + data)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
