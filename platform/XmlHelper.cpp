@@ -175,7 +175,19 @@ std::string SaveDocument(const pugi::xml_document& document)
     std::ostringstream out;
     if (document.first_child().type() != pugi::node_declaration) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     document.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    // A reader turns a raw CR (and CR LF) in text into LF, as XML demands, so a CR the text holds is written
+    // as a character reference. The writer itself only ever writes LF, so every raw CR here is content.
+    std::string text = out.str();
+    if (text.find('\r') == std::string::npos) return text;
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\r')
+            escaped += "&#13;";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 }  // namespace xml

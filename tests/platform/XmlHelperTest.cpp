@@ -42,6 +42,20 @@ TEST(XmlHelper, WriterLeavesOutDefaultsAndReaderSuppliesItsOwn)
     EXPECT_EQ(xml::ReadIndex(shape, -1), 2);
 }
 
+TEST(XmlHelper, LineBreaksInTextSurviveASaveAndReload)
+{
+    // A reader normalises raw CR LF and CR to LF; the text must come back with its CRs all the same.
+    const std::string value = "a\r\nb\rc\nd\r";
+    pugi::xml_document doc;
+    xml::WriteString(doc.append_child("Shape"), "Text", value, "");
+    const std::string text = xml::SaveDocument(doc);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    pugi::xml_document back;
+    xml::LoadDocument(back, AsBytes(text), "bad");
+    EXPECT_EQ(xml::ReadString(back.document_element(), "Text", ""), value);
+}
+
 TEST(XmlHelper, ReadsCommaDecimalsAndFallsBackOnNonsense)
 {
     const std::string text = "<Page><PageWidth>5,5</PageWidth><Dpi>abc</Dpi><Zoom>1E-5</Zoom><Empty/>"
