@@ -442,21 +442,30 @@ void TdtpBitmapMask::Render(TByteMap& map, const TByteMap& source, const TRect& 
             default:
                 break;
         }
-        TBitmap32 target(map.Width(), map.Height());
-        target.Clear(FOutsideIsTransparent ? 0xFFFFFFFFu : 0xFF000000u);
         const int w = rect.Width(), h = rect.Height();
         // Width and Height are the right and bottom edges here.
         const TRect placed{PixelAt(rect.Left, w, Left()), PixelAt(rect.Top, h, Top()),
                            PixelAt(rect.Left, w, Width()), PixelAt(rect.Top, h, Height())};
-        picture.SetStretchFilter(TStretchFilter::sfLinear);
-        picture.SetDrawMode(TDrawMode::dmOpaque);
-        target.Draw(placed, picture.BoundsRect(), picture);
-        const TColor32* from = target.Bits();
-        uint8_t* to = map.Bits();
-        const size_t n = static_cast<size_t>(map.Width()) * map.Height();
-        for (size_t i = 0; i < n; ++i) {
-            const TColor32 c = from[i];
-            to[i] = static_cast<uint8_t>((((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3);
+        // Outside the picture the map is white (255) or black (0). Only the part of the picture's rectangle
+        // inside the map is stretched, into a bitmap of that part's size: the stretch samples by the
+        // position within the whole rectangle, so the pixels are those of a stretch onto the full map.
+        map.Clear(FOutsideIsTransparent ? 255 : 0);
+        const TRect clip = IntersectRect(placed, TRect{0, 0, map.Width(), map.Height()});
+        if (!clip.IsEmpty()) {
+            TBitmap32 target(clip.Width(), clip.Height());
+            picture.SetStretchFilter(TStretchFilter::sfLinear);
+            picture.SetDrawMode(TDrawMode::dmOpaque);
+            target.Draw(TRect{placed.Left - clip.Left, placed.Top - clip.Top, placed.Right - clip.Left,
+                              placed.Bottom - clip.Top},
+                        picture.BoundsRect(), picture);
+            for (int y = 0; y < target.Height(); ++y) {
+                const TColor32* from = target.ScanLine(y);
+                uint8_t* to = map.ScanLine(clip.Top + y) + clip.Left;
+                for (int x = 0; x < target.Width(); ++x) {
+                    const TColor32 c = from[x];
+                    to[x] = static_cast<uint8_t>((((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3);
+                }
+            }
         }
     }
     TdtpMask::Render(map, source, rect);

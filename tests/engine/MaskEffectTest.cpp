@@ -366,6 +366,36 @@ TEST_F(MaskEffectTest, PictureMaskWidthAndHeightAreTheRightAndBottomEdges)
         }
 }
 
+TEST_F(MaskEffectTest, APictureReachingOutsideTheMapIsStretchedAsOntoTheWholeMap)
+{
+    TBitmap32 picture(5, 3);
+    for (int i = 0; i < 15; ++i)
+        picture.Bits()[i] = Grey(uint8_t(17 * i), uint8_t(250 - 9 * i), uint8_t(5 * i));
+    TdtpBitmapMask mask;
+    mask.Image().SetBitmap(&picture);
+    mask.SetOutsideIsTransparent(true);
+    mask.SetLeft(-0.3f);
+    mask.SetTop(0.2f);
+    mask.SetWidth(0.9f);
+    mask.SetHeight(1.4f);
+    const TRect rect{3, 2, 33, 22};
+    TByteMap source(40, 26), map(40, 26);
+    mask.Render(map, source, rect);
+
+    // The stretch onto a white bitmap of the map's size, then each pixel's grey.
+    TBitmap32 whole(40, 26);
+    whole.Clear(0xFFFFFFFF);
+    picture.SetStretchFilter(TStretchFilter::sfLinear);
+    whole.Draw(TRect{-6, 6, 30, 30}, picture.BoundsRect(), picture);
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const TColor32 c = whole.Pixel(x, y);
+            ASSERT_EQ(map.Value(x, y), (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255)) / 3)
+                << x << "," << y;
+        }
+    EXPECT_EQ(map.Value(35, 3), 255);
+}
+
 TEST_F(MaskEffectTest, AnEmptyPictureGivesZeroAndFlippedFull)
 {
     TdtpBitmapMask mask;
