@@ -8,6 +8,7 @@
 #include "engine/dtpResource.h"
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
+#include "engine/effects/dtpMaskEffects.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -47,6 +48,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpSonyShape>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
+        // The mask effect, then its masks.
+        RegisterMaskEffects();
         // Resource classes; the resource unit also starts the thread that purges them.
         RegisterResourceClass<TdtpResource>();
         StartResourceThread();

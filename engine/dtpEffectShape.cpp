@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
+#include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
 // ---- Registry
@@ -78,6 +80,24 @@ void TdtpEffect::Changed()
     UpdateCache();
     AfterChange();
     if (FShape) FShape->Changed();
+}
+
+namespace {
+constexpr std::string_view kEffectProperty = "Effect:";
+}  // namespace
+
+void TdtpEffect::RecordUndo() const
+{
+    if (!FShape) return;
+    const TdtpDocument* document = FShape->Document();
+    // The XML is built only when someone keeps it.
+    if (!document || !(document->UndoEnabled() || document->RecordsRedo())) return;
+    const int index = FShape->IndexOfEffect(this);
+    if (index < 0) return;
+    pugi::xml_document scratch;
+    SaveToXml(scratch.append_child("Effect"));
+    FShape->RecordUndo(ckProperty, std::string(kEffectProperty) + IntToText(index),
+                       xml::SaveDocument(scratch));
 }
 
 void TdtpEffect::SetEnabled(bool value)
@@ -183,6 +203,25 @@ void TdtpEffectShape::DeleteEffect(int index)
     FEffects.erase(FEffects.begin() + index);
     InvalidateRender();
     Changed();
+}
+
+void TdtpEffectShape::SetPropertyByName(const std::string& name, const std::string& value)
+{
+    if (name.size() <= kEffectProperty.size() ||
+        !SameText(name.substr(0, kEffectProperty.size()), kEffectProperty)) {
+        TdtpShape::SetPropertyByName(name, value);
+        return;
+    }
+    TdtpEffect* effect = GetEffect(TextToInt(name.substr(kEffectProperty.size()), -1));
+    if (!effect) return;
+    pugi::xml_document scratch;
+    xml::LoadDocument(scratch, {reinterpret_cast<const uint8_t*>(value.data()), value.size()},
+                      "Effect parameters are corrupted");
+    // The parameters as they are now go to the other list, so that Redo (or Undo after Redo) finds them.
+    effect->RecordUndo();
+    effect->BeforeChange();
+    effect->LoadFromXml(scratch.document_element());
+    effect->Changed();
 }
 
 void TdtpEffectShape::ClearEffects()

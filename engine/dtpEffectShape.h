@@ -47,6 +47,9 @@ public:
     virtual void AfterChange();
 
     void Changed();
+    // Setters call this before they change a parameter: the owner shape records the effect's parameters as
+    // they are, and one Undo brings them back whole.
+    void RecordUndo() const;
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
     int Source() const { return FSource; }
@@ -113,6 +116,9 @@ public:
     // The shape's rendering before any effect, kept while the chain runs for effects whose Source is -1.
     const TBitmap32* OwnRendering() const { return FOwnRendering.get(); }
 
+    // Besides the shape's properties, "Effect:<index>" gives the effect at that index the parameters its
+    // recorded XML holds; this is how an undo record of an effect's parameters is played back.
+    void SetPropertyByName(const std::string& name, const std::string& value) override;
     void Clear() override;
     bool HasEffects() const override;
     void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
