@@ -1,7 +1,9 @@
 #include "engine/dtpEffectShape.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
 #include "platform/XmlHelper.h"
 
@@ -27,7 +29,37 @@ const TEffectClassHolder& PlainEffectClass()
     return holder;
 }
 
+// An effect's undo record is named after its place in the list and holds its whole "Effect" element, so one
+// record brings back whatever one setter changed.
+constexpr std::string_view kEffectUndoPrefix = "Effect";
+
+std::string EffectUndoName(int index)
+{
+    return std::string(kEffectUndoPrefix) + std::to_string(index);
+}
+
+// The index an undo record name stands for; -1 when it names no effect.
+int EffectUndoIndex(std::string_view name)
+{
+    if (name.size() <= kEffectUndoPrefix.size() || name.size() > kEffectUndoPrefix.size() + 9 ||
+        name.substr(0, kEffectUndoPrefix.size()) != kEffectUndoPrefix)
+        return -1;
+    int index = 0;
+    for (const char c : name.substr(kEffectUndoPrefix.size())) {
+        if (c < '0' || c > '9') return -1;
+        index = index * 10 + (c - '0');
+    }
+    return index;
+}
+
 }  // namespace
+
+float ReadEffectLength(pugi::xml_node node, std::string_view name, float bound)
+{
+    // The reader gives 0 for a text that is no finite number; the bound is applied before narrowing, so a
+    // huge double never becomes an infinite float.
+    return static_cast<float>(std::clamp(xml::ReadFloat(node, name, 0), -double{bound}, double{bound}));
+}
 
 void RegisterEffectClass(std::string_view className, TdtpEffectFactory create, int flag)
 {
@@ -114,6 +146,16 @@ void TdtpEffect::LoadFromXml(pugi::xml_node node)
 {
     FEnabled = xml::ReadBool(node, "Enabled", false);
     FSource = xml::ReadInteger(node, "Source", kEffectSourceBitmap);
+}
+
+void TdtpEffect::RecordUndo()
+{
+    if (!FShape || !FShape->Document()) return;
+    const int index = FShape->IndexOfEffect(this);
+    if (index < 0) return;
+    pugi::xml_document scratch;
+    SaveToXml(scratch.append_child("Effect"));
+    FShape->RecordUndo(ckProperty, EffectUndoName(index), xml::SaveDocument(scratch));
 }
 
 const TBitmap32* TdtpEffect::GetSourceBitmap(const TBitmap32& bitmap) const
@@ -249,6 +291,26 @@ void TdtpEffectShape::CollectArchiveNames(std::vector<std::string>& list) const
 {
     TdtpShape::CollectArchiveNames(list);
     for (const auto& effect : FEffects) effect->CollectArchiveNames(list);
+}
+
+void TdtpEffectShape::SetPropertyByName(const std::string& name, const std::string& value)
+{
+    TdtpEffect* effect = GetEffect(EffectUndoIndex(name));
+    if (!effect) {
+        TdtpShape::SetPropertyByName(name, value);
+        return;
+    }
+    pugi::xml_document parameters;
+    xml::LoadDocument(parameters, {reinterpret_cast<const uint8_t*>(value.data()), value.size()},
+                      "Invalid effect parameters");
+    const pugi::xml_node element = parameters.document_element();
+    // A record made for another kind of effect (the list changed since) is not forced onto this one.
+    if (xml::ReadString(element, "ClassName", "") != effect->ClassName()) return;
+    // The current state goes on the redo list, as any setter's would.
+    effect->RecordUndo();
+    effect->BeforeChange();
+    effect->LoadFromXml(element);
+    effect->Changed();
 }
 
 void TdtpEffectShape::SaveToXml(pugi::xml_node node) const

@@ -61,6 +61,10 @@ public:
     bool KeepResult() const { return FKeepResult; }
     const TBitmap32* ResultCopy() const { return FResultCopy.get(); }
 
+protected:
+    // Setters call this before they store a new value, so that an undo brings back every parameter as it was.
+    void RecordUndo();
+
 private:
     friend class TdtpEffectShape;
 
@@ -70,6 +74,10 @@ private:
     bool FKeepResult = false;
     std::unique_ptr<TBitmap32> FResultCopy;
 };
+
+// A length (mm) read from an effect's XML: a text that is no finite number reads as 0, and anything beyond
+// +-bound is held there, so that no margin computed from a file asks for a giant render cache.
+float ReadEffectLength(pugi::xml_node node, std::string_view name, float bound);
 
 using TdtpEffectFactory = std::unique_ptr<TdtpEffect> (*)();
 
@@ -118,6 +126,8 @@ public:
     void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     void CollectArchiveNames(std::vector<std::string>& list) const override;
+    // Also takes the undo records of effect parameters: "Effect" and the effect's index, holding its XML.
+    void SetPropertyByName(const std::string& name, const std::string& value) override;
     void SaveToXml(pugi::xml_node node) const override;
     void LoadFromXml(pugi::xml_node node) override;
 
