@@ -115,6 +115,7 @@ void TdtpEffect::Changed()
 void TdtpEffect::SetEnabled(bool value)
 {
     if (value == FEnabled) return;
+    RecordUndo();
     FEnabled = value;
     AfterChange();
 }
@@ -122,6 +123,7 @@ void TdtpEffect::SetEnabled(bool value)
 void TdtpEffect::SetSource(int value)
 {
     if (value == FSource) return;
+    RecordUndo();
     FSource = value;
     Changed();
 }

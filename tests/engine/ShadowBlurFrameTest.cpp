@@ -589,10 +589,14 @@ TEST_F(ShadowBlurFrameTest, SettersAreUndoneOneAtATimeAndRedone)
     shadow->SetDeltaX(5);
     shadow->SetColor(clRed);
     frame->SetFrameRadius(3);
+    frame->SetEnabled(false);
     box->UpdateMargins();
     EXPECT_FLOAT_EQ(box->RenderMarginRight(), 7.25f);
-    ASSERT_EQ(document.UndoCount(), 3);
+    ASSERT_EQ(document.UndoCount(), 4);
 
+    document.Undo();
+    EXPECT_TRUE(frame->Enabled()) << "switching an effect off is undone too";
+    EXPECT_EQ(frame->FrameRadius(), 3);
     document.Undo();
     EXPECT_EQ(frame->FrameRadius(), 0);
     EXPECT_EQ(shadow->Color(), clRed);
@@ -608,5 +612,5 @@ TEST_F(ShadowBlurFrameTest, SettersAreUndoneOneAtATimeAndRedone)
     EXPECT_EQ(shadow->DeltaX(), 5);
     EXPECT_EQ(shadow->Color(), clRed);
     EXPECT_EQ(frame->FrameRadius(), 3);
-    EXPECT_TRUE(frame->Enabled());
+    EXPECT_FALSE(frame->Enabled());
 }
