@@ -178,6 +178,26 @@ void DefaultShadowIsMoved20By10AndBlurredWithWindow15()
         ASSERT_EQ(bitmap.Bits()[i], expected.Bits()[i]) << "pixel " << i % 140 << ", " << i / 140;
 }
 
+void OffsetRoundsTheExactProductHalfToEven()
+{
+    // 0.35f x 10 is 3.4999999 exactly but 3.5 once rounded to single precision.
+    const struct {
+        float DeltaX;
+        int Shift;
+    } cases[] = {{0.25f, 2}, {0.35f, 3}, {0.15f, 2}, {-0.25f, -2}, {-0.35f, -3}, {0.45f, 4}};
+    for (const auto& c : cases) {
+        TBitmap32 bitmap(30, 3);
+        bitmap.Pixel(15, 1) = kInk;
+        TdtpShadowEffect shadow;
+        shadow.SetDeltaX(c.DeltaX);
+        shadow.SetDeltaY(0);
+        shadow.SetBlur(0);
+        shadow.SetIntensity(1);
+        shadow.Apply(bitmap, TdtpRenderInfo{.Scale = 10});
+        EXPECT_EQ(bitmap.Pixel(15 + c.Shift, 1), 0xFF000000u) << "DeltaX " << c.DeltaX;
+    }
+}
+
 void LargeDeltaAddsNothingOnItsOtherSide()
 {
     TdtpShadowEffect shadow;
@@ -392,6 +412,7 @@ const TEdgeCase kEdgeCases[] = {
     {"ShapeCoversItsOwnShadow", ShapeCoversItsOwnShadow},
     {"DefaultShadowMargins", DefaultShadowMargins},
     {"DefaultShadowIsMoved20By10AndBlurredWithWindow15", DefaultShadowIsMoved20By10AndBlurredWithWindow15},
+    {"OffsetRoundsTheExactProductHalfToEven", OffsetRoundsTheExactProductHalfToEven},
     {"LargeDeltaAddsNothingOnItsOtherSide", LargeDeltaAddsNothingOnItsOtherSide},
     {"IntensityTwoWithoutBlurSaturatesFromAlpha128", IntensityTwoWithoutBlurSaturatesFromAlpha128},
     {"IntensityAboveOneIsCappedOnlyAfterTheBlur", IntensityAboveOneIsCappedOnlyAfterTheBlur},
