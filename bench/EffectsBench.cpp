@@ -194,18 +194,35 @@ BENCHMARK(BM_RerenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(SC_HAVE_VIPS)
 
+// Stops the run with libvips' message when one of its operations fails.
+void Check(int result, const char* what)
+{
+    if (result) vips_error_exit("%s", what);
+}
+
+// The image marked as sRGB with alpha, which composite2 needs to know how to blend; takes over the reference.
+VipsImage* AsSrgb(VipsImage* image)
+{
+    VipsImage* marked;
+    Check(vips_copy(image, &marked, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy");
+    g_object_unref(image);
+    return marked;
+}
+
 // The cache's bytes as a 4-band image in memory (B, G, R, A in each pixel) without a copy.
 VipsImage* WrapCache(const TBitmap32& cache)
 {
-    return vips_image_new_from_memory(cache.Bits(), static_cast<size_t>(cache.PixelCount()) * 4,
-                                      cache.Width(), cache.Height(), 4, VIPS_FORMAT_UCHAR);
+    VipsImage* image = vips_image_new_from_memory(cache.Bits(), static_cast<size_t>(cache.PixelCount()) * 4,
+                                                  cache.Width(), cache.Height(), 4, VIPS_FORMAT_UCHAR);
+    if (!image) vips_error_exit("new_from_memory");
+    return AsSrgb(image);
 }
 
 // Evaluates the pipeline into a memory image, which is what the effects produce.
 void Materialise(VipsImage* image)
 {
     VipsImage* out = vips_image_new_memory();
-    if (vips_image_write(image, out)) vips_error_exit("vips_image_write");
+    Check(vips_image_write(image, out), "vips_image_write");
     g_object_unref(out);
 }
 
@@ -225,12 +242,15 @@ void BM_VipsShadow(benchmark::State& state)
     for (auto _ : state) {
         VipsImage* in = WrapCache(cache);
         VipsImage *alpha, *blurred, *moved, *ink, *shadow, *merged;
-        vips_extract_band(in, &alpha, 3, nullptr);
-        vips_gaussblur(alpha, &blurred, SigmaOf(1.5f), "precision", VIPS_PRECISION_APPROXIMATE, nullptr);
-        vips_embed(blurred, &moved, dx, dy, s.W, s.H, nullptr);
-        vips_black(&ink, s.W, s.H, "bands", 3, nullptr);
-        vips_bandjoin2(ink, moved, &shadow, nullptr);
-        vips_composite2(shadow, in, &merged, VIPS_BLEND_MODE_OVER, nullptr);
+        Check(vips_extract_band(in, &alpha, 3, nullptr), "extract_band");
+        Check(
+            vips_gaussblur(alpha, &blurred, SigmaOf(1.5f), "precision", VIPS_PRECISION_APPROXIMATE, nullptr),
+            "gaussblur");
+        Check(vips_embed(blurred, &moved, dx, dy, s.W, s.H, nullptr), "embed");
+        Check(vips_black(&ink, s.W, s.H, "bands", 3, nullptr), "black");
+        Check(vips_bandjoin2(ink, moved, &shadow, nullptr), "bandjoin2");
+        shadow = AsSrgb(shadow);
+        Check(vips_composite2(shadow, in, &merged, VIPS_BLEND_MODE_OVER, nullptr), "composite2");
         Materialise(merged);
         for (VipsImage* i : {in, alpha, blurred, moved, ink, shadow, merged}) g_object_unref(i);
     }
@@ -245,8 +265,10 @@ void BM_VipsBlur(benchmark::State& state)
     for (auto _ : state) {
         VipsImage* in = WrapCache(cache);
         VipsImage *alpha, *blurred;
-        vips_extract_band(in, &alpha, 3, nullptr);
-        vips_gaussblur(alpha, &blurred, SigmaOf(1.5f), "precision", VIPS_PRECISION_APPROXIMATE, nullptr);
+        Check(vips_extract_band(in, &alpha, 3, nullptr), "extract_band");
+        Check(
+            vips_gaussblur(alpha, &blurred, SigmaOf(1.5f), "precision", VIPS_PRECISION_APPROXIMATE, nullptr),
+            "gaussblur");
         Materialise(blurred);
         for (VipsImage* i : {in, alpha, blurred}) g_object_unref(i);
     }
@@ -265,7 +287,7 @@ void BM_VipsFrame(benchmark::State& state)
         VipsImage* in = WrapCache(cache);
         VipsImage* plate = WrapCache(plateBits);
         VipsImage* merged;
-        vips_composite2(plate, in, &merged, VIPS_BLEND_MODE_OVER, nullptr);
+        Check(vips_composite2(plate, in, &merged, VIPS_BLEND_MODE_OVER, nullptr), "composite2");
         Materialise(merged);
         for (VipsImage* i : {in, plate, merged}) g_object_unref(i);
     }

@@ -11,13 +11,13 @@ if [[ ! -x $bench ]]; then
     exit 0
 fi
 for threads in 1 2; do
-    csv=$(SC_BENCH_THREADS=$threads "$bench" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null |
-        grep '^"BM_')
-    echo "== $threads thread(s)"
-    python3 - "$csv" <<'PY'
-import csv, io, sys
-rows = {r[0].strip('"'): r for r in csv.reader(io.StringIO(sys.argv[1]))}
-ms = {name: float(r[2]) for name, r in rows.items()}
+    json=$(SC_BENCH_THREADS=$threads "$bench" --benchmark_format=json --benchmark_min_time=0.5 \
+        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null)
+    echo "== $threads thread(s), medians of 3"
+    python3 - "$json" <<'PY'
+import json, sys
+runs = json.loads(sys.argv[1])["benchmarks"]
+ms = {r["run_name"]: r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
 print(f"{'effect':<10} {'size':>6} {'ours_ms':>9} {'ms/MP':>7} {'vips_ms':>9} {'ratio':>6}")
 for effect in ("Shadow", "Blur", "Frame"):
     for size, mp in ((0, 2.25), (1, 5.29)):
