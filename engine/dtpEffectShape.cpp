@@ -1,7 +1,6 @@
 #include "engine/dtpEffectShape.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"

@@ -11,7 +11,6 @@ public:
 
     static const char* StaticClassName() { return "TdtpFrameEffect"; }
     const char* ClassName() const override { return StaticClassName(); }
-    std::string GetDisplayName() const override { return "Frame"; }
 
     // Opacity of the plate (0 draws none) and its colour; they change only through XML.
     int FillAlpha() const { return FFillAlpha; }
