@@ -8,7 +8,10 @@
 #include "engine/dtpResource.h"
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
+#include "engine/effects/dtpBlurEffects.h"
+#include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpMaskEffects.h"
+#include "engine/effects/dtpShadowEffects.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -48,6 +51,9 @@ void InitializeUnits()
         RegisterShapeClass<TdtpSonyShape>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
+        RegisterEffectClass<TdtpBlurEffect>(1);
+        RegisterEffectClass<TdtpFrameEffect>(1);
+        RegisterEffectClass<TdtpShadowEffect>(1);
         // The mask effect, then its masks.
         RegisterMaskEffects();
         // Resource classes; the resource unit also starts the thread that purges them.

@@ -29,7 +29,18 @@ const TEffectClassHolder& PlainEffectClass()
     return holder;
 }
 
+// An effect's undo record is named "Effect:" and its place in the list, and holds its whole "Effect" element,
+// so one record brings back whatever one setter changed.
+constexpr std::string_view kEffectProperty = "Effect:";
+
 }  // namespace
+
+float ReadEffectLength(pugi::xml_node node, std::string_view name, float bound)
+{
+    // The reader gives 0 for a text that is no finite number; the bound is applied before narrowing, so a
+    // huge double never becomes an infinite float.
+    return static_cast<float>(std::clamp(xml::ReadFloat(node, name, 0), -double{bound}, double{bound}));
+}
 
 void RegisterEffectClass(std::string_view className, TdtpEffectFactory create, int flag)
 {
@@ -82,10 +93,6 @@ void TdtpEffect::Changed()
     if (FShape) FShape->Changed();
 }
 
-namespace {
-constexpr std::string_view kEffectProperty = "Effect:";
-}  // namespace
-
 void TdtpEffect::RecordUndo() const
 {
     if (!FShape) return;
@@ -103,6 +110,7 @@ void TdtpEffect::RecordUndo() const
 void TdtpEffect::SetEnabled(bool value)
 {
     if (value == FEnabled) return;
+    RecordUndo();
     FEnabled = value;
     AfterChange();
 }
@@ -110,6 +118,7 @@ void TdtpEffect::SetEnabled(bool value)
 void TdtpEffect::SetSource(int value)
 {
     if (value == FSource) return;
+    RecordUndo();
     FSource = value;
     Changed();
 }
@@ -217,10 +226,13 @@ void TdtpEffectShape::SetPropertyByName(const std::string& name, const std::stri
     pugi::xml_document scratch;
     xml::LoadDocument(scratch, {reinterpret_cast<const uint8_t*>(value.data()), value.size()},
                       "Effect parameters are corrupted");
+    const pugi::xml_node element = scratch.document_element();
+    // A record made for another kind of effect (the list changed since) is not forced onto this one.
+    if (xml::ReadString(element, "ClassName", "") != effect->ClassName()) return;
     // The parameters as they are now go to the other list, so that Redo (or Undo after Redo) finds them.
     effect->RecordUndo();
     effect->BeforeChange();
-    effect->LoadFromXml(scratch.document_element());
+    effect->LoadFromXml(element);
     effect->Changed();
 }
 

@@ -74,6 +74,10 @@ private:
     std::unique_ptr<TBitmap32> FResultCopy;
 };
 
+// A length (mm) read from an effect's XML: a text that is no finite number reads as 0, and anything beyond
+// +-bound is held there, so that no margin computed from a file asks for a giant render cache.
+float ReadEffectLength(pugi::xml_node node, std::string_view name, float bound);
+
 using TdtpEffectFactory = std::unique_ptr<TdtpEffect> (*)();
 
 struct TEffectClassHolder {

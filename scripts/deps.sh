@@ -33,7 +33,8 @@ test_packages=(
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd libwmf-bin
     # Windows modules with version resources, and an independent reader of them
     binutils-mingw-w64-x86-64 python3-pefile
-    # the speed peer of the blur benchmarks; the effect benchmarks call libvips' C API
+    # the speed peer of the blur benchmarks (libvips-dev: linked into the effect benchmarks) and the
+    # reference Gaussian of the shadow and blur tests
     libvips-tools libvips-dev
     # independent references for polygon coverage and stroke offsets
     python3-shapely python3-pyclipper

@@ -1,0 +1,105 @@
+#include "engine/effects/dtpShadowEffects.h"
+
+#include <algorithm>
+
+#include "imaging/dtpUtil.h"
+#include "platform/Rounding.h"
+#include "platform/XmlHelper.h"
+
+namespace {
+
+// Lengths read from a file are held to twice what the effect's panel offers (offsets +-20 mm, blur 15 mm),
+// which keeps the margins, and so the render cache, of a hostile file within reason.
+constexpr float kMaxOffset = 40;
+constexpr float kMaxBlur = 30;
+// From 255 on every alpha above 0 already gives an opaque shadow, so a larger factor changes nothing.
+constexpr double kMaxIntensity = 255;
+
+}  // namespace
+
+void TdtpShadowEffect::SetDeltaX(float value)
+{
+    if (value == FDeltaX) return;
+    RecordUndo();
+    BeforeChange();
+    FDeltaX = value;
+    Changed();
+}
+
+void TdtpShadowEffect::SetDeltaY(float value)
+{
+    if (value == FDeltaY) return;
+    RecordUndo();
+    BeforeChange();
+    FDeltaY = value;
+    Changed();
+}
+
+void TdtpShadowEffect::SetIntensity(float value)
+{
+    if (value == FIntensity) return;
+    RecordUndo();
+    FIntensity = value;
+    Changed();
+}
+
+void TdtpShadowEffect::SetBlur(float value)
+{
+    if (value == FBlur) return;
+    RecordUndo();
+    BeforeChange();
+    FBlur = value;
+    Changed();
+}
+
+void TdtpShadowEffect::SetColor(TColor value)
+{
+    if (value == FColor) return;
+    RecordUndo();
+    FColor = value;
+    Changed();
+}
+
+void TdtpShadowEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
+{
+    if (bitmap.Empty()) return;
+    const double s = info.Scale;
+    TBitmap32 plane(bitmap);
+    AlphaToPlane(&plane, FIntensity > 0 ? FIntensity : 0.0f);
+    // The margins keep every edge of the cache transparent, so what the shift carries across a row end is 0.
+    ShiftPixels(plane, RoundToInt(FDeltaX * s), RoundToInt(FDeltaY * s));
+    GaussBlurPlane(plane, static_cast<float>(FBlur * s));
+    PlaneToColor(&plane, Color32(FColor));
+    MergeUnder(bitmap, plane, 255);
+}
+
+void TdtpShadowEffect::AdjustMargins(float& left, float& top, float& right, float& bottom) const
+{
+    const float b = 1.5f * FBlur;
+    left += std::max(0.0f, b - FDeltaX);
+    right += std::max(0.0f, b + FDeltaX);
+    top += std::max(0.0f, b - FDeltaY);
+    bottom += std::max(0.0f, b + FDeltaY);
+}
+
+void TdtpShadowEffect::LoadFromXml(pugi::xml_node node)
+{
+    TdtpEffect::LoadFromXml(node);
+    FDeltaX = ReadEffectLength(node, "DeltaX", kMaxOffset);
+    FDeltaY = ReadEffectLength(node, "DeltaY", kMaxOffset);
+    FIntensity =
+        static_cast<float>(std::clamp(xml::ReadFloat(node, "Intensity", 0), -kMaxIntensity, kMaxIntensity));
+    FBlur = ReadEffectLength(node, "Blur", kMaxBlur);
+    FColor = xml::ReadColor(node, "Color", clBlack);
+}
+
+void TdtpShadowEffect::SaveToXml(pugi::xml_node node) const
+{
+    TdtpEffect::SaveToXml(node);
+    // A missing element reads as 0, so only a 0 is left out.
+    xml::WriteFloat(node, "DeltaX", FDeltaX, 0);
+    xml::WriteFloat(node, "DeltaY", FDeltaY, 0);
+    xml::WriteFloat(node, "Intensity", FIntensity, 0);
+    xml::WriteFloat(node, "Blur", FBlur, 0);
+    xml::WriteColor(node, "Color", ColorToRGB(FColor), clBlack);
+}
