@@ -25,8 +25,8 @@ packages=(
     libvips-tools
     # independent references for polygon coverage and stroke offsets
     python3-shapely python3-pyclipper
-    # an independent renderer for the polygon presets
-    python3-cairo
+    # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
+    python3-cairo libcairo2-dev
 )
 
 missing=()
