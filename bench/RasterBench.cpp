@@ -1,8 +1,8 @@
 // Polygon fills at print resolution (300 dpi), each beside cairo (its image backend, through the C API)
 // filling the same path into a target of the same size: the two take turns within every iteration, each onto
 // a freshly cleared target, so that a busy machine slows them alike, and the counters give each one's median
-// time and ours over cairo's. QPainter, the natural alternative we chose not to use for shapes, fills the same
-// paths in benchmarks of its own (BM_QPainter_*), as it takes seconds on the self-crossing path.
+// time and ours over cairo's. QPainter, the natural alternative we chose not to use for shapes, fills the
+// same paths in benchmarks of its own (BM_QPainter_*), as it takes seconds on the self-crossing path.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -154,8 +154,8 @@ public:
         const auto start = TClock::now();
         cairo_t* cr = cairo_create(FSurface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_fill_rule(cr, FMode == TPolyFillMode::pfWinding ? CAIRO_FILL_RULE_WINDING
-                                                                  : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(
+            cr, FMode == TPolyFillMode::pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         for (const auto& points : FContours) {
             cairo_move_to(cr, points[0].X, points[0].Y);
             for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].X, points[i].Y);

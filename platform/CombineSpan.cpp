@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Blend.h"
 
@@ -85,11 +86,10 @@ struct TColourSse2 {
     explicit TColourSse2(TColor32 color)
         : Alpha(_mm_set1_epi32(static_cast<int>(color >> 24))),
           Rgb(_mm_set1_epi32(static_cast<int>(color & 0x00FFFFFFu))),
-          Argb(_mm_set1_epi32(static_cast<int>(color))),
           Channels(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128()))
     {
     }
-    __m128i Alpha, Rgb, Argb;
+    __m128i Alpha, Rgb;
     __m128i Channels;  // the four channels in 16-bit lanes, for two pixels
 };
 
@@ -141,9 +141,9 @@ inline __m128i BlendFour(const TColourSse2& k, __m128i b, __m128i m)
     Spread(w, wLo, wHi);
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127);
     auto blend = [&](__m128i bc, __m128i wc) {
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(k.Channels, wc),
-                                                        _mm_mullo_epi16(bc, _mm_sub_epi16(full, wc))),
-                                          half);
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(k.Channels, wc), _mm_mullo_epi16(bc, _mm_sub_epi16(full, wc))),
+            half);
         return Div255(sum);
     };
     return _mm_packus_epi16(blend(_mm_unpacklo_epi8(b, zero), wLo), blend(_mm_unpackhi_epi8(b, zero), wHi));
@@ -167,10 +167,10 @@ template <typename TCoverage>
 void CombineSse2(TCombineMode mode, TColor32* row, size_t count, TColor32 color, TCoverage coverage)
 {
     const bool opaque = (color >> 24) == 255;
-    const size_t done =
-        mode != TCombineMode::cmMerge ? CombineSse2Groups<false, false>(row, count, color, coverage)
-        : opaque                      ? CombineSse2Groups<true, true>(row, count, color, coverage)
-                                      : CombineSse2Groups<true, false>(row, count, color, coverage);
+    const size_t done = mode != TCombineMode::cmMerge
+                            ? CombineSse2Groups<false, false>(row, count, color, coverage)
+                        : opaque ? CombineSse2Groups<true, true>(row, count, color, coverage)
+                                 : CombineSse2Groups<true, false>(row, count, color, coverage);
     if constexpr (std::is_same_v<TCoverage, TPerPixel>)
         CombineScalar(mode, row + done, count - done, color, TPerPixel{coverage.Values + done});
     else
@@ -264,9 +264,10 @@ SC_AVX2 inline __m256i BlendEight(const TColourAvx2& k, __m256i b, __m256i m)
     Spread(w, wLo, wHi);
     const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(127);
     auto blend = [&](__m256i bc, __m256i wc) SC_AVX2 {
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k.Channels, wc),
-                                                              _mm256_mullo_epi16(bc, _mm256_sub_epi16(full, wc))),
-                                             half);
+        const __m256i sum =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k.Channels, wc),
+                                              _mm256_mullo_epi16(bc, _mm256_sub_epi16(full, wc))),
+                             half);
         return Div255(sum);
     };
     return _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(b, zero), wLo),
@@ -291,10 +292,10 @@ template <typename TCoverage>
 SC_AVX2 void CombineAvx2(TCombineMode mode, TColor32* row, size_t count, TColor32 color, TCoverage coverage)
 {
     const bool opaque = (color >> 24) == 255;
-    const size_t done =
-        mode != TCombineMode::cmMerge ? CombineAvx2Groups<false, false>(row, count, color, coverage)
-        : opaque                      ? CombineAvx2Groups<true, true>(row, count, color, coverage)
-                                      : CombineAvx2Groups<true, false>(row, count, color, coverage);
+    const size_t done = mode != TCombineMode::cmMerge
+                            ? CombineAvx2Groups<false, false>(row, count, color, coverage)
+                        : opaque ? CombineAvx2Groups<true, true>(row, count, color, coverage)
+                                 : CombineAvx2Groups<true, false>(row, count, color, coverage);
     if constexpr (std::is_same_v<TCoverage, TPerPixel>)
         CombineSse2(mode, row + done, count - done, color, TPerPixel{coverage.Values + done});
     else
@@ -323,6 +324,9 @@ template <typename TCoverage>
 void Combine(TCombineSpanPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
              TCoverage coverage)
 {
+    // A transparent colour leaves every pixel as it is, in either mode; the vector forms count on a colour
+    // that is there.
+    if ((color >> 24) == 0) return;
     if (!CombineSpanPathAvailable(path)) path = TCombineSpanPath::Scalar;
     switch (path) {
 #if defined(SC_COMBINE_SPAN_X86)

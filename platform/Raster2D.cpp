@@ -65,6 +65,9 @@ struct TEdge {
         if (y >= Y1) return X1;
         return X0 + (y - Y0) * Slope;
     }
+    // The same point by the banded reference's arithmetic, where crossings are ordered by it: crossings that
+    // tie in the middle of a band (common with points on a grid) then come in the same order.
+    double XByDivision(double y) const { return X0 + (y - Y0) / (Y1 - Y0) * (X1 - X0); }
 };
 
 double ClampCoordinate(double v)
@@ -74,8 +77,7 @@ double ClampCoordinate(double v)
 
 // Turns contours into edges clipped to the target: parts above or below it are dropped, parts left or right
 // of it are projected onto its side. Projection keeps the winding number of every point inside the target,
-// which is all a scan line needs, and leaves no coordinate that could wrap in later arithmetic. An edge's
-// ends keep their exact coordinates, so that the pieces meeting at a vertex meet in the same point.
+// which is all a scan line needs, and leaves no coordinate that could wrap in later arithmetic.
 class TEdgeBuilder {
 public:
     TEdgeBuilder(double width, double height) : FWidth(width), FHeight(height) {}
@@ -103,11 +105,7 @@ private:
         const int direction = a.Y < b.Y ? 1 : -1;
         if (b.Y < a.Y) std::swap(a, b);
         if (b.Y <= 0 || a.Y >= FHeight) return;
-        auto xAt = [&](double y) {
-            if (y == a.Y) return a.X;
-            if (y == b.Y) return b.X;
-            return a.X + (y - a.Y) / (b.Y - a.Y) * (b.X - a.X);
-        };
+        auto xAt = [&](double y) { return a.X + (y - a.Y) / (b.Y - a.Y) * (b.X - a.X); };
         const double top = std::max(a.Y, 0.0);
         const double bottom = std::min(b.Y, FHeight);
 
@@ -120,7 +118,7 @@ private:
             if (y > top && y < bottom) cuts[count++] = y;
         }
         cuts[count++] = bottom;
-        std::sort(cuts + 1, cuts + count - 1);
+        if (count == 4 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
         for (int i = 0; i + 1 < count; ++i) {
             const double y0 = cuts[i], y1 = cuts[i + 1];
             if (y1 <= y0) continue;
@@ -245,7 +243,8 @@ public:
                 FPieces.push_back(Piece(FEdges[nextEdge++], y));
             for (; nextHorizontal < FHorizontals.size() && FHorizontals[nextHorizontal].Y0 < y + 1;
                  ++nextHorizontal)
-                if (FHorizontals[nextHorizontal].Y0 > y) FPieces.push_back(Piece(FHorizontals[nextHorizontal], y));
+                if (FHorizontals[nextHorizontal].Y0 > y)
+                    FPieces.push_back(Piece(FHorizontals[nextHorizontal], y));
             if (kept == 0 && FPieces.size() == 0) {
                 if (nextEdge == FEdges.size()) break;
                 y = std::max(y + 1, FloorToInt(FEdges[nextEdge].Y0));
@@ -292,7 +291,8 @@ private:
     {
         auto byLo = [](const TPiece& a, const TPiece& b) { return a.Lo < b.Lo; };
         for (size_t i = 1; i < carried; ++i)
-            for (size_t j = i; j > 0 && FPieces[j].Lo < FPieces[j - 1].Lo; --j) std::swap(FPieces[j], FPieces[j - 1]);
+            for (size_t j = i; j > 0 && FPieces[j].Lo < FPieces[j - 1].Lo; --j)
+                std::swap(FPieces[j], FPieces[j - 1]);
         if (carried == FPieces.size()) return;
         std::sort(FPieces.begin() + carried, FPieces.end(), byLo);
         if (carried == 0) return;
@@ -355,10 +355,15 @@ private:
         }
         if (AccumulateOwnBands(first, last, winding, lo, hi)) return;
         std::fill(FDeltas.begin() + lo, FDeltas.begin() + hi + 1, 0);
+        // Where crossings tie in a band, the edge that starts first (in the sorted edge list) goes first.
+        FEdgeOrder.clear();
+        for (size_t i = first; i < last; ++i)
+            if (FPieces[i].Edge->Direction != 0) FEdgeOrder.push_back(FPieces[i].Edge);
+        std::sort(FEdgeOrder.begin(), FEdgeOrder.end());
         if (RowCuts(y))
-            AccumulateRowBands(first, last, winding, lo, hi);
+            AccumulateRowBands(winding, lo, hi);
         else
-            AccumulateSampledBands(y, first, last, winding, lo, hi);
+            AccumulateSampledBands(y, winding, lo, hi);
     }
 
     // Cuts the group at its own vertices; false (with FDeltas partly written) when two of its pieces cross.
@@ -374,7 +379,8 @@ private:
         }
         std::sort(FOwnCuts.begin(), FOwnCuts.end());
         FOwnCuts.erase(std::unique(FOwnCuts.begin(), FOwnCuts.end()), FOwnCuts.end());
-        std::sort(FByTop.begin(), FByTop.end(), [](const TPiece* a, const TPiece* b) { return a->YTop < b->YTop; });
+        std::sort(FByTop.begin(), FByTop.end(),
+                  [](const TPiece* a, const TPiece* b) { return a->YTop < b->YTop; });
 
         FInBand.clear();
         size_t next = 0;
@@ -417,34 +423,33 @@ private:
         return FRowCutsFit;
     }
 
-    void AccumulateRowBands(size_t first, size_t last, int winding, int lo, int hi)
+    void AccumulateRowBands(int winding, int lo, int hi)
     {
         for (size_t c = 0; c + 1 < FRowCuts.size(); ++c) {
             const double top = FRowCuts[c], bottom = FRowCuts[c + 1];
             const double mid = (top + bottom) / 2;
             FCrossings.clear();
-            for (size_t i = first; i < last; ++i) {
-                const TEdge& e = *FPieces[i].Edge;
-                const double y0 = std::max(e.Y0, top), y1 = std::min(e.Y1, bottom);
-                if (e.Direction == 0 || y1 <= y0) continue;
-                FCrossings.push_back({e.XAt(mid), e.XAt(y0), e.XAt(y1), e.Direction});
+            for (const TEdge* e : FEdgeOrder) {
+                const double y0 = std::max(e->Y0, top), y1 = std::min(e->Y1, bottom);
+                if (y1 <= y0) continue;
+                FCrossings.push_back(
+                    {e->XByDivision(mid), e->XByDivision(y0), e->XByDivision(y1), e->Direction});
             }
             SortCrossings();
             WalkCrossings(winding, bottom - top, lo, hi);
         }
     }
 
-    void AccumulateSampledBands(int y, size_t first, size_t last, int winding, int lo, int hi)
+    void AccumulateSampledBands(int y, int winding, int lo, int hi)
     {
         const double height = 1.0 / kSampledBandsPerRow;
         for (int band = 0; band < kSampledBandsPerRow; ++band) {
             const double mid = y + double(band) / kSampledBandsPerRow + height / 2;
             FCrossings.clear();
-            for (size_t i = first; i < last; ++i) {
-                const TEdge& e = *FPieces[i].Edge;
-                if (e.Direction == 0 || mid < e.Y0 || mid >= e.Y1) continue;
-                const double x = e.XAt(mid);
-                FCrossings.push_back({x, x, x, e.Direction});
+            for (const TEdge* e : FEdgeOrder) {
+                if (mid < e->Y0 || mid >= e->Y1) continue;
+                const double x = e->XByDivision(mid);
+                FCrossings.push_back({x, x, x, e->Direction});
             }
             SortCrossings();
             WalkCrossings(winding, height, lo, hi);
@@ -520,6 +525,7 @@ private:
     std::vector<double> FOwnCuts;
     std::vector<const TPiece*> FByTop;
     std::vector<const TPiece*> FInBand;
+    std::vector<const TEdge*> FEdgeOrder;
     bool FRowCutsKnown = false;
     bool FRowCutsFit = false;
     std::vector<double> FRowCuts;

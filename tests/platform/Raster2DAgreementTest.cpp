@@ -19,7 +19,6 @@
 namespace reference {
 namespace {
 
-
 // Coverage is accumulated as area in pixel units. Doubles keep a prefix sum across the widest bitmap
 // (2^28 pixels) exact to far below one coverage level, and need no overflow care after clipping.
 using TArea = double;
@@ -334,8 +333,8 @@ private:
 
 }  // namespace
 
-void Rasterize(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
-                          int height, const TSpanCallback& onSpan)
+void Rasterize(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width, int height,
+               const TSpanCallback& onSpan)
 {
     if (width <= 0 || height <= 0) return;
     TEdgeBuilder builder(width, height);
@@ -467,7 +466,8 @@ TArrayOfArrayOfDoublePoint Fan()
     TArrayOfArrayOfDoublePoint contours;
     for (int i = 0; i < 24; ++i) {
         const double t0 = std::numbers::pi * i / 24, t1 = t0 + std::numbers::pi / 60;
-        contours.push_back({{20.2, 20.6}, {20.2 + 19 * std::cos(t0), 20.6 + 19 * std::sin(t0)},
+        contours.push_back({{20.2, 20.6},
+                            {20.2 + 19 * std::cos(t0), 20.6 + 19 * std::sin(t0)},
                             {20.2 + 19 * std::cos(t1), 20.6 + 19 * std::sin(t1)}});
     }
     return contours;
@@ -475,9 +475,9 @@ TArrayOfArrayOfDoublePoint Fan()
 
 }  // namespace
 
-// Where the reference sampled a row (more vertices in it than it would cut at), it is itself a few levels off;
-// there the faster rasteriser, which samples no row that does not cross itself, is held to the exact area
-// instead (Shapely's per-pixel intersection areas).
+// Where the reference sampled a row (more vertices in it than it would cut at), it is itself a few levels
+// off; there the faster rasteriser, which samples no row that does not cross itself, is held to the exact
+// area instead (Shapely's per-pixel intersection areas).
 TEST(Raster2DAgreement, CoverageMatchesTheBandedReferenceWithinOneLevel)
 {
     const auto evenOdd = TPolyFillMode::pfAlternate;
@@ -524,10 +524,11 @@ TEST(Raster2DAgreement, CoverageMatchesTheBandedReferenceWithinOneLevel)
                 covered += expected.Value(x, y) != 0;
                 if (std::abs(got.Value(x, y) - expected.Value(x, y)) <= 1) continue;
                 if (!exact) exact = ExactAreas(c.contours, c.mode, c.width, c.height);
-                if (exact->empty()) GTEST_SKIP() << "python3-shapely is missing (scripts/deps.sh installs it)";
+                if (exact->empty())
+                    GTEST_SKIP() << "python3-shapely is missing (scripts/deps.sh installs it)";
                 const double area = (*exact)[static_cast<size_t>(y) * c.width + x] * 255;
-                EXPECT_NEAR(got.Value(x, y), area, 1) << "pixel " << x << ", " << y << ", reference "
-                                                     << int(expected.Value(x, y));
+                EXPECT_NEAR(got.Value(x, y), area, 1)
+                    << "pixel " << x << ", " << y << ", reference " << int(expected.Value(x, y));
                 EXPECT_GT(std::abs(expected.Value(x, y) - area), 1) << "pixel " << x << ", " << y;
             }
         EXPECT_GT(covered, 0);
