@@ -340,7 +340,7 @@ private:
         double net = 0;
         for (size_t i = first; i < last; ++i)
             net += FPieces[i].Edge->Direction * (FPieces[i].YBottom - FPieces[i].YTop);
-        return static_cast<int>(std::lround(net));
+        return FloorToInt(net + 0.5);
     }
 
     // The coverage of the group's pixels relative to the winding number left of it, as deltas in

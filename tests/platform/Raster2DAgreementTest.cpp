@@ -534,3 +534,42 @@ TEST(Raster2DAgreement, CoverageMatchesTheBandedReferenceWithinOneLevel)
         EXPECT_GT(covered, 0);
     }
 }
+
+// Random paths of few enough vertices that the reference never samples a row: crossing soups, points on a
+// half-pixel grid (crossings and vertices on band borders, ties between crossings), runs of horizontal sides,
+// and vertices far outside the target.
+TEST(Raster2DAgreement, RandomPathsMatchTheBandedReferenceWithinOneLevel)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int width = 5 + static_cast<int>(random() % 50), height = 5 + static_cast<int>(random() % 50);
+        const int kind = trial % 4;
+        TArrayOfArrayOfDoublePoint contours;
+        // At most 29 vertices: with the row's quarter cuts that stays within the reference's 64 band cuts.
+        for (int budget = 29; budget >= 3;) {
+            const int n = std::min(budget, 3 + static_cast<int>(random() % 10));
+            budget -= n;
+            TArrayOfDoublePoint points;
+            for (int i = 0; i < n; ++i) {
+                double x = unit(random) * 1.4 * width - 0.2 * width,
+                       y = unit(random) * 1.4 * height - 0.2 * height;
+                if (kind == 1) x = std::round(2 * x) / 2, y = std::round(2 * y) / 2;
+                if (kind == 2 && i % 2) y = points.back().Y;
+                if (kind == 3 && random() % 2) x = (unit(random) - 0.5) * 1e10;
+                points.push_back({x, y});
+            }
+            contours.push_back(points);
+        }
+        for (const TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding}) {
+            const TByteMap got = ByRaster2D(contours, mode, width, height);
+            const TByteMap expected = ByReference(contours, mode, width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_LE(std::abs(got.Value(x, y) - expected.Value(x, y)), 1)
+                        << "trial " << trial << ", "
+                        << (mode == TPolyFillMode::pfWinding ? "non-zero" : "even-odd") << ", pixel " << x
+                        << ", " << y;
+        }
+    }
+}
