@@ -17,12 +17,13 @@
 //  - Other groups are cut into bands at their own vertices. In each band the pieces run from its top to its
 //    bottom, and unless two of them cross, their left-to-right order is fixed, so the fill rule picks the
 //    boundaries exactly.
-//  - A group whose pieces cross inside the row is cut at fixed quarter rows and at every vertex of the row;
-//    the fixed steps keep the error of a crossing to a small triangle of its band. A row that would need
-//    more bands (thousands of vertices in one row, e.g. a scribble or a dense curve) is sampled instead: each
-//    piece that crosses the middle of one of kSampledBandsPerRow bands counts there as a vertical step. That
-//    bounds the work per row and keeps every winding number exact; only the coverage near the crossings is
-//    approximate.
+//  - A group whose pieces cross inside the row is cut at fixed quarter rows and at every vertex of the row,
+//  as
+//    the whole row once was; the fixed steps keep the error of a crossing to a small triangle of its band. A
+//    row that would need more bands (thousands of vertices in one row, e.g. a scribble or a dense curve) is
+//    sampled instead: each piece that crosses the middle of one of kSampledBandsPerRow bands counts there as
+//    a vertical step. That bounds the work per row and keeps every winding number exact; only the coverage
+//    near the crossings is approximate.
 // Only the pixels of the groups are worked one by one; between groups the coverage is 0 or full, and goes
 // out as one constant span.
 
@@ -245,7 +246,7 @@ public:
                  ++nextHorizontal)
                 if (FHorizontals[nextHorizontal].Y0 > y)
                     FPieces.push_back(Piece(FHorizontals[nextHorizontal], y));
-            if (kept == 0 && FPieces.size() == 0) {
+            if (FPieces.empty()) {
                 if (nextEdge == FEdges.size()) break;
                 y = std::max(y + 1, FloorToInt(FEdges[nextEdge].Y0));
                 continue;
