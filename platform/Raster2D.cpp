@@ -2,8 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "platform/Blend.h"
+#include "platform/CombineSpan.h"
+
+// How a row is converted. The edges crossing a row are cut into pieces, one per edge, and the pieces are
+// gathered into groups: pieces that share a pixel, directly or through others. A pixel between two groups
+// sees no boundary, so the winding number just left of a group is the same from the row's top to its
+// bottom, and so is the one just right of it; that makes the groups independent of each other. (Horizontal
+// edges change no winding number along a row, but they do separate the part of a row above them from the
+// part below, so they join the groups they pass through.)
+//  - A lone piece that is not cut by a vertex crosses the whole row; it turns the fill rule on or off for
+//    the row's full height or not at all, and adds the exact area right of it in one step.
+//  - Other groups are cut into bands at their own vertices. In each band the pieces run from its top to its
+//    bottom, and unless two of them cross, their left-to-right order is fixed, so the fill rule picks the
+//    boundaries exactly.
+//  - A group whose pieces cross inside the row is cut at fixed quarter rows and at every vertex of the row,
+//  as
+//    the whole row once was; the fixed steps keep the error of a crossing to a small triangle of its band. A
+//    row that would need more bands (thousands of vertices in one row, e.g. a scribble or a dense curve) is
+//    sampled instead: each piece that crosses the middle of one of kSampledBandsPerRow bands counts there as
+//    a vertical step. That bounds the work per row and keeps every winding number exact; only the coverage
+//    near the crossings is approximate.
+// Only the pixels of the groups are worked one by one; between groups the coverage is 0 or full, and goes
+// out as one constant span.
 
 namespace {
 
@@ -11,16 +33,7 @@ namespace {
 // (2^28 pixels) exact to far below one coverage level, and need no overflow care after clipping.
 using TArea = double;
 
-// Each row is cut into bands at every vertex inside it and at these fixed steps. Within a band every edge
-// runs from its top to its bottom and, unless two edges cross there, their left-to-right order is fixed, so
-// the fill rule picks the boundaries exactly; the fixed steps keep the error of a crossing to a small
-// triangle of its band.
 constexpr int kFixedBandsPerRow = 4;
-// A row that would need more bands (thousands of vertices in one row, e.g. a scribble or a dense curve)
-// is sampled instead: each edge that crosses the middle of one of kSampledBandsPerRow bands counts there
-// as a vertical step. That bounds the work per row and keeps every winding number exact (an edge that
-// ends inside a band would otherwise count for the whole band, and a chain of them would shift the winding
-// for the rest of the row); only the coverage near those vertices is approximate.
 constexpr size_t kMaxBandsPerRow = 64;
 constexpr int kSampledBandsPerRow = 16;
 
@@ -28,13 +41,34 @@ constexpr int kSampledBandsPerRow = 16;
 // finite. At that distance the pull moves an edge inside any target by far less than a coverage level.
 constexpr double kCoordinateLimit = 1e12;
 
+// Pieces closer than this are taken to share a pixel, so that rounding in the position of a shared vertex
+// never splits what the vertex joins; it also lets an order within a band differ by rounding only.
+constexpr double kTouch = 1e-6;
+
 // Runs of equal coverage at least this long go out as constant spans; shorter ones join a per-pixel span.
 constexpr int kMinConstantRun = 4;
 
+// Coordinates here lie within a pixel of the target, far inside int's range.
+int FloorToInt(double v)
+{
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+
 struct TEdge {
-    double X0, Y0, X1, Y1;  // Y0 < Y1, every X inside the target's columns
-    double Direction;       // +1 for an edge running down the screen, -1 for one running up
-    double XAt(double y) const { return X0 + (y - Y0) / (Y1 - Y0) * (X1 - X0); }
+    double X0, Y0, X1, Y1;  // Y0 < Y1 (equal for a horizontal edge), every X inside the target's columns
+    double Slope;           // dx / dy
+    int Direction;          // +1 for an edge running down the screen, -1 for one running up, 0 horizontal
+
+    double XAt(double y) const
+    {
+        if (y <= Y0) return X0;
+        if (y >= Y1) return X1;
+        return X0 + (y - Y0) * Slope;
+    }
+    // The same point by the banded reference's arithmetic, where crossings are ordered by it: crossings that
+    // tie in the middle of a band (common with points on a grid) then come in the same order.
+    double XByDivision(double y) const { return X0 + (y - Y0) / (Y1 - Y0) * (X1 - X0); }
 };
 
 double ClampCoordinate(double v)
@@ -51,25 +85,28 @@ public:
 
     void AddContour(const TArrayOfDoublePoint& contour)
     {
-        TArrayOfDoublePoint points;
-        points.reserve(contour.size());
+        FPoints.clear();
         for (const TDoublePoint& p : contour)
             if (std::isfinite(p.X) && std::isfinite(p.Y))
-                points.push_back({ClampCoordinate(p.X), ClampCoordinate(p.Y)});
-        if (points.size() < 3) return;
-        for (size_t i = 0; i < points.size(); ++i) AddSegment(points[i], points[(i + 1) % points.size()]);
+                FPoints.push_back({ClampCoordinate(p.X), ClampCoordinate(p.Y)});
+        if (FPoints.size() < 3) return;
+        for (size_t i = 0; i < FPoints.size(); ++i) AddSegment(FPoints[i], FPoints[(i + 1) % FPoints.size()]);
     }
 
     std::vector<TEdge> TakeEdges() { return std::move(FEdges); }
+    std::vector<TEdge> TakeHorizontals() { return std::move(FHorizontals); }
 
 private:
     void AddSegment(TDoublePoint a, TDoublePoint b)
     {
-        if (a.Y == b.Y) return;  // horizontal edges change no winding number
-        const double direction = a.Y < b.Y ? 1 : -1;
+        if (a.Y == b.Y) {
+            AddHorizontal(a, b);
+            return;
+        }
+        const int direction = a.Y < b.Y ? 1 : -1;
         if (b.Y < a.Y) std::swap(a, b);
         if (b.Y <= 0 || a.Y >= FHeight) return;
-        const TEdge line{a.X, a.Y, b.X, b.Y, direction};
+        auto xAt = [&](double y) { return a.X + (y - a.Y) / (b.Y - a.Y) * (b.X - a.X); };
         const double top = std::max(a.Y, 0.0);
         const double bottom = std::min(b.Y, FHeight);
 
@@ -82,65 +119,392 @@ private:
             if (y > top && y < bottom) cuts[count++] = y;
         }
         cuts[count++] = bottom;
-        std::sort(cuts + 1, cuts + count - 1);
+        if (count == 4 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
         for (int i = 0; i + 1 < count; ++i) {
             const double y0 = cuts[i], y1 = cuts[i + 1];
             if (y1 <= y0) continue;
-            FEdges.push_back({std::clamp(line.XAt(y0), 0.0, FWidth), y0,
-                              std::clamp(line.XAt(y1), 0.0, FWidth), y1, direction});
+            const double x0 = std::clamp(xAt(y0), 0.0, FWidth), x1 = std::clamp(xAt(y1), 0.0, FWidth);
+            const double slope = (x1 - x0) / (y1 - y0);
+            FEdges.push_back({x0, y0, x1, y1, std::isfinite(slope) ? slope : 0.0, direction});
         }
+    }
+
+    // Only a horizontal edge inside a row matters; one on a row's border separates no part of a row.
+    void AddHorizontal(TDoublePoint a, TDoublePoint b)
+    {
+        if (a.Y <= 0 || a.Y >= FHeight || a.Y == std::floor(a.Y)) return;
+        const double x0 = std::clamp(std::min(a.X, b.X), 0.0, FWidth);
+        const double x1 = std::clamp(std::max(a.X, b.X), 0.0, FWidth);
+        FHorizontals.push_back({x0, a.Y, x1, a.Y, 0.0, 0});
     }
 
     double FWidth;
     double FHeight;
+    TArrayOfDoublePoint FPoints;
     std::vector<TEdge> FEdges;
+    std::vector<TEdge> FHorizontals;
 };
 
-// The area accumulator of one row: each boundary piece adds the change of its coverage from cell to cell,
-// so that a prefix sum along the row gives each pixel's covered area.
-class TRowAccumulator {
+bool Inside(TPolyFillMode mode, int winding)
+{
+    return mode == TPolyFillMode::pfWinding ? winding != 0 : (winding & 1) != 0;
+}
+
+uint8_t Level(TArea coverage)
+{
+    return static_cast<uint8_t>(std::clamp(coverage, TArea{0}, TArea{1}) * 255 + 0.5);
+}
+
+// Hands a row's coverage out as spans, joining neighbours that fit together: runs of one level into a
+// constant span, short runs of different levels into one per-pixel span.
+class TSpanWriter {
 public:
-    explicit TRowAccumulator(int width) : FDeltas(static_cast<size_t>(width) + 2, 0) {}
+    explicit TSpanWriter(const TSpanCallback& onSpan) : FOnSpan(onSpan) {}
 
-    bool Empty() const { return FLow > FHigh; }
-    int Low() const { return FLow; }
-    int High() const { return FHigh; }
-
-    // A boundary crossing a band between xa and xb (in either order): the area right of it, over the band's
-    // height d, is added (d > 0) or taken away (d < 0).
-    void AddLine(double xa, double xb, TArea d)
+    void Constant(int y, int x, int length, uint8_t level)
     {
-        if (xa > xb) std::swap(xa, xb);
-        const int first = static_cast<int>(std::floor(xa));
-        const int last = static_cast<int>(std::floor(xb)) + 1;
-        const double span = xb - xa;
-        TArea previous = 0;
-        for (int i = first; i <= last; ++i) {
-            const TArea current = span < 1e-12 ? std::clamp(i + 1 - xa, 0.0, 1.0)
-                                               : (RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb)) / span;
-            FDeltas[static_cast<size_t>(i)] += d * (current - previous);
-            previous = current;
+        if (FPending.Length > 0 && !FPending.Coverage && FPending.Constant == level &&
+            FPending.X + FPending.Length == x) {
+            FPending.Length += length;
+            return;
         }
-        FLow = std::min(FLow, first);
-        FHigh = std::max(FHigh, last);
+        Flush();
+        FPending = {y, x, length, nullptr, level};
     }
 
-    // Hands the prefix sums of cells Low..min(High, width - 1) to sink and clears the row.
-    template <typename Sink>
-    void Drain(int width, Sink&& sink)
+    // levels stays valid until the row is flushed.
+    void Levels(int y, int x, int length, const uint8_t* levels)
     {
-        TArea running = 0;
-        const int end = std::min(FHigh, width - 1);
-        for (int i = FLow; i <= end; ++i) {
-            running += FDeltas[static_cast<size_t>(i)];
-            sink(i, running);
+        int i = 0;
+        while (i < length) {
+            const uint8_t level = levels[i];
+            int end = i + 1;
+            while (end < length && levels[end] == level) ++end;
+            if (level == 0)
+                Flush();
+            else if (end - i >= kMinConstantRun)
+                Constant(y, x + i, end - i, level);
+            else
+                PerPixel(y, x + i, end - i, levels + i);
+            i = end;
         }
-        std::fill(FDeltas.begin() + FLow, FDeltas.begin() + FHigh + 1, 0);
-        FLow = std::numeric_limits<int>::max();
-        FHigh = std::numeric_limits<int>::min();
+    }
+
+    void Flush()
+    {
+        if (FPending.Length > 0) FOnSpan(FPending);
+        FPending.Length = 0;
     }
 
 private:
+    void PerPixel(int y, int x, int length, const uint8_t* levels)
+    {
+        if (FPending.Length > 0 && FPending.Coverage && FPending.X + FPending.Length == x) {
+            FPending.Length += length;
+            return;
+        }
+        Flush();
+        FPending = {y, x, length, levels, 0};
+    }
+
+    const TSpanCallback& FOnSpan;
+    TCoverageSpan FPending;
+};
+
+class TScanConverter {
+public:
+    TScanConverter(std::vector<TEdge> edges, std::vector<TEdge> horizontals, TPolyFillMode mode, int width,
+                   int height)
+        : FEdges(std::move(edges)),
+          FHorizontals(std::move(horizontals)),
+          FMode(mode),
+          FWidth(width),
+          FHeight(height),
+          FDeltas(static_cast<size_t>(width) + 1, 0),
+          FLevels(static_cast<size_t>(width))
+    {
+        auto byTop = [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; };
+        std::sort(FEdges.begin(), FEdges.end(), byTop);
+        std::sort(FHorizontals.begin(), FHorizontals.end(), byTop);
+    }
+
+    void Run(const TSpanCallback& onSpan)
+    {
+        if (FEdges.empty()) return;
+        TSpanWriter writer(onSpan);
+        size_t nextEdge = 0, nextHorizontal = 0;
+        int y = FloorToInt(FEdges.front().Y0);
+        while (y < FHeight) {
+            // Pieces of the row above that go on, then the edges and horizontal edges that start in this row.
+            size_t kept = 0;
+            for (const TPiece& p : FPieces)
+                if (p.Edge->Direction != 0 && p.Edge->Y1 > y) FPieces[kept++] = Piece(*p.Edge, y);
+            FPieces.resize(kept);
+            while (nextEdge < FEdges.size() && FEdges[nextEdge].Y0 < y + 1)
+                FPieces.push_back(Piece(FEdges[nextEdge++], y));
+            for (; nextHorizontal < FHorizontals.size() && FHorizontals[nextHorizontal].Y0 < y + 1;
+                 ++nextHorizontal)
+                if (FHorizontals[nextHorizontal].Y0 > y)
+                    FPieces.push_back(Piece(FHorizontals[nextHorizontal], y));
+            if (FPieces.empty()) {
+                if (nextEdge == FEdges.size()) break;
+                y = std::max(y + 1, FloorToInt(FEdges[nextEdge].Y0));
+                continue;
+            }
+            SortPieces(kept);
+            ConvertRow(y, writer);
+            writer.Flush();
+            ++y;
+        }
+    }
+
+private:
+    struct TPiece {
+        const TEdge* Edge;
+        double XTop, XBottom;  // where the edge enters and leaves the row
+        double YTop, YBottom;
+        int Lo, Hi;  // the pixels it touches; Hi may be the column just right of the target
+    };
+
+    struct TCrossing {
+        double XMid, XTop, XBottom;
+        int Direction;
+    };
+
+    TPiece Piece(const TEdge& e, int y) const
+    {
+        TPiece p;
+        p.Edge = &e;
+        p.YTop = std::max(e.Y0, double(y));
+        p.YBottom = std::min(e.Y1, double(y + 1));
+        // A horizontal edge's piece is all of it.
+        p.XTop = e.Direction == 0 ? e.X0 : std::clamp(e.XAt(p.YTop), 0.0, double(FWidth));
+        p.XBottom = e.Direction == 0 ? e.X1 : std::clamp(e.XAt(p.YBottom), 0.0, double(FWidth));
+        const auto [low, high] = std::minmax(p.XTop, p.XBottom);
+        p.Lo = std::max(FloorToInt(low - kTouch), 0);
+        p.Hi = std::min(FloorToInt(high + kTouch), FWidth);
+        return p;
+    }
+
+    // Orders the row's pieces by their first pixel. Those carried over from the row above are nearly in
+    // order already (insertion sort); the new ones are sorted apart and merged in.
+    void SortPieces(size_t carried)
+    {
+        auto byLo = [](const TPiece& a, const TPiece& b) { return a.Lo < b.Lo; };
+        for (size_t i = 1; i < carried; ++i)
+            for (size_t j = i; j > 0 && FPieces[j].Lo < FPieces[j - 1].Lo; --j)
+                std::swap(FPieces[j], FPieces[j - 1]);
+        if (carried == FPieces.size()) return;
+        std::sort(FPieces.begin() + carried, FPieces.end(), byLo);
+        if (carried == 0) return;
+        FMerged.resize(FPieces.size());
+        std::merge(FPieces.begin(), FPieces.begin() + carried, FPieces.begin() + carried, FPieces.end(),
+                   FMerged.begin(), byLo);
+        FPieces.swap(FMerged);
+    }
+
+    void ConvertRow(int y, TSpanWriter& writer)
+    {
+        FRowCutsKnown = false;
+        int winding = 0;  // left of the next group
+        int cursor = 0;   // the first pixel not yet handed out
+        const size_t count = FPieces.size();
+        for (size_t first = 0; first < count;) {
+            const int lo = FPieces[first].Lo;
+            int hi = FPieces[first].Hi;
+            size_t last = first + 1;
+            while (last < count && FPieces[last].Lo <= hi) hi = std::max(hi, FPieces[last++].Hi);
+
+            if (lo > cursor && Inside(FMode, winding)) writer.Constant(y, cursor, lo - cursor, 255);
+            const int after = winding + NetWinding(first, last);
+            AccumulateGroup(y, first, last, winding, lo, hi);
+            const int end = std::min(hi, FWidth - 1);
+            TArea running = Inside(FMode, winding) ? 1 : 0;
+            for (int x = lo; x <= end; ++x) {
+                running += FDeltas[static_cast<size_t>(x)];
+                FLevels[static_cast<size_t>(x)] = Level(running);
+            }
+            std::fill(FDeltas.begin() + lo, FDeltas.begin() + hi + 1, 0);
+            if (end >= lo) writer.Levels(y, lo, end - lo + 1, &FLevels[static_cast<size_t>(lo)]);
+
+            cursor = hi + 1;
+            winding = after;
+            first = last;
+        }
+        if (cursor < FWidth && Inside(FMode, winding)) writer.Constant(y, cursor, FWidth - cursor, 255);
+    }
+
+    // How much the winding number changes across a group: the same at every height of the row, so the
+    // height-weighted sum of its pieces' directions is a whole number.
+    int NetWinding(size_t first, size_t last) const
+    {
+        double net = 0;
+        for (size_t i = first; i < last; ++i)
+            net += FPieces[i].Edge->Direction * (FPieces[i].YBottom - FPieces[i].YTop);
+        return FloorToInt(net + 0.5);
+    }
+
+    // The coverage of the group's pixels relative to the winding number left of it, as deltas in
+    // FDeltas[lo..hi].
+    void AccumulateGroup(int y, size_t first, size_t last, int winding, int lo, int hi)
+    {
+        const TPiece& p = FPieces[first];
+        if (last == first + 1 && p.YTop == y && p.YBottom == y + 1) {
+            const bool was = Inside(FMode, winding), is = Inside(FMode, winding + p.Edge->Direction);
+            if (was != is) AddLine(p.XTop, p.XBottom, is ? 1 : -1, lo, hi);
+            return;
+        }
+        if (AccumulateOwnBands(first, last, winding, lo, hi)) return;
+        std::fill(FDeltas.begin() + lo, FDeltas.begin() + hi + 1, 0);
+        // Where crossings tie in a band, the edge that starts first (in the sorted edge list) goes first.
+        FEdgeOrder.clear();
+        for (size_t i = first; i < last; ++i)
+            if (FPieces[i].Edge->Direction != 0) FEdgeOrder.push_back(FPieces[i].Edge);
+        std::sort(FEdgeOrder.begin(), FEdgeOrder.end());
+        if (RowCuts(y))
+            AccumulateRowBands(winding, lo, hi);
+        else
+            AccumulateSampledBands(y, winding, lo, hi);
+    }
+
+    // Cuts the group at its own vertices; false (with FDeltas partly written) when two of its pieces cross.
+    bool AccumulateOwnBands(size_t first, size_t last, int winding, int lo, int hi)
+    {
+        FOwnCuts.clear();
+        FByTop.clear();
+        for (size_t i = first; i < last; ++i) {
+            if (FPieces[i].Edge->Direction == 0) continue;
+            FOwnCuts.push_back(FPieces[i].YTop);
+            FOwnCuts.push_back(FPieces[i].YBottom);
+            FByTop.push_back(&FPieces[i]);
+        }
+        std::sort(FOwnCuts.begin(), FOwnCuts.end());
+        FOwnCuts.erase(std::unique(FOwnCuts.begin(), FOwnCuts.end()), FOwnCuts.end());
+        std::sort(FByTop.begin(), FByTop.end(),
+                  [](const TPiece* a, const TPiece* b) { return a->YTop < b->YTop; });
+
+        FInBand.clear();
+        size_t next = 0;
+        for (size_t c = 0; c + 1 < FOwnCuts.size(); ++c) {
+            const double top = FOwnCuts[c], bottom = FOwnCuts[c + 1];
+            std::erase_if(FInBand, [top](const TPiece* p) { return p->YBottom <= top; });
+            while (next < FByTop.size() && FByTop[next]->YTop <= top) FInBand.push_back(FByTop[next++]);
+            const double mid = (top + bottom) / 2;
+            FCrossings.clear();
+            for (const TPiece* p : FInBand)
+                FCrossings.push_back(
+                    {p->Edge->XAt(mid), p->Edge->XAt(top), p->Edge->XAt(bottom), p->Edge->Direction});
+            SortCrossings();
+            for (size_t i = 1; i < FCrossings.size(); ++i)
+                if (FCrossings[i].XTop < FCrossings[i - 1].XTop - kTouch ||
+                    FCrossings[i].XBottom < FCrossings[i - 1].XBottom - kTouch)
+                    return false;
+            WalkCrossings(winding, bottom - top, lo, hi);
+        }
+        return true;
+    }
+
+    // The cuts every crossing group of row y uses: fixed quarter rows and every vertex in the row. False
+    // when the row holds too many vertices to cut at each.
+    bool RowCuts(int y)
+    {
+        if (FRowCutsKnown) return FRowCutsFit;
+        FRowCutsKnown = true;
+        FRowCuts.clear();
+        for (int i = 0; i <= kFixedBandsPerRow; ++i) FRowCuts.push_back(y + double(i) / kFixedBandsPerRow);
+        for (const TPiece& p : FPieces) {
+            const TEdge& e = *p.Edge;
+            if (e.Direction == 0) continue;
+            if (e.Y0 > y && e.Y0 < y + 1) FRowCuts.push_back(e.Y0);
+            if (e.Y1 > y && e.Y1 < y + 1) FRowCuts.push_back(e.Y1);
+        }
+        FRowCutsFit = FRowCuts.size() <= kMaxBandsPerRow;
+        std::sort(FRowCuts.begin(), FRowCuts.end());
+        FRowCuts.erase(std::unique(FRowCuts.begin(), FRowCuts.end()), FRowCuts.end());
+        return FRowCutsFit;
+    }
+
+    void AccumulateRowBands(int winding, int lo, int hi)
+    {
+        for (size_t c = 0; c + 1 < FRowCuts.size(); ++c) {
+            const double top = FRowCuts[c], bottom = FRowCuts[c + 1];
+            const double mid = (top + bottom) / 2;
+            FCrossings.clear();
+            for (const TEdge* e : FEdgeOrder) {
+                const double y0 = std::max(e->Y0, top), y1 = std::min(e->Y1, bottom);
+                if (y1 <= y0) continue;
+                FCrossings.push_back(
+                    {e->XByDivision(mid), e->XByDivision(y0), e->XByDivision(y1), e->Direction});
+            }
+            SortCrossings();
+            WalkCrossings(winding, bottom - top, lo, hi);
+        }
+    }
+
+    void AccumulateSampledBands(int y, int winding, int lo, int hi)
+    {
+        const double height = 1.0 / kSampledBandsPerRow;
+        for (int band = 0; band < kSampledBandsPerRow; ++band) {
+            const double mid = y + double(band) / kSampledBandsPerRow + height / 2;
+            FCrossings.clear();
+            for (const TEdge* e : FEdgeOrder) {
+                if (mid < e->Y0 || mid >= e->Y1) continue;
+                const double x = e->XByDivision(mid);
+                FCrossings.push_back({x, x, x, e->Direction});
+            }
+            SortCrossings();
+            WalkCrossings(winding, height, lo, hi);
+        }
+    }
+
+    // Insertion sort, as the list is small and mostly in the order of the band before.
+    void SortCrossings()
+    {
+        for (size_t i = 1; i < FCrossings.size(); ++i)
+            for (size_t j = i; j > 0 && FCrossings[j].XMid < FCrossings[j - 1].XMid; --j)
+                std::swap(FCrossings[j], FCrossings[j - 1]);
+    }
+
+    // Walks the crossings of one band from left to right, counting the winding number; a crossing where the
+    // fill rule turns on adds the coverage right of it, one where it turns off takes it away again.
+    void WalkCrossings(int winding, double height, int lo, int hi)
+    {
+        for (const TCrossing& c : FCrossings) {
+            const bool wasInside = Inside(FMode, winding);
+            winding += c.Direction;
+            const bool isInside = Inside(FMode, winding);
+            if (isInside != wasInside) AddLine(c.XTop, c.XBottom, isInside ? height : -height, lo, hi);
+        }
+    }
+
+    // A boundary crossing a band between xa and xb (in either order): the area right of it, over the band's
+    // height d, is added (d > 0) or taken away (d < 0), as the change of coverage from cell to cell. Cells
+    // outside lo..hi are left alone: the group's pixels are all that is read, and the sums over them do not
+    // depend on what lies beyond.
+    void AddLine(double xa, double xb, TArea d, int lo, int hi)
+    {
+        if (xa > xb) std::swap(xa, xb);
+        const int first = std::max(FloorToInt(xa), lo);
+        const int last = std::min(FloorToInt(xb) + 1, hi);
+        const double span = xb - xa;
+        TArea previous = 0;
+        TArea* deltas = FDeltas.data();
+        if (span < 1e-12) {
+            for (int i = first; i <= last; ++i) {
+                const TArea current = std::clamp(i + 1 - xa, 0.0, 1.0);
+                deltas[i] += d * (current - previous);
+                previous = current;
+            }
+            return;
+        }
+        const double scale = d / span;
+        for (int i = first; i <= last; ++i) {
+            const TArea current = RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb);
+            deltas[i] += scale * (current - previous);
+            previous = current;
+        }
+    }
+
     // The integral from -infinity to u of clamp(v, 0, 1): how much of a cell lies right of an edge point,
     // integrated over the edge's horizontal travel.
     static TArea RampIntegral(double u)
@@ -150,172 +514,22 @@ private:
         return u - 0.5;
     }
 
-    std::vector<TArea> FDeltas;
-    int FLow = std::numeric_limits<int>::max();
-    int FHigh = std::numeric_limits<int>::min();
-};
-
-bool Inside(TPolyFillMode mode, int winding)
-{
-    return mode == TPolyFillMode::pfWinding ? winding != 0 : (winding & 1) != 0;
-}
-
-// Collects one row's coverage and hands it out as spans, constant where coverage does not change.
-class TSpanEmitter {
-public:
-    TSpanEmitter(int width, const TSpanCallback& onSpan)
-        : FCoverage(static_cast<size_t>(width), 0), FLevels(static_cast<size_t>(width)), FOnSpan(onSpan)
-    {
-    }
-
-    void Set(int x, TArea area)
-    {
-        FCoverage[static_cast<size_t>(x)] = area;
-        FLow = std::min(FLow, x);
-        FHigh = std::max(FHigh, x);
-    }
-
-    void EmitRow(int y)
-    {
-        if (FLow > FHigh) return;
-        for (int x = FLow; x <= FHigh; ++x) {
-            const TArea c = std::clamp(FCoverage[static_cast<size_t>(x)], TArea{0}, TArea{1});
-            FLevels[static_cast<size_t>(x)] = static_cast<uint8_t>(c * 255 + 0.5);
-            FCoverage[static_cast<size_t>(x)] = 0;
-        }
-        int pending = -1;  // start of a per-pixel span being gathered
-        int x = FLow;
-        while (x <= FHigh) {
-            const uint8_t level = FLevels[static_cast<size_t>(x)];
-            int end = x + 1;
-            while (end <= FHigh && FLevels[static_cast<size_t>(end)] == level) ++end;
-            if (level == 0 || end - x >= kMinConstantRun) {
-                if (pending >= 0)
-                    FOnSpan({y, pending, x - pending, &FLevels[static_cast<size_t>(pending)], 0});
-                pending = -1;
-                if (level != 0) FOnSpan({y, x, end - x, nullptr, level});
-            } else if (pending < 0) {
-                pending = x;
-            }
-            x = end;
-        }
-        if (pending >= 0)
-            FOnSpan({y, pending, FHigh + 1 - pending, &FLevels[static_cast<size_t>(pending)], 0});
-        FLow = std::numeric_limits<int>::max();
-        FHigh = std::numeric_limits<int>::min();
-    }
-
-private:
-    std::vector<TArea> FCoverage;
-    std::vector<uint8_t> FLevels;
-    const TSpanCallback& FOnSpan;
-    int FLow = std::numeric_limits<int>::max();
-    int FHigh = std::numeric_limits<int>::min();
-};
-
-class TScanConverter {
-public:
-    TScanConverter(std::vector<TEdge> edges, TPolyFillMode mode, int width, int height)
-        : FEdges(std::move(edges)), FMode(mode), FWidth(width), FHeight(height), FRow(width)
-    {
-        std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
-    }
-
-    void Run(const TSpanCallback& onSpan)
-    {
-        if (FEdges.empty()) return;
-        TSpanEmitter emitter(FWidth, onSpan);
-        size_t next = 0;
-        std::vector<const TEdge*> active;
-        for (int y = static_cast<int>(std::floor(FEdges.front().Y0)); y < FHeight; ++y) {
-            std::erase_if(active, [y](const TEdge* e) { return e->Y1 <= y; });
-            while (next < FEdges.size() && FEdges[next].Y0 < y + 1) active.push_back(&FEdges[next++]);
-            if (active.empty()) {
-                if (next == FEdges.size()) break;
-                continue;
-            }
-            if (BandCuts(active, y)) {
-                for (size_t i = 0; i + 1 < FCuts.size(); ++i) AccumulateBand(active, FCuts[i], FCuts[i + 1]);
-            } else {
-                for (int i = 0; i < kSampledBandsPerRow; ++i)
-                    SampleBand(active, y + double(i) / kSampledBandsPerRow, 1.0 / kSampledBandsPerRow);
-            }
-            if (FRow.Empty()) continue;
-            FRow.Drain(FWidth, [&](int x, TArea coverage) { emitter.Set(x, coverage); });
-            emitter.EmitRow(y);
-        }
-    }
-
-private:
-    struct TCrossing {
-        double XMid, XTop, XBottom;
-        int Direction;
-    };
-
-    // The bands of row y in FCuts; false when the row has too many vertices to cut at each.
-    bool BandCuts(const std::vector<const TEdge*>& active, int y)
-    {
-        FCuts.clear();
-        for (int i = 0; i <= kFixedBandsPerRow; ++i) FCuts.push_back(y + double(i) / kFixedBandsPerRow);
-        for (const TEdge* e : active) {
-            if (e->Y0 > y && e->Y0 < y + 1) FCuts.push_back(e->Y0);
-            if (e->Y1 > y && e->Y1 < y + 1) FCuts.push_back(e->Y1);
-            if (FCuts.size() > kMaxBandsPerRow) return false;
-        }
-        std::sort(FCuts.begin(), FCuts.end());
-        FCuts.erase(std::unique(FCuts.begin(), FCuts.end()), FCuts.end());
-        return true;
-    }
-
-    // One band of a sampled row: the edges crossing its middle line, as vertical steps of its height.
-    void SampleBand(const std::vector<const TEdge*>& active, double top, double height)
-    {
-        FCrossings.clear();
-        const double mid = top + height / 2;
-        for (const TEdge* e : active) {
-            if (mid < e->Y0 || mid >= e->Y1) continue;
-            const double x = e->XAt(mid);
-            FCrossings.push_back({x, x, x, static_cast<int>(e->Direction)});
-        }
-        WalkCrossings(height);
-    }
-
-    // Walks the edges of one band from left to right, counting the winding number; an edge where the fill
-    // rule turns on adds the coverage right of it, one where it turns off takes it away again.
-    void AccumulateBand(const std::vector<const TEdge*>& active, double top, double bottom)
-    {
-        FCrossings.clear();
-        const double mid = (top + bottom) / 2;
-        for (const TEdge* e : active) {
-            const double y0 = std::max(e->Y0, top);
-            const double y1 = std::min(e->Y1, bottom);
-            if (y1 <= y0) continue;
-            FCrossings.push_back({e->XAt(mid), e->XAt(y0), e->XAt(y1), static_cast<int>(e->Direction)});
-        }
-        WalkCrossings(bottom - top);
-    }
-
-    void WalkCrossings(double height)
-    {
-        // Insertion sort, as the list is small and mostly in the order of the band before.
-        for (size_t i = 1; i < FCrossings.size(); ++i)
-            for (size_t j = i; j > 0 && FCrossings[j].XMid < FCrossings[j - 1].XMid; --j)
-                std::swap(FCrossings[j], FCrossings[j - 1]);
-        int winding = 0;
-        for (const TCrossing& c : FCrossings) {
-            const bool wasInside = Inside(FMode, winding);
-            winding += c.Direction;
-            const bool isInside = Inside(FMode, winding);
-            if (isInside != wasInside) FRow.AddLine(c.XTop, c.XBottom, isInside ? height : -height);
-        }
-    }
-
     std::vector<TEdge> FEdges;
+    std::vector<TEdge> FHorizontals;
     TPolyFillMode FMode;
     int FWidth;
     int FHeight;
-    TRowAccumulator FRow;
-    std::vector<double> FCuts;
+    std::vector<TArea> FDeltas;
+    std::vector<uint8_t> FLevels;
+    std::vector<TPiece> FPieces;
+    std::vector<TPiece> FMerged;
+    std::vector<double> FOwnCuts;
+    std::vector<const TPiece*> FByTop;
+    std::vector<const TPiece*> FInBand;
+    std::vector<const TEdge*> FEdgeOrder;
+    bool FRowCutsKnown = false;
+    bool FRowCutsFit = false;
+    std::vector<double> FRowCuts;
     std::vector<TCrossing> FCrossings;
 };
 
@@ -327,21 +541,22 @@ void RasterizePolyPolygon(const TArrayOfArrayOfDoublePoint& contours, TPolyFillM
     if (width <= 0 || height <= 0) return;
     TEdgeBuilder builder(width, height);
     for (const auto& contour : contours) builder.AddContour(contour);
-    TScanConverter(builder.TakeEdges(), mode, width, height).Run(onSpan);
+    TScanConverter(builder.TakeEdges(), builder.TakeHorizontals(), mode, width, height).Run(onSpan);
 }
 
 void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                    TPolyFillMode mode)
 {
+    // A transparent colour leaves every pixel as it is, in either combine mode.
+    if (AlphaComponent(color) == 0) return;
     const TCombineMode combine = bitmap.CombineMode();
-    const bool opaque = AlphaComponent(color) == 255;
     RasterizePolyPolygon(contours, mode, bitmap.Width(), bitmap.Height(), [&](const TCoverageSpan& span) {
         TColor32* row = bitmap.ScanLine(span.Y) + span.X;
-        if (opaque && !span.Coverage && span.Constant == 255) {
-            std::fill(row, row + span.Length, color);
-            return;
-        }
-        for (int i = 0; i < span.Length; ++i) row[i] = CombineColor(combine, color, row[i], span.At(i));
+        const size_t count = static_cast<size_t>(span.Length);
+        if (span.Coverage)
+            CombineSpan(combine, row, count, color, span.Coverage);
+        else
+            CombineSpan(combine, row, count, color, span.Constant);
     });
 }
 
@@ -350,6 +565,9 @@ void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfDoublePoint& contou
     map.Clear(0);
     RasterizePolyPolygon(contours, mode, map.Width(), map.Height(), [&](const TCoverageSpan& span) {
         uint8_t* row = map.ScanLine(span.Y) + span.X;
-        for (int i = 0; i < span.Length; ++i) row[i] = span.At(i);
+        if (span.Coverage)
+            std::memcpy(row, span.Coverage, static_cast<size_t>(span.Length));
+        else
+            std::memset(row, span.Constant, static_cast<size_t>(span.Length));
     });
 }

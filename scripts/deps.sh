@@ -42,6 +42,8 @@ test_packages=(
     python3-cairo
     # checks of the installed desktop entry and file type
     desktop-file-utils shared-mime-info libglib2.0-bin
+    # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
+    python3-cairo libcairo2-dev
 )
 ((with_tests)) && packages+=("${test_packages[@]}")
 
