@@ -27,6 +27,8 @@ packages=(
     python3-shapely python3-pyclipper
     # an independent renderer for the polygon presets
     python3-cairo
+    # an independent reader of font files, and the face matcher the font tests compare with
+    python3-fonttools fontconfig
 )
 
 missing=()
