@@ -67,6 +67,21 @@ TEST_F(FontManagerTest, AnUnknownNameGetsTheClosestFace)
     EXPECT_TRUE(glyph->Outline);
 }
 
+TEST_F(FontManagerTest, WithoutAnyFaceAFontCannotBeCreated)
+{
+    Load(manager, FontsDat({{"Box", 0, 800, 200, 1, {SquareGlyph(u'A', 500, 400)}}}));
+    SetGlyphFontConfigFile(SC_FIXTURES "/fonts/no-fonts.conf");
+    EXPECT_EQ(MessageOf([&] { manager.AcquireFont("Arial", 0, nullptr); }),
+              "Unable to create font with name \"Arial\"");
+    EXPECT_EQ(manager.Count(), 1);
+    // Stored glyphs still lay out; a missing one cannot be fetched.
+    TdtpFont* box = manager.AcquireFont("Box", 0, nullptr);
+    EXPECT_EQ(box->GetGlyph(u'A')->Advance, 500);
+    EXPECT_EQ(MessageOf([&] { box->GetGlyph(u'B'); }), "Unable to create font with name \"Box\"");
+    EXPECT_EQ(box->Glyphs().Count(), 1);
+    SetGlyphFontConfigFile(peers::TestFontConfig());
+}
+
 TEST_F(FontManagerTest, AStoredFontKeepsItsLineWhenAMissingGlyphOpensAFace)
 {
     Load(manager, FontsDat({{"Arial", 0, 1234, 56, 1, {SquareGlyph(u'A', 777, 500)}}}));
