@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/dtpPage.h"
+#include "engine/text/dtpTruetypeFonts.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -15,7 +16,7 @@ int64_t TickCount()
 
 }  // namespace
 
-TdtpDocument::TdtpDocument()
+TdtpDocument::TdtpDocument() : FFontManager(std::make_unique<TdtpFontManager>())
 {
     CreateArchive();
     SetDefaults();
@@ -102,7 +103,8 @@ void TdtpDocument::Clear()
     FCurrentPageIndex = -1;
     ClearUndo();
     ClearArchive();
-    FEmbeddedFonts.clear();
+    // A closed file's embedded fonts must not travel into the next file saved.
+    FFontManager->Clear();
     FDefaultBackgroundXml.reset();
     FHandleColor = MakeTColor(0xFFFFFF);
     FHandleEdgeColor = MakeTColor(0);

@@ -21,6 +21,7 @@
 #include "platform/Colors.h"
 
 class TCanvas;
+class TdtpFontManager;
 class TdtpHandlePainter;
 class TdtpPage;
 class TkxStorage;
@@ -277,6 +278,8 @@ public:
     void SetDevice(TDeviceType value) { FDevice = value; }
     bool FontEmbedding() const { return FFontEmbedding; }
     void SetFontEmbedding(bool value) { FFontEmbedding = value; }
+    // The fonts and glyph outlines the document's polygon texts share; stored as "Fonts.dat".
+    TdtpFontManager& FontManager() { return *FFontManager; }
     int PageUpdateInterval() const { return FPageUpdateInterval; }
     void SetPageUpdateInterval(int value) { FPageUpdateInterval = value; }
     TPrintQualityType PrintQuality() const { return FPrintQuality; }
@@ -369,9 +372,8 @@ public:
     TNotifyEvent OnUpdateScrollPosition;
 
 protected:
-    // The "Fonts.dat" stream. Until the document keeps a font manager, the stream read from a file is
-    // checked and kept as it is, so a save does not drop the outlines it holds; a document without one
-    // writes an empty font list.
+    // The "Fonts.dat" stream: the font manager's fonts and glyph outlines. A stream that does not read
+    // leaves the manager as it was and raises.
     virtual void ReadEmbeddedFonts(TStream& stream);
     virtual void WriteEmbeddedFonts(TStream& stream);
     void DoProgress(TdtpProgressType type, int count, int total, float percent);
@@ -430,7 +432,7 @@ private:
     std::string FClipboardBuffer;
     TdtpPage* FLastCopyPage = nullptr;
     int64_t FModifiedTick = 0;
-    std::vector<uint8_t> FEmbeddedFonts;
+    std::unique_ptr<TdtpFontManager> FFontManager;
     // The default background's element as read, written back unchanged until the document holds the
     // background as a resource of its own.
     pugi::xml_document FDefaultBackgroundXml;

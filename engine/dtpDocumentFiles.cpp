@@ -9,6 +9,7 @@
 #include "engine/dtpPage.h"
 #include "engine/dtpResource.h"
 #include "engine/kxStorage.h"
+#include "engine/text/dtpTruetypeFonts.h"
 #include "platform/BinaryIO.h"
 #include "platform/BmpCodec.h"
 #include "platform/Exceptions.h"
@@ -247,7 +248,6 @@ void TdtpDocument::LoadFromArchive()
                 ReadEmbeddedFonts(fonts);
             } catch (const std::exception&) {
                 // Without its embedded outlines the document still opens; text falls back to installed fonts.
-                FEmbeddedFonts.clear();
             }
         }
 
@@ -339,13 +339,7 @@ void TdtpDocument::ReadSettings(pugi::xml_node node)
 
 void TdtpDocument::ReadEmbeddedFonts(TStream& stream)
 {
-    std::vector<uint8_t> bytes = stream.ReadRemaining();
-    TBinaryReader reader(bytes, "Font file is corrupt or incorrect");
-    const auto signature = reader.ReadBytes(3);
-    if (std::string_view(reinterpret_cast<const char*>(signature.data()), 3) != "FNT")
-        throw EFormatError("Font file is corrupt or incorrect");
-    if (reader.ReadU16() != 256) throw EFormatError("Font file has unknown version");
-    FEmbeddedFonts = std::move(bytes);
+    FFontManager->LoadFromStream(stream);
 }
 
 // ---- Writing
@@ -383,16 +377,7 @@ void TdtpDocument::WriteSettings(pugi::xml_node node) const
 
 void TdtpDocument::WriteEmbeddedFonts(TStream& stream)
 {
-    if (!FEmbeddedFonts.empty()) {
-        stream.WriteBuffer(FEmbeddedFonts);
-        return;
-    }
-    std::vector<uint8_t> empty;
-    TBinaryWriter writer(empty);
-    writer.WriteBytes({reinterpret_cast<const uint8_t*>("FNT"), 3});
-    writer.WriteU16(256);
-    writer.WriteI32(0);
-    stream.WriteBuffer(empty);
+    FFontManager->SaveToStream(stream);
 }
 
 void TdtpDocument::SaveToArchive()

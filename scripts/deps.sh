@@ -44,6 +44,8 @@ test_packages=(
     desktop-file-utils shared-mime-info libglib2.0-bin
     # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
     python3-cairo libcairo2-dev
+    # an independent reader of font files, and the face matcher the font tests compare with
+    python3-fonttools fontconfig
 )
 ((with_tests)) && packages+=("${test_packages[@]}")
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "StorageTestSupport.h"
-#include "tests/TestHome.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -23,6 +22,7 @@
 #include "platform/Codecs.h"
 #include "platform/Streams.h"
 #include "platform/XmlHelper.h"
+#include "tests/TestHome.h"
 
 namespace {
 
@@ -552,7 +552,9 @@ TEST_F(ProjectFilesTest, EmbeddedFontsAreFramedKeptAndBrokenOnesIgnored)
     EXPECT_EQ(Get(storage, "Fonts.dat"), (Bytes{'F', 'N', 'T', 0, 1, 0, 0, 0, 0}));
 
     const std::string index = "<Document><FontEmbedding>True</FontEmbedding></Document>";
-    const std::string fonts = std::string("FNT\x00\x01\x01\x00\x00\x00", 9) + "rest of a font";
+    // One font "Box" without glyphs.
+    const std::string fonts =
+        std::string("FNT\x00\x01\x01\x00\x00\x00\x03\x00\x00\x00", 13) + "Box" + std::string(17, '\0');
     for (const std::string& stream : {fonts, std::string("XYZ\x00\x01", 5), std::string("FNT\x01\x01", 5)}) {
         TMemoryStream archive =
             ArchiveWith({{"Index.xml", index}, {"Fonts.dat", stream}, {"Page0001.xml", ""}});
@@ -564,7 +566,7 @@ TEST_F(ProjectFilesTest, EmbeddedFontsAreFramedKeptAndBrokenOnesIgnored)
         resaved.SetPosition(0);
         TkxStorage check;
         check.LoadFromStream(resaved);
-        // Outlines that read are kept as they were; broken ones leave an empty list.
+        // Outlines that read are written back as they were; broken ones leave an empty list.
         EXPECT_EQ(Get(check, "Fonts.dat"),
                   stream == fonts ? TextBytes(fonts) : (Bytes{'F', 'N', 'T', 0, 1, 0, 0, 0, 0}));
     }
