@@ -38,12 +38,10 @@ test_packages=(
     libvips-tools libvips-dev
     # independent references for polygon coverage and stroke offsets
     python3-shapely python3-pyclipper
-    # an independent renderer for the polygon presets
-    python3-cairo
-    # checks of the installed desktop entry and file type
-    desktop-file-utils shared-mime-info libglib2.0-bin
     # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
     python3-cairo libcairo2-dev
+    # checks of the installed desktop entry and file type
+    desktop-file-utils shared-mime-info libglib2.0-bin
     # an independent reader of font files, and the face matcher the font tests compare with
     python3-fonttools fontconfig
 )
