@@ -18,7 +18,7 @@ struct GlyphSpec {
     int Advance = 0;
     int BlackBoxX = 1;
     bool HasOutline = false;
-    std::vector<std::vector<TFixedPoint>> Lines;  // 16.16 font units, y down
+    std::vector<std::vector<TFixedPoint>> Lines = {};  // 16.16 font units, y down
 };
 
 struct FontSpec {

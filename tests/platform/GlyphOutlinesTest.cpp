@@ -134,8 +134,9 @@ TEST_F(GlyphOutlinesTest, FaceChoiceEqualsFcMatch)
         EXPECT_EQ(
             match->FileName + ":" + std::to_string(match->FaceIndex) + ":" + (match->Embolden ? "True" : ""),
             FcMatch(c.pattern));
-        if (c.expectedFile)
+        if (c.expectedFile) {
             EXPECT_EQ(std::filesystem::path(match->FileName).filename().string(), c.expectedFile);
+        }
     }
     // The light face asked for bold is emboldened; its outline then grows.
     TGlyphOutlineSource source;
