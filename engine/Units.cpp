@@ -8,6 +8,8 @@
 #include "engine/dtpResource.h"
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
+#include "engine/effects/dtpColorEffects.h"
+#include "engine/effects/dtpEmbossEffects.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -47,6 +49,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpSonyShape>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
+        RegisterColorEffects();
+        RegisterEmbossEffect();
         // Resource classes; the resource unit also starts the thread that purges them.
         RegisterResourceClass<TdtpResource>();
         StartResourceThread();

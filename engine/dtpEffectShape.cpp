@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
+#include "platform/Exceptions.h"
+#include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
 // ---- Registry
@@ -78,6 +81,19 @@ void TdtpEffect::Changed()
     UpdateCache();
     AfterChange();
     if (FShape) FShape->Changed();
+}
+
+namespace {
+constexpr std::string_view kEffectProperty = "Effect:";
+}
+
+void TdtpEffect::RecordUndo()
+{
+    if (!FShape) return;
+    pugi::xml_document scratch;
+    SaveToXml(scratch.append_child("Effect"));
+    const std::string name = std::string(kEffectProperty) + IntToText(FShape->IndexOfEffect(this));
+    FShape->RecordUndo(ckProperty, name, xml::SaveDocument(scratch));
 }
 
 void TdtpEffect::SetEnabled(bool value)
@@ -275,6 +291,30 @@ void TdtpEffectShape::LoadFromXml(pugi::xml_node node)
         added->UpdateCache();
     }
     InvalidateRender();
+}
+
+void TdtpEffectShape::SetPropertyByName(const std::string& name, const std::string& value)
+{
+    if (name.size() <= kEffectProperty.size() ||
+        !SameText(name.substr(0, kEffectProperty.size()), kEffectProperty)) {
+        TdtpShape::SetPropertyByName(name, value);
+        return;
+    }
+    TdtpEffect* effect = GetEffect(TextToInt(name.substr(kEffectProperty.size()), -1));
+    if (!effect) return;
+    pugi::xml_document scratch;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+    try {
+        xml::LoadDocument(scratch, {bytes, value.size()}, "Broken effect record");
+    } catch (const Exception&) {
+        return;
+    }
+    const pugi::xml_node root = xml::FindChild(scratch, "Effect");
+    if (!root) return;
+    // The state this replaces goes to the other list, so Redo can take the step again.
+    effect->RecordUndo();
+    effect->LoadFromXml(root);
+    effect->Changed();
 }
 
 // ---- TdtpGroupShape

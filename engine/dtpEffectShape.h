@@ -47,6 +47,8 @@ public:
     virtual void AfterChange();
 
     void Changed();
+    // Before a parameter change: records the parameters as they are, so that Undo brings them back.
+    void RecordUndo();
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
     int Source() const { return FSource; }
@@ -120,6 +122,8 @@ public:
     void CollectArchiveNames(std::vector<std::string>& list) const override;
     void SaveToXml(pugi::xml_node node) const override;
     void LoadFromXml(pugi::xml_node node) override;
+    // "Effect:n" restores the parameters of effect n from the XML an effect recorded for undo.
+    void SetPropertyByName(const std::string& name, const std::string& value) override;
 
 private:
     void ClearEffects();
