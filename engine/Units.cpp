@@ -10,6 +10,8 @@
 #include "engine/dtpShape.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"
+#include "engine/effects/dtpGradientEffects.h"
+#include "engine/effects/dtpTextureEffects.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -51,6 +53,8 @@ void InitializeUnits()
         RegisterEffectClass<TdtpEffect>(0);
         RegisterColorEffects();
         RegisterEmbossEffect();
+        RegisterGradientEffects();
+        RegisterTextureEffect();
         // Resource classes; the resource unit also starts the thread that purges them.
         RegisterResourceClass<TdtpResource>();
         StartResourceThread();
