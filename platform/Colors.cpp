@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Rounding.h"
 #include "platform/TextValues.h"
 
 namespace {
@@ -106,15 +105,20 @@ void RGBtoHSL(TColor32 color, float& h, float& s, float& l)
 
 namespace {
 
+// Round(255 x v), half to even, held to 0..255. lrint rounds by the current mode, which is to-nearest-even;
+// it is the per-pixel cost of the HSL effect, so it stays this direct.
 uint8_t ChannelByte(float v)
 {
-    return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(255.0f * v), 0, 255));
+    const float x = 255.0f * v;
+    if (!(x > 0)) return 0;
+    if (x >= 255) return 255;
+    return static_cast<uint8_t>(std::lrint(x));
 }
 
 // One channel of the colour wheel: m1 and m2 are the lowest and highest channel values of the colour.
 uint8_t HueToChannel(float m1, float m2, float hue)
 {
-    hue -= std::floor(hue);
+    if (hue < 0 || hue >= 1) hue -= std::floor(hue);
     float v;
     if (6.0f * hue < 1.0f)
         v = m1 + (m2 - m1) * hue * 6.0f;
