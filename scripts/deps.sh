@@ -21,8 +21,8 @@ packages=(
     binutils-mingw-w64-x86-64 python3-pefile
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata libwmf-bin
-    # the speed peer of the blur benchmarks
-    libvips-tools
+    # the speed peer of the blur and effect benchmarks (the effect benchmark calls its C API)
+    libvips-tools libvips-dev
     # independent references for polygon coverage and stroke offsets
     python3-shapely python3-pyclipper
     # an independent renderer for the polygon presets
