@@ -420,7 +420,6 @@ void TdtpGradientEffect::SaveToXml(pugi::xml_node node) const
 void TdtpAlphaToColorEffect::SetColor1(TColor32 value)
 {
     if (value == FColor1) return;
-    RecordUndo();
     FColor1 = value;
     Changed();
 }
@@ -428,7 +427,6 @@ void TdtpAlphaToColorEffect::SetColor1(TColor32 value)
 void TdtpAlphaToColorEffect::SetColor2(TColor32 value)
 {
     if (value == FColor2) return;
-    RecordUndo();
     FColor2 = value;
     Changed();
 }

@@ -129,7 +129,9 @@ private:
     TdtpGradientPreset FPreset = gpEarlySunset;
 };
 
-// Opaque pixels become Color1, transparent ones Color2, the rest a blend of the two by their alpha.
+// Opaque pixels become Color1, transparent ones Color2, the rest a blend of the two by their alpha. The
+// colours are not part of its XML, so its setters record nothing for undo: a record could not bring them
+// back.
 class TdtpAlphaToColorEffect : public TdtpEffect {
 public:
     static const char* StaticClassName() { return "TdtpAlphaToColorEffect"; }

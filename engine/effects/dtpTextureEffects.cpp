@@ -19,12 +19,15 @@ float ReadSingle(pugi::xml_node node, std::string_view name)
     return static_cast<float>(value);
 }
 
-// A tile side in whole pixels; 0 when there is nothing to tile or it would not fit an int.
+// The longest tile side drawn: a tile placed anywhere a bitmap sees it keeps its far edge within int.
+constexpr int64_t kMaxTileSide = std::numeric_limits<int>::max() / 2;
+
+// A tile side in whole pixels; 0 when there is nothing to tile or it is beyond any usable size.
 int TileSide(double side)
 {
     if (!std::isfinite(side)) return 0;
     const int64_t rounded = RoundHalfEven(side);
-    return rounded > 0 && rounded <= std::numeric_limits<int>::max() ? static_cast<int>(rounded) : 0;
+    return rounded > 0 && rounded <= kMaxTileSide ? static_cast<int>(rounded) : 0;
 }
 
 // n mod m for m > 0, never negative.
@@ -169,7 +172,8 @@ void TdtpTextureEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
                     CopyPlaced(window, *texture, left, top);
                     continue;
                 }
-                // Placements that overlap the window lie within one tile side of it, so they fit an int.
+                // A placement that overlaps the window starts within one tile side of it, so its edges fit an
+                // int.
                 const TRect tile{static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + tw),
                                  static_cast<int>(top + th)};
                 StretchTransfer(window, tile, window.BoundsRect(), *texture, texture->BoundsRect(),

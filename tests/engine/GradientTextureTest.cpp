@@ -375,10 +375,19 @@ TEST_F(GradientTextureTest, UnusableRenderDpmDrawsNoFill)
         const TBitmap32 bitmap = fixture.Render(40, 30, 11.811f);
         for (const TColor32 p : bitmap.Pixels()) ASSERT_EQ(p, 0xFF0000FFu) << dpm;
     }
-    // A huge tile is made only where the bitmap shows it.
-    fixture.Effect->SetRenderDpm(1e-6f);
-    const TBitmap32 bitmap = fixture.Render(40, 30, 11.811f);
-    EXPECT_NE(bitmap.Pixel(0, 0), 0xFF0000FFu);
+    // A tile side beyond a billion pixels is no usable size either.
+    fixture.Effect->SetRenderDpm(30 * 11.811f / 2e9f);
+    const TBitmap32 unfilled = fixture.Render(40, 30, 11.811f);
+    for (const TColor32 p : unfilled.Pixels()) ASSERT_EQ(p, 0xFF0000FFu);
+    // A huge tile is made only where the bitmap shows it, also where the grid wraps inside the bitmap.
+    for (const float dpm : {1e-6f, 30 * 11.811f / 1e9f}) {
+        fixture.Effect->SetRenderDpm(dpm);
+        fixture.Effect->SetOffsetX(-30 / dpm + 1);
+        fixture.Effect->SetOffsetY(1e30f);
+        const TBitmap32 bitmap = fixture.Render(40, 30, 11.811f);
+        EXPECT_NE(bitmap.Pixel(0, 0), 0xFF0000FFu);
+        EXPECT_NE(bitmap.Pixel(39, 29), 0xFF0000FFu);
+    }
 }
 
 // ---- Files ----------------------------------------------------------------------------------------------
