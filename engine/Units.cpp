@@ -9,9 +9,13 @@
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpShape.h"
 #include "engine/effects/dtpBlurEffects.h"
+#include "engine/effects/dtpColorEffects.h"
+#include "engine/effects/dtpEmbossEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
+#include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/effects/dtpTextureEffects.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -51,9 +55,15 @@ void InitializeUnits()
         RegisterShapeClass<TdtpSonyShape>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
-        RegisterEffectClass<TdtpBlurEffect>(1);
-        RegisterEffectClass<TdtpFrameEffect>(1);
+        // In the order of a shape's effect stack: fills, shadow, texture, frame, blur, colour adjustments,
+        // emboss, mask.
+        RegisterGradientEffects();
         RegisterEffectClass<TdtpShadowEffect>(1);
+        RegisterTextureEffect();
+        RegisterEffectClass<TdtpFrameEffect>(1);
+        RegisterEffectClass<TdtpBlurEffect>(1);
+        RegisterColorEffects();
+        RegisterEmbossEffect();
         // The mask effect, then its masks.
         RegisterMaskEffects();
         // Resource classes; the resource unit also starts the thread that purges them.

@@ -1,6 +1,8 @@
 #include "platform/Colors.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/TextValues.h"
 
@@ -73,4 +75,73 @@ TColor TextToColor(std::string_view text, TColor def)
     if (value == -1 && TextToInt64(s, 0) == 0) return def;
     if (value < INT32_MIN || value > UINT32_MAX) return def;
     return MakeTColor(static_cast<uint32_t>(value));
+}
+
+void RGBtoHSL(TColor32 color, float& h, float& s, float& l)
+{
+    constexpr float kOne255th = 1.0f / 255.0f;
+    const float r = RedComponent(color) * kOne255th;
+    const float g = GreenComponent(color) * kOne255th;
+    const float b = BlueComponent(color) * kOne255th;
+    const float cmax = std::max(r, std::max(g, b));
+    const float cmin = std::min(r, std::min(g, b));
+    l = (cmax + cmin) * 0.5f;
+    if (cmax == cmin) {
+        h = 0;
+        s = 0;
+        return;
+    }
+    const float d = cmax - cmin;
+    s = l < 0.5f ? d / (cmax + cmin) : d / (2.0f - cmax - cmin);
+    if (r == cmax)
+        h = (g - b) / d;
+    else if (g == cmax)
+        h = 2.0f + (b - r) / d;
+    else
+        h = 4.0f + (r - g) / d;
+    h *= 1.0f / 6.0f;
+    if (h < 0) h += 1.0f;
+}
+
+namespace {
+
+// Round(255 x v), half to even, held to 0..255. lrint rounds by the current mode, which is to-nearest-even;
+// it is the per-pixel cost of the HSL effect, so it stays this direct.
+uint8_t ChannelByte(float v)
+{
+    const float x = 255.0f * v;
+    if (!(x > 0)) return 0;
+    if (x >= 255) return 255;
+    return static_cast<uint8_t>(std::lrint(x));
+}
+
+// One channel of the colour wheel: m1 and m2 are the lowest and highest channel values of the colour.
+uint8_t HueToChannel(float m1, float m2, float hue)
+{
+    if (hue < 0 || hue >= 1) hue -= std::floor(hue);
+    float v;
+    if (6.0f * hue < 1.0f)
+        v = m1 + (m2 - m1) * hue * 6.0f;
+    else if (2.0f * hue < 1.0f)
+        v = m2;
+    else if (3.0f * hue < 2.0f)
+        v = m1 + (m2 - m1) * (2.0f / 3.0f - hue) * 6.0f;
+    else
+        v = m1;
+    return ChannelByte(v);
+}
+
+}  // namespace
+
+TColor32 HSLtoRGB(float h, float s, float l, uint8_t alpha)
+{
+    if (s == 0) {
+        const uint8_t grey = ChannelByte(l);
+        return Color32(grey, grey, grey, alpha);
+    }
+    const float m2 = l <= 0.5f ? l * (1.0f + s) : l + s - l * s;
+    const float m1 = 2.0f * l - m2;
+    constexpr float kThird = 1.0f / 3.0f;
+    return Color32(HueToChannel(m1, m2, h + kThird), HueToChannel(m1, m2, h),
+                   HueToChannel(m1, m2, h - kThird), alpha);
 }

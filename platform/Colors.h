@@ -69,6 +69,12 @@ TColor32 Color32(TColor c);
 // The pixel's colour without its alpha.
 constexpr TColor WinColor(TColor32 c) { return RGB(RedComponent(c), GreenComponent(c), BlueComponent(c)); }
 
+// Hue, saturation and lightness, each in 0..1, in single precision. Greys have hue 0 and saturation 0.
+void RGBtoHSL(TColor32 color, float& h, float& s, float& l);
+// The colour of (h, s, l) with the given alpha; h counts from its whole part downwards (1.25 is 0.25) and
+// each channel is Round(255 x value), half to even.
+TColor32 HSLtoRGB(float h, float s, float l, uint8_t alpha = 0xFF);
+
 // "$" and eight upper-case hexadecimal digits, after resolving system colours: "$000000FF" is red.
 std::string ColorToText(TColor c);
 // "$" with hexadecimal digits, or a decimal number; anything else gives def.

@@ -38,3 +38,35 @@ TEST(Colors, TextFormIsDollarAndEightUpperCaseDigits)
     EXPECT_EQ(TextToColor("red", clWhite), clWhite);
     EXPECT_EQ(TextToColor("", clGreen), clGreen);
 }
+
+TEST(Colors, HslOfGreysHasHueZero)
+{
+    for (const uint8_t v : {0, 1, 127, 128, 255}) {
+        float h = -1, s = -1, l = -1;
+        RGBtoHSL(Color32(v, v, v), h, s, l);
+        EXPECT_EQ(h, 0.0f);
+        EXPECT_EQ(s, 0.0f);
+        EXPECT_FLOAT_EQ(l, v / 255.0f);
+    }
+}
+
+TEST(Colors, HslRoundTripsEveryColourOfAGrid)
+{
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 5) {
+                const TColor32 c = Color32(r, g, b, 77);
+                float h, s, l;
+                RGBtoHSL(c, h, s, l);
+                EXPECT_EQ(HSLtoRGB(h, s, l, 77), c);
+            }
+}
+
+TEST(Colors, HslToRgbRoundsHalfToEvenAndWrapsTheHue)
+{
+    // 255 x 0.5 = 127.5 rounds to 128; a hue of 1.25 is the hue 0.25 (yellow-green).
+    EXPECT_EQ(HSLtoRGB(0, 0, 0.5f), Color32(128, 128, 128));
+    EXPECT_EQ(HSLtoRGB(1.25f, 1, 0.5f), HSLtoRGB(0.25f, 1, 0.5f));
+    EXPECT_EQ(HSLtoRGB(1.0f / 3, 1, 0.5f, 9), Color32(0, 255, 0, 9));
+    EXPECT_EQ(HSLtoRGB(2.0f / 3, 1, 0.25f), Color32(0, 0, 128));
+}
