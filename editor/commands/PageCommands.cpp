@@ -1,0 +1,9 @@
+#include "editor/commands/PageCommands.h"
+
+void SetUpThumbnailList(TEditorContext& ctx)
+{
+}
+
+void RebuildCurrentThumbnail(TEditorContext& ctx)
+{
+}

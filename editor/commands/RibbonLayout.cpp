@@ -1,0 +1,9 @@
+#include "editor/commands/RibbonLayout.h"
+
+void SyncRibbonToSelection(TEditorContext& ctx)
+{
+}
+
+void ResetRibbonState(TEditorContext& ctx)
+{
+}
