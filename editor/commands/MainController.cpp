@@ -85,6 +85,24 @@ private:
 
 TMainController::TMainController(TEditorContext context) : FContext(context) {}
 
+void TMainController::BindDocumentEvents()
+{
+    TdtpDocument& document = FContext.FDocument;
+    document.OnDocumentChanged = [this](TdtpDocument*) { FDocumentDocumentChanged(); };
+    document.OnFocusShape = [this](TdtpDocument*, TdtpShape* shape) { FDocumentFocusShape(shape); };
+    document.OnSelectionChanged = [this](TdtpDocument*) { FDocumentSelectionChanged(); };
+    document.OnShapeChanged = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeChanged(shape); };
+    document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeInsertClosed(shape); };
+    document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
+    document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
+    document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) { FDocumentPaintForeground(); };
+    document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float percent) {
+        FDocumentProgress(type, count, total, percent);
+    };
+    document.OnLoadAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) { FDocumentLoadAdditionalInfo(node); };
+    document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) { FDocumentSaveAdditionalInfo(node); };
+}
+
 // ---- The window's life ------------------------------------------------------------------------------------
 
 void TMainController::FormCreate(const std::vector<std::string>& arguments)

@@ -23,6 +23,8 @@ public:
     explicit TMainController(TEditorContext context);
 
     TEditorContext& Context() { return FContext; }
+    // Binds the document's events to the handlers below; the main window does this once.
+    void BindDocumentEvents();
 
     // ---- The window's life ----------------------------------------------------------------------------
     // Start-up. The first argument, when there is one, is a project to open. Failures before and after the
