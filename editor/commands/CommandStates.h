@@ -1,5 +1,6 @@
 #pragma once
-// Command states and the choice of panels by the focused shape's class. Filled in with their step; until then these do nothing.
+// Command states and the choice of panels by the focused shape's class. Filled in with their step; until then
+// these do nothing.
 
 #include "editor/commands/EditorContext.h"
 

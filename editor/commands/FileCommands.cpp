@@ -74,8 +74,8 @@ bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
 
 std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
 {
-    const std::string folder = std::string(TrimBlanks(result.Location)) + PathDelim +
-                               std::string(TrimBlanks(result.Project));
+    const std::string folder =
+        std::string(TrimBlanks(result.Location)) + PathDelim + std::string(TrimBlanks(result.Project));
     return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
 }
 
@@ -265,11 +265,10 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
     DisableSaveCommands(ctx);
 }
 
-void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName)
-{
-}
+void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName) {}
 
-// ---- Project details inside the file ------------------------------------------------------------------------
+// ---- Project details inside the file
+// ------------------------------------------------------------------------
 
 double DateTimeToDays(const QDateTime& value)
 {
@@ -289,7 +288,8 @@ void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node)
 {
     const TItemObject& info = ctx.State.ProjectInfo;
     xml::WriteString(node, "CompanyName", info.ProjectName, "");
-    if (info.LastModified.isValid()) xml::AddFloat(node, "LastModifiedDate", DateTimeToDays(info.LastModified));
+    if (info.LastModified.isValid())
+        xml::AddFloat(node, "LastModifiedDate", DateTimeToDays(info.LastModified));
     xml::AddInteger(node, "Version", kProjectFileVersion);
     xml::AddString(node, "Transparent", ctx.State.TransparentCanvas ? "True" : "false");
 }
@@ -311,7 +311,8 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node)
     ctx.State.FileTransparentText = xml::ReadString(node, "Transparent", "");
 }
 
-// ---- Status bar ---------------------------------------------------------------------------------------------
+// ---- Status bar
+// ---------------------------------------------------------------------------------------------
 
 void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
                      const std::string& timeText)
@@ -328,6 +329,7 @@ void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
 {
     const QDateTime now = ctx.Services.Now();
     const QLocale locale;
-    updateStatusBar(ctx, path, kLastSaveDateText + locale.toString(now.date(), QLocale::ShortFormat).toStdString(),
+    updateStatusBar(ctx, path,
+                    kLastSaveDateText + locale.toString(now.date(), QLocale::ShortFormat).toStdString(),
                     kTimeText + locale.toString(now.time(), QLocale::LongFormat).toStdString());
 }

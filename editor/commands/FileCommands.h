@@ -49,7 +49,8 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName);
 // The small picture of page PreviewPageIndex beside a saved file.
 void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName);
 
-// ---- Project details inside the file ------------------------------------------------------------------------
+// ---- Project details inside the file
+// ------------------------------------------------------------------------
 
 // "CompanyName", "LastModifiedDate", "Version" and "Transparent" under the document's settings node.
 void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node);
@@ -59,7 +60,8 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node);
 double DateTimeToDays(const QDateTime& value);
 QDateTime DaysToDateTime(double days);
 
-// ---- Status bar ---------------------------------------------------------------------------------------------
+// ---- Status bar
+// ---------------------------------------------------------------------------------------------
 
 void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
                      const std::string& timeText);

@@ -1,13 +1,7 @@
 #include "editor/commands/HelpCommands.h"
 
-void InstallHelpHandler(TEditorContext& ctx)
-{
-}
+void InstallHelpHandler(TEditorContext& ctx) {}
 
-void RestoreHelpHandler(TEditorContext& ctx)
-{
-}
+void RestoreHelpHandler(TEditorContext& ctx) {}
 
-void ShowHelpFile(TEditorContext& ctx)
-{
-}
+void ShowHelpFile(TEditorContext& ctx) {}

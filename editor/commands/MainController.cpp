@@ -34,13 +34,14 @@ constexpr float kInsertedShapeMaxSize = 200;
 
 // Containers of the ribbon that only some selections show.
 constexpr const char* kStartHiddenContainers[] = {"AdvToolBarContainer1", "AdvToolBarContainer2",
-                                                  "AdvToolBarContainer4", "AdvToolBarContainer6", "ContainerWH"};
-constexpr const char* kStartHiddenBars[] = {"AdvFormatText",      "AdvFormatObject",    "AdvFormatShape",
-                                            "AdvToolBarCPicker",  "AdvToolBarSolid2",   "AdvToolBarPiture",
-                                            "AdvToolBarGradient", "AdvToolBarBrightness", "AdvToolBarHSlight"};
+                                                  "AdvToolBarContainer4", "AdvToolBarContainer6",
+                                                  "ContainerWH"};
+constexpr const char* kStartHiddenBars[] = {
+    "AdvFormatText",    "AdvFormatObject",    "AdvFormatShape",       "AdvToolBarCPicker", "AdvToolBarSolid2",
+    "AdvToolBarPiture", "AdvToolBarGradient", "AdvToolBarBrightness", "AdvToolBarHSlight"};
 constexpr const char* kNoSelectionHiddenBars[] = {
-    "AdvFormatShape",    "AdvFormatObject",      "AdvFormatText",     "AdvToolBarGradient", "AdvToolBarHSlight",
-    "AdvToolBarSolid2",  "AdvToolBarPiture",     "AdvToolBarBrightness", "AdvToolBarCPicker", "ScrollBoxRight"};
+    "AdvFormatShape",   "AdvFormatObject",  "AdvFormatText",        "AdvToolBarGradient", "AdvToolBarHSlight",
+    "AdvToolBarSolid2", "AdvToolBarPiture", "AdvToolBarBrightness", "AdvToolBarCPicker",  "ScrollBoxRight"};
 // The output commands: the quick buttons "Print Logo" and "Export Logo for Easy Use", and the application
 // menu's "Print..." and "Send".
 constexpr const char* kOutputCommands[] = {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7",
@@ -92,15 +93,23 @@ void TMainController::BindDocumentEvents()
     document.OnFocusShape = [this](TdtpDocument*, TdtpShape* shape) { FDocumentFocusShape(shape); };
     document.OnSelectionChanged = [this](TdtpDocument*) { FDocumentSelectionChanged(); };
     document.OnShapeChanged = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeChanged(shape); };
-    document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeInsertClosed(shape); };
+    document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) {
+        FDocumentShapeInsertClosed(shape);
+    };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
-    document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) { FDocumentPaintForeground(); };
+    document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
+        FDocumentPaintForeground();
+    };
     document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float percent) {
         FDocumentProgress(type, count, total, percent);
     };
-    document.OnLoadAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) { FDocumentLoadAdditionalInfo(node); };
-    document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) { FDocumentSaveAdditionalInfo(node); };
+    document.OnLoadAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
+        FDocumentLoadAdditionalInfo(node);
+    };
+    document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
+        FDocumentSaveAdditionalInfo(node);
+    };
 }
 
 // ---- The window's life ------------------------------------------------------------------------------------

@@ -1,9 +1,5 @@
 #include "editor/commands/PageCommands.h"
 
-void SetUpThumbnailList(TEditorContext& ctx)
-{
-}
+void SetUpThumbnailList(TEditorContext& ctx) {}
 
-void RebuildCurrentThumbnail(TEditorContext& ctx)
-{
-}
+void RebuildCurrentThumbnail(TEditorContext& ctx) {}

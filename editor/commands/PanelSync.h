@@ -1,5 +1,6 @@
 #pragma once
-// Panel synchronisation: the panels are filled from the focused shape and the alignment controls set. Filled in with the panels' step; until then these do nothing.
+// Panel synchronisation: the panels are filled from the focused shape and the alignment controls set. Filled
+// in with the panels' step; until then these do nothing.
 
 #include "editor/commands/EditorContext.h"
 

@@ -1,9 +1,5 @@
 #include "editor/commands/RibbonLayout.h"
 
-void SyncRibbonToSelection(TEditorContext& ctx)
-{
-}
+void SyncRibbonToSelection(TEditorContext& ctx) {}
 
-void ResetRibbonState(TEditorContext& ctx)
-{
-}
+void ResetRibbonState(TEditorContext& ctx) {}

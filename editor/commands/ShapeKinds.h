@@ -25,9 +25,9 @@ bool IsA(const TdtpShape* shape)
 bool IsExactlyOneOf(const TdtpShape* shape, std::span<const char* const> classNames);
 
 // The six text kinds (not the polygon memo).
-inline constexpr std::array<const char*, 6> kTextKinds = {"TdtpTextShape",      "TdtpMemoShape",
-                                                          "TdtpCurvedText",     "TdtpProjectiveText",
-                                                          "TdtpWavyText",       "TdtpOutLineText"};
+inline constexpr std::array<const char*, 6> kTextKinds = {"TdtpTextShape",  "TdtpMemoShape",
+                                                          "TdtpCurvedText", "TdtpProjectiveText",
+                                                          "TdtpWavyText",   "TdtpOutLineText"};
 // The kinds the text-format commands serve: the text kinds and polygon text.
 inline constexpr std::array<const char*, 7> kTextFormatKinds = {
     "TdtpTextShape", "TdtpMemoShape",   "TdtpCurvedText", "TdtpProjectiveText",

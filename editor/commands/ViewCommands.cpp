@@ -51,6 +51,4 @@ std::string ZoomText(double zoomPercent)
     return IntToText(RoundHalfEven(zoomPercent)) + "%";
 }
 
-void fillZoomList(TEditorContext& ctx)
-{
-}
+void fillZoomList(TEditorContext& ctx) {}

@@ -1,9 +1,5 @@
 #include "editor/commands/unitLibEffectStack.h"
 
-void BuildEffectStack(TEditorContext& ctx, TdtpShape* shape)
-{
-}
+void BuildEffectStack(TEditorContext& ctx, TdtpShape* shape) {}
 
-void FillMissingEffectStacks(TEditorContext& ctx)
-{
-}
+void FillMissingEffectStacks(TEditorContext& ctx) {}

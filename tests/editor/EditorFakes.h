@@ -109,7 +109,10 @@ public:
     {
         Captions[std::string(name)] = caption;
     }
-    void SetChecked(std::string_view name, bool checked) override { CheckedBoxes[std::string(name)] = checked; }
+    void SetChecked(std::string_view name, bool checked) override
+    {
+        CheckedBoxes[std::string(name)] = checked;
+    }
     bool Checked(std::string_view name) const override
     {
         const auto found = CheckedBoxes.find(std::string(name));

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "../TestHome.h"
+#include "EditorFakes.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/MainController.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
-#include "EditorFakes.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -41,7 +41,10 @@ protected:
         InitializeUnits();
         Controller.BindDocumentEvents();
     }
-    void TearDown() override { EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
+    }
 
     void Expect(const std::string& text, TMsgDlgType type, TModalResult answer)
     {
@@ -102,7 +105,8 @@ TEST_F(MainControllerTest, StartsWithOneBlankSquarePageInInches)
                                "AdvToolBarGradient", "AdvToolBarHSlight"})
         EXPECT_FALSE(Frames.FrameVisible(hidden)) << hidden;
     EXPECT_EQ(Frames.Widths["AdvToolBarSolid"], 430);
-    for (const char* output : {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7", "AdvPreviewMainMenuItem8"})
+    for (const char* output :
+         {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7", "AdvPreviewMainMenuItem8"})
         EXPECT_TRUE(Frames.CommandEnabled(output)) << output;
     EXPECT_FALSE(Frames.CommandEnabled("mnuCancelPlacement"));
     EXPECT_TRUE(Frames.AcceptsDrops);
