@@ -256,7 +256,14 @@ void TfrmMain::BuildDocks()
         dock->setObjectName(ToQString(spec.Name));
         addDockWidget(spec.Area, dock);
     }
-    auto* advanced = findChild<QDockWidget*>(QStringLiteral("dockPanelRight3"));
+    // Docks of one side share their room as tabs, so the page keeps the middle of the window.
+    const auto dock = [this](const char* name) { return findChild<QDockWidget*>(QString::fromLatin1(name)); };
+    tabifyDockWidget(dock("dockpanelLeft1"), dock("DockpanelLeft2"));
+    tabifyDockWidget(dock("DockpanelLeft2"), dock("DockPanelLeft3"));
+    dock("dockpanelLeft1")->raise();
+    tabifyDockWidget(dock("DockPanelRight1"), dock("DockPanelRight2"));
+    dock("DockPanelRight1")->raise();
+    auto* advanced = dock("dockPanelRight3");
     advanced->setMinimumWidth(100);
     advanced->setMaximumWidth(240);
     auto* scroll = new QScrollArea(advanced);
