@@ -117,7 +117,11 @@ TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
     FController->FormDestroy();
-    FDocumentObject->OnShapeDestroy = nullptr;
+    // The view refers to the document and the document's events to the controller: the view goes first, then
+    // the document, while the controller still listens.
+    delete FDocumentFrame;
+    FDocumentFrame = nullptr;
+    FDocumentObject.reset();
 }
 
 // ---- Building ---------------------------------------------------------------------------------------------

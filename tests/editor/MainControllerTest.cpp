@@ -362,3 +362,32 @@ TEST_F(MainControllerTest, EscapeHidesOnlyAVisibleTemplatePreview)
     Controller.FormKeyDown(QKeyCombination(Qt::ControlModifier, Qt::Key_T));
     EXPECT_TRUE(Services.SaveDialogCaptions.empty());
 }
+
+TEST_F(MainControllerTest, MouseUpWithNothingSelectedResetsTheRibbon)
+{
+    Controller.FormCreate({});
+    Frames.ShowFrame("AdvToolBarGradient", true);
+    Frames.ShowFrame("ScrollBoxRight", true);
+    Frames.SetFrameWidth("AdvToolBarSolid", 605);
+    Controller.FDocumentMouseUp();
+
+    EXPECT_FALSE(Frames.FrameVisible("AdvToolBarGradient"));
+    EXPECT_FALSE(Frames.FrameVisible("ScrollBoxRight"));
+    EXPECT_TRUE(Frames.FrameVisible("AdvToolBarSolid"));
+    EXPECT_TRUE(Frames.FrameVisible("AdvToolBarShadowTool"));
+    EXPECT_EQ(Frames.Widths["AdvToolBarSolid"], 430);
+    EXPECT_EQ(Frames.RibbonPage, 1);
+
+    // With a shape selected the ribbon stays as the selection made it.
+    Document.AddShape(std::make_unique<TdtpRectangleShape>());
+    Document.ToggleShapeSelection(Document.GetShape(0));
+    Frames.ShowFrame("AdvToolBarGradient", true);
+    Controller.FDocumentMouseUp();
+    EXPECT_TRUE(Frames.FrameVisible("AdvToolBarGradient"));
+}
+
+TEST_F(MainControllerTest, ProgressShowsThePercentage)
+{
+    Controller.FDocumentProgress(ptLoad, 3, 8, 0.375f);
+    EXPECT_EQ(Frames.Progress, 38);
+}
