@@ -27,6 +27,8 @@
 #include "editor/panels/Ribbon.h"
 #include "editor/unitMainActions.h"
 #include "engine/dtpDocument.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
 
@@ -128,8 +130,11 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::BuildDocumentView()
 {
-    FDocumentFrame = new QWidget(this);
+    FDocumentFrame = new TDocumentFrame(*FDocumentObject, this);
     FDocumentFrame->setObjectName(QStringLiteral("FDocument"));
+    FDocumentFrame->RulerTop()->setObjectName(QStringLiteral("rsrTop"));
+    FDocumentFrame->RulerLeft()->setObjectName(QStringLiteral("rsrLeft"));
+    FDocumentFrame->RulerCorner()->setObjectName(QStringLiteral("rsrCorner"));
     setCentralWidget(FDocumentFrame);
 }
 
@@ -473,15 +478,21 @@ void TfrmMain::SetZoomText(const std::string& text)
 
 void TfrmMain::SetRulerUnits(TRulerUnit units)
 {
-    FRulerUnits = units;
+    FDocumentFrame->RulerTop()->SetUnits(units);
+    FDocumentFrame->RulerLeft()->SetUnits(units);
+    FDocumentFrame->RulerCorner()->SetUnits(units);
 }
 
 void TfrmMain::SetRulerHairLines(bool on)
 {
-    FRulerHairLines = on;
+    FDocumentFrame->RulerTop()->SetHairLine(on);
+    FDocumentFrame->RulerLeft()->SetHairLine(on);
 }
 
-void TfrmMain::ZoomToPage() {}
+void TfrmMain::ZoomToPage()
+{
+    FDocumentObject->ZoomToPage();
+}
 
 void TfrmMain::AcceptFileDrops(bool accept)
 {

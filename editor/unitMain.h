@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class TdtpDocument;
+class TDocumentFrame;
 class TEditorServices;
 class TRibbonPager;
 
@@ -31,7 +32,7 @@ public:
     TEditorState& State() { return FState; }
     TMainController& Controller() { return *FController; }
     // The widget that shows the document, with its rulers.
-    QWidget* DocumentFrame() const { return FDocumentFrame; }
+    TDocumentFrame* DocumentFrame() const { return FDocumentFrame; }
 
     // ---- TMainFrames ------------------------------------------------------------------------------------
     void ShowFrame(std::string_view name, bool visible) override;
@@ -74,11 +75,9 @@ private:
     std::unique_ptr<TdtpDocument> FDocumentObject;
     TEditorState FState;
     std::unique_ptr<TMainController> FController;
-    QWidget* FDocumentFrame = nullptr;
+    TDocumentFrame* FDocumentFrame = nullptr;
     TRibbonPager* FRibbon = nullptr;
     QLabel* FStatusPanels[3] = {};
     QProgressBar* FProgress = nullptr;
     bool FShown = false;
-    TRulerUnit FRulerUnits = ruMilli;
-    bool FRulerHairLines = false;
 };

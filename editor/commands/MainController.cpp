@@ -28,6 +28,8 @@
 namespace {
 
 constexpr const char* kProductName = "Sigilcraft";
+// The view around the page: a light blue.
+constexpr uint32_t kViewColor = 16704203;
 constexpr int kStartWaitMs = 1000;
 constexpr int kSolidBarWidth = 430;
 constexpr float kInsertedShapeMaxSize = 200;
@@ -86,6 +88,29 @@ private:
 
 TMainController::TMainController(TEditorContext context) : FContext(context) {}
 
+void TMainController::ConfigureDocument()
+{
+    TdtpDocument& document = FContext.FDocument;
+    document.SetColor(MakeTColor(kViewColor));
+    document.SetDefaultGridSize(5);
+    document.SetDefaultMarginLeft(10);
+    document.SetDefaultMarginTop(10);
+    document.SetDefaultMarginRight(10);
+    document.SetDefaultMarginBottom(10);
+    document.SetDefaultPageWidth(210);
+    document.SetDefaultPageHeight(297);
+    document.SetDevice(dtScreen);
+    document.SetPageUpdateInterval(3000);
+    document.SetPrintQuality(pqMedium);
+    document.SetHitSensivity(1);
+    document.SetHotzoneScrolling(hzsWhenMouseDown);
+    document.SetMode(vmEdit);
+    document.SetQuality(TStretchFilter::sfDraft);
+    document.SetRenderDPI(300);
+    document.SetShowMargins(false);
+    document.SetZoomPercent(10);
+}
+
 void TMainController::BindDocumentEvents()
 {
     TdtpDocument& document = FContext.FDocument;
@@ -117,6 +142,7 @@ void TMainController::BindDocumentEvents()
 void TMainController::FormCreate(const std::vector<std::string>& arguments)
 {
     TEditorContext& ctx = FContext;
+    ConfigureDocument();
     CreateCaptureBitmap();
     ShowStartSplash();
     {

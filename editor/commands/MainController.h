@@ -23,6 +23,8 @@ public:
     explicit TMainController(TEditorContext context);
 
     TEditorContext& Context() { return FContext; }
+    // The document's settings as the window configures it, before start-up changes anything.
+    void ConfigureDocument();
     // Binds the document's events to the handlers below; the main window does this once.
     void BindDocumentEvents();
 

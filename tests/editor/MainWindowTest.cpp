@@ -20,6 +20,9 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpPolygonShape.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
+#include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
 
@@ -79,6 +82,15 @@ TEST_F(MainWindowTest, StartsOnABlankSquarePageWithTheStatusOfAnUnsavedFile)
     EXPECT_EQ(StatusText(2), QStringLiteral("Time :"));
     EXPECT_FALSE(Window->FrameVisible("AdvToolBarGradient"));
     EXPECT_FALSE(Window->FrameVisible("pbarLoad"));
+    // The view's colour around the page, and the three rulers in inches with the hair lines on.
+    EXPECT_EQ(document.Color(), MakeTColor(16704203));
+    TDocumentFrame& frame = *Window->DocumentFrame();
+    for (TRsBaseRuler* ruler :
+         {static_cast<TRsBaseRuler*>(frame.RulerTop()), static_cast<TRsBaseRuler*>(frame.RulerLeft()),
+          static_cast<TRsBaseRuler*>(frame.RulerCorner())})
+        EXPECT_EQ(ruler->Units(), ruInch) << ruler->objectName().toStdString();
+    EXPECT_TRUE(frame.RulerTop()->HairLine());
+    EXPECT_TRUE(frame.RulerLeft()->HairLine());
     EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("AdvToolBarSolid"))->width(), 430);
     EXPECT_TRUE(Window->FrameVisible("mnuStar"));
     // Save As Template is on no menu: only its key reaches it.
@@ -166,6 +178,8 @@ TEST_F(MainWindowTest, ShowRunsTheStartPageOnceThenZoomsAndFillsTheZoomBoxes)
     EXPECT_TRUE(Window->CommandEnabled("tbtnZoomOut"));
     EXPECT_EQ(Window->findChild<QComboBox*>(QStringLiteral("AdvcbZoom"))->currentText().toStdString(),
               ZoomText(Window->FDocument().ZoomPercent()));
+    // Zoomed so that the whole page shows: not the 10 % the view starts with.
+    EXPECT_NE(Window->FDocument().ZoomPercent(), 10.0f);
 }
 
 TEST_F(MainWindowTest, CtrlShiftTSavesAsTemplateOnceAndCtrlTDoesNothing)
@@ -180,7 +194,7 @@ TEST_F(MainWindowTest, CtrlShiftTSavesAsTemplateOnceAndCtrlTDoesNothing)
 TEST_F(MainWindowTest, EscapeHidesTheTemplatePreviewAndStillReachesTheCanvas)
 {
     ShowWindow();
-    QWidget* canvas = Window->DocumentFrame();
+    QWidget* canvas = Window->DocumentFrame()->View();
     canvas->setFocusPolicy(Qt::StrongFocus);
     canvas->setFocus();
     TKeyCounter counter;

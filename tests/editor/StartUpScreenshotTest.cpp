@@ -37,20 +37,12 @@ bool IsWhite(const QImage& image, int x, int y)
     return image.pixelColor(x, y) == QColor(255, 255, 255);
 }
 
-// The longest run of white pixels with the view colour right before and right after it, along a line.
-template <class Pixel>
-int LongestWhiteRunInView(int length, Pixel pixel)
-{
-    int best = 0;
-    for (int start = 1; start < length; ++start) {
-        if (pixel(start) != 1 || pixel(start - 1) != 2) continue;
-        int end = start;
-        while (end < length && pixel(end) == 1) ++end;
-        if (end < length && pixel(end) == 2) best = std::max(best, end - start);
-        start = end;
-    }
-    return best;
-}
+// A run of pixels along a line, from First to Last.
+struct TRun {
+    int First = 0;
+    int Last = -1;
+    int Length() const { return Last - First + 1; }
+};
 
 }  // namespace
 
@@ -86,8 +78,8 @@ protected:
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
-    // The width and height of the white page through the middle of the view, which the view colour frames.
-    static std::pair<int, int> PageSize(const QImage& image)
+    // The white page inside the area the view colour covers: its extent across and down.
+    static std::pair<TRun, TRun> Page(const QImage& image, int& viewTop)
     {
         int left = image.width(), right = -1, top = image.height(), bottom = -1;
         int64_t viewPixels = 0;
@@ -99,24 +91,49 @@ protected:
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
         EXPECT_GT(viewPixels, int64_t(image.width()) * image.height() / 50) << "the view colour hardly shows";
-        const int midY = (top + bottom) / 2, midX = (left + right) / 2;
-        const auto kind = [&](int x, int y) {
-            return IsWhite(image, x, y) ? 1 : IsViewColor(image, x, y) ? 2 : 0;
-        };
-        return {LongestWhiteRunInView(image.width(), [&](int x) { return kind(x, midY); }),
-                LongestWhiteRunInView(image.height(), [&](int y) { return kind(midX, y); })};
+        viewTop = top;
+        TRun across{right, left}, down{bottom, top};
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (IsWhite(image, x, y)) {
+                    across = {std::min(across.First, x), std::max(across.Last, x)};
+                    down = {std::min(down.First, y), std::max(down.Last, y)};
+                }
+        return {across, down};
+    }
+
+    // The number labels of the top ruler over the page's width: groups of dark columns in the label rows of
+    // the ruler, which sits right above the view.
+    static int RulerLabelsOver(const QImage& image, int viewTop, const TRun& across)
+    {
+        int groups = 0;
+        int lastDark = -100;
+        for (int x = across.First - 2; x <= across.Last + 12; ++x) {
+            bool dark = false;
+            for (int y = viewTop - 22; y <= viewTop - 10; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                dark = dark || c.red() + c.green() + c.blue() < 300;
+            }
+            if (!dark) continue;
+            if (x - lastDark > 3) ++groups;
+            lastDark = x;
+        }
+        return groups;
     }
 
     TTestHome Home;
     const fs::path Program = fs::path(SC_BINARY_DIR) / "app" / "sigilcraft";
 };
 
-TEST_F(StartUpScreenshot, ShowsTheSquareWhitePageOnTheViewColour)
+TEST_F(StartUpScreenshot, ShowsTheSquareWhitePageOnTheViewColourUnderRulersInInches)
 {
     const QImage image = Shoot("");
-    const auto [width, height] = PageSize(image);
-    EXPECT_GT(width, 100);
-    EXPECT_NEAR(width, height, 2);
+    int viewTop = 0;
+    const auto [across, down] = Page(image, viewTop);
+    EXPECT_GT(across.Length(), 100);
+    EXPECT_NEAR(across.Length(), down.Length(), 2);
+    // 127 mm is five inches: the labels 0 to 5 stand over the page (centimetres would give 0 to 12).
+    EXPECT_EQ(RulerLabelsOver(image, viewTop, across), 6);
 }
 
 TEST_F(StartUpScreenshot, OpensTheProjectGivenOnTheCommandLine)
@@ -131,7 +148,8 @@ TEST_F(StartUpScreenshot, OpensTheProjectGivenOnTheCommandLine)
         document.SaveToFile(project.string());
     }
     const QImage image = Shoot(project.string());
-    const auto [width, height] = PageSize(image);
-    EXPECT_GT(height, 50);
-    EXPECT_NEAR(width, 2 * height, 3);
+    int viewTop = 0;
+    const auto [across, down] = Page(image, viewTop);
+    EXPECT_GT(down.Length(), 50);
+    EXPECT_NEAR(across.Length(), 2 * down.Length(), 3);
 }
