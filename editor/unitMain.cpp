@@ -28,6 +28,7 @@
 #include "editor/unitMainActions.h"
 #include "engine/dtpDocument.h"
 #include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
 #include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
@@ -330,6 +331,8 @@ void TfrmMain::FormShow()
 {
     try {
         FController->FormShow();
+        // The canvas has the keys from the start, so that Esc and the arrows reach it without a click.
+        FDocumentFrame->View()->setFocus();
     } catch (const std::exception& error) {
         qWarning("show: %s", error.what());
     }
