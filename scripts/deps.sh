@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     # running without a display
-    xvfb xauth
+    xvfb xauth x11-utils
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata
