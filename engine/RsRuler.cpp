@@ -72,6 +72,8 @@ TRulerScale ComputeRulerScale(TRulerUnit unit, double offset, double screenDpm, 
         k *= 10;
         s /= 10;
     }
+    // A scale so small that no whole number of units spans 40 pixels shows nothing worth a label.
+    if (s > 10) return scale;
     int64_t m;
     int d;
     if (s < 1.2) {
@@ -92,6 +94,8 @@ TRulerScale ComputeRulerScale(TRulerUnit unit, double offset, double screenDpm, 
     // Offsets so far out that the positions lose their pixels draw nothing rather than garbage.
     if (!std::isfinite(o) || std::fabs(o) > 1e12) return scale;
 
+    // Labels are at least 33 pixels apart and ticks a tenth of that: a few per pixel at most.
+    if (!(g >= 1) || std::fabs(o) / t > 1e15) return scale;
     const int64_t firstLabel = static_cast<int64_t>(std::floor(o / g));
     const int64_t lastLabel = static_cast<int64_t>(std::ceil((length + o) / g));
     for (int64_t j = firstLabel; j <= lastLabel; ++j)

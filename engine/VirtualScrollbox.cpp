@@ -20,6 +20,7 @@ float Clamp(float value, float extent)
 void TVirtScrollBox::SetHost(TdtpDocumentHost* host)
 {
     if (host == FHost) return;
+    if (FHost) HostLeaving();
     FHost = host;
     HostChanged();
     if (HasWindow()) UpdateScrollBars();

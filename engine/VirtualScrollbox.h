@@ -60,7 +60,8 @@ public:
 protected:
     // After every change of the scroll position.
     virtual void ScrollPositionChanged() {}
-    // After SetHost.
+    // Before SetHost lets go of the current host, and after it took the new one.
+    virtual void HostLeaving() {}
     virtual void HostChanged() {}
     void InvalidateClient();
     void SetScrollPosition(float x, float y) { FScrollX = x, FScrollY = y; }

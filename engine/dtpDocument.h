@@ -414,6 +414,7 @@ public:
 protected:
     void ScrollPositionChanged() override;
     // The view's timer and hint timer run on the host; they start when a host is set.
+    void HostLeaving() override;
     void HostChanged() override;
     // The "Fonts.dat" stream. Until the document keeps a font manager, the stream read from a file is
     // checked and kept as it is, so a save does not drop the outlines it holds; a document without one

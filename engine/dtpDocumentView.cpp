@@ -302,9 +302,13 @@ void TdtpDocument::UpdateRulers()
 // ---- Timer and thumbnails
 // ------------------------------------------------------------------------------------
 
-void TdtpDocument::HostChanged()
+void TdtpDocument::HostLeaving()
 {
     StopViewTimers();
+}
+
+void TdtpDocument::HostChanged()
+{
     TdtpDocumentHost* host = Host();
     if (!host) return;
     FRestClock = host->NowMs();

@@ -290,6 +290,9 @@ void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bo
         transform.Scale(view.ScaleX, view.ScaleY);
         TdtpMapSampler sampler;
         sampler.SetSource(&cache);
+        // Sub-samples only pay where the cache shrinks on its way to the target; a cache drawn at its size
+        // or larger is already smooth with one bilinear sample per pixel.
+        if (std::min(view.ScaleX, view.ScaleY) >= s) sampler.SetOversampling(1);
         sampler.SetDestination(&dest);
         sampler.SetTransform(&transform);
         sampler.Render({0, 0, cache.Width(), cache.Height()});

@@ -16,6 +16,7 @@ packages=(
     xvfb xauth
     # waiting for a window to appear on the virtual display, in the start-up screenshot test
     x11-utils
+    xvfb xauth x11-utils
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd tzdata
