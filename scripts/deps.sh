@@ -13,9 +13,6 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     # running without a display
-    xvfb xauth
-    # waiting for a window to appear on the virtual display, in the start-up screenshot test
-    x11-utils
     xvfb xauth x11-utils
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
