@@ -1,34 +1,58 @@
-// Sigilcraft's start-up: units first (registries, resource thread), then the application and its main window.
-// This is the one place where an exception that escaped everything else is caught.
+// Sigilcraft's start-up: the application, the units (registries, resource thread), then the main window.
+// This is the one place where an exception that escaped everything else is caught: the program says why it
+// cannot go on, on stderr and in a message box, and ends with status 1.
 
 #include <QApplication>
-
+#include <QIcon>
+#include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "editor/QtServices.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "platform/Streams.h"
 
+namespace {
+
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "sigilcraft: %s\n", reason.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Sigilcraft"), QString::fromStdString(reason));
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Sigilcraft %s\n", SC_VERSION);
+        return 0;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
+    QApplication::setOrganizationName(QStringLiteral("Brightvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sigilcraft.png")));
     int result = 0;
     try {
         InitializeUnits();
         // Working files left in the temporary folder by a run that crashed in the middle of a save.
         SweepStaleTemporaryFiles();
-        QApplication application(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
-        QApplication::setOrganizationName(QStringLiteral("Brightvane"));
-        TfrmMain mainWindow;
-        mainWindow.show();
+        std::vector<std::string> arguments;
+        const QStringList given = QApplication::arguments();
+        for (qsizetype i = 1; i < given.size(); ++i) arguments.push_back(given[i].toStdString());
+        TQtServices services;
+        TfrmMain frmMain(services, arguments);
+        frmMain.showMaximized();
         result = QApplication::exec();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sigilcraft: %s\n", error.what());
-        result = 1;
+        result = Fail(error.what());
     } catch (...) {
-        std::fprintf(stderr, "sigilcraft: unexpected failure\n");
-        result = 1;
+        result = Fail("unexpected failure");
     }
     FinalizeUnits();
     return result;

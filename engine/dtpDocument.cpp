@@ -28,6 +28,7 @@ TdtpDocument::TdtpDocument() : FFontManager(std::make_unique<TdtpFontManager>())
 
 TdtpDocument::~TdtpDocument()
 {
+    StopViewTimers();
     // Pages go before the archive their resources refer to.
     FPages.clear();
     FreeArchive();
@@ -513,9 +514,12 @@ void TdtpDocument::Paste()
 // The system clipboard belongs to the view host; without one nothing can be pasted from it.
 std::string TdtpDocument::ClipboardText() const
 {
-    return {};
+    return Host() ? Host()->ClipboardText() : std::string();
 }
-void TdtpDocument::SetClipboardText(const std::string& text) {}
+void TdtpDocument::SetClipboardText(const std::string& text)
+{
+    if (Host()) Host()->SetClipboardText(text);
+}
 
 // ---- Update lock and events
 // ------------------------------------------------------------------------------------
@@ -576,6 +580,7 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape)
     if (shape == FFocusedShape) FFocusedShape = nullptr;
     if (shape == FEditedShape) FEditedShape = nullptr;
     if (shape == FHotShape) FHotShape = nullptr;
+    if (shape == FHintShape) CancelHint();
     if (OnShapeDestroy) OnShapeDestroy(this, shape);
 }
 
@@ -759,12 +764,6 @@ void TdtpDocument::SetRenderDpm(double value)
 {
     if (!Store(FRenderDpm, value)) return;
     if (CurrentPage()) CurrentPage()->FreeRenderCaches();
-}
-
-void TdtpDocument::SetScreenDpm(double value)
-{
-    FScreenDpm = value;
-    if (FRenderAtScreenRes) SetRenderDpm(value);
 }
 
 void TdtpDocument::SetRenderAtScreenRes(bool value)

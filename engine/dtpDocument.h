@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/RsRuler.h"
+#include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
@@ -47,7 +48,7 @@ std::string ThumbStreamName(int number);
 
 constexpr double kDefaultDpm = 150.0 / 25.4;
 
-class TdtpDocument {
+class TdtpDocument : public TVirtScrollBox {
 public:
     using TNotifyEvent = std::function<void(TdtpDocument* sender)>;
     using TShapeEvent = std::function<void(TdtpDocument* sender, TdtpShape* shape)>;
@@ -221,10 +222,10 @@ public:
     bool ReadArchiveStream(const std::string& name, std::vector<uint8_t>& bytes) const;
     void WriteArchiveStream(const std::string& name, const std::vector<uint8_t>& bytes);
     void DeleteArchiveStream(const std::string& name);
-    virtual void Repaint() {}
-    virtual void InvalidateShape(TdtpShape* shape) {}
-    virtual void UpdateViewArea() {}
-    virtual void ZoomToWidth() {}
+    virtual void Repaint();
+    virtual void InvalidateShape(TdtpShape* shape);
+    virtual void UpdateViewArea();
+    virtual void ZoomToWidth();
     bool IsEditing(const TdtpShape* shape) const { return shape != nullptr && shape == FEditedShape; }
     void EndShapeEdit() { FEditedShape = nullptr; }
 
@@ -237,6 +238,49 @@ public:
     TPoint GetHitOffset(int index) const;
     // The handle painter a shape gets; none lets the shape use the plain painter.
     virtual std::unique_ptr<TdtpHandlePainter> CreateHandlePainter();
+
+    // ---- Zoom, scrolling and painting of the view ------------------------------------------------------
+    // The page width fills the client; the whole page fits the client; one step of 1.1 in or out; a factor
+    // about the client centre (about the top-left while the view is at the top-left). The zoom stays within
+    // kMinZoomPercent..kMaxZoomPercent.
+    void FitToWidth();
+    void ZoomToPage();
+    void ZoomIn();
+    void ZoomOut();
+    void ScaleView(double factor);
+    static constexpr float kMinZoomPercent = 1;
+    static constexpr float kMaxZoomPercent = 6400;
+    // Renders the current page under deviceRect (device pixels of the client) into dest, which has
+    // deviceRect's size; with no current page the rectangle is the control colour.
+    void PaintPage(TBitmap32& dest, const TRect& deviceRect, double pixelRatio);
+    void Paint(TBitmap32& dest, const TRect& deviceRect, double pixelRatio) override;
+    // Overlays drawn over the page pixels (selection handles, drag outlines), in device pixels of dest whose
+    // top-left is the client's device pixel origin.
+    virtual void PaintOverlays(TBitmap32& dest, const TPoint& origin, double pixelRatio) {}
+    void Resize() override;
+    void UpdateRulers();
+    // The 50 ms tick of the view: thumbnails, OnAnimate, shape animation. The host's timer runs it.
+    void AnimationTick();
+    static constexpr int kAnimationInterval = 50;
+    void ScheduleShapeHint(TPoint clientPoint, TdtpShape* shape, int delay);
+    void CancelHint();
+    void ShowShapeHint();
+    // The shape whose hint is pending or shown.
+    TdtpShape* HintShape() const { return FHintShape; }
+
+    // ---- Input from the view's window (the interaction rules handle them) ------------------------------
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {}
+    virtual void MouseMove(TShiftState shift, int x, int y) {}
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y) {}
+    virtual void DblClick(TShiftState shift, int x, int y) {}
+    virtual void MouseLeave() {}
+    virtual void KeyDown(int key, TShiftState shift) {}
+    virtual void KeyUp(int key, TShiftState shift) {}
+    // A typed character (UTF-32), Ctrl+C, Ctrl+V and Ctrl+X as 3, 22 and 24.
+    virtual void KeyPress(char32_t key) {}
+    virtual void FocusChanged(bool focused) {}
+    // False while a mouse operation (a drag, a rubber band, an insert frame) is under way.
+    virtual bool MouseIdle() const { return true; }
 
     // ---- Properties ---------------------------------------------------------------------------------------
     bool Modified() const { return FModified; }
@@ -323,7 +367,7 @@ public:
     double ScreenDpm() const { return FScreenDpm; }
     void SetScreenDpm(double value);
     TRulerUnit RulerUnits() const { return FRulerUnits; }
-    void SetRulerUnits(TRulerUnit value) { FRulerUnits = value; }
+    void SetRulerUnits(TRulerUnit value);
     bool SnapToGrid() const { return FSnapToGrid; }
     void SetSnapToGrid(bool value) { FSnapToGrid = value; }
     float StepAngle() const { return FStepAngle; }
@@ -339,9 +383,9 @@ public:
     bool UseClipboard() const { return FUseClipboard; }
     void SetUseClipboard(bool value);
     TdtpViewStyleType ViewStyle() const { return FViewStyle; }
-    void SetViewStyle(TdtpViewStyleType value) { FViewStyle = value; }
+    void SetViewStyle(TdtpViewStyleType value);
     float ZoomPercent() const { return FZoomPercent; }
-    void SetZoomPercent(float value) { FZoomPercent = value; }
+    void SetZoomPercent(float value);
     float WindowLeft() const { return FWindowLeft; }
     float WindowTop() const { return FWindowTop; }
     void SetWindowLeft(float value) { FWindowLeft = value; }
@@ -372,6 +416,10 @@ public:
     TNotifyEvent OnUpdateScrollPosition;
 
 protected:
+    void ScrollPositionChanged() override;
+    // The view's timer and hint timer run on the host; they start when a host is set.
+    void HostLeaving() override;
+    void HostChanged() override;
     // The "Fonts.dat" stream: the font manager's fonts and glyph outlines. A stream that does not read
     // leaves the manager as it was and raises.
     virtual void ReadEmbeddedFonts(TStream& stream);
@@ -384,6 +432,9 @@ private:
     // Raises when one more page would pass kMaxPageCount.
     void CheckRoomForPage() const;
     void FinishSave();
+    void UpdateThumbnails();
+    void StopViewTimers();
+    void ZoomToPageOnce();
     void SaveStoredThumbnail(TdtpPage& page, int number);
     void LoadStoredThumbnail(TdtpPage& page, int number);
     void CheckNotWorking() const;
@@ -488,4 +539,16 @@ private:
     float FZoomPercent = 100.0f;
     float FWindowLeft = 0;
     float FWindowTop = 0;
+
+    // View state: the last client width a resize saw, the guards of the view area and the tick, the hint.
+    int FLastClientWidth = -1;
+    bool FUpdatingViewArea = false;
+    bool FInTick = false;
+    int FAnimationTimer = 0;
+    int64_t FRestClock = 0;
+    int64_t FSeenModifiedTick = 0;
+    TdtpShape* FHintShape = nullptr;
+    TPoint FHintPoint;
+    int FHintTimer = 0;
+    bool FHintShown = false;
 };

@@ -190,5 +190,8 @@ bool TdtpDocument::ApplyUndoCommand(const TdtpCommand& command)
 
 void TdtpDocument::ShowMessage(const std::string& text)
 {
-    if (OnShowMessage) OnShowMessage(this, text);
+    if (OnShowMessage)
+        OnShowMessage(this, text);
+    else if (Host())
+        Host()->ShowMessage(text);
 }

@@ -510,7 +510,12 @@ void TdtpShape::SetDocAngle(float angle)
     RecordUndoFloat(0, "DocAngle", FDocAngle);
     Repaint();
     StoreDocAngle(angle);
-    if (FParent) FParent->InvalidateRender();
+    // The shape's old and new areas are all that changes on screen; the parent's caches only go stale
+    // (and a group's margins follow its children).
+    if (FParent) {
+        FParent->ExpireRenderCaches();
+        FParent->UpdateMargins();
+    }
     Repaint();
     Changed();
 }

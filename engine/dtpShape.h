@@ -39,6 +39,15 @@ struct TdtpRenderInfo {
     bool ExactScale = false;  // rebuild a cache whose resolution is higher than Scale
 };
 
+// Where a bitmap shows a drawing, in double precision: pixel (u, v) shows the millimetre point
+// (Left + u / ScaleX, Top + v / ScaleY).
+struct TdtpViewTransform {
+    double Left = 0;
+    double Top = 0;
+    double ScaleX = 1;
+    double ScaleY = 1;
+};
+
 // How a shape follows a resize of its parent; bit n of the Anchors word is the kind with ordinal n.
 enum TdtpAnchorKind : uint8_t {
     akDefault,
@@ -216,6 +225,9 @@ public:
     // shape and its subtree into dest, which shows viewRect (mm): in the parent's coordinates, or in the
     // shape's own when relative (a root painted at its origin, or a shape rendered alone).
     void Paint(TBitmap32& dest, const TFloatRect& viewRect, bool relative, const TdtpRenderInfo& info);
+    // The same with the view given by its pixel origin and scale: a view of a few pixels at a high zoom
+    // keeps its place to a fraction of a pixel.
+    void PaintView(TBitmap32& dest, const TdtpViewTransform& view, bool relative, const TdtpRenderInfo& info);
     // A new bitmap of (width + 2 border) x (height + 2 border) pixels with the shape fitted into it; none
     // when the size is empty, the border negative or the shape has no area.
     std::unique_ptr<TBitmap32> RenderToBitmap(int width, int height, TDeviceType device, int border);
@@ -452,8 +464,8 @@ protected:
 
 private:
     std::unique_ptr<TdtpShape> TakeChild(int index);
-    void PaintTree(TBitmap32& dest, const TFloatRect& viewRect, const TdtpRenderInfo& info);
-    void PaintViaCache(TBitmap32& dest, const TFloatRect& viewRect, bool relative,
+    void PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const TdtpRenderInfo& info);
+    void PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                        const TdtpRenderInfo& info);
     void RebuildRenderCache(const TdtpRenderInfo& info);
 

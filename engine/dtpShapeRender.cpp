@@ -50,6 +50,14 @@ double FittingCacheScale(const TFloatRect& outer, double s)
     return 0;
 }
 
+// The millimetre rectangle a view shows in dest: what lies outside it is not painted.
+TFloatRect ViewRectOf(const TdtpViewTransform& view, const TBitmap32& dest)
+{
+    return {static_cast<float>(view.Left), static_cast<float>(view.Top),
+            static_cast<float>(view.Left + dest.Width() / view.ScaleX),
+            static_cast<float>(view.Top + dest.Height() / view.ScaleY)};
+}
+
 }  // namespace
 
 // ---- Margins and invalidation
@@ -179,42 +187,52 @@ void TdtpShape::ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info)
 
 void TdtpShape::Paint(TBitmap32& dest, const TFloatRect& viewRect, bool relative, const TdtpRenderInfo& info)
 {
-    const TFloatRect outer = relative ? GetOuterRect() : GetDocBoundingRect(true);
-    if (!Intersects(outer, viewRect)) return;
-    if (NeedsBitmap()) {
-        PaintViaCache(dest, viewRect, relative, info);
-        return;
-    }
-    FreeRenderCache();
-    TFloatRect view = viewRect;
-    if (!relative) {
-        // The shape is unrotated here, so its frame differs from the parent's by a shift only.
-        const TFloatPoint topLeft = DocToShape({viewRect.Left, viewRect.Top});
-        const TFloatPoint bottomRight = DocToShape({viewRect.Right, viewRect.Bottom});
-        view = {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
-    }
-    PaintTree(dest, view, info);
-    if (info.Device == dtScreen) PaintScreenOnly(dest, view);
-}
-
-void TdtpShape::PaintTree(TBitmap32& dest, const TFloatRect& viewRect, const TdtpRenderInfo& info)
-{
     const double viewWidth = static_cast<double>(viewRect.Right) - viewRect.Left;
     const double viewHeight = static_cast<double>(viewRect.Bottom) - viewRect.Top;
     if (!(viewWidth > 0 && viewHeight > 0) || dest.Empty()) return;
+    PaintView(dest, {viewRect.Left, viewRect.Top, dest.Width() / viewWidth, dest.Height() / viewHeight},
+              relative, info);
+}
+
+void TdtpShape::PaintView(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
+                          const TdtpRenderInfo& info)
+{
+    if (dest.Empty() || !UsableScale(view.ScaleX) || !UsableScale(view.ScaleY)) return;
+    if (!std::isfinite(view.Left) || !std::isfinite(view.Top)) return;
+    const TFloatRect viewRect = ViewRectOf(view, dest);
+    const TFloatRect outer = relative ? GetOuterRect() : GetDocBoundingRect(true);
+    if (!Intersects(outer, viewRect)) return;
+    if (NeedsBitmap()) {
+        PaintViaCache(dest, view, relative, info);
+        return;
+    }
+    FreeRenderCache();
+    TdtpViewTransform own = view;
+    if (!relative) {
+        // The shape is unrotated here, so its frame differs from the parent's by a shift only.
+        own.Left -= FDocLeft;
+        own.Top -= FDocTop;
+    }
+    PaintTree(dest, own, info);
+    if (info.Device == dtScreen) PaintScreenOnly(dest, ViewRectOf(own, dest));
+}
+
+void TdtpShape::PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const TdtpRenderInfo& info)
+{
+    if (dest.Empty() || !UsableScale(view.ScaleX) || !UsableScale(view.ScaleY)) return;
     dest.SetCombineMode(TCombineMode::cmMerge);
     dest.SetDrawMode(TDrawMode::dmBlend);
     dest.SetStretchFilter(info.Quality);
 
-    const double sx = dest.Width() / viewWidth, sy = dest.Height() / viewHeight;
-    SetTransform({sx, 0, 0, sy, -viewRect.Left * sx, -viewRect.Top * sy});
+    const double sx = view.ScaleX, sy = view.ScaleY;
+    SetTransform({sx, 0, 0, sy, -view.Left * sx, -view.Top * sy});
     PaintContent(dest, info);
     if (NeedsCanvas()) {
         TCanvas canvas(dest);
         PaintOnCanvas(canvas, info);
     }
     for (const auto& child : FChildren)
-        if (child->Visible()) child->Paint(dest, viewRect, false, info);
+        if (child->Visible()) child->PaintView(dest, view, false, info);
     PaintForeground(dest);
 }
 
@@ -243,12 +261,12 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info)
     cacheInfo.Scale = static_cast<float>(s);
     const TFloatRect rect{static_cast<float>(-e.Left / s), static_cast<float>(-e.Top / s),
                           static_cast<float>(e.Right / s), static_cast<float>(e.Bottom / s)};
-    PaintTree(cache, rect, cacheInfo);
+    PaintTree(cache, {-e.Left / s, -e.Top / s, s, s}, cacheInfo);
     ApplyEffects(cache, cacheInfo);
     if (info.Device == dtScreen) PaintScreenOnly(cache, rect);
 }
 
-void TdtpShape::PaintViaCache(TBitmap32& dest, const TFloatRect& viewRect, bool relative,
+void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                               const TdtpRenderInfo& info)
 {
     if (!UsableScale(info.Scale)) return;
@@ -260,9 +278,7 @@ void TdtpShape::PaintViaCache(TBitmap32& dest, const TFloatRect& viewRect, bool 
     TBitmap32& cache = *FRenderCache;
     cache.SetMasterAlpha(static_cast<uint8_t>(FMasterAlpha));
     const double s = FCachePixelScale;
-    const double viewWidth = static_cast<double>(viewRect.Right) - viewRect.Left;
-    const double viewHeight = static_cast<double>(viewRect.Bottom) - viewRect.Top;
-    if (viewWidth > 0 && viewHeight > 0 && !dest.Empty()) {
+    if (!dest.Empty()) {
         TdtpAffineTransform transform;
         transform.Translate(-std::ceil(FMarginLeft * s), -std::ceil(FMarginTop * s));
         transform.Scale(1 / s, 1 / s);
@@ -270,10 +286,13 @@ void TdtpShape::PaintViaCache(TBitmap32& dest, const TFloatRect& viewRect, bool 
             transform.Rotate(-FDocAngle, 0, 0);
             transform.Translate(FDocLeft, FDocTop);
         }
-        transform.Translate(-viewRect.Left, -viewRect.Top);
-        transform.Scale(dest.Width() / viewWidth, dest.Height() / viewHeight);
+        transform.Translate(-view.Left, -view.Top);
+        transform.Scale(view.ScaleX, view.ScaleY);
         TdtpMapSampler sampler;
         sampler.SetSource(&cache);
+        // Sub-samples only pay where the cache shrinks on its way to the target; a cache drawn at its size
+        // or larger is already smooth with one bilinear sample per pixel.
+        if (std::min(view.ScaleX, view.ScaleY) >= s) sampler.SetOversampling(1);
         sampler.SetDestination(&dest);
         sampler.SetTransform(&transform);
         sampler.Render({0, 0, cache.Width(), cache.Height()});

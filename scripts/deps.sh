@@ -19,6 +19,8 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # a virtual display when the program is started without one
     xvfb xauth
+    # xwininfo, with which the screenshot tests find the window
+    x11-utils
 )
 
 # Testing and measuring.

@@ -7,7 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "editor/unitLib.h"
+#include "editor/commands/unitLib.h"
+#include "editor/panels/PanelCombos.h"
 
 namespace {
 

@@ -115,6 +115,7 @@ TEST_F(ShapeGeometryTest, BoundsCoverTheTurnedBox)
 TEST_F(ShapeGeometryTest, ScreenRectRoundsOutwardFromTheCorners)
 {
     document.SetScreenDpm(2);
+    page.SetOrigin(0, 0);  // no view border: root millimetres times the scale are client pixels
     TdtpShape* shape = Add(page, 1.2f, 3.4f, 10, 10, 0);
     // Corners at (2.4, 6.8) and (22.4, 26.8) pixels.
     EXPECT_EQ(shape->GetScreenRect(), (TRect{2, 6, 23, 27}));

@@ -1,6 +1,5 @@
-#include "editor/unitLib.h"
+#include "editor/commands/unitLib.h"
 
-#include <QComboBox>
 #include <QString>
 #include <QStringList>
 #include <cctype>
@@ -127,14 +126,6 @@ bool IsValidFileName(std::string_view name)
     return !name.empty() && name.find_first_of("\"*/:<>?\\|") == std::string_view::npos;
 }
 
-int FindComboItem(const QComboBox& combo, const QString& text)
-{
-    const QString wanted = text.trimmed().toUpper();
-    for (int i = 0; i < combo.count(); ++i)
-        if (combo.itemText(i).trimmed().toUpper() == wanted) return i;
-    return -1;
-}
-
 // ---- Paths and lists --------------------------------------------------------------------------------------
 
 std::string ExtractLastPathPart(std::string_view path)
@@ -223,22 +214,6 @@ const std::array<const char*, 9> GradientDirectionNames = {
     "FromRightTop", "FromLeftBottom", "FromRightBottom", "FromCenter"};
 const std::array<const char*, 4> GradientFillMethodNames = {"Color1 to Color2", "Color2 to Color1",
                                                             "Color1-Color2-Color1", "Color2-Color1-Color2"};
-
-namespace {
-template <size_t N>
-void FillCombo(QComboBox& combo, const std::array<const char*, N>& names)
-{
-    combo.clear();
-    for (const char* name : names) combo.addItem(QString::fromLatin1(name));
-}
-}  // namespace
-
-void FillGradientCombos(QComboBox& presetCombo, QComboBox& directionCombo, QComboBox& fillMethodCombo)
-{
-    FillCombo(presetCombo, GradientPresetNames);
-    FillCombo(directionCombo, GradientDirectionNames);
-    FillCombo(fillMethodCombo, GradientFillMethodNames);
-}
 
 // ---- Messages ---------------------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor/unitLib.h"
+#include "editor/commands/unitLib.h"
 #include "platform/TextValues.h"
 
 std::string ProgramFolder;

@@ -16,7 +16,6 @@
 #include "platform/NetworkState.h"
 #include "platform/SettingsStore.h"
 
-class QComboBox;
 class QString;
 
 // ---- Folders and locations --------------------------------------------------------------------------------
@@ -103,8 +102,6 @@ inline int IfThenInt(bool condition, int whenTrue, int whenFalse)
 {
     return condition ? whenTrue : whenFalse;
 }
-// The index of the first item equal to text, both trimmed and compared in upper case; -1 when none.
-int FindComboItem(const QComboBox& combo, const QString& text);
 
 // ---- Paths and lists --------------------------------------------------------------------------------------
 
@@ -137,7 +134,6 @@ QString DialogNameFilters(std::string_view filter);
 extern const std::array<const char*, 24> GradientPresetNames;
 extern const std::array<const char*, 9> GradientDirectionNames;
 extern const std::array<const char*, 4> GradientFillMethodNames;
-void FillGradientCombos(QComboBox& presetCombo, QComboBox& directionCombo, QComboBox& fillMethodCombo);
 
 // ---- Messages of the shared dialogs -----------------------------------------------------------------------
 

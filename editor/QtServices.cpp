@@ -1,0 +1,126 @@
+#include "editor/QtServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "editor/commands/unitLib.h"
+#include "platform/MessagePump.h"
+
+namespace {
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type)
+{
+    switch (type) {
+        case mtWarning:
+            return QMessageBox::Warning;
+        case mtError:
+            return QMessageBox::Critical;
+        case mtInformation:
+            return QMessageBox::Information;
+        case mtConfirmation:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+TModalResult TQtServices::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    QMessageBox box(IconOf(type), QStringLiteral("Sigilcraft"), ToQString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    if (buttons & mbYes) box.addButton(QMessageBox::Yes);
+    if (buttons & mbNo) box.addButton(QMessageBox::No);
+    if (buttons & mbOK) box.addButton(QMessageBox::Ok);
+    if (buttons & mbCancel) box.addButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return mrYes;
+        case QMessageBox::No:
+            return mrNo;
+        case QMessageBox::Ok:
+            return mrOk;
+        default:
+            return mrCancel;
+    }
+}
+
+std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter, const std::string& title,
+                                                       const std::string& initialFolder)
+{
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQString(title),
+                                                      ToQString(initialFolder), DialogNameFilters(filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+// The start page comes with its own step; until then the editor opens straight on its document.
+void TQtServices::RunStartPage(THomePageHost& host) {}
+
+// A file dialog stands in for the Save dialog until it is built: the chosen file's folder is the project,
+// and the folder above it the location.
+std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& caption, int mode)
+{
+    const bool asTemplate = mode == kSaveModeTemplate;
+    const QString filter = asTemplate ? QStringLiteral("Sigilcraft Templates (*.mkt)")
+                                      : QStringLiteral("Sigilcraft Files (*.mkw)");
+    const QString path =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(caption),
+                                     ToQString(SaveLocation.empty() ? ProjectsFolder : SaveLocation), filter);
+    if (path.isEmpty()) return std::nullopt;
+    const std::filesystem::path file(path.toStdString());
+    TSaveDialogResult result;
+    result.Name = file.stem().string();
+    result.Project = file.parent_path().filename().string();
+    result.Location = file.parent_path().parent_path().string();
+    return result;
+}
+
+TMessagePump& TQtServices::Pump()
+{
+    return ApplicationMessagePump();
+}
+
+QDateTime TQtServices::Now()
+{
+    return QDateTime::currentDateTime();
+}
+
+void TQtServices::PushWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TQtServices::PopWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+std::string TQtServices::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TQtServices::ClearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+bool TQtServices::TiffAvailable()
+{
+    return false;
+}
+
+bool TQtServices::Jpeg2000Available()
+{
+    return false;
+}

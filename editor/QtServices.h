@@ -1,0 +1,22 @@
+#pragma once
+// The editor's services on Qt: message boxes, file dialogs, the wait cursor, the system clipboard, the clock
+// and the application's message pump.
+
+#include "editor/commands/EditorServices.h"
+
+class TQtServices : public TEditorServices {
+public:
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
+                                              const std::string& initialFolder) override;
+    void RunStartPage(THomePageHost& host) override;
+    std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override;
+    TMessagePump& Pump() override;
+    QDateTime Now() override;
+    void PushWaitCursor() override;
+    void PopWaitCursor() override;
+    std::string ClipboardText() override;
+    void ClearClipboard() override;
+    bool TiffAvailable() override;
+    bool Jpeg2000Available() override;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// What the editor's commands need of the world outside the document: prompts, modal windows, settings,
+// waits, the clock, the cursor and the clipboard. The program builds the Qt forms (editor/QtServices); tests
+// build scripted fakes, so no test runs a modal loop and an unexpected prompt fails the test.
+
+#include <QDateTime>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class THomePageHost;
+class TMessagePump;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum TMsgDlgBtn : uint32_t { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+using TMsgDlgButtons = uint32_t;
+enum TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
+
+// What the Save dialog hands back: the file goes to Location/Project/Name plus the extension of its mode.
+struct TSaveDialogResult {
+    std::string Location;
+    std::string Project;
+    std::string Name;
+    int PreviewPageIndex = 0;
+};
+// The modes of the Save dialog.
+inline constexpr int kSaveModeProject = 0;
+inline constexpr int kSaveModeSaveAs = 1;
+inline constexpr int kSaveModeTemplate = 2;
+
+class TEditorServices {
+public:
+    virtual ~TEditorServices() = default;
+
+    // ---- Prompts
+    virtual TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // The chosen file, or nothing when the user cancels. filter is "description|patterns|...".
+    virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
+                                                      const std::string& initialFolder) = 0;
+
+    // ---- Modal windows
+    // The start page; it returns when the user leaves it, having worked on the editor through host.
+    virtual void RunStartPage(THomePageHost& host) = 0;
+    virtual std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) = 0;
+
+    // ---- Waits, clock, cursor, clipboard
+    virtual TMessagePump& Pump() = 0;
+    virtual QDateTime Now() = 0;
+    // Nested: the wait cursor shows until every push has its pop.
+    virtual void PushWaitCursor() = 0;
+    virtual void PopWaitCursor() = 0;
+    virtual std::string ClipboardText() = 0;
+    virtual void ClearClipboard() = 0;
+
+    // ---- What this machine offers
+    virtual bool TiffAvailable() = 0;
+    virtual bool Jpeg2000Available() = 0;
+};
+
+// The wait cursor for the life of the object, also when an exception leaves the scope.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(TEditorServices& services) : FServices(services) { FServices.PushWaitCursor(); }
+    ~TWaitCursor() { FServices.PopWaitCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    TEditorServices& FServices;
+};

@@ -1,0 +1,335 @@
+#include "editor/commands/FileCommands.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <functional>
+
+#include "editor/commands/CommandStates.h"
+#include "editor/commands/EditorState.h"
+#include "editor/commands/LayerNames.h"
+#include "editor/commands/MainFrames.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/commands/RecentProjects.h"
+#include "editor/commands/ViewCommands.h"
+#include "editor/commands/unitLib.h"
+#include "editor/commands/unitLibEffectStack.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "platform/TextValues.h"
+#include "platform/XmlHelper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCancelPlacementMenu = "mnuCancelPlacement";
+constexpr const char* kCancelPlacementButton = "tbtnCancelPlacement";
+constexpr int kProjectFileVersion = 2;
+constexpr double kDaysToUnixEpoch = 25569;  // 1899-12-30 to 1970-01-01
+constexpr double kMillisecondsPerDay = 86400000.0;
+
+std::string FileNameOf(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    return fs::path(path).stem().string();
+}
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code ignored;
+    return !path.empty() && fs::is_regular_file(path, ignored);
+}
+
+// The message of whatever was thrown, for the report to the user.
+std::string FailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// Runs a save step; a failure is told to the user and gives False.
+bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        ctx.Services.MessageDlg(FailureText(std::current_exception()), mtError, mbOK);
+        return false;
+    }
+}
+
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
+{
+    const std::string folder =
+        std::string(TrimBlanks(result.Location)) + PathDelim + std::string(TrimBlanks(result.Project));
+    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
+}
+
+void MakeFolderOf(const std::string& path)
+{
+    ForceFolders(fs::path(path).parent_path().string());
+}
+
+// The project folder, the last-modified date and the status bar after a project has been written through the
+// Save dialog.
+bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode)
+{
+    const std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
+    if (!result) return false;
+    ctx.State.PreviewPageIndex = result->PreviewPageIndex;
+    const std::string path = JoinSavePath(*result, ".mkw");
+    const bool saved = ReportingFailure(ctx, [&] {
+        MakeFolderOf(path);
+        const TItemObject previous = ctx.State.ProjectInfo;
+        ctx.State.ProjectInfo.ProjectName = std::string(TrimBlanks(result->Project));
+        ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+        try {
+            SaveDocumentFile(ctx, path);
+        } catch (...) {
+            ctx.State.ProjectInfo = previous;
+            throw;
+        }
+        ctx.State.ProjectInfo.FileName = path;
+    });
+    if (saved) ShowSavedStatus(ctx, path);
+    return saved;
+}
+
+void DisableSaveCommands(TEditorContext& ctx)
+{
+    ctx.Frames.EnableCommand("mnuSave", false);
+    ctx.Frames.EnableCommand("tbtnSave", false);
+}
+
+}  // namespace
+
+// ---- The document -----------------------------------------------------------------------------------------
+
+void ResetToBlankDocument(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    // Clearing also drops the default background picture.
+    document.Clear();
+    document.NewDocument();
+    document.SetHelperMethod(hmNone);
+    SetCanvasBoxes(ctx, false, false);
+    document.SetDefaultPageColor(MakeTColor(0xFFFFFF));
+    document.SetShowMargins(false);
+    ctx.State.CurrentFileName.clear();
+    ctx.State.ProjectInfo.FileName.clear();
+    ctx.State.ProjectInfo.ProjectName.clear();
+    ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+    ctx.Frames.SetRulerUnits(ruInch);
+    ctx.Frames.SetRulerHairLines(true);
+    ResetAlignmentSteps(ctx);
+    ctx.Frames.EnableCommand(kCancelPlacementMenu, false);
+    ctx.Frames.EnableCommand(kCancelPlacementButton, false);
+}
+
+void resetProjectGlobals(TEditorContext& ctx)
+{
+    ctx.State.LayerNameCounters.clear();
+    ctx.State.DocumentTitle.clear();
+    ctx.State.PreviewPageIndex = 0;
+    ctx.State.ProjectLocation.clear();
+}
+
+bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTemplate)
+{
+    if (!IsExistingFile(fileName)) {
+        ctx.Services.MessageDlg(kOpenMissingFileText, mtWarning, mbOK);
+        return false;
+    }
+    TWaitCursor wait(ctx.Services);
+    TdtpDocument& document = ctx.FDocument;
+    document.ClearUndo();
+    resetProjectGlobals(ctx);
+    ResetToBlankDocument(ctx);
+    // What the file says of itself; a file without these is an old one.
+    ctx.State.DocumentFileVersion = 1;
+    ctx.State.FileTransparentText.clear();
+    try {
+        document.LoadFromFile(fileName);
+    } catch (...) {
+        // A half-read document is worse than none: the user is told and gets a clean blank page.
+        const std::string reason = FailureText(std::current_exception());
+        ResetToBlankDocument(ctx);
+        document.SetModified(false);
+        ctx.Services.MessageDlg(reason, mtError, mbOK);
+        return false;
+    }
+    FillMissingEffectStacks(ctx);
+    ctx.State.CurrentFileName = asTemplate ? std::string() : fileName;
+    NameUnnamedShapes(ctx);
+    document.ClearUndo();
+    document.SetModified(false);
+    syncPanelsFromShape(ctx, document.GetFocusedShape());
+    choosePanelsForShape(ctx, document.GetFocusedShape());
+    ctx.State.DocumentTitle = BaseNameOf(fileName);
+    if (ctx.State.FileTransparentText == "True") {
+        if (TdtpPage* page = document.CurrentPage()) page->SetPageColor(MakeTColor(0xFFFFFF));
+        ctx.Frames.SetChecked("ChkTransparent", true);
+        ChkTransparentClick(ctx, true);
+        document.SetModified(false);
+    }
+    return true;
+}
+
+// ---- Asking and saving ------------------------------------------------------------------------------------
+
+TModalResult AskToSaveChanges(TEditorContext& ctx)
+{
+    std::string text = kAskSaveUntitledText;
+    if (!ctx.State.CurrentFileName.empty()) {
+        text = kAskSaveNamedText;
+        text.replace(text.find("%s"), 2, FileNameOf(ctx.State.CurrentFileName));
+    }
+    return ctx.Services.MessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel);
+}
+
+bool AskToSaveStep(TEditorContext& ctx)
+{
+    if (!ctx.FDocument.Modified()) return true;
+    switch (AskToSaveChanges(ctx)) {
+        case mrYes:
+            return mnuSaveClick(ctx);
+        case mrNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool mnuSaveClick(TEditorContext& ctx)
+{
+    const std::string path = ctx.State.CurrentFileName;
+    if (!IsExistingFile(path)) return SaveThroughDialog(ctx, "Save", kSaveModeProject);
+    const QDateTime previous = ctx.State.ProjectInfo.LastModified;
+    ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+    const bool saved = ReportingFailure(ctx, [&] { SaveDocumentFile(ctx, path); });
+    if (!saved) {
+        ctx.State.ProjectInfo.LastModified = previous;
+        return false;
+    }
+    ShowSavedStatus(ctx, path);
+    return true;
+}
+
+bool mnuSaveAsClick(TEditorContext& ctx)
+{
+    return SaveThroughDialog(ctx, "Save As", kSaveModeSaveAs);
+}
+
+bool mnuSaveTemplateClick(TEditorContext& ctx)
+{
+    const std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
+    if (!result) return false;
+    const std::string path = JoinSavePath(*result, ".mkt");
+    // Saving clears Modified, but the open document has not been saved as itself.
+    const bool wasModified = ctx.FDocument.Modified();
+    const bool saved = ReportingFailure(ctx, [&] {
+        TWaitCursor wait(ctx.Services);
+        MakeFolderOf(path);
+        ctx.FDocument.SaveToFile(path);
+        ctx.State.ProjectInfo.FileName = path;
+        ctx.State.ProjectInfo.ProjectName = std::string(TrimBlanks(result->Project));
+        ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+        SavePageThumbnail(ctx, fs::path(path).replace_extension(".png").string());
+    });
+    ctx.FDocument.SetModified(wasModified);
+    return saved;
+}
+
+void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
+{
+    TWaitCursor wait(ctx.Services);
+    ctx.FDocument.SaveToFile(fileName);
+    ctx.State.CurrentFileName = fileName;
+    AddRecentFile(ctx, fileName);
+    SavePageThumbnail(ctx, fs::path(fileName).replace_extension(".png").string());
+    loadRecentProjectsMenu(ctx);
+    DisableSaveCommands(ctx);
+}
+
+void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName) {}
+
+// ---- Project details inside the file
+// ------------------------------------------------------------------------
+
+double DateTimeToDays(const QDateTime& value)
+{
+    const QDateTime local = value.toLocalTime();
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
+           local.time().msecsSinceStartOfDay() / kMillisecondsPerDay;
+}
+
+QDateTime DaysToDateTime(double days)
+{
+    const double whole = std::floor(days);
+    const auto msecs = static_cast<int>(std::lround((days - whole) * kMillisecondsPerDay));
+    return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(msecs);
+}
+
+void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node)
+{
+    const TItemObject& info = ctx.State.ProjectInfo;
+    xml::WriteString(node, "CompanyName", info.ProjectName, "");
+    if (info.LastModified.isValid())
+        xml::AddFloat(node, "LastModifiedDate", DateTimeToDays(info.LastModified));
+    xml::AddInteger(node, "Version", kProjectFileVersion);
+    xml::AddString(node, "Transparent", ctx.State.TransparentCanvas ? "True" : "false");
+}
+
+// Older files carry the date as text; either form is read.
+void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node)
+{
+    TItemObject& info = ctx.State.ProjectInfo;
+    info.ProjectName = xml::ReadString(node, "CompanyName", "");
+    const std::string dateText = xml::ReadString(node, "LastModifiedDate", "");
+    double days = 0;
+    QDateTime date;
+    if (TryTextToFloat(dateText, days) && std::isfinite(days) && std::abs(days) < 3e6)
+        date = DaysToDateTime(days);
+    else if (!dateText.empty())
+        date = QDateTime::fromString(QString::fromStdString(dateText), Qt::ISODate);
+    info.LastModified = date.isValid() ? date : ctx.Services.Now();
+    ctx.State.DocumentFileVersion = xml::ReadInteger(node, "Version", 1);
+    ctx.State.FileTransparentText = xml::ReadString(node, "Transparent", "");
+}
+
+// ---- Status bar
+// ---------------------------------------------------------------------------------------------
+
+void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
+                     const std::string& timeText)
+{
+    ctx.Frames.SetStatusPanels(ShortenPath(path, 50), dateText, timeText);
+}
+
+void ShowUnsavedStatus(TEditorContext& ctx)
+{
+    updateStatusBar(ctx, kFileNotSavedText, kLastSaveDateText, kTimeText);
+}
+
+void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
+{
+    const QDateTime now = ctx.Services.Now();
+    const QLocale locale;
+    updateStatusBar(ctx, path,
+                    kLastSaveDateText + locale.toString(now.date(), QLocale::ShortFormat).toStdString(),
+                    kTimeText + locale.toString(now.time(), QLocale::LongFormat).toStdString());
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The file commands of the main window: the blank document, opening a project or template, the question
+// before a document is replaced or closed, saving, and the project details written into every file. The
+// status bar's three texts belong here too, as every file command ends by setting them.
+
+#include <pugixml.hpp>
+#include <string>
+
+#include "editor/commands/EditorContext.h"
+#include "editor/commands/EditorServices.h"
+
+// ---- Messages ---------------------------------------------------------------------------------------------
+inline constexpr const char* kAskSaveNamedText = "The Logo %s has been changed. Do you wish to save changes?";
+inline constexpr const char* kAskSaveUntitledText =
+    "The current Logo has been changed. Do you wish to save changes?";
+inline constexpr const char* kOpenMissingFileText =
+    "The Selected Project file could not exit! please select another file";
+inline constexpr const char* kFileNotSavedText = "File not saved...";
+inline constexpr const char* kLastSaveDateText = "Last save Date :";
+inline constexpr const char* kTimeText = "Time :";
+
+// ---- The document -----------------------------------------------------------------------------------------
+
+// A new blank document of one page, and the project state cleared.
+void ResetToBlankDocument(TEditorContext& ctx);
+// Clears the per-project counters, DocumentTitle, PreviewPageIndex and ProjectLocation.
+void resetProjectGlobals(TEditorContext& ctx);
+// Loads a project, or a template (which stays untitled). A missing file is warned about and changes nothing;
+// a file that cannot be read is reported and leaves a blank document. True when the file was loaded.
+bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTemplate);
+
+// ---- Asking and saving ------------------------------------------------------------------------------------
+
+// Yes, No or Cancel to "save changes?", naming the file when the document has one.
+TModalResult AskToSaveChanges(TEditorContext& ctx);
+// The question every command asks before it replaces or closes a modified document. True when the command
+// may go on: the document is unmodified, the user said No, or said Yes and the save succeeded.
+bool AskToSaveStep(TEditorContext& ctx);
+// Save: to CurrentFileName while it names a file, else through the Save dialog. True when the file was
+// written; a failure is reported and keeps the document modified.
+bool mnuSaveClick(TEditorContext& ctx);
+// Save As: always through the Save dialog.
+bool mnuSaveAsClick(TEditorContext& ctx);
+// Save As Template: a copy as a template; the open document keeps its name and its Modified flag.
+bool mnuSaveTemplateClick(TEditorContext& ctx);
+// Writes the document and its page picture and updates the recent projects; CurrentFileName becomes fileName
+// only once the file is written. Raises on failure.
+void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName);
+// The small picture of page PreviewPageIndex beside a saved file.
+void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName);
+
+// ---- Project details inside the file
+// ------------------------------------------------------------------------
+
+// "CompanyName", "LastModifiedDate", "Version" and "Transparent" under the document's settings node.
+void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node);
+// Reads them back; a damaged or missing element leaves its default.
+void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node);
+// A date-time as days since 1899-12-30, local time; the fraction is the time of day.
+double DateTimeToDays(const QDateTime& value);
+QDateTime DaysToDateTime(double days);
+
+// ---- Status bar
+// ---------------------------------------------------------------------------------------------
+
+void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
+                     const std::string& timeText);
+// "File not saved...", "Last save Date :", "Time :".
+void ShowUnsavedStatus(TEditorContext& ctx);
+// The path with the date and time of now.
+void ShowSavedStatus(TEditorContext& ctx, const std::string& path);

@@ -1,0 +1,561 @@
+#include "editor/commands/MainController.h"
+
+#include <QtGlobal>
+#include <exception>
+#include <functional>
+#include <pugixml.hpp>
+
+#include "editor/commands/CommandStates.h"
+#include "editor/commands/EditorServices.h"
+#include "editor/commands/EditorState.h"
+#include "editor/commands/FileCommands.h"
+#include "editor/commands/HelpCommands.h"
+#include "editor/commands/LayerNames.h"
+#include "editor/commands/MainFrames.h"
+#include "editor/commands/PageCommands.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/commands/RecentProjects.h"
+#include "editor/commands/RibbonLayout.h"
+#include "editor/commands/ShapeKinds.h"
+#include "editor/commands/ViewCommands.h"
+#include "editor/commands/unitLib.h"
+#include "editor/commands/unitLibEffectStack.h"
+#include "engine/dtpHandles.h"
+#include "engine/dtpPolygonShape.h"
+#include "platform/Rounding.h"
+#include "platform/TextValues.h"
+
+namespace {
+
+constexpr const char* kProductName = "Sigilcraft";
+// The view around the page: a light blue.
+constexpr uint32_t kViewColor = 16704203;
+constexpr int kStartWaitMs = 1000;
+constexpr int kSolidBarWidth = 430;
+constexpr float kInsertedShapeMaxSize = 200;
+
+// Containers of the ribbon that only some selections show.
+constexpr const char* kStartHiddenContainers[] = {"AdvToolBarContainer1", "AdvToolBarContainer2",
+                                                  "AdvToolBarContainer4", "AdvToolBarContainer6",
+                                                  "ContainerWH"};
+constexpr const char* kStartHiddenBars[] = {
+    "AdvFormatText",    "AdvFormatObject",    "AdvFormatShape",       "AdvToolBarCPicker", "AdvToolBarSolid2",
+    "AdvToolBarPiture", "AdvToolBarGradient", "AdvToolBarBrightness", "AdvToolBarHSlight"};
+constexpr const char* kNoSelectionHiddenBars[] = {
+    "AdvFormatShape",   "AdvFormatObject",  "AdvFormatText",        "AdvToolBarGradient", "AdvToolBarHSlight",
+    "AdvToolBarSolid2", "AdvToolBarPiture", "AdvToolBarBrightness", "AdvToolBarCPicker",  "ScrollBoxRight"};
+// The output commands: the quick buttons "Print Logo" and "Export Logo for Easy Use", and the application
+// menu's "Print..." and "Send".
+constexpr const char* kOutputCommands[] = {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7",
+                                           "AdvPreviewMainMenuItem8"};
+constexpr const char* kZoomCommands[] = {"mnuZoomIn", "mnuZoomOut", "tbtnZoomIn", "tbtnZoomOut"};
+
+// A handler's failure must not end the program, nor leave the window in a half state; it is logged.
+void Guarded(const char* where, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qWarning("%s: %s", where, error.what());
+    } catch (...) {
+        qWarning("%s: unknown failure", where);
+    }
+}
+
+// True when the clipboard holds shapes this program copied: XML whose root element is "Selection".
+bool IsOwnSelectionData(const std::string& text)
+{
+    if (!text.starts_with("<?xml")) return false;
+    pugi::xml_document document;
+    if (!document.load_string(text.c_str())) return false;
+    return std::string_view(document.document_element().name()) == "Selection";
+}
+
+// Holds the busy flag while a wait lets messages run.
+class TBusy {
+public:
+    explicit TBusy(TEditorState& state) : FState(state), FWas(state.Busy) { FState.Busy = true; }
+    ~TBusy() { FState.Busy = FWas; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    TEditorState& FState;
+    bool FWas;
+};
+
+}  // namespace
+
+TMainController::TMainController(TEditorContext context) : FContext(context) {}
+
+void TMainController::ConfigureDocument()
+{
+    TdtpDocument& document = FContext.FDocument;
+    document.SetColor(MakeTColor(kViewColor));
+    document.SetDefaultGridSize(5);
+    document.SetDefaultMarginLeft(10);
+    document.SetDefaultMarginTop(10);
+    document.SetDefaultMarginRight(10);
+    document.SetDefaultMarginBottom(10);
+    document.SetDefaultPageWidth(210);
+    document.SetDefaultPageHeight(297);
+    document.SetDevice(dtScreen);
+    document.SetPageUpdateInterval(3000);
+    document.SetPrintQuality(pqMedium);
+    document.SetHitSensivity(1);
+    document.SetHotzoneScrolling(hzsWhenMouseDown);
+    document.SetMode(vmEdit);
+    document.SetQuality(TStretchFilter::sfDraft);
+    document.SetRenderDPI(300);
+    document.SetShowMargins(false);
+    document.SetZoomPercent(10);
+}
+
+void TMainController::BindDocumentEvents()
+{
+    TdtpDocument& document = FContext.FDocument;
+    document.OnDocumentChanged = [this](TdtpDocument*) { FDocumentDocumentChanged(); };
+    document.OnFocusShape = [this](TdtpDocument*, TdtpShape* shape) { FDocumentFocusShape(shape); };
+    document.OnSelectionChanged = [this](TdtpDocument*) { FDocumentSelectionChanged(); };
+    document.OnShapeChanged = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeChanged(shape); };
+    document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) {
+        FDocumentShapeInsertClosed(shape);
+    };
+    document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
+    document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
+    document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
+        FDocumentPaintForeground();
+    };
+    document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float percent) {
+        FDocumentProgress(type, count, total, percent);
+    };
+    document.OnLoadAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
+        FDocumentLoadAdditionalInfo(node);
+    };
+    document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
+        FDocumentSaveAdditionalInfo(node);
+    };
+}
+
+// ---- The window's life ------------------------------------------------------------------------------------
+
+void TMainController::FormCreate(const std::vector<std::string>& arguments)
+{
+    TEditorContext& ctx = FContext;
+    ConfigureDocument();
+    CreateCaptureBitmap();
+    ShowStartSplash();
+    {
+        TBusy busy(ctx.State);
+        WaitMilliseconds(kStartWaitMs, ctx.Services.Pump());
+    }
+    AdvanceStartSplash(4);
+
+    CreateDataFolders();
+    AdvanceStartSplash(8);
+    ctx.State.FCanvasResolution = 300;
+    SetScreenPickerModeOff();
+    AdvanceStartSplash(8);
+    FillRecentProjectsMenu(ctx);
+    AdvanceStartSplash(8);
+    for (const char* name : kStartHiddenContainers) ctx.Frames.ShowFrame(name, false);
+    SetGradientSwatchStyle();
+    AdvanceStartSplash(8);
+
+    try {
+        TWaitCursor wait(ctx.Services);
+        FormCreateGuardedSteps(arguments);
+    } catch (const std::exception& error) {
+        qWarning("start-up: %s", error.what());
+    } catch (...) {
+        qWarning("start-up: unknown failure");
+    }
+
+    CreateStartPage();
+    FreeStartSplash();
+}
+
+// A failure here leaves a usable window: the rest of start-up is skipped and the start page still comes.
+void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arguments)
+{
+    TEditorContext& ctx = FContext;
+    TEditorState& state = ctx.State;
+    state.PanelSnapshotList.clear();
+    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
+    AdvanceStartSplash(8);
+
+    InstallHelpHandler(ctx);
+    for (const char* item : {"mnuTriangle", "mnuPentagon", "mnuStar"}) ctx.Frames.ShowFrame(item, true);
+    PictureFilter = BuildPictureFilter(ctx.Services.TiffAvailable(), ctx.Services.Jpeg2000Available());
+    ctx.Frames.SetWindowCaption(kProductName);
+    ProjectsFolder = PersonalProjectsFolder();
+    ctx.Frames.SetCaption("mnuAboutUs", std::string("About ") + kProductName);
+    ctx.Frames.SetCaption("mnuOpenLogoTemplate", "Open Logo ");
+    ctx.Frames.SetCaption("mnuObjects", "");
+    AdvanceStartSplash(8);
+
+    LoadSlogans();
+    loadRecentProjectsMenu(ctx);
+    fillZoomList(ctx);
+    state.SelectionSyncOn = true;
+    state.AppliedEffectSlot = kNoEffectSlot;
+    state.ProjectInfo = TItemObject{};
+    AdvanceStartSplash(8);
+
+    FillFontAndGradientCombos();
+    SetPropertySliderRanges(ctx);
+    SetLayerGridColumns(ctx);
+    SetUpThumbnailList(ctx);
+    CreateSharedBitmaps();
+    AdvanceStartSplash(8);
+
+    LayOutPropertyPanels(ctx);
+    initialiseAllignmentControls();
+    SetNoDocumentState(ctx);
+    ShowUnsavedStatus(ctx);
+    EnableOutputCommands();
+    AdvanceStartSplash(8);
+
+    TdtpDocument& document = ctx.FDocument;
+    ::ResetToBlankDocument(ctx);
+    document.SetRenderDPI(300);
+    document.SetDefaultPageWidth(127);
+    document.SetDefaultPageHeight(127);
+    document.SetRulerUnits(ruInch);
+    ctx.Frames.SetRulerUnits(ruInch);
+    ctx.Frames.SetRulerHairLines(true);
+    AdvanceStartSplash(8);
+
+    document.ClearUndo();
+    // Shapes copied in an earlier run are not offered; text the user copied elsewhere is left alone.
+    if (IsOwnSelectionData(ctx.Services.ClipboardText())) ctx.Services.ClearClipboard();
+    const std::string path = arguments.empty() ? std::string() : std::string(TrimBlanks(arguments.front()));
+    if (!path.empty()) OpenProjectAndShowPath(path);
+    AdvanceStartSplash(8);
+
+    document.SetModified(false);
+    UpdateCommandStates(ctx);
+    RebuildCurrentThumbnail(ctx);
+    ctx.Frames.AcceptFileDrops(true);
+    AdvanceStartSplash(8);
+
+    BuildObjectLibrary();
+    for (const char* bar : kStartHiddenBars) ctx.Frames.ShowFrame(bar, false);
+    ctx.Frames.SetFrameWidth("AdvToolBarSolid", kSolidBarWidth);
+    AdvanceStartSplash(8);
+}
+
+void TMainController::OpenProjectAndShowPath(const std::string& fileName)
+{
+    if (::OpenDocument(FContext, fileName, false))
+        updateStatusBar(FContext, fileName, kLastSaveDateText, kTimeText);
+}
+
+void TMainController::FormShow()
+{
+    TEditorContext& ctx = FContext;
+    ctx.Frames.SelectRibbonPage(0);
+    ctx.Services.RunStartPage(*this);
+    ctx.Frames.MoveWindowTo(0, 0);
+    initialiseAllignmentControls();
+    EnableOutputCommands();
+    UpdateCommandStates(ctx);
+    ZoomToPage();
+    for (const char* name : kZoomCommands) ctx.Frames.EnableCommand(name, true);
+    ctx.Frames.SetZoomText(ZoomText(ctx.FDocument.ZoomPercent()));
+}
+
+bool TMainController::FormCloseQuery()
+{
+    if (FContext.State.Busy) return false;
+    if (!AskToSaveStep(FContext)) return false;
+    FreeStartPage();
+    return true;
+}
+
+void TMainController::FormClose() {}
+
+void TMainController::FormDestroy()
+{
+    RestoreHelpHandler(FContext);
+}
+
+void TMainController::FormKeyDown(QKeyCombination key)
+{
+    if (key.keyboardModifiers() != Qt::NoModifier) return;
+    if (key.key() == Qt::Key_Escape) {
+        if (FContext.Frames.FrameVisible("dockTemplatePreview"))
+            FContext.Frames.ShowFrame("dockTemplatePreview", false);
+    } else if (key.key() == Qt::Key_F1) {
+        ShowHelpFile(FContext);
+    }
+}
+
+// ---- Events of the document -------------------------------------------------------------------------------
+
+// Shapes get the plain handle painter until the editor's own painter is built.
+std::unique_ptr<TdtpHandlePainter> TMainController::FDocumentCreateHandlePainter()
+{
+    return nullptr;
+}
+
+void TMainController::FDocumentDocumentChanged()
+{
+    Guarded("document changed", [this] {
+        TdtpShape* focused = FContext.FDocument.GetFocusedShape();
+        syncPanelsFromShape(FContext, focused);
+        choosePanelsForShape(FContext, focused);
+    });
+}
+
+void TMainController::FDocumentFocusShape(TdtpShape* shape)
+{
+    Guarded("focus shape", [this, shape] {
+        SyncRibbonToSelection(FContext);
+        RememberShapeStyles();
+        FContext.State.FPanelShape = shape;
+        if (shape != nullptr) syncPanelsFromShape(FContext, shape);
+        choosePanelsForShape(FContext, shape);
+        FContext.FDocument.Repaint();
+    });
+}
+
+void TMainController::FDocumentSelectionChanged()
+{
+    Guarded("selection changed", [this] {
+        TEditorState& state = FContext.State;
+        TdtpDocument& document = FContext.FDocument;
+        if (state.SelectionSyncOn) SetNoDocumentState(FContext);
+        TdtpShape* first = document.SelectedCount() > 0 ? document.SelectedShape(0) : nullptr;
+        state.FPanelShape = first;
+        if (first != nullptr && state.SelectionSyncOn) {
+            const bool was = state.UpdatingControls;
+            state.UpdatingControls = true;
+            try {
+                EnableAllPanels(FContext);
+            } catch (...) {
+                state.UpdatingControls = was;
+                throw;
+            }
+            state.UpdatingControls = was;
+        }
+        if (first != nullptr) syncPanelsFromShape(FContext, first);
+        choosePanelsForShape(FContext, first);
+        state.PreviewPending = false;
+        state.PreviewEffectSlot = kNoEffectSlot;
+        state.AppliedEffectSlot = kNoEffectSlot;
+    });
+}
+
+void TMainController::FDocumentShapeChanged(TdtpShape* shape)
+{
+    Guarded("shape changed", [this, shape] {
+        if (shape != nullptr) syncPanelsFromShape(FContext, FContext.FDocument.GetFocusedShape());
+        UpdateCommandStates(FContext);
+    });
+}
+
+void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
+{
+    if (shape == nullptr) return;
+    Guarded("shape inserted", [this, shape] {
+        TEditorContext& ctx = FContext;
+        ctx.FDocument.SetFocusedShape(shape);
+        shape->Constraints().MaxWidth = kInsertedShapeMaxSize;
+        shape->Constraints().MaxHeight = kInsertedShapeMaxSize;
+        SetDefaultLayerName(ctx, shape);
+        ctx.Frames.EnableCommand("mnuCancelPlacement", false);
+        ctx.Frames.EnableCommand("tbtnCancelPlacement", false);
+        {
+            const bool was = ctx.State.SelectionSyncOn;
+            ctx.State.SelectionSyncOn = false;
+            try {
+                BuildEffectStack(ctx, shape);
+            } catch (...) {
+                ctx.State.SelectionSyncOn = was;
+                throw;
+            }
+            ctx.State.SelectionSyncOn = was;
+        }
+        syncPanelsFromShape(ctx, shape);
+        choosePanelsForShape(ctx, shape);
+        RememberShapeStyles();
+        ShowAdvancedToolsDock();
+    });
+}
+
+// No pointer of the editor may outlive the shape it points to.
+void TMainController::FDocumentShapeDestroy(TdtpShape* shape)
+{
+    TEditorState& state = FContext.State;
+    if (state.FPanelShape == shape) state.FPanelShape = nullptr;
+    if (state.CurrentShape == shape) state.CurrentShape = nullptr;
+}
+
+void TMainController::FDocumentClick()
+{
+    Guarded("click", [this] { SyncRibbonToSelection(FContext); });
+}
+
+void TMainController::FDocumentMouseUp()
+{
+    Guarded("mouse up", [this] {
+        TEditorContext& ctx = FContext;
+        if (ctx.FDocument.SelectedCount() > 0) return;
+        for (const char* name : kNoSelectionHiddenBars) ctx.Frames.ShowFrame(name, false);
+        ctx.Frames.ShowFrame("AdvToolBarSolid", true);
+        ctx.Frames.SetFrameWidth("AdvToolBarSolid", kSolidBarWidth);
+        ctx.Frames.ShowFrame("AdvToolBarShadowTool", true);
+        ctx.Frames.SelectRibbonPage(1);
+        if (ctx.FDocument.ShapeCount() == 0) ClearPropertyControls(ctx);
+    });
+}
+
+// Ends any insertion in progress, so that a tool that restarts itself stops.
+void TMainController::FDocumentDblClick() {}
+
+void TMainController::FDocumentPaintForeground() {}
+
+void TMainController::FDocumentProgress(TdtpProgressType type, int count, int total, float percent)
+{
+    Guarded("progress", [=, this] {
+        FContext.Frames.SetProgress(static_cast<int>(RoundHalfEven(static_cast<double>(percent) * 100)));
+        if (count == total) {
+            FContext.Frames.ShowProgress(true);
+            FContext.Frames.ShowProgress(false);
+        }
+    });
+}
+
+void TMainController::FDocumentLoadAdditionalInfo(pugi::xml_node node)
+{
+    Guarded("reading project details", [this, node] { ReadProjectDetails(FContext, node); });
+}
+
+void TMainController::FDocumentSaveAdditionalInfo(pugi::xml_node node)
+{
+    WriteProjectDetails(FContext, node);
+}
+
+void TMainController::FDocumentPageChanged() {}
+void TMainController::FDocumentKeyDown(QKeyCombination key) {}
+void TMainController::FDocumentMouseDown() {}
+void TMainController::FDocumentMouseMove() {}
+void TMainController::FDocumentMouseWheelUp() {}
+void TMainController::FDocumentMouseWheelDown() {}
+void TMainController::FDocumentDragOver() {}
+void TMainController::FDocumentDragDrop() {}
+
+// The style of the selected shapes, for the next shape the user draws; the last selected shape wins.
+void TMainController::RememberShapeStyles()
+{
+    TdtpDocument& document = FContext.FDocument;
+    for (int i = 0; i < document.SelectedCount(); ++i) RememberShapeStyle(document.SelectedShape(i));
+}
+
+void TMainController::RememberShapeStyle(TdtpShape* shape)
+{
+    TEditorState& state = FContext.State;
+    if (IsExactlyOneOf(shape, kPictureKinds)) {
+        state.SavedMonochrome = false;
+    } else if (const auto* polygon = dynamic_cast<const TdtpPolygonShape*>(shape)) {
+        state.SavedOutlineColor = polygon->OutlineColor();
+        state.SavedFillColor = polygon->FillColor();
+        state.SavedOutlineWidth = polygon->OutlineWidth();
+        state.SavedFillAlpha = static_cast<float>(polygon->FillAlpha());
+    }
+}
+
+// ---- Commands of the file menu ----------------------------------------------------------------------------
+
+void TMainController::mnuOpenLogoClick()
+{
+    TEditorContext& ctx = FContext;
+    if (!AskToSaveStep(ctx)) return;
+    const std::optional<std::string> path = ctx.Services.OpenFileDialog(
+        std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, ProjectsFolder);
+    if (path) OpenProjectAndShowPath(*path);
+}
+
+void TMainController::mnuSaveClick()
+{
+    ::mnuSaveClick(FContext);
+}
+
+void TMainController::mnuSaveAsClick()
+{
+    ::mnuSaveAsClick(FContext);
+}
+
+void TMainController::mnuSaveTemplateClick()
+{
+    ::mnuSaveTemplateClick(FContext);
+}
+
+void TMainController::mnuCloseClick() {}
+void TMainController::mnuRevertClick() {}
+void TMainController::mnuPrintClick() {}
+void TMainController::mnuOpenLogoTemplateClick() {}
+void TMainController::mnuMyProjectsClick() {}
+void TMainController::mnuWindowLayerClick() {}
+void TMainController::mnuModifyClick() {}
+
+// ---- THomePageHost ----------------------------------------------------------------------------------------
+
+bool TMainController::AskToSaveChangesStep()
+{
+    return AskToSaveStep(FContext);
+}
+
+bool TMainController::SaveDocument()
+{
+    return ::mnuSaveClick(FContext);
+}
+
+void TMainController::ResetToBlankDocument()
+{
+    ::ResetToBlankDocument(FContext);
+}
+
+bool TMainController::OpenDocument(const std::string& fileName, bool asTemplate)
+{
+    return ::OpenDocument(FContext, fileName, asTemplate);
+}
+
+void TMainController::initialiseAllignmentControls()
+{
+    ::initialiseAllignmentControls(FContext);
+}
+
+void TMainController::BuildObjectLibrary() {}
+
+void TMainController::EnableOutputCommands()
+{
+    TEditorState& state = FContext.State;
+    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
+    for (const char* name : kOutputCommands) FContext.Frames.EnableCommand(name, true);
+}
+
+void TMainController::ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) {}
+void TMainController::InsertObject(const std::string& fileName) {}
+
+void TMainController::ZoomToPage()
+{
+    FContext.Frames.ZoomToPage();
+}
+
+// ---- Windows of later steps -------------------------------------------------------------------------------
+
+void TMainController::CreateCaptureBitmap() {}
+void TMainController::ShowStartSplash() {}
+void TMainController::AdvanceStartSplash(int step) {}
+void TMainController::FreeStartSplash() {}
+void TMainController::SetScreenPickerModeOff() {}
+void TMainController::SetGradientSwatchStyle() {}
+void TMainController::LoadSlogans() {}
+void TMainController::FillFontAndGradientCombos() {}
+void TMainController::CreateSharedBitmaps() {}
+void TMainController::CreateStartPage() {}
+void TMainController::FreeStartPage() {}
+// The Advanced Tools dock slides out when it is set to hide itself.
+void TMainController::ShowAdvancedToolsDock() {}

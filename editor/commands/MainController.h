@@ -1,0 +1,117 @@
+#pragma once
+// The main window's life and its document's events, away from the widgets: start-up in its fixed order,
+// showing, the close question, the keys the window sees first and the handlers of the document's events.
+// The window builds widgets and forwards to this; tests drive it with fake services and frames.
+//
+// Routines of features that come with later steps are named here and do nothing until then.
+
+#include <QKeyCombination>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "content/HomePageHost.h"
+#include "editor/commands/EditorContext.h"
+#include "engine/dtpDocument.h"
+
+class TdtpHandlePainter;
+class TdtpShape;
+
+class TMainController : public THomePageHost {
+public:
+    explicit TMainController(TEditorContext context);
+
+    TEditorContext& Context() { return FContext; }
+    // The document's settings as the window configures it, before start-up changes anything.
+    void ConfigureDocument();
+    // Binds the document's events to the handlers below; the main window does this once.
+    void BindDocumentEvents();
+
+    // ---- The window's life ----------------------------------------------------------------------------
+    // Start-up. The first argument, when there is one, is a project to open. Failures before and after the
+    // guarded middle part raise: the program cannot start.
+    void FormCreate(const std::vector<std::string>& arguments);
+    // After the window first shows: the start page, then the view zoomed to the page.
+    void FormShow();
+    // True when the window may close: the document is saved or given up, and no wait is running.
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    // Sees every key pressed in the window before its controls do, and never takes it from them.
+    void FormKeyDown(QKeyCombination key);
+
+    // ---- Events of the document -----------------------------------------------------------------------
+    std::unique_ptr<TdtpHandlePainter> FDocumentCreateHandlePainter();
+    void FDocumentDocumentChanged();
+    void FDocumentFocusShape(TdtpShape* shape);
+    void FDocumentSelectionChanged();
+    void FDocumentShapeChanged(TdtpShape* shape);
+    void FDocumentShapeInsertClosed(TdtpShape* shape);
+    void FDocumentShapeDestroy(TdtpShape* shape);
+    void FDocumentClick();
+    void FDocumentMouseUp();
+    void FDocumentDblClick();
+    void FDocumentPaintForeground();
+    void FDocumentProgress(TdtpProgressType type, int count, int total, float percent);
+    void FDocumentLoadAdditionalInfo(pugi::xml_node node);
+    void FDocumentSaveAdditionalInfo(pugi::xml_node node);
+    void FDocumentPageChanged();
+    // The canvas's own mouse and keys, drag and drop and wheel.
+    void FDocumentKeyDown(QKeyCombination key);
+    void FDocumentMouseDown();
+    void FDocumentMouseMove();
+    void FDocumentMouseWheelUp();
+    void FDocumentMouseWheelDown();
+    void FDocumentDragOver();
+    void FDocumentDragDrop();
+
+    // ---- Commands of the file menu ----------------------------------------------------------------------
+    void mnuOpenLogoClick();
+    void mnuSaveClick();
+    void mnuSaveAsClick();
+    void mnuSaveTemplateClick();
+    void mnuCloseClick();
+    void mnuRevertClick();
+    void mnuPrintClick();
+    void mnuOpenLogoTemplateClick();
+    void mnuMyProjectsClick();
+    void mnuWindowLayerClick();
+    void mnuModifyClick();
+
+    // ---- THomePageHost ----------------------------------------------------------------------------------
+    bool AskToSaveChangesStep() override;
+    bool SaveDocument() override;
+    void ResetToBlankDocument() override;
+    bool OpenDocument(const std::string& fileName, bool asTemplate) override;
+    void initialiseAllignmentControls() override;
+    void BuildObjectLibrary() override;
+    void EnableOutputCommands() override;
+    void ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) override;
+    void InsertObject(const std::string& fileName) override;
+    void ZoomToPage() override;
+
+    // Opens a file as a project and shows its path, as the command line and the recent lists do.
+    void OpenProjectAndShowPath(const std::string& fileName);
+
+private:
+    void FormCreateGuardedSteps(const std::vector<std::string>& arguments);
+    void RememberShapeStyles();
+    void RememberShapeStyle(TdtpShape* shape);
+
+    // Start splash, screen colour picker and other windows of later steps.
+    void CreateCaptureBitmap();
+    void ShowStartSplash();
+    void AdvanceStartSplash(int step);
+    void FreeStartSplash();
+    void SetScreenPickerModeOff();
+    void SetGradientSwatchStyle();
+    void LoadSlogans();
+    void FillFontAndGradientCombos();
+    void CreateSharedBitmaps();
+    void CreateStartPage();
+    void FreeStartPage();
+    void ShowAdvancedToolsDock();
+
+    TEditorContext FContext;
+};

@@ -1,0 +1,5 @@
+#include "editor/commands/PageCommands.h"
+
+void SetUpThumbnailList(TEditorContext& ctx) {}
+
+void RebuildCurrentThumbnail(TEditorContext& ctx) {}

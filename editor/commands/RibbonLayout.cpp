@@ -1,0 +1,5 @@
+#include "editor/commands/RibbonLayout.h"
+
+void SyncRibbonToSelection(TEditorContext& ctx) {}
+
+void ResetRibbonState(TEditorContext& ctx) {}

@@ -1,0 +1,94 @@
+#pragma once
+// The window of a document view: a scroll area whose viewport shows the document's current page. It is the
+// document's host: it keeps the page pixels the document rendered, renders again only what the document
+// invalidates, moves pixels when the view scrolls, and passes mouse and keys on to the document.
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegion>
+#include <map>
+
+#include "engine/dtpDocumentHost.h"
+#include "platform/Bitmap32.h"
+
+class TdtpDocument;
+class TRsRuler;
+class TRsRulerCorner;
+class QTimer;
+
+class TDocumentView : public QAbstractScrollArea, public TdtpDocumentHost {
+public:
+    explicit TDocumentView(TdtpDocument& document, QWidget* parent = nullptr);
+    ~TDocumentView() override;
+
+    TdtpDocument& Document() const { return FDocument; }
+    // The rulers the view keeps up to date; each may be null.
+    void SetRulers(TRsRuler* top, TRsRuler* left, TRsRulerCorner* corner);
+    // The page pixels as shown (device pixels of the viewport), after painting what was invalid.
+    QImage PagePixels();
+
+    // ---- TdtpDocumentHost ---------------------------------------------------------------------------
+    bool HasWindow() const override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    double DevicePixelRatio() const override;
+    double ScreenPixelsPerInch() const override;
+    void InvalidateRect(const TRect& rect) override;
+    void InvalidateAll() override;
+    void ScrollContents(int dx, int dy) override;
+    void SetScrollBars(const TdtpScrollBarInfo& horizontal, const TdtpScrollBarInfo& vertical) override;
+    void SetCursor(int cursor) override;
+    int StartTimer(int intervalMs, bool singleShot, std::function<void()> tick) override;
+    void StopTimer(int id) override;
+    int64_t NowMs() const override;
+    void ShowHint(TPoint clientPoint, const std::string& text) override;
+    void HideHint() override;
+    void UpdateRulers(const TdtpRulerState& state) override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+    std::vector<uint8_t> ClipboardData(const std::string& mimeType) const override;
+    void SetClipboardData(const std::string& mimeType, const std::vector<uint8_t>& data) override;
+    void ShowMessage(const std::string& text) override;
+    void UpdateOverlays(const TRect& rect) override;
+    void RepaintNow() override;
+    void SetRulerHairLines(int x, int y) override;
+    void SetFocus() override;
+    TPoint CursorPos() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ScrollBarAction(Qt::Orientation orientation, int action);
+    void EnsureBacking();
+    void RenderInvalid(const QRegion& within);
+    QRect DeviceRect(const QRect& logical) const;
+
+    TdtpDocument& FDocument;
+    TRsRuler* FRulerTop = nullptr;
+    TRsRuler* FRulerLeft = nullptr;
+    TRsRulerCorner* FRulerCorner = nullptr;
+    TdtpRulerState FRulerState;
+    // The page as rendered, in device pixels of the viewport, and the logical region not yet rendered.
+    TBitmap32 FPage;
+    double FPageRatio = 0;
+    QRegion FInvalid;
+    bool FSettingBars = false;
+    std::map<int, QTimer*> FTimers;
+    int FNextTimer = 0;
+    QElapsedTimer FClock;
+};
