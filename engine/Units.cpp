@@ -5,14 +5,15 @@
 #include "engine/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpResource.h"
 #include "engine/dtpPolygonShape.h"
+#include "engine/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
 #include "imaging/dtpRasterIco.h"
 #include "imaging/dtpRasterPNG.h"
+#include "imaging/dtpRasterTIF.h"
 #include "imaging/dtpRasterZpk.h"
 
 void InitializeUnits()
@@ -26,6 +27,7 @@ void InitializeUnits()
         RegisterJpgFormat();
         RegisterZpkFormat();
         RegisterEmfFormat();
+        RegisterTifFormat();
         RegisterPngFormat();
         RegisterGifFormat();
         RegisterIcoFormat();
