@@ -11,6 +11,7 @@
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
+#include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterIco.h"
 #include "imaging/dtpRasterPNG.h"
 #include "imaging/dtpRasterTIF.h"
@@ -27,6 +28,7 @@ void InitializeUnits()
         RegisterJpgFormat();
         RegisterZpkFormat();
         RegisterEmfFormat();
+        RegisterJ2KFormat();
         RegisterTifFormat();
         RegisterPngFormat();
         RegisterGifFormat();
