@@ -68,7 +68,7 @@ struct TTiffMessages {
     std::string Or(const char* fallback) const { return First.empty() ? fallback : First; }
 };
 
-int CollectError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
+int TiffErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
 {
     auto* messages = static_cast<TTiffMessages*>(userData);
     if (!messages->First.empty()) return 1;
@@ -154,7 +154,7 @@ public:
         TIFFOpenOptions* options = lib.OptionsAlloc();
         if (!options) throw std::bad_alloc();
         lib.OptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
-        lib.OptionsSetErrorHandler(options, CollectError, &messages);
+        lib.OptionsSetErrorHandler(options, TiffErrorHandler, &messages);
         lib.OptionsSetWarningHandler(options, IgnoreWarning, nullptr);
         FTiff = lib.ClientOpenExt("", "r", &client, TiffStreamRead, TiffStreamWrite, TiffStreamSeek,
                                   TiffStreamClose, TiffStreamSize, TiffStreamMap, TiffStreamUnmap, options);

@@ -15,8 +15,10 @@
 
 namespace {
 
-// Larger headers are refused before anything is decoded: the program's bitmaps hold at most 2^28 pixels.
+// Larger headers are refused before anything is decoded: the program's bitmaps hold at most 2^28 pixels, and
+// OpenJPEG keeps 32 bits for every sample of every component, so the samples are capped as well (1 GB).
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+constexpr uint64_t kMaxSamples = uint64_t{1} << 28;
 constexpr uint32_t kMaxComponents = 15;
 
 void Quiet(const char*, void*) {}
@@ -92,7 +94,8 @@ J2K_EXPORT int LibLoadImage(const char* fileName, const char* extension, TImageC
     if (header.numcomps == 0 || header.numcomps > kMaxComponents || header.x1 <= header.x0 ||
         header.y1 <= header.y0)
         return kContainerBadPixelFormat;
-    if (uint64_t{header.x1 - header.x0} * (header.y1 - header.y0) > kMaxPixels) return kContainerBadData;
+    const uint64_t headerPixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
+    if (headerPixels > kMaxPixels || headerPixels * header.numcomps > kMaxSamples) return kContainerBadData;
     if (!opj_decode(codec.Codec, codec.Stream, codec.Image) || !opj_end_decompress(codec.Codec, codec.Stream))
         return kContainerBadData;
 

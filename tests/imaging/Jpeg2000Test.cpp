@@ -167,6 +167,28 @@ TEST_F(Jpeg2000, FailuresRaiseWithTheLibrarysText)
     }
 }
 
+TEST_F(Jpeg2000, AHeaderLargerThanAnyBitmapIsRefusedBeforeDecoding)
+{
+    std::vector<uint8_t> codestream = ReadBytes(SC_SOURCE_DIR "/tests/fuzz/corpus/jpeg2000_load/grey.j2k");
+    ASSERT_GT(codestream.size(), 24u);
+    ASSERT_EQ(codestream[2], 0xFF);
+    ASSERT_EQ(codestream[3], 0x51);  // SIZ follows SOC
+    // Xsiz, Ysiz, XTsiz and YTsiz: one tile of 2^20 x 2^20 pixels.
+    for (size_t at : {8u, 12u, 24u, 28u}) {
+        codestream[at] = 0x00;
+        codestream[at + 1] = 0x10;
+        codestream[at + 2] = codestream[at + 3] = 0x00;
+    }
+    const auto file = FFolder / "huge.j2k";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(codestream.data()), std::streamsize(codestream.size()));
+    std::string errorText;
+    TJ2KBitmap picture;
+    J2KLoadBitmap(file.string(), errorText, picture);
+    EXPECT_EQ(errorText, "Error in bitmap data");
+    EXPECT_EQ(picture.Width, 0);
+}
+
 TEST_F(Jpeg2000, AFailedSaveLeavesThePreviousFile)
 {
     const auto file = FFolder / "keep.jp2";
