@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "editor/commands/unitLib.h"
+#include "imaging/dtpRasterJ2K.h"
+#include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
 
 namespace {
@@ -117,10 +119,10 @@ void TQtServices::ClearClipboard()
 
 bool TQtServices::TiffAvailable()
 {
-    return false;
+    return LibTiffLoaded();
 }
 
 bool TQtServices::Jpeg2000Available()
 {
-    return false;
+    return Jpeg2000LibraryLoaded();
 }

@@ -5,8 +5,8 @@
 #include "engine/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpResource.h"
 #include "engine/dtpPolygonShape.h"
+#include "engine/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
@@ -19,8 +19,10 @@
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
+#include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterIco.h"
 #include "imaging/dtpRasterPNG.h"
+#include "imaging/dtpRasterTIF.h"
 #include "imaging/dtpRasterZpk.h"
 
 void InitializeUnits()
@@ -34,6 +36,8 @@ void InitializeUnits()
         RegisterJpgFormat();
         RegisterZpkFormat();
         RegisterEmfFormat();
+        RegisterJ2KFormat();
+        RegisterTifFormat();
         RegisterPngFormat();
         RegisterGifFormat();
         RegisterIcoFormat();

@@ -1,0 +1,10 @@
+#pragma once
+// The program's own TIFF writer: one uncompressed, little-endian RGB strip at 87.7 dpi. It needs no outside
+// library, so TIFF can be saved where libtiff is missing.
+
+#include "platform/Bitmap32.h"
+#include "platform/Streams.h"
+
+// Writes the picture at the stream's position; every offset in the file counts from there. Alpha is dropped.
+// Width and height are SHORT up to 65535 and LONG beyond. An empty picture raises ERasterError.
+void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap);

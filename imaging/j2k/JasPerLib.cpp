@@ -1,0 +1,205 @@
+// The JPEG 2000 library of the program: OpenJPEG behind the three entry points of TImageContainer.h. It
+// loads every JPEG 2000 file OpenJPEG reads whose components share one size, scaled to 8 bits, and saves
+// losslessly.
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "imaging/j2k/TImageContainer.h"
+
+#define J2K_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Larger headers are refused before anything is decoded: the program's bitmaps hold at most 2^28 pixels, and
+// OpenJPEG keeps 32 bits for every sample of every component, so the samples are capped as well (1 GB).
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+constexpr uint64_t kMaxSamples = uint64_t{1} << 28;
+constexpr uint32_t kMaxComponents = 15;
+
+void Quiet(const char*, void*) {}
+
+OPJ_CODEC_FORMAT CodecOf(const char* extension)
+{
+    std::string e = extension ? extension : "";
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (e == "jp2") return OPJ_CODEC_JP2;
+    if (e == "j2k" || e == "j2c" || e == "jpc") return OPJ_CODEC_J2K;
+    return OPJ_CODEC_UNKNOWN;
+}
+
+struct TCodec {
+    opj_codec_t* Codec = nullptr;
+    opj_stream_t* Stream = nullptr;
+    opj_image_t* Image = nullptr;
+    ~TCodec()
+    {
+        if (Image) opj_image_destroy(Image);
+        if (Stream) opj_stream_destroy(Stream);
+        if (Codec) opj_destroy_codec(Codec);
+    }
+    void Silence()
+    {
+        opj_set_error_handler(Codec, Quiet, nullptr);
+        opj_set_warning_handler(Codec, Quiet, nullptr);
+        opj_set_info_handler(Codec, Quiet, nullptr);
+    }
+};
+
+uint8_t To8Bits(OPJ_INT32 value, const opj_image_comp_t& comp)
+{
+    int64_t v = value;
+    if (comp.sgnd) v += int64_t{1} << (comp.prec - 1);
+    const int64_t top = (int64_t{1} << comp.prec) - 1;
+    v = std::clamp<int64_t>(v, 0, top);
+    if (comp.prec > 8) return static_cast<uint8_t>(v >> (comp.prec - 8));
+    return static_cast<uint8_t>(v * 255 / top);
+}
+
+bool SameGeometry(const opj_image_t& image)
+{
+    const opj_image_comp_t& first = image.comps[0];
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+        const opj_image_comp_t& c = image.comps[i];
+        if (c.dx != 1 || c.dy != 1 || c.w != first.w || c.h != first.h || c.prec < 1 || c.prec > 31)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+J2K_EXPORT int LibLoadImage(const char* fileName, const char* extension, TImageContainer* container)
+{
+    if (!fileName || !container) return kContainerBadData;
+    std::memset(container, 0, sizeof *container);
+    const OPJ_CODEC_FORMAT format = CodecOf(extension);
+    if (format == OPJ_CODEC_UNKNOWN) return kContainerBadPixelFormat;
+    TCodec codec;
+    codec.Stream = opj_stream_create_default_file_stream(fileName, OPJ_TRUE);
+    if (!codec.Stream) return kContainerCannotOpen;
+    codec.Codec = opj_create_decompress(format);
+    if (!codec.Codec) return kContainerBadData;
+    codec.Silence();
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.Codec, &parameters)) return kContainerBadData;
+    if (!opj_read_header(codec.Stream, codec.Codec, &codec.Image) || !codec.Image) return kContainerBadData;
+
+    const opj_image_t& header = *codec.Image;
+    if (header.numcomps == 0 || header.numcomps > kMaxComponents || header.x1 <= header.x0 ||
+        header.y1 <= header.y0)
+        return kContainerBadPixelFormat;
+    const uint64_t headerPixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
+    if (headerPixels > kMaxPixels || headerPixels * header.numcomps > kMaxSamples) return kContainerBadData;
+    if (!opj_decode(codec.Codec, codec.Stream, codec.Image) || !opj_end_decompress(codec.Codec, codec.Stream))
+        return kContainerBadData;
+
+    const opj_image_t& image = *codec.Image;
+    if (!SameGeometry(image)) return kContainerBadPixelFormat;
+    const uint32_t width = image.comps[0].w, height = image.comps[0].h, count = image.numcomps;
+    if (uint64_t{width} * height > kMaxPixels) return kContainerBadData;
+    const size_t pixels = size_t{width} * height;
+    auto* data = static_cast<uint8_t*>(std::malloc(pixels * count));
+    if (!data) return kContainerBadData;
+    // The container keeps colour as blue, green, red: the first three components go in reverse.
+    for (uint32_t c = 0; c < count; ++c) {
+        const uint32_t slot = count >= 3 && c < 3 ? 2 - c : c;
+        const opj_image_comp_t& comp = image.comps[c];
+        if (!comp.data) {
+            std::free(data);
+            return kContainerBadData;
+        }
+        for (size_t i = 0; i < pixels; ++i) data[i * count + slot] = To8Bits(comp.data[i], comp);
+    }
+    container->Width = static_cast<int32_t>(width);
+    container->Height = static_cast<int32_t>(height);
+    container->Format = static_cast<int32_t>(count);
+    container->Data = data;
+    return 0;
+}
+
+J2K_EXPORT int LibSaveImage(const char* fileName, const char* extension, TImageContainer* container)
+{
+    if (!fileName || !container || !container->Data || container->Width <= 0 || container->Height <= 0)
+        return kContainerBadData;
+    const OPJ_CODEC_FORMAT format = CodecOf(extension);
+    if (format == OPJ_CODEC_UNKNOWN) return kContainerBadPixelFormat;
+    const int components = container->Format & 15;
+    if ((components != 1 && components != 3) || (container->Format & kContainerPlanar))
+        return kContainerBadPixelFormat;
+    const uint32_t width = static_cast<uint32_t>(container->Width),
+                   height = static_cast<uint32_t>(container->Height);
+    if (uint64_t{width} * height > kMaxPixels) return kContainerBadData;
+
+    // A palette other than the grey levels is written as colour, so nothing is lost.
+    const uint8_t* palette = container->Palette;
+    bool grey = components == 1;
+    if (grey && palette)
+        for (int i = 0; i < 256 && grey; ++i)
+            grey = palette[3 * i] == i && palette[3 * i + 1] == i && palette[3 * i + 2] == i;
+    const uint32_t count = grey ? 1 : 3;
+
+    opj_image_cmptparm_t parameters[3] = {};
+    for (uint32_t c = 0; c < count; ++c) {
+        parameters[c].dx = parameters[c].dy = 1;
+        parameters[c].w = width;
+        parameters[c].h = height;
+        parameters[c].prec = 8;
+        parameters[c].sgnd = 0;
+    }
+    TCodec codec;
+    codec.Image = opj_image_create(count, parameters, grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    if (!codec.Image) return kContainerBadData;
+    codec.Image->x1 = width;
+    codec.Image->y1 = height;
+    const size_t pixels = size_t{width} * height;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = container->Data + i * components;
+        uint8_t rgb[3];
+        if (components == 3) {
+            rgb[0] = p[2], rgb[1] = p[1], rgb[2] = p[0];
+        } else if (palette) {
+            rgb[0] = palette[3 * p[0] + 2], rgb[1] = palette[3 * p[0] + 1], rgb[2] = palette[3 * p[0]];
+        } else {
+            rgb[0] = rgb[1] = rgb[2] = p[0];
+        }
+        for (uint32_t c = 0; c < count; ++c) codec.Image->comps[c].data[i] = rgb[c];
+    }
+
+    opj_cparameters_t settings;
+    opj_set_default_encoder_parameters(&settings);
+    // Lossless: the reversible wavelet, one layer without a rate, the reversible colour transform.
+    settings.irreversible = 0;
+    settings.tcp_numlayers = 1;
+    settings.tcp_rates[0] = 0;
+    settings.cp_disto_alloc = 1;
+    settings.tcp_mct = count == 3 ? 1 : 0;
+    int resolutions = 1;
+    while (resolutions < 6 && (std::min(width, height) >> resolutions) > 0) ++resolutions;
+    settings.numresolution = resolutions;
+
+    codec.Codec = opj_create_compress(format);
+    if (!codec.Codec) return kContainerBadData;
+    codec.Silence();
+    if (!opj_setup_encoder(codec.Codec, &settings, codec.Image)) return kContainerBadData;
+    codec.Stream = opj_stream_create_default_file_stream(fileName, OPJ_FALSE);
+    if (!codec.Stream) return kContainerCannotOpen;
+    if (!opj_start_compress(codec.Codec, codec.Image, codec.Stream) ||
+        !opj_encode(codec.Codec, codec.Stream) || !opj_end_compress(codec.Codec, codec.Stream))
+        return kContainerBadData;
+    return 0;
+}
+
+J2K_EXPORT void LibFreeImage(TImageContainer* container)
+{
+    if (!container) return;
+    std::free(container->Data);
+    std::free(container->Palette);
+    container->Data = nullptr;
+    container->Palette = nullptr;
+}
