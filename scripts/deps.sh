@@ -19,8 +19,6 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # a virtual display when the program is started without one
     xvfb xauth
-    # xwininfo, with which the screenshot tests find the window
-    x11-utils
 )
 
 # Testing and measuring.
@@ -44,6 +42,8 @@ test_packages=(
     python3-cairo libcairo2-dev
     # checks of the installed desktop entry and file type
     desktop-file-utils shared-mime-info libglib2.0-bin
+    # xwininfo, with which the screenshot tests find the program's window
+    x11-utils
     # an independent reader of font files, and the face matcher the font tests compare with
     python3-fonttools fontconfig
 )
