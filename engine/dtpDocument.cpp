@@ -28,6 +28,7 @@ TdtpDocument::TdtpDocument()
 TdtpDocument::~TdtpDocument()
 {
     StopViewTimers();
+    FInsertShape.reset();
     // Pages go before the archive their resources refer to.
     FPages.clear();
     FreeArchive();
@@ -734,8 +735,8 @@ void TdtpDocument::SetQuality(TStretchFilter value)
 void TdtpDocument::SetMode(TdtpViewerModeType value)
 {
     if (value == vmEdit && FReadOnly) return;
+    SetEditState(kMouseIdle);
     ClearSelection();
-    FEditedShape = nullptr;
     FMode = value;
 }
 
@@ -744,8 +745,8 @@ void TdtpDocument::SetReadOnly(bool value)
     if (value == FReadOnly) return;
     FReadOnly = value;
     if (!value) return;
+    SetEditState(kMouseIdle);
     ClearSelection();
-    FEditedShape = nullptr;
     if (FMode == vmEdit) FMode = vmBrowse;
 }
 
