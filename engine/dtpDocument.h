@@ -529,6 +529,7 @@ private:
     // Mouse operation state.
     void DrawOverlayChange();
     void EndRubberBand(bool select);
+    void PlaceShape(TdtpShape& shape, const TRect& frame);
     void CopyDrag();
     void UpdateHotzoneTimer();
     TFloatPoint ClientDocPoint(int x, int y) const;

@@ -165,20 +165,22 @@ void TdtpDocument::InsertShapeByFrame(std::unique_ptr<TdtpShape> shape)
 
 void TdtpDocument::PlaceInsertShape()
 {
-    TdtpShape* shape = FInsertShape.get();
-    if (!shape) return;
+    if (FInsertShape) PlaceShape(*FInsertShape, InsertFrameRect());
+}
+
+void TdtpDocument::PlaceShape(TdtpShape& shape, const TRect& frame)
+{
     const TdtpPage* page = CurrentPage();
     const float l = FDragStart.X - (page ? page->DocLeft() : 0.0f);
     const float t = FDragStart.Y - (page ? page->DocTop() : 0.0f);
     if (FDragDelta.X == 0 && FDragDelta.Y == 0) {
-        shape->SetDocRect({l, t, l + shape->DocWidth(), t + shape->DocHeight()});
+        shape.SetDocRect({l, t, l + shape.DocWidth(), t + shape.DocHeight()});
     } else {
         // The frame the user drew, in its proportions when the shape keeps them.
-        const TRect frame = InsertFrameRect();
         const double dpm = ScreenDpm() > 0 ? ScreenDpm() : kDefaultDpm;
         const float dx = static_cast<float>((frame.Right - frame.Left) / dpm);
         const float dy = static_cast<float>((frame.Bottom - frame.Top) / dpm);
-        shape->SetDocRect({l, t, l + dx, t + dy});
+        shape.SetDocRect({l, t, l + dx, t + dy});
     }
 }
 
@@ -187,13 +189,15 @@ void TdtpDocument::EndInsert(bool apply)
     const bool framed = FMouseState == kMouseInsertFrame;
     FMouseState = kMouseIdle;
     if (framed) DrawOverlayChange();
+    const TRect frame = InsertFrameRect();
     std::unique_ptr<TdtpShape> shape = std::move(FInsertShape);
     FHotShape = nullptr;
     if (!shape) return;
     if (apply && CurrentPage()) {
-        PlaceInsertShape();
         TdtpShape* raw = shape.get();
+        // Placed once on the page: the page's constraints apply to the box.
         AddShape(std::move(shape));
+        PlaceShape(*raw, frame);
         if (OnShapeInsertClosed) OnShapeInsertClosed(this, raw);
         raw->RecalculateTree();
         BeginUpdate();
@@ -322,7 +326,7 @@ TRect TdtpDocument::InsertFrameRect() const
 {
     TRect r = RubberBandRect();
     const TdtpShape* shape = FInsertShape.get();
-    if (shape && shape->AspectRatio() > 0 && shape->DocWidth() > 0 && shape->DocHeight() > 0) {
+    if (shape && shape->PreserveAspect() && shape->DocWidth() > 0 && shape->DocHeight() > 0) {
         const double w = r.Right - r.Left, h = r.Bottom - r.Top;
         const double dpm = ScreenDpm() > 0 ? ScreenDpm() : kDefaultDpm;
         const double sw = shape->DocWidth() * dpm, sh = shape->DocHeight() * dpm;
