@@ -292,8 +292,9 @@ public:
     // False while a mouse operation (a drag, a rubber band, an insert frame) is under way.
     virtual bool MouseIdle() const { return FMouseState == kMouseIdle || FMouseState == kMouseEditing; }
 
-    // ---- Interaction state ---------------------------------------------------------------------------------
-    // Mouse states; hit kinds are those of the shapes' hit tests (kHitNone, kHitBody...).
+    // ---- Interaction state
+    // --------------------------------------------------------------------------------- Mouse states; hit
+    // kinds are those of the shapes' hit tests (kHitNone, kHitBody...).
     static constexpr uint8_t kMouseIdle = 0;
     static constexpr uint8_t kMouseDragging = 1;
     static constexpr uint8_t kMouseRubberBand = 2;

@@ -32,7 +32,10 @@ TShiftState EventShift(TMouseButton button, TShiftState shift)
     return static_cast<TShiftState>(flag | (shift & (ssShift | ssCtrl)));
 }
 
-bool IsResizeKind(int kind) { return kind >= 2 && kind <= 9; }
+bool IsResizeKind(int kind)
+{
+    return kind >= 2 && kind <= 9;
+}
 
 TRect NormalRect(const TRect& r)
 {
@@ -114,31 +117,45 @@ int TdtpDocument::GetHandleCursor(const TdtpShape* shape, int kind) const
     if (steps < 0) steps += 8;
     for (int i = 0; i < steps; ++i) kind = kind == 9 ? 2 : kind + 1;
     switch (kind) {
-    case 2:
-    case 6: return kCrSizeNWSE;
-    case 3:
-    case 7: return kCrSizeWE;
-    case 4:
-    case 8: return kCrSizeNESW;
-    default: return kCrSizeNS;
+        case 2:
+        case 6:
+            return kCrSizeNWSE;
+        case 3:
+        case 7:
+            return kCrSizeWE;
+        case 4:
+        case 8:
+            return kCrSizeNESW;
+        default:
+            return kCrSizeNS;
     }
 }
 
-// ---- States -------------------------------------------------------------------------------------------------
+// ---- States
+// -------------------------------------------------------------------------------------------------
 
 void TdtpDocument::SetEditState(uint8_t state)
 {
     if (state == FMouseState) return;
     CancelHint();
     switch (FMouseState) {
-    case kMouseDragging: EndDrag(false); break;
-    case kMouseRubberBand: EndRubberBand(false); break;
-    // A pending insert owns its shape: cancelling it frees the shape and tells the window the insert
-    // tool is done, whichever way the state is left.
-    case kMouseInsertWait:
-    case kMouseInsertFrame: EndInsert(false); break;
-    case kMouseEditing: EndShapeEdit(true); break;
-    default: break;
+        case kMouseDragging:
+            EndDrag(false);
+            break;
+        case kMouseRubberBand:
+            EndRubberBand(false);
+            break;
+        // A pending insert owns its shape: cancelling it frees the shape and tells the window the insert
+        // tool is done, whichever way the state is left.
+        case kMouseInsertWait:
+        case kMouseInsertFrame:
+            EndInsert(false);
+            break;
+        case kMouseEditing:
+            EndShapeEdit(true);
+            break;
+        default:
+            break;
     }
     FMouseState = state;
 }
@@ -313,7 +330,8 @@ void TdtpDocument::EndRubberBand(bool select)
     EndUpdate();
 }
 
-// ---- Overlay geometry ---------------------------------------------------------------------------------------
+// ---- Overlay geometry
+// ---------------------------------------------------------------------------------------
 
 TRect TdtpDocument::RubberBandRect() const
 {
@@ -340,30 +358,34 @@ TRect TdtpDocument::InsertFrameRect() const
 TRect TdtpDocument::OperationOverlayRect()
 {
     switch (FMouseState) {
-    case kMouseRubberBand: return Inflated(NormalRect(RubberBandRect()), 1);
-    case kMouseInsertFrame: return Inflated(NormalRect(InsertFrameRect()), 1);
-    case kMouseDragging: {
-        if (!FOutlinesShown) return {};
-        TRect rect;
-        for (TdtpShape* shape : SelectedShapes()) {
-            const TdtpHandlePainter* painter = shape->HandlePainter();
-            if (!painter) continue;
-            float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
-            for (int i = 0; i < painter->HandleCount(); ++i) {
-                const TdtpHandle* h = painter->GetHandle(i);
-                const TFloatPoint p = shape->ShapeToScreen({h->DragX, h->DragY});
-                l = std::min(l, p.X);
-                t = std::min(t, p.Y);
-                r = std::max(r, p.X);
-                b = std::max(b, p.Y);
+        case kMouseRubberBand:
+            return Inflated(NormalRect(RubberBandRect()), 1);
+        case kMouseInsertFrame:
+            return Inflated(NormalRect(InsertFrameRect()), 1);
+        case kMouseDragging: {
+            if (!FOutlinesShown) return {};
+            TRect rect;
+            for (TdtpShape* shape : SelectedShapes()) {
+                const TdtpHandlePainter* painter = shape->HandlePainter();
+                if (!painter) continue;
+                float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+                for (int i = 0; i < painter->HandleCount(); ++i) {
+                    const TdtpHandle* h = painter->GetHandle(i);
+                    const TFloatPoint p = shape->ShapeToScreen({h->DragX, h->DragY});
+                    l = std::min(l, p.X);
+                    t = std::min(t, p.Y);
+                    r = std::max(r, p.X);
+                    b = std::max(b, p.Y);
+                }
+                if (l <= r)
+                    rect = Union(
+                        rect, TRect{static_cast<int>(std::floor(l)) - 2, static_cast<int>(std::floor(t)) - 2,
+                                    static_cast<int>(std::ceil(r)) + 3, static_cast<int>(std::ceil(b)) + 3});
             }
-            if (l <= r)
-                rect = Union(rect, TRect{static_cast<int>(std::floor(l)) - 2, static_cast<int>(std::floor(t)) - 2,
-                                         static_cast<int>(std::ceil(r)) + 3, static_cast<int>(std::ceil(b)) + 3});
+            return rect;
         }
-        return rect;
-    }
-    default: return {};
+        default:
+            return {};
     }
 }
 
@@ -398,24 +420,28 @@ void TdtpDocument::PaintOverlays(TBitmap32& dest, const TPoint& origin, double p
                 shape->PaintHandles(overlay);
         }
     switch (FMouseState) {
-    case kMouseDragging:
-        if (FOutlinesShown)
-            for (TdtpShape* shape : SelectedShapes()) {
-                // Painting the handles laid them out afresh; the tracked positions come back here.
-                TdtpAffineTransform transform;
-                shape->TrackHandleDrag(FDragDelta, FDragAlt, transform, FHitKind);
-                shape->PaintDragOutline(overlay);
-            }
-        break;
-    case kMouseRubberBand: InvertDottedRect(dest, overlay.MapRect(NormalRect(RubberBandRect()))); break;
-    case kMouseInsertFrame:
-        if (FInsertShape) FInsertShape->DrawDragFrame(overlay, NormalRect(InsertFrameRect()));
-        break;
-    default: break;
+        case kMouseDragging:
+            if (FOutlinesShown)
+                for (TdtpShape* shape : SelectedShapes()) {
+                    // Painting the handles laid them out afresh; the tracked positions come back here.
+                    TdtpAffineTransform transform;
+                    shape->TrackHandleDrag(FDragDelta, FDragAlt, transform, FHitKind);
+                    shape->PaintDragOutline(overlay);
+                }
+            break;
+        case kMouseRubberBand:
+            InvertDottedRect(dest, overlay.MapRect(NormalRect(RubberBandRect())));
+            break;
+        case kMouseInsertFrame:
+            if (FInsertShape) FInsertShape->DrawDragFrame(overlay, NormalRect(InsertFrameRect()));
+            break;
+        default:
+            break;
     }
 }
 
-// ---- Mouse --------------------------------------------------------------------------------------------------
+// ---- Mouse
+// --------------------------------------------------------------------------------------------------
 
 void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
@@ -476,24 +502,30 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     if (!HasWindow()) return;
     TdtpDocumentHost& host = *Host();
     switch (FHitKind) {
-    case kHitBody: host.SetCursor(kCrDefault); break;
-    case kHitRotate:
-        FDragStart = doc;
-        host.SetCursor(crRotation);
-        break;
-    case kHitSinglePoint: host.SetCursor(kCrSizeAll); break;
-    case kHitNone:
-        if (FMultiSelectMethod == msmSimple) {
+        case kHitBody:
+            host.SetCursor(kCrDefault);
+            break;
+        case kHitRotate:
             FDragStart = doc;
-            FMouseState = kMouseRubberBand;
-            DrawOverlayChange();
-        } else {
-            ClearSelection();
-        }
-        SetFocusedShape(nullptr);
-        host.SetCursor(kCrDefault);
-        break;
-    default: host.SetCursor(GetHandleCursor(shape, FHitKind)); break;
+            host.SetCursor(crRotation);
+            break;
+        case kHitSinglePoint:
+            host.SetCursor(kCrSizeAll);
+            break;
+        case kHitNone:
+            if (FMultiSelectMethod == msmSimple) {
+                FDragStart = doc;
+                FMouseState = kMouseRubberBand;
+                DrawOverlayChange();
+            } else {
+                ClearSelection();
+            }
+            SetFocusedShape(nullptr);
+            host.SetCursor(kCrDefault);
+            break;
+        default:
+            host.SetCursor(GetHandleCursor(shape, FHitKind));
+            break;
     }
 }
 
@@ -606,30 +638,30 @@ void TdtpDocument::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     const uint8_t state = FMouseState;
     bool click = false;
     switch (state) {
-    case kMouseEditing:
-        if (FEditedShape) FEditedShape->EditMouseUp(button, shift, {x, y});
-        break;
-    case kMouseInsertFrame:
-        if (FDragDelta.X != 0 || FDragDelta.Y != 0) EndInsert(true);
-        break;
-    case kMouseRubberBand:
-        EndRubberBand(true);
-        click = !FPressMoved && FDragDelta.X == 0 && FDragDelta.Y == 0;
-        break;
-    case kMouseDragging:
-        if (FHitKind != kHitBody) {
-            EndDrag(true);
-        } else if (shift & ssCtrl) {
-            CopyDrag();
-        } else {
-            EndDrag(true);
-        }
-        DoShapeChanged(GetFocusedShape());
-        break;
-    default:
-        click = !FPressMoved;
-        FHitKind = kHitNone;
-        break;
+        case kMouseEditing:
+            if (FEditedShape) FEditedShape->EditMouseUp(button, shift, {x, y});
+            break;
+        case kMouseInsertFrame:
+            if (FDragDelta.X != 0 || FDragDelta.Y != 0) EndInsert(true);
+            break;
+        case kMouseRubberBand:
+            EndRubberBand(true);
+            click = !FPressMoved && FDragDelta.X == 0 && FDragDelta.Y == 0;
+            break;
+        case kMouseDragging:
+            if (FHitKind != kHitBody) {
+                EndDrag(true);
+            } else if (shift & ssCtrl) {
+                CopyDrag();
+            } else {
+                EndDrag(true);
+            }
+            DoShapeChanged(GetFocusedShape());
+            break;
+        default:
+            click = !FPressMoved;
+            FHitKind = kHitNone;
+            break;
     }
     if (OnMouseUp) OnMouseUp(this, button, EventShift(button, shift), x, y);
     if (click && OnClick) OnClick(this);
@@ -660,7 +692,8 @@ void TdtpDocument::DblClick(TShiftState shift, int x, int y)
 void TdtpDocument::MouseWheel(TShiftState shift, int deltaX, int deltaY, int x, int y)
 {
     bool handled = false;
-    if (OnMouseWheel) OnMouseWheel(this, static_cast<TShiftState>(shift & ~ssAlt), deltaX, deltaY, x, y, handled);
+    if (OnMouseWheel)
+        OnMouseWheel(this, static_cast<TShiftState>(shift & ~ssAlt), deltaX, deltaY, x, y, handled);
     if (handled || !HasWindow()) return;
     // Unhandled, the wheel scrolls: three lines of 16 pixels a notch, sideways with Shift.
     int dx = deltaX * 48 / 120, dy = deltaY * 48 / 120;
@@ -676,7 +709,8 @@ void TdtpDocument::MouseLeave()
     if (FMouseState == kMouseIdle) CancelHint();
 }
 
-// ---- Hot zones ------------------------------------------------------------------------------------------------
+// ---- Hot zones
+// ------------------------------------------------------------------------------------------------
 
 TPoint TdtpDocument::HotzoneAmount(TPoint p, int width, int height, double rampMs, int dtMs)
 {
@@ -759,7 +793,8 @@ void TdtpDocument::UpdateHotzoneTimer()
         });
 }
 
-// ---- Keys ---------------------------------------------------------------------------------------------------
+// ---- Keys
+// ---------------------------------------------------------------------------------------------------
 
 void TdtpDocument::KeyDown(int key, TShiftState shift)
 {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "engine/dtpDocument.h"
-#include "engine/dtpW2K3Handles.h"
 #include "engine/dtpHandles.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpW2K3Handles.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -69,11 +69,15 @@ std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter(TdtpShape* 
 {
     std::unique_ptr<TdtpHandlePainter> painter;
     switch (FHandlePainter) {
-    case hpStippleHandle: painter = std::make_unique<TdtpHandlePainter>(); break;
-    case hpW2K3Handle: painter = std::make_unique<TdtpW2K3HandlePainter>(); break;
-    case hpCustomHandle:
-        if (OnCreateHandlePainter) OnCreateHandlePainter(this, shape, painter);
-        break;
+        case hpStippleHandle:
+            painter = std::make_unique<TdtpHandlePainter>();
+            break;
+        case hpW2K3Handle:
+            painter = std::make_unique<TdtpW2K3HandlePainter>();
+            break;
+        case hpCustomHandle:
+            if (OnCreateHandlePainter) OnCreateHandlePainter(this, shape, painter);
+            break;
     }
     return painter;
 }

@@ -1,7 +1,6 @@
 #include "engine/dtpHandles.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -202,7 +201,8 @@ void TdtpHandlePainter::Paint(TdtpOverlayCanvas& canvas)
     for (int i = 0; i < HandleCount(); ++i) PaintHandle(canvas, i);
 }
 
-// ---- The shape's overlay drawing ---------------------------------------------------------------------------
+// ---- The shape's overlay drawing
+// ---------------------------------------------------------------------------
 
 void TdtpShape::PaintHandles(TdtpOverlayCanvas& canvas)
 {

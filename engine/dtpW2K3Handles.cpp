@@ -10,8 +10,9 @@ void TdtpW2K3HandlePainter::LayoutHandles()
     struct {
         float x, y;
         uint8_t kind;
-    } const layout[] = {{0, 0, 2},     {w / 2, 0, 9}, {w, 0, 8},     {w, h / 2, 7}, {w, h, 6},
-                        {w / 2, h, 5}, {0, h, 4},     {0, h / 2, 3}, {w / 2, -kRotationDistance, 10}};
+    } const layout[] = {{0, 0, 2},     {w / 2, 0, 9}, {w, 0, 8},
+                        {w, h / 2, 7}, {w, h, 6},     {w / 2, h, 5},
+                        {0, h, 4},     {0, h / 2, 3}, {w / 2, -kRotationDistance, 10}};
     SetHandleCount(9);
     for (int i = 0; i < 9; ++i) {
         const auto& l = layout[i];

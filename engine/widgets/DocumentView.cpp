@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -573,8 +572,8 @@ bool TDocumentView::StartDrag(const std::string& mimeType, const std::vector<uin
 {
     // The shapes leave as data of the program's own type: only its own controls take them.
     auto* mime = new QMimeData;
-    mime->setData(QString::fromStdString(mimeType),
-                  QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+    mime->setData(QString::fromStdString(mimeType), QByteArray(reinterpret_cast<const char*>(data.data()),
+                                                               static_cast<qsizetype>(data.size())));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     return drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction;

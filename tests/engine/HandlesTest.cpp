@@ -117,7 +117,8 @@ TEST_F(HandlesTest, PainterWithoutShapeRaises)
     bitmap.SetSize(10, 10);
     TCanvas canvas(bitmap);
     TdtpOverlayCanvas overlay{canvas, bitmap, {0, 0}, 1};
-    for (TdtpHandlePainter* painter : {static_cast<TdtpHandlePainter*>(&plain), static_cast<TdtpHandlePainter*>(&w2k3)}) {
+    for (TdtpHandlePainter* painter :
+         {static_cast<TdtpHandlePainter*>(&plain), static_cast<TdtpHandlePainter*>(&w2k3)}) {
         try {
             painter->LayoutHandles();
             ADD_FAILURE() << "no exception";
@@ -167,7 +168,8 @@ TEST_F(HandlesTest, W2K3PixelsAtTwoZooms)
         };
         // The rotation handle 5 mm above the top centre: green inside, black at its edge.
         EXPECT_EQ(at(20, 5), 0xFF00FF00u);
-        EXPECT_EQ(bitmap.Pixel(static_cast<int>(20 * dpm + 0.5) + 3, static_cast<int>(5 * dpm + 0.5)), 0xFF000000u);
+        EXPECT_EQ(bitmap.Pixel(static_cast<int>(20 * dpm + 0.5) + 3, static_cast<int>(5 * dpm + 0.5)),
+                  0xFF000000u);
         // The connector between the top centre and the rotation handle.
         EXPECT_EQ(at(20, 7.5), 0xFF000000u);
         // Round handles: white inside, black rim, corner of the square left out.

@@ -22,7 +22,8 @@ TEST_F(MouseTest, DragStartsOnlyBeyondTheThreshold)
     struct Case {
         int dx, dy;
         bool drags;
-    } const cases[] = {{3, 0, false}, {0, -3, false}, {2, 2, false}, {4, 0, true}, {3, 2, true}, {0, 4, true}};
+    } const cases[] = {{3, 0, false}, {0, -3, false}, {2, 2, false},
+                       {4, 0, true},  {3, 2, true},   {0, 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         TdtpShape* box = AddBox(10, 10, 40, 30);
@@ -245,10 +246,10 @@ TEST_F(MouseTest, HandleCursorTurnsWithTheAngle)
         int kind;
         int cursor;
     } const cases[] = {
-        {0, 2, kCrSizeNWSE},  {10, 2, kCrSizeNWSE}, {22, 2, kCrSizeNWSE},  {23, 2, kCrSizeWE},
-        {45, 2, kCrSizeWE},   {90, 2, kCrSizeNESW}, {-10, 2, kCrSizeNWSE}, {-30, 2, kCrSizeNS},
-        {0, 9, kCrSizeNS},    {45, 9, kCrSizeNWSE}, {0, 7, kCrSizeWE},     {180, 8, kCrSizeNESW},
-        {0, 1, kCrDefault},   {0, 10, kCrDefault},
+        {0, 2, kCrSizeNWSE}, {10, 2, kCrSizeNWSE}, {22, 2, kCrSizeNWSE},  {23, 2, kCrSizeWE},
+        {45, 2, kCrSizeWE},  {90, 2, kCrSizeNESW}, {-10, 2, kCrSizeNWSE}, {-30, 2, kCrSizeNS},
+        {0, 9, kCrSizeNS},   {45, 9, kCrSizeNWSE}, {0, 7, kCrSizeWE},     {180, 8, kCrSizeNESW},
+        {0, 1, kCrDefault},  {0, 10, kCrDefault},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " degrees, kind " << c.kind);

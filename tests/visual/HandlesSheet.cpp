@@ -75,7 +75,6 @@ bool WritePng(const TBitmap32& bitmap, const char* path)
     return std::fclose(file) == 0;
 }
 
-
 // One panel: a plain-painter star, a W2K3 ellipse turned by 20 degrees, and a third shape dragged by its
 // body so that its outline shows.
 void Panel(TBitmap32& sheet, int top, TColor pageColor)
@@ -90,14 +89,16 @@ void Panel(TBitmap32& sheet, int top, TColor pageColor)
     document.SetScreenDpm(4);
     document.SetHandlePainter(hpCustomHandle);
     int made = 0;
-    document.OnCreateHandlePainter = [&](TdtpDocument*, TdtpShape*, std::unique_ptr<TdtpHandlePainter>& painter) {
+    document.OnCreateHandlePainter = [&](TdtpDocument*, TdtpShape*,
+                                         std::unique_ptr<TdtpHandlePainter>& painter) {
         if (made++ % 2 == 0)
             painter = std::make_unique<TdtpHandlePainter>();
         else
             painter = std::make_unique<TdtpW2K3HandlePainter>();
     };
     TdtpPage& page = *document.CurrentPage();
-    const auto add = [&](std::unique_ptr<TdtpPolygonShape> shape, float l, float t, float angle, TColor color) {
+    const auto add = [&](std::unique_ptr<TdtpPolygonShape> shape, float l, float t, float angle,
+                         TColor color) {
         shape->SetFillColor(color);
         shape->SetUseFill(true);
         TdtpPolygonShape* raw = shape.get();
