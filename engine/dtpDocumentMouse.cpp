@@ -226,7 +226,7 @@ void TdtpDocument::EndInsert(bool apply)
         return;
     }
     if (OnShapeInsertClosed) OnShapeInsertClosed(this, nullptr);
-    if (OnShapeDestroy) OnShapeDestroy(this, shape.get());
+    DoShapeDestroy(shape.get());
 }
 
 void TdtpDocument::BeginShapeEdit(TdtpShape* shape)
