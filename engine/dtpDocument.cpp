@@ -29,6 +29,7 @@ TdtpDocument::TdtpDocument() : FFontManager(std::make_unique<TdtpFontManager>())
 TdtpDocument::~TdtpDocument()
 {
     StopViewTimers();
+    FInsertShape.reset();
     // Pages go before the archive their resources refer to.
     FPages.clear();
     FreeArchive();
@@ -745,8 +746,8 @@ void TdtpDocument::SetQuality(TStretchFilter value)
 void TdtpDocument::SetMode(TdtpViewerModeType value)
 {
     if (value == vmEdit && FReadOnly) return;
+    SetEditState(kMouseIdle);
     ClearSelection();
-    FEditedShape = nullptr;
     FMode = value;
 }
 
@@ -755,8 +756,8 @@ void TdtpDocument::SetReadOnly(bool value)
     if (value == FReadOnly) return;
     FReadOnly = value;
     if (!value) return;
+    SetEditState(kMouseIdle);
     ClearSelection();
-    FEditedShape = nullptr;
     if (FMode == vmEdit) FMode = vmBrowse;
 }
 

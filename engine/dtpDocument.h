@@ -226,8 +226,14 @@ public:
     virtual void InvalidateShape(TdtpShape* shape);
     virtual void UpdateViewArea();
     virtual void ZoomToWidth();
-    bool IsEditing(const TdtpShape* shape) const { return shape != nullptr && shape == FEditedShape; }
-    void EndShapeEdit() { FEditedShape = nullptr; }
+    // A shape is edited in place while the mouse state is the editing state and it is the edited shape.
+    bool IsEditing(const TdtpShape* shape) const
+    {
+        return shape != nullptr && FMouseState == kMouseEditing && shape == FEditedShape;
+    }
+    TdtpShape* EditedShape() const { return FEditedShape; }
+    void BeginShapeEdit(TdtpShape* shape);
+    void EndShapeEdit(bool accept = true);
 
     // ---- View coordinates and hit testing ---------------------------------------------------------------
     // Root millimetres to client pixels of the view and back, through the window origin and ScreenDpm.
@@ -236,8 +242,9 @@ public:
     // The pixel offsets around the mouse that shape hit tests try, nearest first; (0, 0) out of range.
     static constexpr int kHitOffsetCount = 21;
     TPoint GetHitOffset(int index) const;
-    // The handle painter a shape gets; none lets the shape use the plain painter.
-    virtual std::unique_ptr<TdtpHandlePainter> CreateHandlePainter();
+    // The handle painter a shape gets by HandlePainter; none (a custom choice without OnCreateHandlePainter)
+    // leaves the shape the plain painter.
+    virtual std::unique_ptr<TdtpHandlePainter> CreateHandlePainter(TdtpShape* shape);
 
     // ---- Zoom, scrolling and painting of the view ------------------------------------------------------
     // The page width fills the client; the whole page fits the client; one step of 1.1 in or out; a factor
@@ -256,7 +263,9 @@ public:
     void Paint(TBitmap32& dest, const TRect& deviceRect, double pixelRatio) override;
     // Overlays drawn over the page pixels (selection handles, drag outlines), in device pixels of dest whose
     // top-left is the client's device pixel origin.
-    virtual void PaintOverlays(TBitmap32& dest, const TPoint& origin, double pixelRatio) {}
+    virtual void PaintOverlays(TBitmap32& dest, const TPoint& origin, double pixelRatio);
+    // The client rectangle the overlays of the current mouse operation cover (outlines, rubber band, frame).
+    TRect OperationOverlayRect();
     void Resize() override;
     void UpdateRulers();
     // The 50 ms tick of the view: thumbnails, OnAnimate, shape animation. The host's timer runs it.
@@ -269,18 +278,64 @@ public:
     TdtpShape* HintShape() const { return FHintShape; }
 
     // ---- Input from the view's window (the interaction rules handle them) ------------------------------
-    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {}
-    virtual void MouseMove(TShiftState shift, int x, int y) {}
-    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y) {}
-    virtual void DblClick(TShiftState shift, int x, int y) {}
-    virtual void MouseLeave() {}
-    virtual void KeyDown(int key, TShiftState shift) {}
-    virtual void KeyUp(int key, TShiftState shift) {}
-    // A typed character (UTF-32), Ctrl+C, Ctrl+V and Ctrl+X as 3, 22 and 24.
-    virtual void KeyPress(char32_t key) {}
+    // Points are client pixels; shift holds the buttons down and the modifier keys (Alt included).
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void DblClick(TShiftState shift, int x, int y);
+    // deltaY in eighths of a degree as wheels report it (120 a notch).
+    virtual void MouseWheel(TShiftState shift, int deltaX, int deltaY, int x, int y);
+    virtual void MouseLeave();
+    virtual void KeyDown(int key, TShiftState shift);
+    virtual void KeyUp(int key, TShiftState shift);
+    // A typed character (UTF-32). Ctrl+C, Ctrl+V and Ctrl+X arrive as KeyDown of 'C', 'V', 'X' with ssCtrl.
+    virtual void KeyPress(char32_t key);
     virtual void FocusChanged(bool focused) {}
     // False while a mouse operation (a drag, a rubber band, an insert frame) is under way.
-    virtual bool MouseIdle() const { return true; }
+    virtual bool MouseIdle() const { return FMouseState == kMouseIdle || FMouseState == kMouseEditing; }
+
+    // ---- Interaction state
+    // --------------------------------------------------------------------------------- Mouse states; hit
+    // kinds are those of the shapes' hit tests (kHitNone, kHitBody...).
+    static constexpr uint8_t kMouseIdle = 0;
+    static constexpr uint8_t kMouseDragging = 1;
+    static constexpr uint8_t kMouseRubberBand = 2;
+    static constexpr uint8_t kMouseInsertWait = 3;
+    static constexpr uint8_t kMouseInsertFrame = 4;
+    static constexpr uint8_t kMouseEditing = 5;
+    uint8_t MouseState() const { return FMouseState; }
+    // Ends the current operation without applying it, then enters state. A pending insert is cancelled.
+    void SetEditState(uint8_t state);
+    uint8_t HitKind() const { return FHitKind; }
+    TdtpShape* HotShape() const { return FHotShape; }
+    TFloatPoint DragStart() const { return FDragStart; }
+    TFloatPoint DragDelta() const { return FDragDelta; }
+    bool OutlinesShown() const { return FOutlinesShown; }
+    // Handles of the selected shapes from the top down, then the bodies of selectable shapes.
+    void HitTest(TPoint clientPoint, uint8_t& kind, TdtpShape*& shape);
+    bool FindShapeAt(TPoint clientPoint, TdtpShape*& shape);
+    TFloatPoint SnapDocPoint(TFloatPoint point, bool snap) const;
+    // The cursor for a handle of a shape, turned with the shape's angle.
+    int GetHandleCursor(const TdtpShape* shape, int kind) const;
+    // The document takes the shape; the next click places it (by click) or starts its frame (by frame).
+    void InsertShapeByClick(std::unique_ptr<TdtpShape> shape);
+    void InsertShapeByFrame(std::unique_ptr<TdtpShape> shape);
+    TdtpShape* InsertShape() const { return FInsertShape.get(); }
+    void EndInsert(bool apply);
+    void PlaceInsertShape();
+    void BeginDrag(TFloatPoint point);
+    void EndDrag(bool apply);
+    // The insert frame in client pixels, kept to the shape's proportions when its aspect is locked.
+    TRect InsertFrameRect() const;
+    TRect RubberBandRect() const;
+    // One hot-zone step at the mouse point; returns the pixels scrolled.
+    TPoint HotzoneStep(TPoint clientPoint);
+    // The scroll amount of a hot-zone step: f per axis from the zones, the ramp time and dt in ms.
+    static TPoint HotzoneAmount(TPoint p, int width, int height, double rampMs, int dtMs);
+    static constexpr int kHotzoneInterval = 50;
+    void SetHotzoneScrolling(TdtpHZScrollingType value);
+    // The private MIME type of shapes dragged out of the view.
+    static constexpr const char* kShapesMimeType = "application/x-sigilcraft-shapes";
 
     // ---- Properties ---------------------------------------------------------------------------------------
     bool Modified() const { return FModified; }
@@ -345,7 +400,6 @@ public:
     float HitSensivity() const { return FHitSensivity; }
     void SetHitSensivity(float value) { FHitSensivity = value; }
     TdtpHZScrollingType HotzoneScrolling() const { return FHotzoneScrolling; }
-    void SetHotzoneScrolling(TdtpHZScrollingType value) { FHotzoneScrolling = value; }
     TdtpViewerModeType Mode() const { return FMode; }
     void SetMode(TdtpViewerModeType value);
     TMultiSelectMethodType MultiSelectMethod() const { return FMultiSelectMethod; }
@@ -414,6 +468,22 @@ public:
     TXmlEvent OnLoadAdditionalInfo;
     TXmlEvent OnSaveAdditionalInfo;
     TNotifyEvent OnUpdateScrollPosition;
+    // Control events the main window binds: buttons, moves, a click (press and release without a drag), a
+    // double click and the wheel. shift holds the button's flag plus Shift and Ctrl.
+    using TMouseEvent =
+        std::function<void(TdtpDocument* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(TdtpDocument* sender, TShiftState shift, int x, int y)>;
+    using TMouseWheelEvent = std::function<void(TdtpDocument* sender, TShiftState shift, int deltaX,
+                                                int deltaY, int x, int y, bool& handled)>;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseWheelEvent OnMouseWheel;
+    // The handle painter of hpCustomHandle.
+    std::function<void(TdtpDocument* sender, TdtpShape* shape, std::unique_ptr<TdtpHandlePainter>& painter)>
+        OnCreateHandlePainter;
 
 protected:
     void ScrollPositionChanged() override;
@@ -461,6 +531,31 @@ private:
     TdtpShape* FFocusedShape = nullptr;
     TdtpShape* FEditedShape = nullptr;
     TdtpShape* FHotShape = nullptr;
+
+    // Mouse operation state.
+    void DrawOverlayChange();
+    void EndRubberBand(bool select);
+    void PlaceShape(TdtpShape& shape, const TRect& frame);
+    void CopyDrag();
+    void UpdateHotzoneTimer();
+    TFloatPoint ClientDocPoint(int x, int y) const;
+    uint8_t FMouseState = kMouseIdle;
+    uint8_t FHitKind = 0;
+    std::unique_ptr<TdtpShape> FInsertShape;
+    bool FInsertByFrame = false;
+    TFloatPoint FDragStart;
+    TFloatPoint FDragDelta;
+    bool FDragAlt = false;
+    bool FOutlinesShown = false;
+    bool FDoubleClick = false;
+    bool FPressMoved = false;
+    TShiftState FLastShift = 0;
+    TRect FShownOverlay;  // client area of the outlines, band or frame on screen
+    bool FHotzoneActive = false;
+    int64_t FHotzoneTick = 0;
+    double FHotzoneRamp = 0;
+    TPoint FHotzoneLast;
+    int FHotzoneTimer = 0;
 
     int FUpdateCount = 0;
     int FUndoGroupDepth = 0;

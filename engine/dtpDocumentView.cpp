@@ -8,6 +8,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpW2K3Handles.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -64,9 +65,21 @@ TPoint TdtpDocument::GetHitOffset(int index) const
     return kHitOffsets[static_cast<size_t>(index)];
 }
 
-std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter()
+std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter(TdtpShape* shape)
 {
-    return nullptr;
+    std::unique_ptr<TdtpHandlePainter> painter;
+    switch (FHandlePainter) {
+        case hpStippleHandle:
+            painter = std::make_unique<TdtpHandlePainter>();
+            break;
+        case hpW2K3Handle:
+            painter = std::make_unique<TdtpW2K3HandlePainter>();
+            break;
+        case hpCustomHandle:
+            if (OnCreateHandlePainter) OnCreateHandlePainter(this, shape, painter);
+            break;
+    }
+    return painter;
 }
 
 void TdtpDocument::ScrollPositionChanged()
@@ -323,6 +336,9 @@ void TdtpDocument::StopViewTimers()
     CancelHint();
     if (FAnimationTimer && Host()) Host()->StopTimer(FAnimationTimer);
     FAnimationTimer = 0;
+    if (FHotzoneTimer && Host()) Host()->StopTimer(FHotzoneTimer);
+    FHotzoneTimer = 0;
+    FHotzoneActive = false;
 }
 
 void TdtpDocument::AnimationTick()

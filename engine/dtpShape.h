@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dtpDocumentHost.h"
 #include "imaging/dtpTransform.h"
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
@@ -24,6 +25,7 @@ class TCanvas;
 class TdtpCommand;
 class TdtpDocument;
 class TdtpHandlePainter;
+struct TdtpOverlayCanvas;
 class TdtpShape;
 
 // Target of rendering: screen-only drawing happens on dtScreen; dtTransparent skips the page colour.
@@ -214,6 +216,14 @@ public:
     virtual void DblClick();
     virtual void BeginEdit();
     virtual void EndEdit(bool accept) {}
+    // Input while the shape is edited in place (client pixels).
+    virtual void EditMouseDown(TMouseButton button, TShiftState shift, TPoint p) {}
+    virtual void EditMouseMove(TShiftState shift, TPoint p) {}
+    virtual void EditMouseUp(TMouseButton button, TShiftState shift, TPoint p) {}
+    virtual void EditDblClick(TShiftState shift, TPoint p) {}
+    virtual void EditKeyDown(int key, TShiftState shift) {}
+    virtual void EditKeyUp(int key, TShiftState shift) {}
+    virtual void EditKeyPress(char32_t key) {}
     virtual void DoLoadError(const std::string& error);
     virtual std::string GetName() const { return FName; }
     virtual TFloatSize GetDefaultSize() const { return {10, 10}; }
@@ -343,6 +353,11 @@ public:
 
     // Handle dragging: the tracked bounds for a mouse displacement delta (root mm, from the drag start).
     virtual void UpdateHandles();
+    // The selection handles over the view, the outline of the tracked drag, and the insert frame (a
+    // client rectangle) this shape draws while it is being inserted.
+    virtual void PaintHandles(TdtpOverlayCanvas& canvas);
+    virtual void PaintDragOutline(TdtpOverlayCanvas& canvas);
+    virtual void DrawDragFrame(TdtpOverlayCanvas& canvas, const TRect& clientRect);
     TdtpHandlePainter* HandlePainter() const { return FHandlePainter.get(); }
     void TrackHandleDrag(TFloatPoint delta, bool toggleSnap, TdtpAffineTransform& transform, int kind);
     void SetDragTransform(const TdtpAffineTransform& transform) { FDragTransform = transform.Matrix(); }

@@ -274,7 +274,7 @@ int TdtpShape::HitTestHandles(TPoint p)
 
 void TdtpShape::UpdateHandles()
 {
-    if (!FHandlePainter && FDocument) FHandlePainter = FDocument->CreateHandlePainter();
+    if (!FHandlePainter && FDocument) FHandlePainter = FDocument->CreateHandlePainter(this);
     if (!FHandlePainter) FHandlePainter = std::make_unique<TdtpHandlePainter>();
     FHandlePainter->SetShape(this);
     FHandlePainter->LayoutHandles();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -556,6 +558,25 @@ void TDocumentView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     FDocument.DblClick(ShiftOf(event->modifiers(), event->buttons()) | ssDouble, p.x(), p.y());
+}
+
+void TDocumentView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const QPoint delta = event->angleDelta();
+    FDocument.MouseWheel(ShiftOf(event->modifiers(), event->buttons()), delta.x(), delta.y(), p.x(), p.y());
+    event->accept();
+}
+
+bool TDocumentView::StartDrag(const std::string& mimeType, const std::vector<uint8_t>& data)
+{
+    // The shapes leave as data of the program's own type: only its own controls take them.
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromStdString(mimeType), QByteArray(reinterpret_cast<const char*>(data.data()),
+                                                               static_cast<qsizetype>(data.size())));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    return drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction;
 }
 
 void TDocumentView::leaveEvent(QEvent* event)

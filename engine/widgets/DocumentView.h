@@ -55,6 +55,7 @@ public:
     void SetRulerHairLines(int x, int y) override;
     void SetFocus() override;
     TPoint CursorPos() const override;
+    bool StartDrag(const std::string& mimeType, const std::vector<uint8_t>& data) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +65,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -23,6 +23,8 @@ constexpr double kPi = std::numbers::pi;
 class ShapeGeometryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitializeUnits(); }
+    // The drag geometry here is worked out on the plain painter's four corners and rotation handle.
+    void SetUp() override { document.SetHandlePainter(hpStippleHandle); }
 
     TdtpShape* Add(TdtpShape& parent, float left, float top, float width, float height, float angle)
     {
