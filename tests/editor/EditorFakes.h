@@ -48,7 +48,9 @@ public:
         }
         const TExpectedPrompt expected = ExpectedPrompts.front();
         ExpectedPrompts.pop_front();
-        if (!expected.Text.empty()) EXPECT_EQ(text, expected.Text);
+        if (!expected.Text.empty()) {
+            EXPECT_EQ(text, expected.Text);
+        }
         EXPECT_EQ(type, expected.Type) << text;
         return expected.Answer;
     }

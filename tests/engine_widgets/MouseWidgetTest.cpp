@@ -53,8 +53,9 @@ TEST(MouseWidgetTest, PressMoveReleaseMovesAShape)
     document.CurrentPage()->AddShape(std::move(box));
     shape->SetDocBounds(50, 50, 60, 40);
     QApplication::processEvents();
-    if (const char* expected = std::getenv("SC_EXPECT_PIXEL_RATIO"))
+    if (const char* expected = std::getenv("SC_EXPECT_PIXEL_RATIO")) {
         EXPECT_EQ(frame.View()->DevicePixelRatio(), std::atof(expected));
+    }
 
     QWidget* viewport = frame.View()->viewport();
     const TFloatPoint centre = document.DocToClient(shape->ShapeToRoot({30, 20}));
