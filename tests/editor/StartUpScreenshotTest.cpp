@@ -3,6 +3,7 @@
 // import; it skips, saying which is missing, only where one of them is truly absent.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -58,7 +59,27 @@ protected:
         InitializeUnits();
     }
 
+    // Under a loaded machine the window may not be painted when the picture is taken; a picture without the
+    // view's colour is taken again.
     QImage Shoot(const std::string& project)
+    {
+        QImage image;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            image = ShootOnce(project);
+            if (!image.isNull() && ViewPixels(image) > int64_t(image.width()) * image.height() / 50) break;
+        }
+        return image;
+    }
+
+    static int64_t ViewPixels(const QImage& image)
+    {
+        int64_t count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += IsViewColor(image, x, y);
+        return count;
+    }
+
+    QImage ShootOnce(const std::string& project)
     {
         const fs::path shot = Home.Root() / "startup.png";
         const fs::path script = Home.Root() / "shoot.sh";
@@ -69,9 +90,13 @@ protected:
                                  "sleep 3\n"
                                  "import -window root \"$2\"\n"
                                  "kill $pid; wait $pid 2>/dev/null; true\n";
-        const std::string command = "xvfb-run -a -s '-screen 0 1280x960x24' sh '" + script.string() + "' '" +
-                                    Program.string() + "' '" + shot.string() + "' '" + project +
-                                    "' >/dev/null 2>&1";
+        // Display numbers are searched from one of this process's own, so that screenshot tests running at
+        // the same time do not race for the same free number.
+        const std::string serverNumber = std::to_string(100 + getpid() % 800);
+        const std::string command = "xvfb-run -a -n " + serverNumber + " -s '-screen 0 1280x960x24' sh '" +
+                                    script.string() + "' '" + Program.string() + "' '" + shot.string() +
+                                    "' '" + project + "' >/dev/null 2>&1";
+        std::filesystem::remove(shot);
         EXPECT_EQ(std::system(command.c_str()), 0);
         QImage image(QString::fromStdString(shot.string()));
         EXPECT_FALSE(image.isNull()) << "no screenshot at " << shot;
