@@ -14,32 +14,15 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpPolygonShape.h"
+#include "tests/NullDocumentHost.h"
 
 namespace {
 
-class TBenchHost : public TdtpDocumentHost {
+class TBenchHost : public TNullDocumentHost {
 public:
-    bool HasWindow() const override { return true; }
-    int ClientWidth() const override { return 1600; }
-    int ClientHeight() const override { return 1000; }
-    double DevicePixelRatio() const override { return 1; }
-    double ScreenPixelsPerInch() const override { return 96; }
+    TBenchHost() : TNullDocumentHost(1600, 1000) {}
     void InvalidateRect(const TRect& rect) override { Invalid.push_back(rect); }
     void InvalidateAll() override { Invalid.push_back({0, 0, 1600, 1000}); }
-    void ScrollContents(int, int) override {}
-    void SetScrollBars(const TdtpScrollBarInfo&, const TdtpScrollBarInfo&) override {}
-    void SetCursor(int) override {}
-    int StartTimer(int, bool, std::function<void()>) override { return 1; }
-    void StopTimer(int) override {}
-    int64_t NowMs() const override { return 0; }
-    void ShowHint(TPoint, const std::string&) override {}
-    void HideHint() override {}
-    void UpdateRulers(const TdtpRulerState&) override {}
-    std::string ClipboardText() const override { return {}; }
-    void SetClipboardText(const std::string&) override {}
-    std::vector<uint8_t> ClipboardData(const std::string&) const override { return {}; }
-    void SetClipboardData(const std::string&, const std::vector<uint8_t>&) override {}
-    void ShowMessage(const std::string&) override {}
     void UpdateOverlays(const TRect& rect) override { Overlays.push_back(rect); }
     std::vector<TRect> Invalid;
     std::vector<TRect> Overlays;

@@ -2,8 +2,6 @@
 // page and on a black one, so a person can see the handles and the inverted outline on either:
 // handles_sheet [output.png]
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,70 +14,16 @@
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpW2K3Handles.h"
 #include "platform/Bitmap32.h"
+#include "tests/NullDocumentHost.h"
+#include "tests/visual/SheetPng.h"
 
 namespace {
-
-class TSheetHost : public TdtpDocumentHost {
-public:
-    bool HasWindow() const override { return true; }
-    int ClientWidth() const override { return 560; }
-    int ClientHeight() const override { return 300; }
-    double DevicePixelRatio() const override { return 1; }
-    double ScreenPixelsPerInch() const override { return 96; }
-    void InvalidateRect(const TRect&) override {}
-    void InvalidateAll() override {}
-    void ScrollContents(int, int) override {}
-    void SetScrollBars(const TdtpScrollBarInfo&, const TdtpScrollBarInfo&) override {}
-    void SetCursor(int) override {}
-    int StartTimer(int, bool, std::function<void()>) override { return 1; }
-    void StopTimer(int) override {}
-    int64_t NowMs() const override { return 0; }
-    void ShowHint(TPoint, const std::string&) override {}
-    void HideHint() override {}
-    void UpdateRulers(const TdtpRulerState&) override {}
-    std::string ClipboardText() const override { return {}; }
-    void SetClipboardText(const std::string&) override {}
-    std::vector<uint8_t> ClipboardData(const std::string&) const override { return {}; }
-    void SetClipboardData(const std::string&, const std::vector<uint8_t>&) override {}
-    void ShowMessage(const std::string&) override {}
-};
-
-bool WritePng(const TBitmap32& bitmap, const char* path)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, bitmap.Width(), bitmap.Height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(bitmap.Width()) * 4);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const TColor32* line = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            row[x * 4 + 0] = RedComponent(line[x]);
-            row[x * 4 + 1] = GreenComponent(line[x]);
-            row[x * 4 + 2] = BlueComponent(line[x]);
-            row[x * 4 + 3] = AlphaComponent(line[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 // One panel: a plain-painter star, a W2K3 ellipse turned by 20 degrees, and a third shape dragged by its
 // body so that its outline shows.
 void Panel(TBitmap32& sheet, int top, TColor pageColor)
 {
-    TSheetHost host;
+    TNullDocumentHost host(560, 300);
     TdtpDocument document;
     document.SetHost(&host);
     document.SetViewStyle(vsNormal);

@@ -1,8 +1,6 @@
 // Draws every polygon preset at 300 dpi in four looks (fill with outline, outline only, hairline, stipple)
 // on one sheet and writes it as a PNG: polygon_sheet [output.png]
 
-#include <png.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,42 +10,12 @@
 #include "engine/Units.h"
 #include "engine/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
+#include "tests/visual/SheetPng.h"
 
 namespace {
 
 constexpr double kDotsPerMm = 300 / 25.4;
 constexpr double kCellMm = 50;
-
-bool WritePng(const TBitmap32& bitmap, const char* path)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, bitmap.Width(), bitmap.Height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(bitmap.Width()) * 4);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const TColor32* line = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            row[x * 4 + 0] = RedComponent(line[x]);
-            row[x * 4 + 1] = GreenComponent(line[x]);
-            row[x * 4 + 2] = BlueComponent(line[x]);
-            row[x * 4 + 3] = AlphaComponent(line[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 // The four looks, one per row of the sheet.
 void Style(TdtpPolygonShape& shape, int look)
