@@ -24,6 +24,7 @@
 
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/ViewCommands.h"
+#include "editor/dialogs/UnitEditText.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/unitMainActions.h"
 #include "engine/dtpDocument.h"
@@ -106,6 +107,7 @@ TfrmMain::TfrmMain(TEditorServices& services, const std::vector<std::string>& ar
     FController =
         std::make_unique<TMainController>(TEditorContext{*FDocumentObject, FState, FServices, *this});
     BuildDocumentView();
+    TDocumentView::SetTextPopup(&ShowTextEditPopup);
     BuildActions();
     BuildRibbon();
     BuildDocks();

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -96,6 +100,10 @@ int VirtualKeyOf(int key)
             return 45;
         case Qt::Key_Delete:
             return 46;
+        case Qt::Key_Cancel:
+            return 3;
+        case Qt::Key_Execute:
+            return 43;
         default:
             return 0;
     }
@@ -585,9 +593,138 @@ void TDocumentView::leaveEvent(QEvent* event)
     QAbstractScrollArea::leaveEvent(event);
 }
 
+namespace {
+
+// The clipboard keys of the platform (Ctrl+C, Ctrl+Insert, Shift+Delete...) as the control characters the
+// text editor takes.
+char32_t ClipboardCharOf(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) return 3;
+    if (event->matches(QKeySequence::Paste)) return 22;
+    if (event->matches(QKeySequence::Cut)) return 24;
+    return 0;
+}
+
+// Keys that edit text or move its caret: while a shape is edited they are not shortcuts of the window.
+bool IsEditKey(QKeyEvent* event)
+{
+    if (ClipboardCharOf(event)) return true;
+    if (VirtualKeyOf(event->key()) != 0 && !(event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) &&
+        !(event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) &&
+        !(event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F24))
+        return true;
+    if (event->key() == Qt::Key_F2) return true;
+    const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    return chord == Qt::NoModifier && !event->text().isEmpty() && event->text().front().isPrint();
+}
+
+}  // namespace
+
+bool TDocumentView::EditingText() const
+{
+    const TdtpShape* shape = FDocument.EditedShape();
+    return shape && FDocument.IsEditing(shape);
+}
+
+bool TDocumentView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && EditingText() &&
+        IsEditKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool TDocumentView::focusNextPrevChild(bool next)
+{
+    // Tab ends the edit of a text; it must reach the document instead of moving the focus.
+    if (EditingText()) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void TDocumentView::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Only what the input method commits is text; the composition it shows meanwhile is its own.
+    TdtpShape* shape = FDocument.EditedShape();
+    if (EditingText() && !event->commitString().isEmpty()) {
+        const QString commit = event->commitString();
+        shape->EditInputText(std::u16string(reinterpret_cast<const char16_t*>(commit.utf16()),
+                                            static_cast<size_t>(commit.size())));
+    }
+    event->accept();
+}
+
+QVariant TDocumentView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+        case Qt::ImEnabled:
+            return EditingText();
+        case Qt::ImCursorRectangle:
+            return QRectF(FInputMethodRect.translated(viewport()->geometry().topLeft()));
+        case Qt::ImHints:
+            return static_cast<int>(Qt::ImhMultiLine);
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TDocumentView::SetInputMethodEnabled(bool enabled)
+{
+    setAttribute(Qt::WA_InputMethodEnabled, enabled);
+    if (!enabled) FInputMethodRect = QRect();
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+}
+
+void TDocumentView::SetInputMethodRect(const TRect& rect)
+{
+    FInputMethodRect = ToQRect(rect);
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+namespace {
+TDocumentView::TTextPopup& TextPopup()
+{
+    static TDocumentView::TTextPopup popup;
+    return popup;
+}
+}  // namespace
+
+void TDocumentView::SetTextPopup(TTextPopup popup)
+{
+    TextPopup() = std::move(popup);
+}
+
+bool TDocumentView::EditTextPopup(const std::string& caption, std::string& text)
+{
+    return EditTextPopup(caption, text, false);
+}
+
+bool TDocumentView::EditTextPopup(const std::string& caption, std::string& text, bool multiLine)
+{
+    const QString title = QString::fromStdString(caption);
+    QString value = QString::fromStdString(text);
+    bool accepted = false;
+    if (TextPopup()) {
+        accepted = TextPopup()(this, title, value, multiLine);
+    } else if (multiLine) {
+        value = QInputDialog::getMultiLineText(this, title, QString(), value, &accepted);
+    } else {
+        value = QInputDialog::getText(this, title, QString(), QLineEdit::Normal, value, &accepted);
+    }
+    if (accepted || TextPopup()) text = value.toStdString();
+    return accepted;
+}
+
 void TDocumentView::keyPressEvent(QKeyEvent* event)
 {
     const TShiftState shift = ShiftOf(event->modifiers());
+    if (EditingText()) {
+        if (const char32_t c = ClipboardCharOf(event)) {
+            FDocument.KeyPress(c);
+            return;
+        }
+    }
     if (const int key = VirtualKeyOf(event->key())) FDocument.KeyDown(key, shift);
     // Ctrl with a letter is the letter's control character (Ctrl+C is 3), as the keys of the view expect.
     if ((shift & ssCtrl) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {

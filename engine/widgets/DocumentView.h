@@ -56,6 +56,17 @@ public:
     void SetFocus() override;
     TPoint CursorPos() const override;
     bool StartDrag(const std::string& mimeType, const std::vector<uint8_t>& data) override;
+    void SetInputMethodEnabled(bool enabled) override;
+    void SetInputMethodRect(const TRect& rect) override;
+    bool EditTextPopup(const std::string& caption, std::string& text) override;
+    bool EditTextPopup(const std::string& caption, std::string& text, bool multiLine) override;
+
+    // The pop-up in which a text shape's text is edited first: it gets the view as parent, the caption, the
+    // text and whether it has several lines, and leaves the edited text behind; false when cancelled. The
+    // program installs its own; without one the view asks with a plain input dialog.
+    using TTextPopup =
+        std::function<bool(QWidget* parent, const QString& caption, QString& text, bool multiLine)>;
+    static void SetTextPopup(TTextPopup popup);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +80,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -79,6 +94,8 @@ private:
     void EnsureBacking();
     void RenderInvalid(const QRegion& within);
     QRect DeviceRect(const QRect& logical) const;
+    // Whether a shape is edited in place now: the keyboard then belongs to its text.
+    bool EditingText() const;
 
     TdtpDocument& FDocument;
     TRsRuler* FRulerTop = nullptr;
@@ -93,4 +110,5 @@ private:
     std::map<int, QTimer*> FTimers;
     int FNextTimer = 0;
     QElapsedTimer FClock;
+    QRect FInputMethodRect;  // viewport pixels
 };
