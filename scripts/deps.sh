@@ -46,6 +46,8 @@ test_packages=(
     x11-utils
     # an independent reader of font files, and the face matcher the font tests compare with
     python3-fonttools fontconfig
+    # FreeType's own measuring and rendering, the peer of the plain text shapes' text layer
+    python3-freetype
 )
 ((with_tests)) && packages+=("${test_packages[@]}")
 
