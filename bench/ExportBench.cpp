@@ -1,7 +1,7 @@
 // The export of a 127 mm page at 300 dpi (1500 x 1500 pixels) with 20 polygon shapes carrying drop shadows
-// and frames, to PNG as the export wizard writes it (the PNG writer's highest compression): the render and the
-// encoding apart, then both together. The wizard's own waits (500 and 200 ms for its progress display) are not
-// part of the work measured. Run on two cores: `taskset -c 0,1 build/release/bench/bench_export`.
+// and frames, to PNG as the export wizard writes it (the PNG writer's highest compression): the render and
+// the encoding apart, then both together. The wizard's own waits (500 and 200 ms for its progress display)
+// are not part of the work measured. Run on two cores: `taskset -c 0,1 build/release/bench/bench_export`.
 // Goal: render and encoding together at most 1 s on 2 cores.
 
 #include <benchmark/benchmark.h>

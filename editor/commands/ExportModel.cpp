@@ -31,12 +31,10 @@ constexpr TExportGroup kGroups[] = {{9, "Web", "Web", "Recommended 72 dpi"},
                                     {10, "Print", "Print", "Recommended 300 dpi"},
                                     {11, "Document", "Document", ""}};
 
-constexpr TPredefinedExportSize kPredefinedSizes[] = {{"Document - Large (1024 X 768 px)", 1024, 768},
-                                                      {"Document - Small (800 X 600 px)", 800, 600},
-                                                      {"Web - Large (640 X 480 px)", 640, 480},
-                                                      {"Web - Small (448 X 336 px)", 448, 336},
-                                                      {"E - mail - Large (314 X 235 px)", 314, 235},
-                                                      {"E - mail - Small (160 X 160 px)", 160, 160}};
+constexpr TPredefinedExportSize kPredefinedSizes[] = {
+    {"Document - Large (1024 X 768 px)", 1024, 768}, {"Document - Small (800 X 600 px)", 800, 600},
+    {"Web - Large (640 X 480 px)", 640, 480},        {"Web - Small (448 X 336 px)", 448, 336},
+    {"E - mail - Large (314 X 235 px)", 314, 235},   {"E - mail - Small (160 X 160 px)", 160, 160}};
 
 constexpr int kIconSizes[] = {16, 24, 32, 48, 128};
 constexpr int kCustomMax = 8000;
@@ -150,16 +148,19 @@ std::vector<TExportFileType> ExportFileTypes(int group, bool tiffAvailable)
                     {2, "gif", "CompuServe GIF Image"},
                     {8, "ico", "Icon Image"}};
         case 1: {
-            std::vector<TExportFileType> types = {{1, "jpeg", "JPEG Image File"}, {0, "bmp", "Windows Bitmap"},
-                                                  {3, "png", "PNG Image"},        {6, "emf", "Enhanced Metafiles"},
+            std::vector<TExportFileType> types = {{1, "jpeg", "JPEG Image File"},
+                                                  {0, "bmp", "Windows Bitmap"},
+                                                  {3, "png", "PNG Image"},
+                                                  {6, "emf", "Enhanced Metafiles"},
                                                   {7, "wmf", "Metafiles"}};
             if (tiffAvailable) types.push_back({4, "tif", "TIF Image"});
             types.push_back({5, "pdf", "PDF Image"});
             return types;
         }
         case 2:
-            return {{1, "jpeg", "JPEG Image File"}, {6, "emf", "Enhanced Metafiles"}, {7, "wmf", "Metafiles"},
-                    {0, "bmp", "WindowsBitmap"},    {5, "pdf", "PDF Image"},          {8, "ico", "Icon Image"}};
+            return {{1, "jpeg", "JPEG Image File"}, {6, "emf", "Enhanced Metafiles"},
+                    {7, "wmf", "Metafiles"},        {0, "bmp", "WindowsBitmap"},
+                    {5, "pdf", "PDF Image"},        {8, "ico", "Icon Image"}};
         default:
             return {};
     }
@@ -363,7 +364,8 @@ void TExportModel::proSetStage(int stage)
         {true, "&Next", "Select file format", "Choose a file format for your output file"},
         {true, "&Next", "Select format options", "Select format options to change file attributes."},
         {true, "&Next", "Select resize options", "Select resize options to change file size attributes."},
-        {true, "&Export", "Select Destination options", "Select a destination folder for the converted file."},
+        {true, "&Export", "Select Destination options",
+         "Select a destination folder for the converted file."},
         {false, "&Finish", "Converting...", "Converting..."}};
     if (stage < 1 || stage > 6) return;
     ExportStage = stage;
@@ -377,6 +379,7 @@ void TExportModel::proSetStage(int stage)
     Subtitle = texts.Subtitle;
     if (stage == 3) OptionBox = Tag == kExportModeDocument ? "JPEG" : Upper(SelectedType());
     if (stage == 4) Dpi = GroupDpi();
+    if (OnStageShown) OnStageShown();
 }
 
 void TExportModel::SelectGroup(int index)
@@ -580,9 +583,9 @@ void TExportModel::procSetFileDetination()
         const std::string name = SafePathComponent(state.ProjectInfo.ProjectName);
         switch (Tag) {
             case kExportModeQuick:
-                ExportDefaultFolder =
-                    Join(Join(Join(ProjectsFolder, name), GroupIndex >= 0 ? Upper(kGroups[GroupIndex].Type) : ""),
-                         type);
+                ExportDefaultFolder = Join(
+                    Join(Join(ProjectsFolder, name), GroupIndex >= 0 ? Upper(kGroups[GroupIndex].Type) : ""),
+                    type);
                 break;
             case kExportModePdf:
                 ExportDefaultFolder = Join(Join(ProjectsFolder, "print"), "PDF");
@@ -601,7 +604,8 @@ void TExportModel::procSetFileDetination()
     SavedLocation = FileLocation == ExportLocation;
 }
 
-// ---- The export ---------------------------------------------------------------------------------------------
+// ---- The export
+// ---------------------------------------------------------------------------------------------
 
 void TExportModel::ExportFromDestination()
 {
@@ -634,6 +638,7 @@ void TExportModel::ExportFromDestination()
 
     proSetStage(6);
     NextEnabled = false;
+    if (OnStageShown) OnStageShown();
     procSetFileFomatValues();
     proSetBitmapWidthHeight();
     try {
@@ -662,8 +667,8 @@ void TExportModel::ExportFromDestination()
         if (Lower(ExportExtension) == "gif")
             services.MessageDlg(kExportGifFailedText, mtInformation, mbOK);
         else
-            services.MessageDlg("The picture could not be written to " + TargetFileName() + ".", mtInformation,
-                                mbOK);
+            services.MessageDlg("The picture could not be written to " + TargetFileName() + ".",
+                                mtInformation, mbOK);
         CloseRequested = true;
     }
 }
@@ -673,8 +678,9 @@ void TExportModel::procSetFileFomatValues()
     JpegQuality = Quality;
     BmpPixelFormat = BmpDepthIndex == 0 ? 5 : BmpDepthIndex == 1 ? 6 : 7;
     PngInterlace = PngInterlaceIndex == 1 ? 'Y' : 'N';
-    const int iconSize =
-        IconSizeIndex >= 0 && IconSizeIndex < static_cast<int>(std::size(kIconSizes)) ? kIconSizes[IconSizeIndex] : 32;
+    const int iconSize = IconSizeIndex >= 0 && IconSizeIndex < static_cast<int>(std::size(kIconSizes))
+                             ? kIconSizes[IconSizeIndex]
+                             : 32;
     IconWidth = iconSize;
     IconHeight = iconSize;
 }
@@ -690,7 +696,8 @@ void TExportModel::proSetBitmapWidthHeight()
             ExportHeight = static_cast<float>(RoundHalfEven(r * h / 25.4));
             break;
         case erPredefined: {
-            const int index = std::clamp(PredefinedIndex, 0, static_cast<int>(std::size(kPredefinedSizes)) - 1);
+            const int index =
+                std::clamp(PredefinedIndex, 0, static_cast<int>(std::size(kPredefinedSizes)) - 1);
             procResizeBitmap(kPredefinedSizes[index].Width, kPredefinedSizes[index].Height);
             break;
         }
@@ -743,24 +750,24 @@ void TExportModel::procExport()
 
     const std::string fileName = TargetFileName();
     const std::string extension = Upper(ExportExtension);
-    const bool transparent = (extension == "ICO" && IconTransparent) || (extension == "GIF" && GifTransparent) ||
-                             (extension == "PNG" && PngTransparent);
+    const bool transparent = (extension == "ICO" && IconTransparent) ||
+                             (extension == "GIF" && GifTransparent) || (extension == "PNG" && PngTransparent);
 
     // Sizes are refused before anything is rendered or written.
     const int64_t width = RoundHalfEven(ExportWidth), height = RoundHalfEven(ExportHeight);
     if (width < 1 || height < 1 || width > TBitmap32::kMaxPixels || height > TBitmap32::kMaxPixels ||
         width * height > TBitmap32::kMaxPixels)
-        throw std::runtime_error("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels cannot be made: each side needs at least 1 pixel and the picture at "
-                                 "most " +
-                                 std::to_string(TBitmap32::kMaxPixels) + " pixels.");
+        throw std::runtime_error(
+            "A picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels cannot be made: each side needs at least 1 pixel and the picture at "
+            "most " +
+            std::to_string(TBitmap32::kMaxPixels) + " pixels.");
     TdtpPage* page = FContext.FDocument.CurrentPage();
     if (!page) throw std::runtime_error("There is no page to export.");
 
     const TDeviceType device = transparent && Tag != kExportModeGreyscale ? dtTransparent : dtPrinter;
-    std::unique_ptr<TBitmap32> picture = RenderPageForExport(*page, static_cast<int>(width),
-                                                             static_cast<int>(height), device,
-                                                             [this] { PumpDuringRender(); });
+    std::unique_ptr<TBitmap32> picture = RenderPageForExport(
+        *page, static_cast<int>(width), static_cast<int>(height), device, [this] { PumpDuringRender(); });
     if (!picture) throw std::runtime_error("The page could not be rendered.");
     if (Tag == kExportModeGreyscale) TurnToGrey(*picture);
 

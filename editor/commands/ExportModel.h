@@ -67,12 +67,12 @@ inline constexpr const char* kExportInvalidLocationText =
 inline constexpr const char* kExportEmptyNameText =
     "The file name cannot empty! Please enter file name.";  // 64744
 inline constexpr const char* kExportOverwriteText =
-    "The file already Exists! Do you want to overwrite?";  // 64745
+    "The file already Exists! Do you want to overwrite?";                             // 64745
 inline constexpr const char* kExportDoneText = "Your Logo has been exported to %s ";  // 64746
 inline constexpr const char* kExportGifFailedText =
     "Some colors used in your design does not support exporting to transparent GIF format";  // 64747
-inline constexpr const char* kExportNoGroupText = "Please select one Group format.";  // 64748
-inline constexpr const char* kExportNoTypeText = "Please select one File format.";    // 64749
+inline constexpr const char* kExportNoGroupText = "Please select one Group format.";         // 64748
+inline constexpr const char* kExportNoTypeText = "Please select one File format.";           // 64749
 inline constexpr const char* kExportInvalidNameText =
     "The file name is invalid! Please enter valid file name.";  // 64574
 
@@ -84,7 +84,8 @@ public:
     virtual void SetProgress(int position) = 0;
     virtual void SetWaitProgress(int position) = 0;
     // The folder picker; nothing when the user cancels.
-    virtual std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& initial) = 0;
+    virtual std::optional<std::string> BrowseForFolder(const std::string& title,
+                                                       const std::string& initial) = 0;
     // Writes a one-page PDF whose page is exactly the picture, widthInches x heightInches, and only then
     // replaces fileName; raises with the reason on failure.
     virtual void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
@@ -96,7 +97,8 @@ public:
     virtual bool PageHasBackgroundPicture() = 0;
     virtual void ClearPageBackgroundPicture() = 0;
     // Starts the word processor with a new document holding the picture (points).
-    virtual void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) = 0;
+    virtual void PlaceInWordDocument(const std::string& fileName, int left, int top, int height,
+                                     int width) = 0;
 };
 
 // One path component made of a project name read from a file: no separators or control characters, never "."
@@ -172,6 +174,8 @@ public:
     std::string FocusRequest;
     bool CloseRequested = false;
     int Progress = 0;
+    // Called whenever a stage is shown, so that the window shows it before a long export starts.
+    std::function<void()> OnStageShown;
 
     // Stages 1 and 2.
     int GroupIndex = -1;
@@ -179,7 +183,7 @@ public:
     int FileTypeIndex = -1;
     // Stage 3.
     int Quality = 100;
-    int BmpDepthIndex = 1;     // 16, 24, 32 bit
+    int BmpDepthIndex = 1;      // 16, 24, 32 bit
     int PngInterlaceIndex = 0;  // None, Interlaced
     int IconSizeIndex = 2;      // 16, 24, 32, 48, 128
     bool PngTransparent = false;

@@ -55,7 +55,8 @@ QImage ToImage(const TBitmap32& picture)
     return image;
 }
 
-QTreeWidget* NewList(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, int>> columns)
+QTreeWidget* NewList(QWidget* parent, const char* name,
+                     std::initializer_list<std::pair<const char*, int>> columns)
 {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -80,7 +81,8 @@ T* Named(T* widget, const char* name)
 
 }  // namespace
 
-// ---- The services on Qt ------------------------------------------------------------------------------------
+// ---- The services on Qt
+// ------------------------------------------------------------------------------------
 
 void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
                    double heightInches)
@@ -113,7 +115,8 @@ void TQtExportServices::SetProgress(int position)
     Bar->repaint();
 }
 
-std::optional<std::string> TQtExportServices::BrowseForFolder(const std::string& title, const std::string& initial)
+std::optional<std::string> TQtExportServices::BrowseForFolder(const std::string& title,
+                                                              const std::string& initial)
 {
     const QString folder = QFileDialog::getExistingDirectory(nullptr, ToQString(title), ToQString(initial));
     if (folder.isEmpty()) return std::nullopt;
@@ -131,7 +134,8 @@ void TQtExportServices::OpenWithShell(const std::string& fileName)
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(fileName)));
 }
 
-// ---- The window ----------------------------------------------------------------------------------------------
+// ---- The window
+// ----------------------------------------------------------------------------------------------
 
 TfrmExport::TfrmExport(TEditorContext context, TExportServices& services, int mode, QWidget* parent)
     : QDialog(parent), FModel(std::make_unique<TExportModel>(context, services, mode))
@@ -182,6 +186,10 @@ TfrmExport::TfrmExport(TEditorContext context, TExportServices& services, int mo
 
     FModel->FormCreate();
     FModel->FormShow();
+    FModel->OnStageShown = [this] {
+        Refresh();
+        repaint();
+    };
     Refresh();
 }
 
@@ -193,9 +201,9 @@ QWidget* TfrmExport::BuildStage1()
     auto* layout = new QVBoxLayout(panel);
     FGroups = NewList(panel, "cmblstGroup", {{"", 20}, {"Type", 75}, {"Description", 100}, {"", 150}});
     for (const TExportGroup& group : ExportGroups())
-        new QTreeWidgetItem(FGroups, {QString(), QString::fromLatin1(group.Type),
-                                      QString::fromLatin1(group.Description),
-                                      QString::fromLatin1(group.Description1)});
+        new QTreeWidgetItem(
+            FGroups, {QString(), QString::fromLatin1(group.Type), QString::fromLatin1(group.Description),
+                      QString::fromLatin1(group.Description1)});
     layout->addWidget(FGroups);
     connect(FGroups, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (FRefreshing) return;
@@ -249,7 +257,8 @@ QWidget* TfrmExport::BuildStage3()
     for (int i = 0; i < 3; ++i) {
         FBmpDepth[i] = new QRadioButton(QString::fromLatin1(depths[i]), FBmpBox);
         bmp->addWidget(FBmpDepth[i]);
-        connect(FBmpDepth[i], &QRadioButton::clicked, this, [this, i] { Run([this, i] { FModel->BmpDepthIndex = i; }); });
+        connect(FBmpDepth[i], &QRadioButton::clicked, this,
+                [this, i] { Run([this, i] { FModel->BmpDepthIndex = i; }); });
     }
 
     FPngBox = Named(new QGroupBox(panel), "gbPNG");
@@ -316,9 +325,8 @@ QWidget* TfrmExport::BuildStage4()
         FResize[i] = Named(new QRadioButton(QString::fromLatin1(radios[i].second), box), radios[i].first);
         group->addButton(FResize[i]);
         grid->addWidget(FResize[i], i, 0);
-        connect(FResize[i], &QRadioButton::clicked, this, [this, i] {
-            Run([this, i] { FModel->SetResize(static_cast<TExportResize>(i)); });
-        });
+        connect(FResize[i], &QRadioButton::clicked, this,
+                [this, i] { Run([this, i] { FModel->SetResize(static_cast<TExportResize>(i)); }); });
     }
     FPredefined = Named(new QComboBox(box), "cmbPredefinedSize");
     for (const TPredefinedExportSize& size : PredefinedExportSizes())
@@ -370,7 +378,8 @@ QWidget* TfrmExport::BuildStage5()
     FOriginalLocation = Named(new QCheckBox(QStringLiteral("&Default Location"), box), "chkOriginalLocation");
     FSavedLocation = Named(new QCheckBox(QStringLiteral("&Saved Location"), box), "chkSavedLocation");
     FFileName = Named(new QLineEdit(box), "txtFileName");
-    FOriginalFileName = Named(new QCheckBox(QStringLiteral("&Original File Name"), box), "chkOriginalFileName");
+    FOriginalFileName =
+        Named(new QCheckBox(QStringLiteral("&Original File Name"), box), "chkOriginalFileName");
     grid->addWidget(FLocation, 0, 0);
     grid->addWidget(browse, 0, 1);
     grid->addWidget(FOriginalLocation, 1, 0);
@@ -382,9 +391,8 @@ QWidget* TfrmExport::BuildStage5()
     connect(FLocation, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!FRefreshing) Run([this, text] { FModel->EditFileLocation(ToStd(text)); });
     });
-    connect(FFileName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Run([this, text] { FModel->EditFileName(ToStd(text)); });
-    });
+    connect(FFileName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Run([this, text] { FModel->EditFileName(ToStd(text)); }); });
     connect(FOriginalLocation, &QCheckBox::clicked, this,
             [this](bool checked) { Run([this, checked] { FModel->TickOriginalLocation(checked); }); });
     connect(FOriginalFileName, &QCheckBox::clicked, this,
@@ -412,14 +420,16 @@ QWidget* TfrmExport::BuildStage6()
 template <class Action>
 void TfrmExport::Run(Action action)
 {
-    if (FRefreshing) return;
+    if (FRefreshing || FRunning) return;
     FModel->FocusRequest.clear();
     FModel->CloseRequested = false;
+    FRunning = true;
     try {
         action();
     } catch (const std::exception& error) {
         qWarning("Export wizard: %s", error.what());
     }
+    FRunning = false;
     Refresh();
     if (!FModel->FocusRequest.empty())
         if (auto* widget = findChild<QWidget*>(ToQString(FModel->FocusRequest))) widget->setFocus();

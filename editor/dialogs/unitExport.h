@@ -42,7 +42,9 @@ public:
     void ShowHelp(int context) override {}
     bool PageHasBackgroundPicture() override { return false; }
     void ClearPageBackgroundPicture() override {}
-    void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) override {}
+    void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) override
+    {
+    }
 
     // The wizard's bar; none for an export without a window.
     QProgressBar* Bar = nullptr;
@@ -80,6 +82,8 @@ private:
 
     std::unique_ptr<TExportModel> FModel;
     bool FRefreshing = false;
+    // Held while an action runs: clicks that arrive while the export lets messages run are ignored.
+    bool FRunning = false;
 
     QLabel* FTitle = nullptr;
     QLabel* FContent = nullptr;

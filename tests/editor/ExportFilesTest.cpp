@@ -34,7 +34,8 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"identify", "pngcheck", "pdfinfo", "pdftoppm", "/usr/bin/python3"})
-            if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --tests installs it)";
+            if (!HasTool(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --tests installs it)";
         if (Run("/usr/bin/python3 -c 'import PIL'") != "")
             GTEST_SKIP() << "Pillow is not installed (python3-pil)";
         ExportFixture::SetUp();
@@ -211,7 +212,8 @@ TEST_F(ExportFiles, APdfHasOnePageOfThePageSizeShowingThePicture)
     const fs::path picture = Finish(*bmp);
     Run("pdftoppm -r 72 -png -singlefile '" + pdf.string() + "' '" + (Out / "poppler").string() + "'");
     ASSERT_EQ(Identify(Out / "poppler.png"), "360 180");
-    const double difference = std::stod(Peer("diff " + (Out / "poppler.png").string() + " " + picture.string()));
+    const double difference =
+        std::stod(Peer("diff " + (Out / "poppler.png").string() + " " + picture.string()));
     EXPECT_LT(difference, 3.0);
 }
 

@@ -101,12 +101,36 @@ struct TStageCase {
 };
 
 const TStageCase kStageCases[] = {
-    {"QuickJpeg", 0, 0, "jpeg", 1,
-     {{'N', 2, true}, {'N', 3, true}, {'N', 4, true}, {'N', 5, true}, {'B', 4, true}, {'B', 3, true},
-      {'B', 2, true}, {'B', 1, false}}},
-    {"QuickEmfSkipsOptions", 0, 1, "emf", 1, {{'N', 2, true}, {'N', 4, true}, {'B', 2, true}, {'N', 4, true}}},
-    {"QuickWmf", 0, 2, "wmf", 1, {{'N', 2, true}, {'N', 4, true}, {'N', 5, true}, {'B', 4, true}, {'B', 2, true}}},
-    {"QuickIconSkipsResize", 0, 0, "ico", 1,
+    {"QuickJpeg",
+     0,
+     0,
+     "jpeg",
+     1,
+     {{'N', 2, true},
+      {'N', 3, true},
+      {'N', 4, true},
+      {'N', 5, true},
+      {'B', 4, true},
+      {'B', 3, true},
+      {'B', 2, true},
+      {'B', 1, false}}},
+    {"QuickEmfSkipsOptions",
+     0,
+     1,
+     "emf",
+     1,
+     {{'N', 2, true}, {'N', 4, true}, {'B', 2, true}, {'N', 4, true}}},
+    {"QuickWmf",
+     0,
+     2,
+     "wmf",
+     1,
+     {{'N', 2, true}, {'N', 4, true}, {'N', 5, true}, {'B', 4, true}, {'B', 2, true}}},
+    {"QuickIconSkipsResize",
+     0,
+     0,
+     "ico",
+     1,
      {{'N', 2, true}, {'N', 3, true}, {'N', 5, true}, {'B', 3, true}, {'B', 2, true}}},
     {"FullColorPdf", 1, 1, "pdf", 2, {{'N', 4, true}, {'B', 2, false}}},
     {"GreyscaleBmp", 2, 1, "bmp", 2, {{'N', 3, true}, {'N', 4, true}, {'B', 3, true}, {'B', 2, false}}},
@@ -130,7 +154,8 @@ TEST_P(ExportStages, NextAndBackFollowTheModeAndType)
         if (model->ExportStage == 1) model->SelectGroup(c.Group);
         if (model->ExportStage == 2 && !typeChosen) {
             for (size_t i = 0; i < model->FileTypes.size(); ++i)
-                if (model->FileTypes[i].Type == std::string(c.Type)) model->SelectFileType(static_cast<int>(i));
+                if (model->FileTypes[i].Type == std::string(c.Type))
+                    model->SelectFileType(static_cast<int>(i));
             ASSERT_GE(model->FileTypeIndex, 0) << c.Type;
             typeChosen = true;
         }
@@ -373,7 +398,10 @@ namespace {
 class TEmptyWriter : public TdtpRaster {
 public:
     static constexpr const char* ClassName = "TEmptyWriter";
-    void SaveToFile(const std::string& fileName, TBitmap32&) override { std::ofstream(fileName, std::ios::binary); }
+    void SaveToFile(const std::string& fileName, TBitmap32&) override
+    {
+        std::ofstream(fileName, std::ios::binary);
+    }
 };
 
 }  // namespace
