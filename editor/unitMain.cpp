@@ -23,8 +23,10 @@
 #include <stdexcept>
 
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/ExportModel.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/dialogs/UnitEditText.h"
+#include "editor/dialogs/unitExport.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/unitMainActions.h"
 #include "engine/dtpDocument.h"
@@ -155,9 +157,11 @@ void TfrmMain::BuildActions()
         {TActionPlace::HelpMenu, menuBar->addMenu(QStringLiteral("&Help"))},
         {TActionPlace::CanvasPopup, new QMenu(this)},
         {TActionPlace::AppMenu, new QMenu(this)},
+        {TActionPlace::AppExportMenu, new QMenu(this)},
     };
     menus.at(TActionPlace::CanvasPopup)->setObjectName(QStringLiteral("popupObject"));
     menus.at(TActionPlace::AppMenu)->setObjectName(QStringLiteral("AdvPreviewMainMenuPopup"));
+    menus.at(TActionPlace::AppExportMenu)->setObjectName(QStringLiteral("AdvPreviewMainMenuItem6Popup"));
     // The ribbon stands in for the classic menus and tool bars; they stay, hidden, for their shortcuts and
     // the states other commands read from them.
     menuBar->setVisible(false);
@@ -188,6 +192,9 @@ void TfrmMain::BuildActions()
             standard->addWidget(button);
         }
     }
+
+    findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem6"))
+        ->setMenu(menus.at(TActionPlace::AppExportMenu));
 
     auto* zoom = new QComboBox(standard);
     zoom->setObjectName(QStringLiteral("cmbZoom"));
@@ -225,6 +232,8 @@ void TfrmMain::BuildRibbon()
     }
     connect(findChild<QToolButton*>(QStringLiteral("AdvShapeButton4")), &QToolButton::clicked, this,
             [this] { FController->mnuSaveClick(); });
+    connect(findChild<QToolButton*>(QStringLiteral("AdvShapeButton6")), &QToolButton::clicked, this,
+            [this] { ShowExportWizard(this, FController->Context(), kExportModeQuick); });
     quick->addStretch(1);
     column->addLayout(quick);
 

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "editor/commands/ExportModel.h"
 #include "editor/commands/MainController.h"
+#include "editor/dialogs/unitExport.h"
 #include "editor/unitMain.h"
 
 namespace {
@@ -13,6 +15,7 @@ using P = TActionPlace;
 void Later(TfrmMain&, TMainController&) {}
 
 #define ROUTINE(member) [](TfrmMain&, TMainController& c) { c.member(); }
+#define EXPORT_WIZARD(mode) [](TfrmMain& w, TMainController& c) { ShowExportWizard(&w, c.Context(), mode); }
 
 const std::vector<TMainActionSpec>& Specs()
 {
@@ -59,6 +62,12 @@ const std::vector<TMainActionSpec>& Specs()
         {"AdvPreviewMainMenuItem4", "Revert", "", P::AppMenu, true, "", ROUTINE(mnuRevertClick)},
         {"AdvPreviewMainMenuItem5", "Import Image...", "", P::AppMenu, true, "", Later},
         {"AdvPreviewMainMenuItem6", "Export...", "", P::AppMenu, true, "", Later},
+        {"mnuExportFullColorLogo", "For Print Use...", "", P::AppExportMenu, true, "",
+         EXPORT_WIZARD(kExportModeFullColor)},
+        {"mnuExportForOnlineUse", "For Online Use...", "", P::AppExportMenu, true, "",
+         EXPORT_WIZARD(kExportModeWeb)},
+        {"mnuExportGreyScale", "Export a Greyscale Logo", "", P::AppExportMenu, true, "",
+         EXPORT_WIZARD(kExportModeGreyscale)},
         {"AdvPreviewMainMenuItem7", "Print...", "", P::AppMenu, true, "", Later},
         {"AdvPreviewMainMenuItem8", "Send", "", P::AppMenu, true, "", Later},
         {"AdvPreviewMainMenuItem9", "Close", "", P::AppMenu, true, "", ROUTINE(mnuCloseClick)},
@@ -67,6 +76,7 @@ const std::vector<TMainActionSpec>& Specs()
 }
 
 #undef ROUTINE
+#undef EXPORT_WIZARD
 
 }  // namespace
 

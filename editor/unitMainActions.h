@@ -19,7 +19,9 @@ enum class TActionPlace {
     WindowMenu,
     HelpMenu,
     CanvasPopup,
-    AppMenu
+    AppMenu,
+    // The sub-menu of the application menu's "Export..." item.
+    AppExportMenu
 };
 
 struct TMainActionSpec {
