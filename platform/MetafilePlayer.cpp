@@ -338,11 +338,32 @@ private:
                std::abs(bounds.top()) < 1e7 && std::abs(bounds.right()) < 1e7 &&
                std::abs(bounds.bottom()) < 1e7;
     }
-    bool Charge(const QRectF& bounds, double extra = 0)
+    // Counts the work of one drawing: its visible area (times weight for the slower per-pixel paths) plus
+    // the scanline crossings of its edges and of the clip's, which is what a rasteriser's time grows with.
+    // False once the budget is spent; the drawing is then left out.
+    bool Charge(const QRectF& bounds, double extra, const QPainterPath* path, int weight = 1)
     {
         const QRectF visible = bounds.adjusted(-extra, -extra, extra, extra) & FBitmapRect;
-        FWork += static_cast<int64_t>(visible.width() * visible.height()) + 16;
+        int64_t work = static_cast<int64_t>(visible.width() * visible.height()) * weight + 16;
+        if (path) work += 64 * EdgeRows(*path, visible.top(), visible.bottom());
+        if (FState.HasClip) work += 64 * EdgeRows(FState.Clip, visible.top(), visible.bottom());
+        FWork += work;
         return !Stopped();
+    }
+    static int64_t EdgeRows(const QPainterPath& path, double top, double bottom)
+    {
+        int64_t rows = 0;
+        double previous = 0;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (!e.isMoveTo()) {
+                const double a = std::max(std::min(previous, e.y), top);
+                const double b = std::min(std::max(previous, e.y), bottom);
+                rows += 1 + (b > a ? static_cast<int64_t>(b - a) : 0);
+            }
+            previous = e.y;
+        }
+        return rows;
     }
     const TGdiPen& CurrentPen() const { return FPenOverride ? *FPenOverride : FState.Pen; }
     const TGdiBrush& CurrentBrush() const { return FBrushOverride ? *FBrushOverride : FState.Brush; }
@@ -400,6 +421,12 @@ private:
     // Text faces of this playback, by face name, weight and slant.
     std::unique_ptr<TGlyphOutlineSource> FGlyphs;
     std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<TGlyphFace>> FFaces;
+    struct TGlyph {
+        QPainterPath Outline;  // font units, y down
+        double Advance = 0;    // font units
+    };
+    std::map<std::pair<const TGlyphFace*, char16_t>, TGlyph> FGlyphCache;
+    const TGlyph& Glyph(const TGlyphFace* face, char16_t code);
 };
 
 // ---- Overrides ----
@@ -509,7 +536,7 @@ void TMetafilePlayer::Paint(const QPainterPath& path, const QPen& pen, const QBr
     if (rop == 11) return;  // R2_NOP
     const QRectF bounds = path.controlPointRect();
     const double margin = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2 + 2;
-    if (!Reasonable(bounds) || !Charge(bounds, margin)) return;
+    if (!Reasonable(bounds) || !Charge(bounds, margin, &path, rop == kR2CopyPen ? 1 : 8)) return;
     auto setup = [&](QPainter& painter, QPointF shift) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (FState.HasClip) painter.setClipPath(FState.Clip.translated(-shift));
@@ -677,7 +704,7 @@ void TMetafilePlayer::Blit(const QImage& image, const QRectF& source, const QPol
                            QRgb pattern)
 {
     const QRectF bounds = target.boundingRect();
-    if (!Reasonable(bounds) || !Charge(bounds)) return;
+    if (!Reasonable(bounds) || !Charge(bounds, 0, nullptr, 8)) return;
     const QRect area = bounds.toAlignedRect() & FImage.rect();
     if (area.isEmpty()) return;
     // Which pixels the bitmap covers and in which colour, on a clear scratch image; then each covered pixel
@@ -734,7 +761,10 @@ void TMetafilePlayer::TextOut(QPointF ref, const std::u16string& text, const std
     auto key = std::make_tuple(font.Face.empty() ? std::string("Arial") : font.Face, bold, font.Italic);
     auto found = FFaces.find(key);
     if (found == FFaces.end()) {
-        if (FFaces.size() > 32) FFaces.clear();
+        if (FFaces.size() > 32) {
+            FGlyphCache.clear();
+            FFaces.clear();
+        }
         found = FFaces.emplace(key, FGlyphs->OpenFace(std::get<0>(key), bold, font.Italic)).first;
     }
     TGlyphFace* face = found->second.get();
@@ -750,39 +780,20 @@ void TMetafilePlayer::TextOut(QPointF ref, const std::u16string& text, const std
     if (!std::isfinite(emPx) || emPx < 0.5 || emPx > 4096) return;
     const double unit = em / 1000;  // logical units per font unit
 
-    // Advances along the baseline, logical units.
-    std::vector<double> advances(text.size());
-    TGlyphOutline glyph;
-    std::vector<QPainterPath> outlines(text.size());
-    double total = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        QPainterPath& out = outlines[i];
-        if (face->LoadGlyph(text[i], glyph)) {
-            for (const auto& contour : glyph.Contours) {
-                auto pt = [](TFixedPoint p) { return QPointF(p.X / 65536.0, -p.Y / 65536.0); };
-                out.moveTo(pt(contour.Start));
-                for (const auto& curve : contour.Curves) {
-                    if (curve.Type == grLine) {
-                        for (const auto& p : curve.Points) out.lineTo(pt(p));
-                    } else {
-                        const auto& p = curve.Points;
-                        for (size_t k = 0; k + 1 < p.size(); ++k) {
-                            const QPointF next =
-                                k + 2 == p.size() ? pt(p[k + 1]) : (pt(p[k]) + pt(p[k + 1])) / 2;
-                            out.quadTo(pt(p[k]), next);
-                        }
-                        if (p.size() == 1) out.lineTo(pt(p[0]));
-                    }
-                }
-                out.closeSubpath();
-            }
-            advances[i] = glyph.Metrics.Advance * unit;
-        }
-        if (i < dx.size()) advances[i] = dx[i];
-        total += advances[i];
-    }
+    // The work is counted before any glyph is loaded.
     FWork += static_cast<int64_t>(text.size() * (emPx * emPx + 64));
     if (Stopped()) return;
+
+    // Advances along the baseline, logical units.
+    std::vector<double> advances(text.size());
+    std::vector<const QPainterPath*> outlines(text.size());
+    double total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const TGlyph& g = Glyph(face, text[i]);
+        outlines[i] = &g.Outline;
+        advances[i] = i < dx.size() ? dx[i] : g.Advance * unit;
+        total += advances[i];
+    }
     double x = 0;
     const uint32_t horizontal = FState.TextAlign & 6, vertical = FState.TextAlign & 24;
     if (horizontal == 6)
@@ -808,7 +819,7 @@ void TMetafilePlayer::TextOut(QPointF ref, const std::u16string& text, const std
         QTransform g;
         g.translate(pen, baseline);
         g.scale(unit, unit);
-        all.addPath(g.map(outlines[i]));
+        all.addPath(g.map(*outlines[i]));
         pen += advances[i];
     }
     if (font.Underline || font.StrikeOut) {
@@ -825,6 +836,34 @@ void TMetafilePlayer::TextOut(QPointF ref, const std::u16string& text, const std
     }
     Paint(device, Qt::NoPen, QBrush(FState.TextColor), kR2CopyPen);
     if (FState.TextAlign & 1) FState.Position = ref + QPointF(total, 0);
+}
+
+const TMetafilePlayer::TGlyph& TMetafilePlayer::Glyph(const TGlyphFace* face, char16_t code)
+{
+    const auto key = std::make_pair(face, code);
+    if (const auto found = FGlyphCache.find(key); found != FGlyphCache.end()) return found->second;
+    TGlyph& result = FGlyphCache[key];
+    TGlyphOutline glyph;
+    if (!face->LoadGlyph(code, glyph)) return result;
+    auto pt = [](TFixedPoint p) { return QPointF(p.X / 65536.0, -p.Y / 65536.0); };
+    QPainterPath& out = result.Outline;
+    for (const auto& contour : glyph.Contours) {
+        out.moveTo(pt(contour.Start));
+        for (const auto& curve : contour.Curves) {
+            const auto& p = curve.Points;
+            if (curve.Type == grLine) {
+                for (const auto& q : p) out.lineTo(pt(q));
+                continue;
+            }
+            // Off-curve points with implied on-curve midpoints; the run's last point is on the curve.
+            for (size_t k = 0; k + 1 < p.size(); ++k)
+                out.quadTo(pt(p[k]), k + 2 == p.size() ? pt(p[k + 1]) : (pt(p[k]) + pt(p[k + 1])) / 2);
+            if (p.size() == 1) out.lineTo(pt(p[0]));
+        }
+        out.closeSubpath();
+    }
+    result.Advance = glyph.Metrics.Advance;
+    return result;
 }
 
 // ---- State ----
@@ -844,7 +883,9 @@ void TMetafilePlayer::RestoreDC(int n)
 
 void TMetafilePlayer::SetClip(const QPainterPath& path, int mode)
 {
-    FWork += 4096 + int64_t{path.elementCount()} * 64;
+    // Boolean path operations grow with both paths' sizes.
+    FWork += 4096 + (int64_t{path.elementCount()} + FState.Clip.elementCount()) * 4096;
+    if (Stopped()) return;
     QPainterPath current = FState.HasClip ? FState.Clip : QPainterPath();
     if (!FState.HasClip) current.addRect(QRectF(-1e6, -1e6, 2e6, 2e6));
     switch (mode) {

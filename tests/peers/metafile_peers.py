@@ -243,6 +243,42 @@ ART_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="64mm" height="32mm" 
 """
 
 
+def dib(width, height, bits, palette=()):
+    """A packed bitmap: header, colour table, rows bottom-up padded to 4 bytes."""
+    stride = (width * bits + 31) // 32 * 4
+    rows = b''
+    for y in range(height):
+        row = bytearray(stride)
+        for x in range(width):
+            if bits == 24:
+                row[3 * x:3 * x + 3] = bytes(((x * 40) % 256, (y * 60) % 256, 128))
+            else:
+                row[x] = (x + y) % len(palette)
+        rows += bytes(row)
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
+    header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(rows), 3780, 3780, len(palette), 0)
+    return header + table, rows
+
+
+def picture_emf():
+    """A 24-bit and a palette bitmap stretched over the picture, the second with SRCAND."""
+    emf = Emf(60, 40)
+    for (x, y, w, h, bits, palette, rop) in ((0, 0, 40, 30, 24, (), 0xCC0020),
+                                              (20, 10, 40, 30, 8, ((255, 0, 0), (0, 255, 0), (0, 0, 255)),
+                                               0x8800C6)):
+        bmi, rows = dib(5, 4, bits, palette)
+        emf.rec('STRETCHDIBITS', struct.pack('<4i6i6I2i', x, y, x + w - 1, y + h - 1, x, y, 0, 0, 5, 4, 80,
+                                              len(bmi), 80 + len(bmi), len(rows), 0, rop, w, h) + bmi + rows)
+    return emf.data()
+
+
+def picture_wmf():
+    wmf = Wmf((60, 40), 96)
+    bmi, rows = dib(5, 4, 24)
+    wmf.rec(0x0F43, struct.pack('<IH8h', 0xCC0020, 0, 4, 5, 0, 0, 30, 40, 5, 10) + bmi + rows)
+    return wmf.data()
+
+
 def make(directory):
     os.makedirs(directory, exist_ok=True)
     files = {
@@ -255,6 +291,8 @@ def make(directory):
                                 [s for s in SHAPES if s[0] != 'ellipse']),
         'brushes.emf': brushes_emf(),
         'text.emf': text_emf(),
+        'picture.emf': picture_emf(),
+        'picture.wmf': picture_wmf(),
     }
     for name, data in files.items():
         with open(os.path.join(directory, name), 'wb') as f:
