@@ -16,6 +16,7 @@
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
+#include "engine/shapes/dtpExposedMetafile.h"
 #include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterEMF.h"
@@ -62,6 +63,8 @@ void InitializeUnits()
         // The text shapes.
         RegisterShapeClass<TdtpTextShape>();
         RegisterShapeClass<TdtpMemoShape>();
+        // Clip-art metafiles.
+        RegisterShapeClass<TdtpExposedMetafile>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
         // In the order of a shape's effect stack: fills, shadow, texture, frame, blur, colour adjustments,

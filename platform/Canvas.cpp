@@ -87,7 +87,7 @@ QRect OutlineRect(const TRect& r)
 
 }  // namespace
 
-TCanvas::TCanvas(TBitmap32& bitmap) : FImpl(std::make_unique<TImpl>(bitmap)) {}
+TCanvas::TCanvas(TBitmap32& bitmap) : FBitmap(bitmap), FImpl(std::make_unique<TImpl>(bitmap)) {}
 
 TCanvas::~TCanvas() = default;
 

@@ -58,9 +58,12 @@ public:
     // From the current position to (x, y), which is not drawn, and moves the current position there.
     void LineTo(int x, int y);
     TPoint PenPos() const { return FPenPos; }
+    // The bitmap drawn on, for drawing that goes beyond these calls (metafile playback).
+    TBitmap32& Bitmap() const { return FBitmap; }
 
 private:
     class TImpl;
+    TBitmap32& FBitmap;
     std::unique_ptr<TImpl> FImpl;
     TPoint FPenPos;
 };
