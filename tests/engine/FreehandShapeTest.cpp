@@ -166,7 +166,8 @@ TEST_F(FreehandTest, TheRightButtonFinishesAndAutoRestartStartsTheNextStroke)
     Stroke({{200, 200}, {230, 220}, {260, 200}});
     Stroke({{200, 300}, {230, 320}});
     ASSERT_TRUE(document.IsEditing(shape));
-    document.MouseDown(mbRight, ssRight, 400, 400);
+    // The document hands the shape its left button only; the right one comes from whoever routes it.
+    shape->EditMouseDown(mbRight, ssRight, {400, 400});
     EXPECT_FALSE(document.IsEditing(shape));
     ASSERT_EQ(shape->Contours().size(), 2u);
     EXPECT_EQ(shape->Contours()[1].size(), 2u);

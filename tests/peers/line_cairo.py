@@ -12,7 +12,8 @@ Each line is built from figures, not from the shape's outline:
   - Arrow: the triangle of the head; OpenArrow: that triangle less the two notches beside the body whose
     inner edges run parallel to the outer ones, leaving arms as thick as the line; StealthArrow: the same
     with curved notch edges; Diamond: the rhombus from the body's corners at the base to the tip, widest
-    halfway; Oval: the ellipse of the head's length and width, drawn with cairo's arc;
+    halfway; Oval: the ellipse of the head's length and width, drawn with cairo's arc, the body running
+    into it up to its centre;
   - a head no wider than the line is a square end; a head is at most 0.7 of the line long.
 All figures of one line form one path, filled with the non-zero rule (notches wound the other way).
 Output: W x H pixels, row by row, premultiplied R, G, B, A bytes. Prints "ok". Exit code 77 when pycairo
@@ -69,19 +70,22 @@ def head(ctx, a, b, line_width, spec):
     if style in ("OpenArrow", "StealthArrow"):
         t = 2 * h / width
         k = max(0.0, h - (math.sqrt(t * t + 1) + t / 2) * line_width)
+        # The notches' back edges lie on the triangle's base; a thousandth of a pixel in front of it, so
+        # that cairo never meets the two collinear edges of opposite winding (which leave stray pixels).
+        e = 1e-3
         if k > 0:
             for side in (-1, 1):
                 if style == "OpenArrow":
-                    notch = [at(0, side * lw2), at(k, side * lw2), at(0, side * (lw2 + k / t))]
+                    notch = [at(e, side * lw2), at(k, side * lw2), at(e, side * (lw2 + k / t - e * t))]
                 else:
                     m = half - 0.75 * line_width - k / t
                     # From the body's edge k ahead of the base, curving out and back to the base.
-                    notch = [at(0, side * lw2)]
+                    notch = [at(e, side * lw2)]
                     steps = 400
                     for i in range(steps + 1):
                         th = math.pi / 2 * i / steps
                         c, s = math.cos(th), math.sin(th)
-                        notch.append(at(k * c, side * (lw2 + m * s + (1 - c) * k / t)))
+                        notch.append(at(max(k * c, e), side * (lw2 + m * s + (1 - c) * k / t)))
                 polygon(ctx, notch, positive=False)
     elif style == "Diamond":
         polygon(ctx, [at(0, -lw2), at(h / 2, -half), at(h, 0), at(h / 2, half), at(0, lw2)])
@@ -95,6 +99,8 @@ def head(ctx, a, b, line_width, spec):
         ctx.arc(0, 0, 1, 0, 2 * math.pi)
         ctx.close_path()
         ctx.restore()
+        # The body runs into the ellipse up to its centre, so that nothing is left out where they meet.
+        return at(h / 2, 0)
     return at(0, 0)
 
 

@@ -8,7 +8,7 @@ Input (JSON file named on the command line):
 Prints one line per outline, "outline NAME VALID AREA ASYMMETRY", VALID being 1 or 0 and ASYMMETRY the area
 of the outline's symmetric difference with its mirror image about the axis, divided by its area; then one
 line per pair, "inside INNER OUTER RESULT", RESULT 1 when the inner outline lies within the outer one (to
-1e-6 of a unit). Exit code 77 when Shapely is missing.
+1e-4 of a unit, for single-precision vertices). Exit code 77 when Shapely is missing.
 """
 import json
 import math
@@ -43,7 +43,7 @@ def main():
             asymmetry = outline.symmetric_difference(mirror(outline, job["axis"])).area / outline.area
         print("outline %s %d %.9g %.9g" % (name, 1 if valid else 0, outline.area, asymmetry))
     for inner, outer in job.get("inside", []):
-        result = outlines[inner].within(outlines[outer].buffer(1e-6))
+        result = outlines[inner].within(outlines[outer].buffer(1e-4))
         print("inside %s %s %d" % (inner, outer, 1 if result else 0))
 
 
