@@ -17,6 +17,8 @@
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpExposedMetafile.h"
+#include "engine/shapes/dtpFreehandShape.h"
+#include "engine/shapes/dtpLineShape.h"
 #include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterEMF.h"
@@ -65,6 +67,9 @@ void InitializeUnits()
         RegisterShapeClass<TdtpMemoShape>();
         // Clip-art metafiles.
         RegisterShapeClass<TdtpExposedMetafile>();
+        // Freehand drawings, then lines with arrow heads.
+        RegisterShapeClass<TdtpFreehandShape>();
+        RegisterShapeClass<TdtpLineShape>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
         // In the order of a shape's effect stack: fills, shadow, texture, frame, blur, colour adjustments,

@@ -245,8 +245,14 @@ void TdtpDocument::EndShapeEdit(bool accept)
     FEditedShape = nullptr;
     if (!shape) return;
     if (OnShapeEditClosed) OnShapeEditClosed(this, shape);
-    shape->EndEdit(accept);
+    // Ending an edit may remove the shape (a cancelled or empty drawing): its area is repainted before,
+    // and afterwards only while it is still on the page.
     InvalidateShape(shape);
+    const TdtpShape* parent = shape->Parent();
+    const int index = parent ? parent->IndexOfShape(shape) : -1;
+    shape->EndEdit(accept);
+    if (parent && index >= 0 && index < parent->ShapeCount() && parent->GetShape(index) == shape)
+        InvalidateShape(shape);
 }
 
 void TdtpDocument::BeginDrag(TFloatPoint)

@@ -338,6 +338,7 @@ void TdtpPolygonShape::BuildPolygons()
     FOutlinePolygon.reset();
     BuildContourPolygons(FContours, Transform(), FFillPolygon, FOutlinePolygon, FUseOutline, FIsClosed,
                          FOutlineWidth);
+    FFillPolygon->FillMode = FFillRule;
     FRebuild = false;
 }
 
@@ -347,7 +348,7 @@ void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& inf
     if (FUseFill)
         PolyPolygonFS(bitmap, FFillPolygon->Lines,
                       SetAlpha(Color32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255))),
-                      TPolyFillMode::pfAlternate);
+                      FFillRule);
     const TColor32 outlineColor = Color32(FOutlineColor);
     if (FUseOutline) {
         if (FOutlineWidth != 0) {
@@ -407,5 +408,5 @@ std::optional<TPolyRegion> TdtpPolygonShape::CreateOutlineRegion() const
             screen.push_back({RoundToInt(s.X), RoundToInt(s.Y)});
         }
     }
-    return TPolyRegion(std::move(contours), TPolyFillMode::pfAlternate);
+    return TPolyRegion(std::move(contours), FFillRule);
 }

@@ -114,10 +114,19 @@ public:
     const TPolygon32* OutlinePolygon() const { return FOutlinePolygon.get(); }
 
     // ---- Hit testing --------------------------------------------------------------------------------------
-    // Every contour on screen, vertices rounded to whole pixels, even-odd.
+    // Every contour on screen, vertices rounded to whole pixels, by the fill rule.
     std::optional<TPolyRegion> CreateOutlineRegion() const override;
+    // The rule the fill and the outline region use; even-odd unless a subclass chooses otherwise.
+    TPolyFillMode FillRule() const { return FFillRule; }
+
+protected:
+    void SetFillRule(TPolyFillMode rule) { FFillRule = rule; }
+    // This class's own elements, without those of the classes below it; for subclasses whose elements
+    // come between.
+    void SavePolygonElements(pugi::xml_node node) const;
 
 private:
+    TPolyFillMode FFillRule = TPolyFillMode::pfAlternate;
     std::unique_ptr<TPolygon32> FFillPolygon;
     std::unique_ptr<TPolygon32> FOutlinePolygon;
     bool FIsClosed = true;

@@ -22,6 +22,11 @@ float ReadLength(pugi::xml_node node, std::string_view name, float def)
 void TdtpPolygonShape::SaveToXml(pugi::xml_node node) const
 {
     TdtpEffectShape::SaveToXml(node);
+    SavePolygonElements(node);
+}
+
+void TdtpPolygonShape::SavePolygonElements(pugi::xml_node node) const
+{
     xml::WriteFloat(node, "OutlineWidth", FOutlineWidth, 0);
     xml::WriteInteger(node, "FillAlpha", FFillAlpha, 0);
     xml::WriteColor(node, "FillColor", FFillColor, MakeTColor(0));

@@ -376,6 +376,8 @@ public:
     float DragHeight() const { return FDragHeight; }
     float DragAngle() const { return FDragAngle; }
     int DragHandle() const { return FDragHandle; }
+    // The hit kind of the last tracked drag.
+    int DragKind() const { return FDragKind; }
     void SetDragHandle(int index) { FDragHandle = index; }
     const TAffineMatrix& DragTransform() const { return FDragTransform; }
 
@@ -517,6 +519,7 @@ private:
     float FDocWidth = 0;
     float FDragAngle = 0;
     int FDragHandle = -1;
+    int FDragKind = 0;
     float FDragHeight = 0;
     float FDragLeft = 0;
     float FDragTop = 0;

@@ -283,6 +283,7 @@ void TdtpShape::UpdateHandles()
 void TdtpShape::TrackHandleDrag(TFloatPoint delta, bool toggleSnap, TdtpAffineTransform& transform, int kind)
 {
     if (!FHandlePainter) UpdateHandles();
+    FDragKind = kind;
     TdtpHandlePainter& painter = *FHandlePainter;
     const float w = FDocWidth, h = FDocHeight;
     float tx = 0, ty = 0, sx = 1, sy = 1, angleDelta = 0;
