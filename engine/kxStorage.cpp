@@ -203,6 +203,8 @@ void TkxStorage::SetMemoryCache(int64_t value)
     TLock lock(*this);
     if (value == FMemoryCache) return;
     FMemoryCache = value;
+    // The archive's own file is no cache: it keeps its size, and cutting it would cut bytes its index names.
+    if (Direct()) return;
     SetWorkingSize(DataEnd());
     // With no block in the store the index lies beyond DataEnd and was just cut off.
     UpdateIndex();
@@ -233,6 +235,8 @@ void TkxStorage::Reset()
     FSourceName.clear();
     FSourceId.reset();
     FIndex.clear();
+    FCommitted.clear();
+    FCommittedIndex = {kWorkingIndexOffset, 0};
     FWorking = std::make_unique<TMemoryStream>();
     WriteHeader();
 }
@@ -374,7 +378,9 @@ void TkxStorage::WriteStream(const std::string& name, TStream& source)
     const int found = FindEntry(name);
     if (found >= 0) {
         TEntry& entry = FIndex[static_cast<size_t>(found)];
-        if (!entry.InSource && size <= entry.Size) {
+        // Only a store that dies with the process may be written over in place; the archive's own file
+        // would be left half old and half new by a crash in the middle of the copy.
+        if (!entry.InSource && size <= entry.Size && !Direct()) {
             CopyBlock(source, 0, *FWorking, entry.Offset, size);
             entry.Size = size;
             UpdateIndex();
@@ -382,7 +388,7 @@ void TkxStorage::WriteStream(const std::string& name, TStream& source)
         }
     }
     const int64_t place = FindFreeSpace(size);
-    if (place + size > DataEnd()) SetWorkingSize(place + size);
+    GrowWorkingStore(place + size);
     CopyBlock(source, 0, *FWorking, place, size);
     if (found >= 0) {
         TEntry& entry = FIndex[static_cast<size_t>(found)];
@@ -399,7 +405,8 @@ void TkxStorage::DeleteStream(const std::string& name)
     const int found = FindEntry(name);
     if (found < 0) return;
     FIndex.erase(FIndex.begin() + found);
-    SetWorkingSize(DataEnd());
+    // The file of direct mode is cut only once its index no longer names the deleted block.
+    if (!Direct()) SetWorkingSize(DataEnd());
     UpdateIndex();
 }
 
@@ -444,6 +451,7 @@ void TkxStorage::ReadIndex(TStream& stream, bool inWorkingStore)
     if (indexOffset < kWorkingIndexOffset || indexOffset > fileSize) throw EStorageError(kNotStorage);
 
     TIndexReader reader(stream, indexOffset, fileSize);
+    const int64_t indexStart = reader.Remaining();
     const int32_t count = reader.ReadI32();
     if (count < 0 || count > reader.Remaining() / kEntryFixedSize) throw EStorageError(kNotStorage);
     std::vector<TEntry> entries;
@@ -475,6 +483,11 @@ void TkxStorage::ReadIndex(TStream& stream, bool inWorkingStore)
                 throw EStorageError(kNotStorage);
     }
     FIndex = std::move(entries);
+    FCommitted.clear();
+    if (inWorkingStore)
+        for (const TEntry& entry : FIndex)
+            if (entry.Size > 0) FCommitted.push_back({entry.Offset, entry.Size});
+    FCommittedIndex = {indexOffset, indexStart - reader.Remaining()};
 }
 
 void TkxStorage::WriteHeader()
@@ -515,16 +528,81 @@ int TkxStorage::FirstBlock() const
 // the moves of the index region depend on where they sit.
 int64_t TkxStorage::FindFreeSpace(int64_t size) const
 {
-    std::vector<const TEntry*> blocks;
+    std::vector<TExtent> blocks;
     for (const TEntry& entry : FIndex)
-        if (!entry.InSource && entry.Size > 0) blocks.push_back(&entry);
-    if (blocks.empty()) return IndexSize() + kFirstBlockReserve;
-    std::sort(blocks.begin(), blocks.end(), [](auto* a, auto* b) { return a->Offset < b->Offset; });
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
-        const int64_t end = blocks[i]->Offset + blocks[i]->Size;
-        if (blocks[i + 1]->Offset - end >= size) return end;
+        if (!entry.InSource && entry.Size > 0) blocks.push_back({entry.Offset, entry.Size});
+    if (Direct()) {
+        // The bytes the file still names are taken too, its index included. Since no rewrite stays in place
+        // here, the space in front of the lowest block is offered as well (behind the index and its reserve),
+        // or every rewrite would push the data further back and the file would only grow.
+        blocks.insert(blocks.end(), FCommitted.begin(), FCommitted.end());
+        if (FCommittedIndex.Size > 0) blocks.push_back(FCommittedIndex);
+        blocks.push_back({0, IndexSize() + kFirstBlockReserve});
     }
-    return blocks.back()->Offset + blocks.back()->Size;
+    if (blocks.empty()) return IndexSize() + kFirstBlockReserve;
+    std::sort(blocks.begin(), blocks.end(), [](auto& a, auto& b) { return a.Offset < b.Offset; });
+    // A block the file names and the same block in memory coincide, so the end runs as a maximum.
+    int64_t end = blocks.front().Offset + blocks.front().Size;
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        if (blocks[i].Offset - end >= size) return end;
+        end = std::max(end, blocks[i].Offset + blocks[i].Size);
+    }
+    return end;
+}
+
+bool TkxStorage::Direct() const
+{
+    return !FWorkingIsTemp && !FWorkingName.empty();
+}
+
+int64_t TkxStorage::SpaceEnd() const
+{
+    int64_t end = DataEnd();
+    if (!Direct()) return end;
+    for (const TExtent& block : FCommitted) end = std::max(end, block.Offset + block.Size);
+    return std::max(end, FCommittedIndex.Offset + FCommittedIndex.Size);
+}
+
+void TkxStorage::GrowWorkingStore(int64_t end)
+{
+    if (!Direct()) {
+        if (end > DataEnd()) SetWorkingSize(end);
+        return;
+    }
+    if (end > FWorking->Size()) FWorking->SetSize(end);
+}
+
+void TkxStorage::CommitIndex(const std::vector<uint8_t>& index)
+{
+    auto& file = dynamic_cast<TFileStream&>(*FWorking);
+    const int64_t length = static_cast<int64_t>(index.size());
+    auto pointTo = [&](int64_t offset) {
+        uint8_t pointer[8];
+        StoreLE32(pointer, static_cast<uint32_t>(offset));
+        StoreLE32(pointer + 4, static_cast<uint32_t>(static_cast<uint64_t>(offset) >> 32));
+        // Eight bytes in one write inside the first sector: the switch happens whole or not at all.
+        file.SetPosition(kIndexPointerOffset);
+        file.WriteBuffer(pointer, sizeof pointer);
+        file.Flush();
+    };
+    // The copy lies behind everything, also behind the index region it is about to be copied into.
+    const int64_t copy = std::max(SpaceEnd(), kWorkingIndexOffset + length);
+    file.SetPosition(copy);
+    file.WriteBuffer(index);
+    file.Flush();  // the new blocks and the copy are on disk before anything names them
+    pointTo(copy);
+    // The old index and old blocks are free now.
+    FCommitted.clear();
+    for (const TEntry& entry : FIndex)
+        if (!entry.InSource && entry.Size > 0) FCommitted.push_back({entry.Offset, entry.Size});
+    FCommittedIndex = {copy, length};
+    file.SetPosition(kWorkingIndexOffset);
+    file.WriteBuffer(index);
+    file.Flush();
+    pointTo(kWorkingIndexOffset);
+    FCommittedIndex = {kWorkingIndexOffset, length};
+    // Drops the copy and whatever freed blocks lay at the end.
+    SetWorkingSize(std::max(DataEnd(), kWorkingIndexOffset + length));
 }
 
 // Keeps the region in front of the first block free for the index, so that the working store is always a
@@ -535,22 +613,32 @@ void TkxStorage::UpdateIndex()
     for (int first = FirstBlock(); first >= 0; first = FirstBlock()) {
         TEntry& entry = FIndex[static_cast<size_t>(first)];
         if (entry.Offset <= 0 || entry.Offset >= regionEnd) break;
-        // The new place lies at or behind the block's own end, so every move takes it further.
-        const int64_t place = FindFreeSpace(entry.Size);
-        if (place + entry.Size > DataEnd()) SetWorkingSize(place + entry.Size);
+        // The new place lies at or behind the block's own end, so every move takes it further. In direct mode
+        // a gap in front of it (among blocks the file still names) may be offered instead; the block then
+        // goes behind everything, so that it moves once.
+        int64_t place = FindFreeSpace(entry.Size);
+        if (Direct() && place < regionEnd) place = SpaceEnd();
+        GrowWorkingStore(place + entry.Size);
         MoveBlock(*FWorking, entry.Offset, place, entry.Size);
         entry.Offset = place;
     }
 
     std::vector<uint8_t> bytes;
     TBinaryWriter writer(bytes);
-    writer.WriteI64(kWorkingIndexOffset);
     int32_t count = 0;
     for (const TEntry& entry : FIndex) count += entry.InSource ? 0 : 1;
     writer.WriteI32(count);
     for (const TEntry& entry : FIndex)
         if (!entry.InSource) AppendEntry(writer, entry.Name, entry.Offset, entry.Size);
+    if (Direct()) {
+        CommitIndex(bytes);
+        return;
+    }
+    uint8_t pointer[8];
+    StoreLE32(pointer, static_cast<uint32_t>(kWorkingIndexOffset));
+    StoreLE32(pointer + 4, 0);
     FWorking->SetPosition(kIndexPointerOffset);
+    FWorking->WriteBuffer(pointer, sizeof pointer);
     FWorking->WriteBuffer(bytes);
 }
 
@@ -627,7 +715,7 @@ void TkxStorage::PullSourceBlocks()
     for (TEntry& entry : FIndex) {
         if (!entry.InSource) continue;
         const int64_t place = FindFreeSpace(entry.Size);
-        if (place + entry.Size > DataEnd()) SetWorkingSize(place + entry.Size);
+        GrowWorkingStore(place + entry.Size);
         CopyBlock(*FSource, entry.Offset, *FWorking, place, entry.Size);
         entry.InSource = false;
         entry.Offset = place;

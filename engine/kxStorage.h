@@ -11,6 +11,13 @@
 // The working store shares the 6-byte head; its index pointer holds 14 and its index lists only the streams
 // whose data lies in it, so a working file is itself a readable archive.
 //
+// When the archive's own file is the working store (AutoSave and the document's direct mode), a process that
+// dies at any moment must leave every stream either as it was or as it was written. So no change there ever
+// writes over bytes that the file's index still names: new data goes into free space, a copy of the new index
+// goes behind everything, and only once both are on disk does the index pointer switch to that copy; the
+// index at 14 is then rewritten and the pointer switched back, each step synced before the next. A file left
+// by a crash in between has its pointer on the copy, which readers follow like any index.
+//
 // Every public operation holds the archive's lock for its whole run. The lock is recursive so that a nested
 // call on the same thread (a stream callback reaching back into the archive) is detected and refused instead
 // of dead-locking; another thread simply waits. Whoever also needs the global resource lock takes that one
@@ -82,6 +89,10 @@ private:
         int64_t Offset = 0;
         int64_t Size = 0;
     };
+    struct TExtent {
+        int64_t Offset = 0;
+        int64_t Size = 0;
+    };
     struct TFileId {
         uint64_t Device = 0;
         uint64_t Inode = 0;
@@ -105,6 +116,15 @@ private:
     // The index of the entry with the lowest block in the working store, or -1.
     int FirstBlock() const;
     int64_t FindFreeSpace(int64_t size) const;
+    // True while the archive's own file is the working store, whose changes must survive a crash whole.
+    bool Direct() const;
+    // The end of everything the working store holds or the file still names.
+    int64_t SpaceEnd() const;
+    // Grows the working store so that it reaches end; the file of direct mode is never cut here, since bytes
+    // past the new blocks may still be named by the file's index.
+    void GrowWorkingStore(int64_t end);
+    // Direct mode: makes the file name the index in memory, in steps that leave it old or new at any moment.
+    void CommitIndex(const std::vector<uint8_t>& index);
     void MoveBlock(TStream& stream, int64_t from, int64_t to, int64_t size);
     void SetWorkingSize(int64_t size);
     void PullSourceBlocks();
@@ -124,6 +144,10 @@ private:
     std::string FWorkingName;
     bool FWorkingIsTemp = true;
     std::optional<TFileId> FWorkingId;
+    // What the working file's index names now (direct mode): its blocks and the index itself. Nothing is
+    // written over them until a new index has replaced that one on disk.
+    std::vector<TExtent> FCommitted;
+    TExtent FCommittedIndex;
 
     std::vector<uint8_t> FBuffer;
     std::mt19937 FRandom;

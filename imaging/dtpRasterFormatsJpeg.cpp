@@ -4,6 +4,7 @@
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
 #include <cstdlib>
@@ -207,6 +208,15 @@ void TdtpJpgFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& m
     Height = static_cast<int32_t>(info.image_height);
     if (int64_t{info.output_width} * info.output_height > TBitmap32::kMaxPixels)
         throw ERasterError("JPEG image is too large");
+    // Huffman-coded data spends at least one bit on every 8 x 8 block of a component, so a file far smaller
+    // than its blocks cannot hold its picture; decoding it would still allocate and clear the whole size.
+    // The bound leaves room for a file cut to an eighth of the smallest complete one.
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks =
+            std::max(blocks, int64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks);
+    if (static_cast<int64_t>(bytes.size()) * 64 < blocks)
+        throw ERasterError("JPEG data is too short for its size");
     std::vector<uint8_t> row(size_t{info.output_width} * 4);
     bitmap.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     if (!decoder.Decode(bitmap, row.data())) throw ERasterError(decoder.Message());

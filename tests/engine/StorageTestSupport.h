@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -98,6 +99,32 @@ inline TListing ListFile(const std::string& fileName)
         listing.Entries.push_back(entry);
     }
     return listing;
+}
+
+// Runs a command and returns what it printed; the exit status goes to status.
+inline std::string RunCommand(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    status = ::pclose(pipe);
+    return output;
+}
+
+inline bool HavePython()
+{
+    int status = -1;
+    RunCommand("python3 -c 'import struct' 2>/dev/null", status);
+    return status == 0;
+}
+
+// The separately written reader of archives in tests/peers.
+inline std::string PeerReader()
+{
+    return std::string(SC_PEERS) + "/stor_reader.py";
 }
 
 inline int64_t OffsetOf(const TListing& listing, const std::string& name)

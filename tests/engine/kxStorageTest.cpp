@@ -8,12 +8,14 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
 #include "StorageTestSupport.h"
-#include "tests/TestHome.h"
 #include "engine/kxStorage.h"
+#include "tests/TestHome.h"
 
 using namespace storage_test;
 
@@ -27,31 +29,6 @@ std::string ErrorOf(const std::function<void()>& action)
         return e.Message();
     }
     return {};
-}
-
-// Runs a command and returns what it printed; the exit status goes to status.
-std::string RunCommand(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    status = ::pclose(pipe);
-    return output;
-}
-
-bool HavePython()
-{
-    int status = -1;
-    RunCommand("python3 -c 'import struct' 2>/dev/null", status);
-    return status == 0;
-}
-
-std::string PeerReader()
-{
-    return std::string(SC_PEERS) + "/stor_reader.py";
 }
 
 void WriteFile(const std::string& fileName, const Bytes& bytes)
@@ -289,45 +266,142 @@ TEST(kxStorage, NamesAndLookups)
 
 TEST(kxStorage, WorkingFileReusesSpaceAndKeepsTheIndexRegionFree)
 {
+    // The same edits in a working store spilled to a temporary file, which may be written over in place, and
+    // in the archive's own file (direct mode), where a rewrite never lands on bytes the file still names.
+    struct TStep {
+        const char* Name;
+        size_t Size;  // 0: delete
+        int64_t Spilled, Direct;
+    };
+    const std::vector<TStep> steps = {
+        {"A", 1000, 12 + 512, 12 + 512},  // behind the empty index and its reserve
+        {"B", 1000, 1524, 1524},
+        {"C", 1000, 2524, 2524},
+        {"B", 1000, 1524, 3524},  // same size: in place, or behind the blocks the file names
+        {"B", 0, 0, 0},           // a 1000-byte gap after A
+        {"A", 1500, 3524, 3524},  // its own block still counts: to the end
+        {"C", 800, 2524, 566},    // smaller: in place, or into the freed space in front of the lowest block
+        {"D", 900, 5024, 1366},   // the spilled store's gap is too small
+        {"E", 200, 3324, 2266},   // fills the spilled store's gap after C exactly
+    };
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "spilled");
+        TempDir dir;
+        const std::optional<std::string> oldTmp =
+            ::getenv("TMPDIR") ? std::optional(::getenv("TMPDIR")) : std::nullopt;
+        fs::create_directory(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        std::string file = dir / "work.stor";
+        TkxStorage storage;
+        if (direct) {
+            storage.OpenWorkingFile(file);
+            EXPECT_EQ(storage.FileName(), file);
+        } else {
+            storage.SetMemoryCache(0);
+        }
+
+        // Offsets as the working file's own index states them.
+        auto at = [&](const std::string& name) {
+            if (!direct && fs::exists(dir / "tmp")) {
+                const auto spilled = FilesIn(dir / "tmp");
+                if (!spilled.empty()) file = dir / ("tmp/" + spilled.front());
+            }
+            return OffsetOf(ListFile(file), name);
+        };
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(std::string(step.Name) + " " + std::to_string(step.Size));
+            if (step.Size == 0) {
+                storage.DeleteStream(step.Name);
+                continue;
+            }
+            Put(storage, step.Name, Bytes(step.Size, static_cast<uint8_t>(step.Name[0] + step.Size % 7)));
+            EXPECT_EQ(at(step.Name), direct ? step.Direct : step.Spilled);
+        }
+        EXPECT_EQ(ListFile(file).IndexOffset, 14);
+
+        // Long names grow the index into the first blocks, which move away each time.
+        for (int i = 0; i < 40; ++i) {
+            Put(storage, std::string(60, 'n') + std::to_string(i),
+                Bytes(static_cast<size_t>(i * 37 % 500), 'x'));
+            Put(storage, "empty" + std::to_string(i), {});
+            ExpectWorkingLayout(file);
+        }
+        TkxStorage reader;
+        reader.LoadFromFile(file);
+        EXPECT_EQ(reader.StreamCount(), storage.StreamCount());
+        EXPECT_EQ(Get(reader, "C"), Bytes(800, 'C' + 800 % 7));
+        EXPECT_EQ(Get(reader, "A"), Bytes(1500, 'A' + 1500 % 7));
+        EXPECT_EQ(Get(reader, std::string(60, 'n') + "39"), Bytes(39 * 37 % 500, 'x'));
+        reader.Clear();
+        storage.Clear();
+        if (oldTmp)
+            ::setenv("TMPDIR", oldTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+}
+
+TEST(kxStorage, DirectModeRewritesReuseTheSpaceTheyFree)
+{
+    // Every rewrite in the archive's own file goes to free space; the space it leaves is taken again, so
+    // rewriting streams over and over does not let the file grow without end.
     TempDir dir;
-    const std::string file = dir / "work.stor";
+    const std::string file = dir / "direct.mkw";
     TkxStorage storage;
     storage.OpenWorkingFile(file);
-    EXPECT_EQ(storage.FileName(), file);
-
-    // Offsets as the working file's own index states them.
-    auto at = [&](const std::string& name) { return OffsetOf(ListFile(file), name); };
-    Put(storage, "A", Bytes(1000, 'a'));
-    EXPECT_EQ(at("A"), 12 + 512);  // behind the empty index and its reserve
-    Put(storage, "B", Bytes(1000, 'b'));
-    Put(storage, "C", Bytes(1000, 'c'));
-    EXPECT_EQ(at("B"), 1524);
-    EXPECT_EQ(at("C"), 2524);
-    Put(storage, "B", Bytes(1000, 'B'));  // same size: in place
-    EXPECT_EQ(at("B"), 1524);
-    storage.DeleteStream("B");            // a 1000-byte gap after A
-    Put(storage, "A", Bytes(1500, 'A'));  // its own block still counts: to the end
-    EXPECT_EQ(at("A"), 3524);
-    Put(storage, "C", Bytes(800, 'C'));  // smaller: in place, leaving 200 bytes before A
-    EXPECT_EQ(at("C"), 2524);
-    Put(storage, "D", Bytes(900, 'd'));  // the gap is too small
-    EXPECT_EQ(at("D"), 5024);
-    Put(storage, "E", Bytes(200, 'e'));  // fills the gap after C exactly
-    EXPECT_EQ(at("E"), 3324);
-    EXPECT_EQ(ListFile(file).IndexOffset, 14);
-
-    // Long names grow the index into the first blocks, which move away each time.
-    for (int i = 0; i < 40; ++i) {
-        Put(storage, std::string(60, 'n') + std::to_string(i), Bytes(static_cast<size_t>(i * 37 % 500), 'x'));
-        Put(storage, "empty" + std::to_string(i), {});
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        for (const char* name : {"Index.xml", "Page0001.xml", "Page0002.xml"}) {
+            const size_t size = 1000 + random() % 30000;
+            Put(storage, name, RandomBytes(size, static_cast<unsigned>(round)));
+        }
         ExpectWorkingLayout(file);
     }
+    // 60 rounds of about 50 KB each: without reuse the file would pass 2 MB.
+    EXPECT_LT(static_cast<int64_t>(fs::file_size(file)), 4 * 3 * 31000);
     TkxStorage reader;
     reader.LoadFromFile(file);
-    EXPECT_EQ(reader.StreamCount(), storage.StreamCount());
-    EXPECT_EQ(Get(reader, "C"), Bytes(800, 'C'));
-    EXPECT_EQ(Get(reader, "A"), Bytes(1500, 'A'));
-    EXPECT_EQ(Get(reader, std::string(60, 'n') + "39"), Bytes(39 * 37 % 500, 'x'));
+    EXPECT_EQ(reader.StreamCount(), 3);
+}
+
+TEST(kxStorage, DirectModeOpensAFileLeftBetweenIndexSwitches)
+{
+    // A crash after the index pointer switched to the copy behind the data, before the index at 14 was
+    // rewritten: the pointer names the copy and the bytes at 14 are anything. The file reads as it is, and
+    // the next change writes around the copy and brings the index back to 14.
+    TempDir dir;
+    const std::string file = dir / "left.mkw";
+    {
+        TkxStorage storage;
+        storage.OpenWorkingFile(file);
+        Put(storage, "Index.xml", TextBytes("<Document/>"));
+        Put(storage, "Page0001.xml", RandomBytes(70000, 4));
+    }
+    Bytes bytes = ReadFileBytes(file);
+    const TListing listing = ListFile(file);
+    int64_t indexLength = 4;
+    for (const auto& entry : listing.Entries) indexLength += 20 + static_cast<int64_t>(entry.Name.size());
+    const int64_t copy = static_cast<int64_t>(bytes.size());
+    bytes.insert(bytes.end(), bytes.begin() + 14, bytes.begin() + 14 + indexLength);
+    StoreI64(bytes, 6, copy);
+    std::fill(bytes.begin() + 14, bytes.begin() + 14 + indexLength, 0xEE);
+    WriteFile(file, bytes);
+
+    TkxStorage storage;
+    storage.OpenWorkingFile(file);
+    EXPECT_EQ(Get(storage, "Page0001.xml"), RandomBytes(70000, 4));
+    Put(storage, "Page0002.xml", RandomBytes(5000, 5));
+    const int64_t page2 = OffsetOf(ListFile(file), "Page0002.xml");
+    EXPECT_TRUE(page2 + 5000 <= copy || page2 >= copy + indexLength)
+        << "written over the index the file named";
+    ExpectWorkingLayout(file);
+    Put(storage, "Index.xml", TextBytes("<Document Pages=\"2\"/>"));
+    ExpectWorkingLayout(file);
+    TkxStorage reader;
+    reader.LoadFromFile(file);
+    EXPECT_EQ(Get(reader, "Page0001.xml"), RandomBytes(70000, 4));
+    EXPECT_EQ(Get(reader, "Page0002.xml"), RandomBytes(5000, 5));
+    EXPECT_EQ(Get(reader, "Index.xml"), TextBytes("<Document Pages=\"2\"/>"));
 }
 
 TEST(kxStorage, AutoSaveEditsTheFileInPlace)

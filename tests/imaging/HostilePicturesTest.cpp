@@ -39,6 +39,7 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
     RegisterZpkFormat();
     RegisterPngFormat();
     RegisterGifFormat();
+    RegisterJpgFormat();
     std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(pattern.data());
     ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
@@ -51,6 +52,7 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
         {"tworows.png", 0, 0},
         {"codec.zpk", 0, 0},
         {"runs.bmp", 0, 0},
+        {"frame.jpg", 0, 0},
     };
     for (const auto& c : cases) {
         ResetPeak();

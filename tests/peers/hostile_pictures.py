@@ -7,6 +7,7 @@ screen.gif   35 bytes: a 1 x 1 frame on a 16384 x 16383 screen
 tworows.png  a 16384 x 16384 RGBA header followed by two rows of data
 codec.zpk    a 16384 x 16384 ZPK header whose compression byte names no codec
 runs.bmp     8-bit run-length data for 8388645 x 23 pixels that ends at once
+frame.jpg    a 32805 x 5888 JPEG frame with two bytes of scan data
 """
 import os
 import struct
@@ -47,6 +48,17 @@ def main(folder):
     header = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
     with open(join("runs.bmp"), "wb") as f:
         f.write(header + info + palette + data)
+
+    def marker(code, data):
+        return b"\xff" + bytes([code]) + struct.pack(">H", len(data) + 2) + data
+
+    jpeg = (b"\xff\xd8" + marker(0xDB, b"\x00" + bytes([1] * 64))
+            + marker(0xC0, struct.pack(">BHHB", 8, 5888, 32805, 1) + b"\x01\x11\x00")
+            + marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+            + marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x00")
+            + marker(0xDA, b"\x01\x01\x00\x00\x3f\x00") + b"\x00\x00" + b"\xff\xd9")
+    with open(join("frame.jpg"), "wb") as f:
+        f.write(jpeg)
 
 
 if __name__ == "__main__":
