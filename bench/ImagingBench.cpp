@@ -4,6 +4,7 @@
 // on one and two threads; MergeUnder and BoxDownsample close to the speed of a copy on the same threads.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
@@ -131,16 +132,26 @@ void BM_GaussBlurVsVips(benchmark::State& state)
     const TBitmap32 source = Plane(s);
     TBitmap32 plane(source);
     const double sigma = std::sqrt((double(radius) * radius - 1) / 3);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     using TClock = std::chrono::steady_clock;
+    // CPU time of the whole process as well: on a machine shared with other work the wall clock measures the
+    // neighbours, while the processor time each blur consumes on all its threads does not.
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
     const auto runOurs = [&] {
         std::copy(source.Pixels().begin(), source.Pixels().end(), plane.Bits());
+        const double cpu = cpuSeconds();
         const auto start = TClock::now();
         GaussBlurPlane(plane, static_cast<float>(radius), pool);
         benchmark::DoNotOptimize(plane.Bits());
         ours.push_back(std::chrono::duration<double>(TClock::now() - start).count());
+        oursCpu.push_back(cpuSeconds() - cpu);
     };
     const auto runVips = [&] {
+        const double cpu = cpuSeconds();
         const auto start = TClock::now();
         VipsImage* in = vips_image_new_from_memory(
             source.Bits(), static_cast<size_t>(source.PixelCount()) * 4, s.W, s.H, 1, VIPS_FORMAT_UINT);
@@ -155,6 +166,7 @@ void BM_GaussBlurVsVips(benchmark::State& state)
         g_object_unref(blurred);
         g_object_unref(in);
         theirs.push_back(std::chrono::duration<double>(TClock::now() - start).count());
+        theirsCpu.push_back(cpuSeconds() - cpu);
     };
     bool oursFirst = true;
     for (auto _ : state) {
@@ -172,6 +184,9 @@ void BM_GaussBlurVsVips(benchmark::State& state)
     state.counters["ours_ms"] = oursMs;
     state.counters["vips_ms"] = vipsMs;
     state.counters["speedup"] = vipsMs / oursMs;
+    state.counters["ours_cpu_ms"] = Median(oursCpu) * 1e3;
+    state.counters["vips_cpu_ms"] = Median(theirsCpu) * 1e3;
+    state.counters["cpu_speedup"] = Median(theirsCpu) / Median(oursCpu);
     state.counters["goal"] = radius >= 59 ? 8 : 4;
     state.counters["MP"] = double(s.W) * s.H / 1e6;
 }

@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "imaging/ExactDivider.h"
 #include "imaging/MergeRow.h"
@@ -377,6 +380,52 @@ void ColumnStrip(const TColumnPass& p, const TSmallDivider& divider, int64_t c0)
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same strip eight columns to a register where the processor has 256-bit integer vectors: the same
+// operations lane by lane, so the same bits.
+__attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const TSmallDivider& divider,
+                                                     int64_t c0)
+{
+    constexpr int kRegisters = static_cast<int>(kStripColumns / 8);
+    const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
+    const uint32_t* const src = p.Src;
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m256i sum[kRegisters];
+    for (int u = 0; u < kRegisters; ++u) sum[u] = _mm256_setzero_si256();
+    for (int64_t d = o - s; d < o; ++d) {
+        const uint32_t* row = d < 0 ? src + (d + h) * w + c0 - 1 : src + d * w + c0;
+        for (int u = 0; u < kRegisters; ++u) sum[u] = _mm256_add_epi32(sum[u], Load8(row + 8 * u));
+    }
+    for (int64_t r = 0; r < h; ++r) {
+        const int64_t in = r + o, out = r + o - s;
+        const uint32_t* entering = in < h ? src + in * w + c0 : src + (in - h) * w + c0 + 1;
+        const uint32_t* leaving = out >= 0 ? src + out * w + c0 : src + (out + h) * w + c0 - 1;
+        uint32_t* dst = p.Dst + r * w + c0;
+        for (int u = 0; u < kRegisters; ++u) {
+            sum[u] =
+                _mm256_sub_epi32(_mm256_add_epi32(sum[u], Load8(entering + 8 * u)), Load8(leaving + 8 * u));
+            const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum[u], magic), shift);
+            const __m256i odd =
+                _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum[u], 32), magic), shift);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
+                                _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
+        }
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Columns [c0, c1) of one pass: whole strips between the plane's first and last column, the rest checked.
 template <typename TDivider>
 void ColumnPassRange(const TColumnPass& p, const TDivider& divider, int64_t c0, int64_t c1)
@@ -386,7 +435,12 @@ void ColumnPassRange(const TColumnPass& p, const TDivider& divider, int64_t c0, 
     if constexpr (std::is_same_v<TDivider, TSmallDivider>) {
         for (; c < c1; ++c) {
             if (c >= 1 && c + kStripColumns <= std::min(c1, p.W - 1)) {
-                ColumnStrip(p, divider, c);
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2())
+                    ColumnStripAvx2(p, divider, c);
+                else
+#endif
+                    ColumnStrip(p, divider, c);
                 c += kStripColumns - 1;
             } else {
                 ColumnPassChecked(p, divider, c);
