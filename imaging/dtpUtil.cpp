@@ -93,6 +93,64 @@ struct TSmallDivider {
 
 constexpr uint64_t kSmallNumerators = uint64_t{1} << 31;
 
+#if defined(__SSE2__)
+inline void TransposeLanes(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+    const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(t0, t1);
+    b = _mm_unpackhi_epi64(t0, t1);
+    c = _mm_unpacklo_epi64(t2, t3);
+    d = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i DivideLanes(__m128i n, __m128i magic, __m128i shift)
+{
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, magic), shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), magic), shift);
+    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+}
+
+inline __m128i LoadLanes(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// 4 x length steps of a check-free stretch as four segments of `length` steps (a multiple of 4), one to a
+// lane, each seeded with its own window sum (31-bit sums, which wrap harmlessly in between). Four words of
+// each segment are turned into four steps of all segments and back. Returns the sum after the last step.
+uint32_t SegmentSteps(const uint32_t* entering, const uint32_t* leaving, uint32_t* out, int64_t length,
+                      const uint32_t (&seeds)[4], const TSmallDivider& divider)
+{
+    const __m128i magic = _mm_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds));
+    const int64_t l1 = length, l2 = 2 * length, l3 = 3 * length;
+    for (int64_t i = 0; i < length; i += 4) {
+        __m128i e0 = LoadLanes(entering + i), e1 = LoadLanes(entering + l1 + i);
+        __m128i e2 = LoadLanes(entering + l2 + i), e3 = LoadLanes(entering + l3 + i);
+        __m128i v0 = LoadLanes(leaving + i), v1 = LoadLanes(leaving + l1 + i);
+        __m128i v2 = LoadLanes(leaving + l2 + i), v3 = LoadLanes(leaving + l3 + i);
+        TransposeLanes(e0, e1, e2, e3);
+        TransposeLanes(v0, v1, v2, v3);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e0), v0);
+        __m128i q0 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e1), v1);
+        __m128i q1 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e2), v2);
+        __m128i q2 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e3), v3);
+        __m128i q3 = DivideLanes(sum, magic, shift);
+        TransposeLanes(q0, q1, q2, q3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), q0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l1 + i), q1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l2 + i), q2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l3 + i), q3);
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(sum, 3)));
+}
+#endif
+
 template <typename TDivider>
 void PassRange(const TPassGeometry& g, const TDivider& divider, int64_t begin, int64_t end)
 {
@@ -116,7 +174,20 @@ void PassRange(const TPassGeometry& g, const TDivider& divider, int64_t begin, i
         const uint32_t* leaving = src + (k + o - s - lo);
         uint32_t* out = dst + (k - g.DstLo);
         const int64_t count = innerTo - k;
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // With 31-bit sums the stretch runs as four segments side by side, each seeded on its own.
+        if constexpr (std::is_same_v<TDivider, TSmallDivider>) {
+            const int64_t length = count / 16 * 4;
+            if (length > 0) {
+                uint32_t seeds[4] = {static_cast<uint32_t>(sum)};
+                for (int j = 1; j < 4; ++j) seeds[j] = static_cast<uint32_t>(SeedSum(g, k + j * length));
+                sum = SegmentSteps(entering, leaving, out, length, seeds, divider);
+                i = 4 * length;
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             sum += entering[i];
             sum -= leaving[i];
             out[i] = static_cast<uint32_t>(divider.Divide(sum));
@@ -341,13 +412,6 @@ void ColumnPassChecked(const TColumnPass& p, const TDivider& divider, int64_t c)
 // kStripLanes adjacent columns that have neighbours on both sides, four to a register, with 31-bit sums.
 constexpr int kStripRegisters = 4;
 constexpr int64_t kStripColumns = 4 * kStripRegisters;
-
-inline __m128i DivideLanes(__m128i n, __m128i magic, __m128i shift)
-{
-    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, magic), shift);
-    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), magic), shift);
-    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-}
 
 inline __m128i Load(const uint32_t* p)
 {
