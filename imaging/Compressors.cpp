@@ -216,6 +216,7 @@ size_t RleDecodeInto(std::span<const uint8_t> src, uint8_t* out, size_t capacity
         if (c >= 0) {
             const size_t count = static_cast<size_t>(c);
             if (count > size - i || count > capacity - written) Corrupted();
+            if (count == 0) continue;  // an empty literal; out may be no buffer at all
             // Short literals, the common case in noisy pictures, as one fixed-size copy where both sides
             // have room for it.
             if (count <= 16 && size - i >= 16 && capacity - written >= 16)
