@@ -1,5 +1,5 @@
-// Opening a project up to its first page shown: a 25-page file should cost little more than a 1-page one,
-// because pages other than the first stay stubs and only their thumbnails are read.
+// Opening a project up to its first page shown: a 25-page file should cost at most 1.2 times a 1-page one,
+// because pages other than the first stay stubs and their thumbnails are read only when first shown.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

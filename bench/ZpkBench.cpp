@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -157,10 +159,53 @@ void BM_PngDecode(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(file.size());
 }
 
+// The two decoders alternately on the same picture, each timed on its own (CPU time of this thread), so that
+// both see the same machine; the counters give the medians and ratio = zpk / png, the goal being at most 1.5
+// for the photograph.
+void BM_ZpkVsPngDecode(benchmark::State& state)
+{
+    const TBitmap32& picture = Picture(static_cast<int>(state.range(0)));
+    const std::vector<uint8_t> zpk = ZpkEncode(picture);
+    const std::vector<uint8_t> png = PngEncode(picture);
+    std::vector<double> zpkTimes, pngTimes;
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    for (auto _ : state) {
+        double start = threadSeconds();
+        {
+            TMemoryStream stream(zpk);
+            TZpkImage image;
+            TBitmap32 bitmap;
+            TPoint noLimit{0, 0};
+            image.LoadFromStream(stream, bitmap, noLimit, 0);
+            benchmark::DoNotOptimize(bitmap.Bits());
+        }
+        zpkTimes.push_back(threadSeconds() - start);
+        start = threadSeconds();
+        {
+            TBitmap32 bitmap;
+            PngDecode(png, bitmap);
+            benchmark::DoNotOptimize(bitmap.Bits());
+        }
+        pngTimes.push_back(threadSeconds() - start);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["zpk_ms"] = median(zpkTimes) * 1e3;
+    state.counters["png_ms"] = median(pngTimes) * 1e3;
+    state.counters["ratio"] = median(zpkTimes) / median(pngTimes);
+}
+
 // Argument 0 is the logo, 1 the photograph.
 BENCHMARK(BM_ZpkEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZpkDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZpkVsPngDecode)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

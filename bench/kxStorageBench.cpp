@@ -1,9 +1,13 @@
 // Saving and loading a project-sized archive (200 streams, 200 MB) beside a plain copy of the same bytes,
-// each reported as bytes per second.
+// each reported as bytes per second. The save writes a temporary file, syncs it, renames it over the target
+// and syncs the folder; the copy does the same, so the two differ only in what they write.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -75,13 +79,34 @@ void BM_ArchiveLoadAndReadAll(benchmark::State& state)
 }
 BENCHMARK(BM_ArchiveLoadAndReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The copy with the save's durability, in plain POSIX calls: into a temporary file beside the target,
+// fsync, rename over the target, fsync the folder.
 void BM_PlainFileCopy(benchmark::State& state)
 {
     std::vector<uint8_t> buffer(1 << 20);
+    const std::string target = Files().Target();
+    const std::string temporary = target + ".copy.tmp";
+    const std::string folder = fs::path(target).parent_path().string();
     for (auto _ : state) {
-        TFileStream from(Files().Source(), fmOpenRead);
-        TFileStream to(Files().Target(), fmCreate);
-        for (size_t n; (n = from.Read(buffer.data(), buffer.size())) > 0;) to.WriteBuffer(buffer.data(), n);
+        const int from = ::open(Files().Source().c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (from < 0 || to < 0) {
+            state.SkipWithError("cannot open the copy's files");
+            break;
+        }
+        for (ssize_t n; (n = ::read(from, buffer.data(), buffer.size())) > 0;)
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t written = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
+                if (written <= 0) break;
+                done += written;
+            }
+        ::fsync(to);
+        ::close(to);
+        ::close(from);
+        std::rename(temporary.c_str(), target.c_str());
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dir);
+        ::close(dir);
     }
     state.SetBytesProcessed(state.iterations() * kTotal);
 }

@@ -266,6 +266,8 @@ std::unique_ptr<TdtpPage> TdtpDocument::ExtractPage(int index)
     TdtpPage* page = GetPage(index);
     if (!page) return nullptr;
     page->EnsureLoaded();
+    // The page leaves with its thumbnail: its stream goes with the others.
+    page->ReadStoredThumbnail();
     RemovePageStreams(index);
     ForgetPage(page);
     std::unique_ptr<TdtpPage> extracted = std::move(FPages[static_cast<size_t>(index)]);

@@ -222,6 +222,8 @@ public:
     bool ReadArchiveStream(const std::string& name, std::vector<uint8_t>& bytes) const;
     void WriteArchiveStream(const std::string& name, const std::vector<uint8_t>& bytes);
     void DeleteArchiveStream(const std::string& name);
+    // The thumbnail stored for page `number` (from 1), or none when it is missing or does not decode.
+    std::unique_ptr<TBitmap32> ReadStoredThumbnail(int number) const;
     virtual void Repaint();
     virtual void InvalidateShape(TdtpShape* shape);
     virtual void UpdateViewArea();
@@ -506,7 +508,6 @@ private:
     void StopViewTimers();
     void ZoomToPageOnce();
     void SaveStoredThumbnail(TdtpPage& page, int number);
-    void LoadStoredThumbnail(TdtpPage& page, int number);
     void CheckNotWorking() const;
     void MarkGrouped(TdtpCommand& command);
     void TrimUndoList();

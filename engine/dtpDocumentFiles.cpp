@@ -258,7 +258,9 @@ void TdtpDocument::LoadFromArchive()
             // Until it is read, a stub shows the size a default page has.
             page->SetDocWidth(FDefaultPageWidth);
             page->SetDocHeight(FDefaultPageHeight);
-            if (FStoreThumbnails) LoadStoredThumbnail(*page, number);
+            // Read when the page list first shows it: decoding every page's picture here would make opening
+            // a long project cost in proportion to its length.
+            if (FStoreThumbnails) page->SetStoredThumbnailPending();
             AddPage(std::move(page));
         }
 
@@ -269,18 +271,21 @@ void TdtpDocument::LoadFromArchive()
     Repaint();
 }
 
-void TdtpDocument::LoadStoredThumbnail(TdtpPage& page, int number)
+std::unique_ptr<TBitmap32> TdtpDocument::ReadStoredThumbnail(int number) const
 {
+    TResourcesLock resources;
+    std::lock_guard lock(resources);
     const std::string name = ThumbStreamName(number);
-    if (!FArchive->StreamExists(name)) return;
+    if (!FArchive || !FArchive->StreamExists(name)) return nullptr;
     try {
         const std::vector<uint8_t> bytes = StreamBytes(*FArchive, name);
-        if (bytes.empty()) return;
-        TBitmap32 thumbnail;
-        DecodeBmp(bytes, thumbnail);
-        page.SetThumbnail(&thumbnail);
-    } catch (const Exception&) {
+        if (bytes.empty()) return nullptr;
+        auto thumbnail = std::make_unique<TBitmap32>();
+        DecodeBmp(bytes, *thumbnail);
+        return thumbnail;
+    } catch (const std::exception&) {
         // An unreadable thumbnail is rebuilt from the page when the page list needs it.
+        return nullptr;
     }
 }
 

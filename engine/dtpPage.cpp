@@ -210,8 +210,27 @@ void TdtpPage::SetDocBoundsAngle(float left, float top, float width, float heigh
     if (document && document->CurrentPage() == this && !document->IsPrinting()) document->UpdateViewArea();
 }
 
+const TBitmap32* TdtpPage::Thumbnail() const
+{
+    ReadStoredThumbnail();
+    return FThumbnail.get();
+}
+
+void TdtpPage::ReadStoredThumbnail() const
+{
+    if (!FStoredThumbnailPending) return;
+    FStoredThumbnailPending = false;
+    const TdtpDocument* document = Document();
+    const int index = GetPageIndex();
+    if (!document || index < 0) return;
+    // A thumbnail that is missing or does not decode is drawn again from the page when it is needed.
+    if (std::unique_ptr<TBitmap32> stored = document->ReadStoredThumbnail(index + 1))
+        if (!FThumbnail) FThumbnail = std::move(stored);
+}
+
 void TdtpPage::SetThumbnail(const TBitmap32* bitmap)
 {
+    FStoredThumbnailPending = false;
     FThumbnail.reset();
     if (bitmap) {
         FThumbnail = std::make_unique<TBitmap32>();

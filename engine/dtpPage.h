@@ -96,11 +96,17 @@ public:
     void SetGridSize(float value);
     void SetPageColor(TColor value);
 
-    // The thumbnail as last built or read from the file.
+    // The thumbnail as last built or read from the file. A page opened from a file reads its stored thumbnail
+    // from the archive the first time it is asked for, so that opening a long project decodes only what is
+    // shown.
     bool ThumbnailDirty() const { return FThumbnailDirty; }
-    const TBitmap32* Thumbnail() const { return FThumbnail.get(); }
+    const TBitmap32* Thumbnail() const;
     void SetThumbnail(const TBitmap32* bitmap);
     void UpdateThumbnail();
+    // The archive holds a thumbnail for this page under its page number, not read yet.
+    void SetStoredThumbnailPending() { FStoredThumbnailPending = true; }
+    // Reads the stored thumbnail now, while the archive's numbering still matches the page's place.
+    void ReadStoredThumbnail() const;
 
 private:
     bool UsesDocumentDefaults();
@@ -118,6 +124,9 @@ private:
     float FMarginRight = 10.0f;
     TColor FPageColor = MakeTColor(0xFFFFFF);
     bool FThumbnailDirty = false;
-    std::unique_ptr<TBitmap32> FThumbnail;
+    // Filled on first use from the archive while FStoredThumbnailPending holds; the page's look does not
+    // change by it.
+    mutable std::unique_ptr<TBitmap32> FThumbnail;
+    mutable bool FStoredThumbnailPending = false;
     bool FIsDefaultPage = true;
 };

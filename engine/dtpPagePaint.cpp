@@ -417,6 +417,7 @@ void TdtpPage::DrawToBitmap(TBitmap32& target, const TRect& rect, double maxDpm,
 
 const TBitmap32* TdtpPage::GetThumbnail()
 {
+    ReadStoredThumbnail();
     if (FThumbnail && !FThumbnailDirty) return FThumbnail.get();
     TdtpDocument* document = Document();
     if (!document) return FThumbnail.get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
@@ -78,6 +79,207 @@ void WriteRuns(size_t k, uint8_t value, size_t& s, uint8_t*& out)
         s += m;
         k -= m;
     }
+}
+
+// ---- decoding ----
+
+// Where the streams of a frequency-coded block lie, checked against the block's size: every code the 2-bit
+// area asks for lies inside the data, so the decoding loop itself needs no checks.
+struct TFrequencyLayout {
+    size_t N = 0;
+    const uint8_t* Table = nullptr;
+    size_t Last = 0;
+    const uint8_t* Classes = nullptr;
+    size_t Offset1 = 0;  // the 1-bit codes
+    size_t Offset4 = 0;  // the 4-bit codes
+    size_t Offset8 = 0;  // the 8-bit codes
+};
+
+// How many symbols of each class one byte of the 2-bit area holds: class c counted in bits 21 (c - 1) up.
+constexpr std::array<uint64_t, 256> kClassCounts = [] {
+    std::array<uint64_t, 256> counts{};
+    for (int b = 0; b < 256; ++b)
+        for (int j = 0; j < 4; ++j) {
+            const int c = (b >> (2 * j)) & 3;
+            if (c) counts[static_cast<size_t>(b)] += uint64_t{1} << (21 * (c - 1));
+        }
+    return counts;
+}();
+
+TFrequencyLayout ReadFrequencyLayout(std::span<const uint8_t> src, size_t maxCount)
+{
+    const size_t size = src.size();
+    if (size < kFrequencyHeadSize) Corrupted();
+    const uint8_t* const in = src.data();
+    TFrequencyLayout l;
+    l.N = LoadLE32(in);
+    l.Offset1 = LoadLE32(in + 4);
+    l.Offset4 = LoadLE32(in + 8);
+    l.Last = in[12];
+    if (l.N > maxCount) Corrupted();
+    const size_t classPos = kFrequencyHeadSize + l.Last + 1;
+    const size_t classBytes = l.N / 4 + 1;
+    if (classPos > size || classBytes > size - classPos) Corrupted();
+    l.Table = in + kFrequencyHeadSize;
+    l.Classes = in + classPos;
+    l.Offset8 = classPos + classBytes;
+
+    // Whole bytes of the area in blocks whose counts cannot overflow a 21-bit field, then the last symbols.
+    std::array<size_t, 4> count{};
+    const size_t whole = l.N / 4;
+    constexpr size_t kBlock = size_t{1} << 18;
+    constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+    for (size_t from = 0; from < whole; from += kBlock) {
+        uint64_t packed = 0;
+        const size_t to = std::min(whole, from + kBlock);
+        for (size_t i = from; i < to; ++i) packed += kClassCounts[l.Classes[i]];
+        for (int c = 1; c <= 3; ++c) count[static_cast<size_t>(c)] += (packed >> (21 * (c - 1))) & kField;
+    }
+    for (size_t i = whole * 4; i < l.N; ++i) ++count[(l.Classes[i >> 2] >> ((i & 3) * 2)) & 3];
+
+    const auto codesFit = [&](size_t offset, size_t lastByte) {
+        return offset < size && lastByte < size - offset;
+    };
+    if (count[1] && !codesFit(l.Offset1, (count[1] - 1) >> 3)) Corrupted();
+    if (count[2] && !codesFit(l.Offset4, (count[2] - 1) >> 1)) Corrupted();
+    if (count[3] && !codesFit(l.Offset8, count[3] - 1)) Corrupted();
+    return l;
+}
+
+// Every symbol of a checked block, without a branch on its class: the next code of each class is read
+// (positions held inside the data, as the last code of a class is followed by no other) and the class picks
+// one. A place beyond the table is found once at the end. With Delta, each byte adds the one before it.
+template <bool Delta>
+void DecodeFrequencySymbols(std::span<const uint8_t> src, const TFrequencyLayout& l, uint8_t* out)
+{
+    const uint8_t* const in = src.data();
+    const size_t lastByte = src.size() - 1;
+    // Places 0 .. 274 to byte values; a place beyond the table reads 0x100.
+    std::array<uint16_t, kClass3First + 256> valueOf;
+    for (size_t place = 0; place < valueOf.size(); ++place)
+        valueOf[place] = place <= l.Last ? l.Table[place] : 0x100;
+    size_t k1 = 0, k2 = 0, at8 = l.Offset8;
+    const size_t offset1 = l.Offset1, offset4 = l.Offset4;
+    unsigned bad = 0;
+    unsigned running = 0;
+    // All state lives in locals and the output is stored a word at a time, so that no byte store can be
+    // taken to alter the state and force it back to memory.
+    const auto symbol = [&](unsigned c) -> unsigned {
+        const unsigned bit = (in[std::min(offset1 + (k1 >> 3), lastByte)] >> (k1 & 7)) & 1;
+        const unsigned nibble = (in[std::min(offset4 + (k2 >> 1), lastByte)] >> ((k2 & 1) * 4)) & 15;
+        const unsigned byte = in[std::min(at8, lastByte)];
+        unsigned place = c == 1 ? kClass1First + bit : 0;
+        place = c == 2 ? kClass2First + nibble : place;
+        place = c == 3 ? kClass3First + byte : place;
+        const unsigned value = valueOf[place];
+        k1 += c == 1;
+        k2 += c == 2;
+        at8 += c == 3;
+        bad |= value;
+        if constexpr (Delta) {
+            running += value;
+            return running & 0xFF;
+        } else {
+            return value & 0xFF;
+        }
+    };
+    const size_t whole = l.N / 4;
+    for (size_t i = 0; i < whole; ++i) {
+        const unsigned classes = l.Classes[i];
+        uint32_t word = symbol(classes & 3);
+        word |= symbol((classes >> 2) & 3) << 8;
+        word |= symbol((classes >> 4) & 3) << 16;
+        word |= symbol(classes >> 6) << 24;
+        const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                  static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+        std::memcpy(out + 4 * i, bytes, 4);
+    }
+    for (size_t i = whole * 4; i < l.N; ++i)
+        out[i] = static_cast<uint8_t>(symbol((l.Classes[i >> 2] >> ((i & 3) * 2)) & 3));
+    if (bad & 0x100) Corrupted();
+}
+
+// The most bytes n bytes of run-length code give: 128 for every two.
+uint64_t RleDecodedBound(size_t n)
+{
+    return uint64_t{n} / 2 * 128 + 128;
+}
+
+// Decodes into out, which holds capacity bytes; returns the bytes written. More than capacity is corruption.
+size_t RleDecodeInto(std::span<const uint8_t> src, uint8_t* out, size_t capacity)
+{
+    const uint8_t* const in = src.data();
+    const size_t size = src.size();
+    size_t i = 0, written = 0;
+    while (i < size) {
+        const int c = static_cast<int8_t>(in[i++]);
+        if (c >= 0) {
+            const size_t count = static_cast<size_t>(c);
+            if (count > size - i || count > capacity - written) Corrupted();
+            if (count == 0) continue;  // an empty literal; out may be no buffer at all
+            // Short literals, the common case in noisy pictures, as one fixed-size copy where both sides
+            // have room for it.
+            if (count <= 16 && size - i >= 16 && capacity - written >= 16)
+                std::memcpy(out + written, in + i, 16);
+            else
+                std::memcpy(out + written, in + i, count);
+            i += count;
+            written += count;
+        } else {
+            // -128 is never written: the longest run is 127 control steps below zero.
+            if (c == -128 || i >= size) Corrupted();
+            const size_t count = static_cast<size_t>(1 - c);
+            if (count > capacity - written) Corrupted();
+            if (count <= 16 && capacity - written >= 16)
+                std::memset(out + written, in[i++], 16);
+            else
+                std::memset(out + written, in[i++], count);
+            written += count;
+        }
+    }
+    return written;
+}
+
+// A buffer that is not cleared when it grows, kept by one thread between calls.
+class TStageBuffer {
+public:
+    uint8_t* Get(size_t size)
+    {
+        if (size > FSize) {
+            FData.reset();
+            FData = std::make_unique_for_overwrite<uint8_t[]>(size);
+            FSize = size;
+        }
+        return FData.get();
+    }
+    void ReleaseAbove(size_t keep)
+    {
+        if (FSize > keep) {
+            FData.reset();
+            FSize = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    size_t FSize = 0;
+};
+
+struct TStageBuffers {
+    TStageBuffer Runs, Deltas;
+    // What a thread keeps after a picture: enough for a print page, not the buffers of a huge export.
+    static constexpr size_t kKeptBytes = size_t{32} << 20;
+    void Release()
+    {
+        Runs.ReleaseAbove(kKeptBytes);
+        Deltas.ReleaseAbove(kKeptBytes);
+    }
+};
+
+TStageBuffers& StageBuffers()
+{
+    thread_local TStageBuffers buffers;
+    return buffers;
 }
 
 }  // namespace
@@ -204,54 +406,9 @@ size_t FrequencyEncode(std::span<const uint8_t> src, std::span<uint8_t> dst)
 
 void FrequencyDecode(std::span<const uint8_t> src, std::vector<uint8_t>& dst, size_t maxCount)
 {
-    const size_t size = src.size();
-    if (size < kFrequencyHeadSize) Corrupted();
-    const uint8_t* const in = src.data();
-    const size_t n = LoadLE32(in);
-    const size_t offset1 = LoadLE32(in + 4);
-    const size_t offset4 = LoadLE32(in + 8);
-    const size_t last = in[12];
-    if (n > maxCount) Corrupted();
-
-    const size_t tablePos = kFrequencyHeadSize;
-    const size_t classPos = tablePos + last + 1;
-    const size_t classBytes = n / 4 + 1;
-    if (classPos > size || classBytes > size - classPos) Corrupted();
-    const uint8_t* const table = in + tablePos;
-    const uint8_t* const classes = in + classPos;
-    size_t pos8 = classPos + classBytes;
-    size_t k2 = 0;
-    size_t k1 = 0;
-
-    dst.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const int c = (classes[i >> 2] >> ((i & 3) * 2)) & 3;
-        size_t place = 0;
-        switch (c) {
-            case 1: {
-                const size_t at = offset1 + (k1 >> 3);
-                if (offset1 >= size || at >= size) Corrupted();
-                place = kClass1First + ((in[at] >> (k1 & 7)) & 1);
-                ++k1;
-                break;
-            }
-            case 2: {
-                const size_t at = offset4 + (k2 >> 1);
-                if (offset4 >= size || at >= size) Corrupted();
-                place = kClass2First + ((in[at] >> ((k2 & 1) * 4)) & 15);
-                ++k2;
-                break;
-            }
-            case 3:
-                if (pos8 >= size) Corrupted();
-                place = kClass3First + in[pos8++];
-                break;
-            default:
-                break;
-        }
-        if (place > last) Corrupted();
-        dst[i] = table[place];
-    }
+    const TFrequencyLayout layout = ReadFrequencyLayout(src, maxCount);
+    dst.resize(layout.N);
+    DecodeFrequencySymbols<false>(src, layout, dst.data());
 }
 
 size_t DeltaFrequencyEncode(std::span<uint8_t> src, std::span<uint8_t> dst)
@@ -262,8 +419,9 @@ size_t DeltaFrequencyEncode(std::span<uint8_t> src, std::span<uint8_t> dst)
 
 void DeltaFrequencyDecode(std::span<const uint8_t> src, std::vector<uint8_t>& dst, size_t maxCount)
 {
-    FrequencyDecode(src, dst, maxCount);
-    DeltaDecode(dst.data(), dst.size(), dst.data());
+    const TFrequencyLayout layout = ReadFrequencyLayout(src, maxCount);
+    dst.resize(layout.N);
+    DecodeFrequencySymbols<true>(src, layout, dst.data());
 }
 
 size_t RleEncode(std::span<const uint8_t> src, std::span<uint8_t> dst)
@@ -302,26 +460,9 @@ size_t RleEncode(std::span<const uint8_t> src, std::span<uint8_t> dst)
 
 void RleDecode(std::span<const uint8_t> src, std::vector<uint8_t>& dst, size_t maxCount)
 {
-    dst.clear();
-    dst.reserve(std::min<uint64_t>(maxCount, MaxDecompressedSize(src.size())));
-    size_t i = 0;
-    const size_t size = src.size();
-    while (i < size) {
-        const int c = static_cast<int8_t>(src[i++]);
-        if (c >= 0) {
-            const size_t count = static_cast<size_t>(c);
-            if (count > size - i || count > maxCount - dst.size()) Corrupted();
-            dst.insert(dst.end(), src.begin() + static_cast<std::ptrdiff_t>(i),
-                       src.begin() + static_cast<std::ptrdiff_t>(i + count));
-            i += count;
-        } else {
-            // -128 is never written: the longest run is 127 control steps below zero.
-            if (c == -128 || i >= size) Corrupted();
-            const size_t count = static_cast<size_t>(1 - c);
-            if (count > maxCount - dst.size()) Corrupted();
-            dst.insert(dst.end(), count, src[i++]);
-        }
-    }
+    // Sized to what the data can give at most (each two bytes give at most 128), then cut to what it gave.
+    dst.resize(static_cast<size_t>(std::min<uint64_t>(maxCount, RleDecodedBound(src.size()))));
+    dst.resize(RleDecodeInto(src, dst.data(), dst.size()));
 }
 
 int SplitPlanes(const uint8_t* src, uint8_t* dst, size_t n, int channels)
@@ -381,17 +522,35 @@ uint64_t MaxDecompressedSize(uint64_t compressedSize)
     return compressedSize * kGrowth;
 }
 
+void DecompressBytesInto(std::span<const uint8_t> compressed, std::span<uint8_t> out)
+{
+    const size_t expectedSize = out.size();
+    if (expectedSize > MaxDecompressedSize(compressed.size())) Corrupted();
+    const size_t deltaBound = FrequencyEncodedBound(expectedSize);
+    const TFrequencyLayout runsLayout = ReadFrequencyLayout(compressed, RleEncodedBound(deltaBound));
+    const size_t deltaCapacity =
+        static_cast<size_t>(std::min<uint64_t>(deltaBound, RleDecodedBound(runsLayout.N)));
+    // The stages write every byte they hand on, so their buffers are never cleared; the thread keeps them
+    // between pictures of moderate size, so that a run of pictures does not fault fresh pages in each time.
+    TStageBuffers& buffers = StageBuffers();
+    const struct TRelease {
+        TStageBuffers& Buffers;
+        ~TRelease() { Buffers.Release(); }
+    } release{buffers};
+    uint8_t* const runs = buffers.Runs.Get(runsLayout.N);
+    uint8_t* const deltas = buffers.Deltas.Get(deltaCapacity);
+    DecodeFrequencySymbols<false>(compressed, runsLayout, runs);
+    const size_t deltaCount = RleDecodeInto({runs, runsLayout.N}, deltas, deltaCapacity);
+    const std::span<const uint8_t> deltaBytes(deltas, deltaCount);
+    const TFrequencyLayout layout = ReadFrequencyLayout(deltaBytes, expectedSize);
+    if (layout.N != expectedSize) Corrupted();
+    DecodeFrequencySymbols<true>(deltaBytes, layout, out.data());
+}
+
 std::vector<uint8_t> DecompressBytes(std::span<const uint8_t> compressed, size_t expectedSize)
 {
     if (expectedSize > MaxDecompressedSize(compressed.size())) Corrupted();
-    const size_t deltaBound = FrequencyEncodedBound(expectedSize);
-    std::vector<uint8_t> runs;
-    FrequencyDecode(compressed, runs, RleEncodedBound(deltaBound));
-    std::vector<uint8_t> deltas;
-    RleDecode(runs, deltas, deltaBound);
-    runs = {};
-    std::vector<uint8_t> result;
-    DeltaFrequencyDecode(deltas, result, expectedSize);
-    if (result.size() != expectedSize) Corrupted();
+    std::vector<uint8_t> result(expectedSize);
+    DecompressBytesInto(compressed, result);
     return result;
 }

@@ -60,6 +60,8 @@ int MergePlanes(const uint8_t* src, uint8_t* dst, size_t n, int channels);
 std::vector<uint8_t> CompressBytes(std::vector<uint8_t> src);
 // The reverse; the result must be exactly expectedSize bytes, else the data is corrupted.
 std::vector<uint8_t> DecompressBytes(std::span<const uint8_t> compressed, size_t expectedSize);
+// The same into out, whose size is the expected size; every byte of out is written unless it raises.
+void DecompressBytesInto(std::span<const uint8_t> compressed, std::span<uint8_t> out);
 // The most bytes that compressedSize bytes can decode to (each stage grows data by a bounded factor); a
 // stated size above it is corruption, found before anything that large is allocated.
 uint64_t MaxDecompressedSize(uint64_t compressedSize);

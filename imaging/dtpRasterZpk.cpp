@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 
 #include "imaging/Compressors.h"
 #include "platform/BinaryIO.h"
@@ -200,27 +202,30 @@ void TZpkImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSi
     }
 
     std::vector<uint8_t> buffer;
-    ReadFrame(stream, buffer);
-    if (buffer.empty()) return;
+    std::unique_ptr<uint8_t[]> decoded;
+    const std::span<const uint8_t> planes = ReadFrame(stream, buffer, decoded);
+    if (planes.empty()) return;
 
     const float scale = static_cast<float>(
         std::min(static_cast<double>(maxSize.X) / Width, static_cast<double>(maxSize.Y) / Height));
     try {
         if (scale > 0 && scale < 1) {
             TBitmap32 full;
-            PlanesToBitmap(buffer, full);
+            PlanesToBitmap(planes, full);
             buffer = {};
+            decoded.reset();
             bitmap.SetSize(ReducedSide(Width, scale), ReducedSide(Height, scale));
             BoxShrink(full, bitmap);
         } else {
-            PlanesToBitmap(buffer, bitmap);
+            PlanesToBitmap(planes, bitmap);
         }
     } catch (const Exception&) {
         Corrupted();
     }
 }
 
-void TZpkImage::ReadFrame(TStream& stream, std::vector<uint8_t>& buffer)
+std::span<const uint8_t> TZpkImage::ReadFrame(TStream& stream, std::vector<uint8_t>& buffer,
+                                              std::unique_ptr<uint8_t[]>& decoded)
 {
     const uint64_t frameSize = FHeader.FrameSize();
     switch (FHeader.Compression) {
@@ -228,28 +233,32 @@ void TZpkImage::ReadFrame(TStream& stream, std::vector<uint8_t>& buffer)
             if (frameSize > BytesLeft(stream)) Corrupted();
             buffer.resize(frameSize);
             ReadExact(stream, buffer.data(), buffer.size());
-            return;
+            return buffer;
         case kZpkCompressed: {
             const int32_t sourceSize = ReadInt32(stream);
             const int32_t compressedSize = ReadInt32(stream);
             if (sourceSize < 0 || static_cast<uint64_t>(sourceSize) != frameSize) Corrupted();
             if (compressedSize < 0 || static_cast<uint64_t>(compressedSize) > BytesLeft(stream)) Corrupted();
             if (frameSize > MaxDecompressedSize(static_cast<uint64_t>(compressedSize))) Corrupted();
-            std::vector<uint8_t> compressed(static_cast<size_t>(compressedSize));
-            ReadExact(stream, compressed.data(), compressed.size());
+            // Both buffers are written whole before they are read, so neither is cleared first.
+            const auto compressed =
+                std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(compressedSize));
+            ReadExact(stream, compressed.get(), static_cast<size_t>(compressedSize));
+            decoded = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(frameSize));
+            const std::span<uint8_t> planes(decoded.get(), static_cast<size_t>(frameSize));
             try {
-                buffer = DecompressBytes(compressed, frameSize);
+                DecompressBytesInto({compressed.get(), static_cast<size_t>(compressedSize)}, planes);
             } catch (const EFormatError&) {
                 Corrupted();
             }
-            return;
+            return planes;
         }
         default:
             // The codec sizes the buffer once it knows it can read the frame: an unknown codec byte must not
             // cost a frame's worth of memory first.
             DecompressOther(FHeader.Compression, stream, buffer);
             if (buffer.size() != frameSize) Corrupted();
-            return;
+            return buffer;
     }
 }
 
@@ -258,7 +267,7 @@ void TZpkImage::DecompressOther(uint8_t, TStream&, std::vector<uint8_t>&)
     throw ERasterError(kNoCodecText);
 }
 
-void TZpkImage::PlanesToBitmap(const std::vector<uint8_t>& buffer, TBitmap32& bitmap)
+void TZpkImage::PlanesToBitmap(std::span<const uint8_t> buffer, TBitmap32& bitmap)
 {
     const uint64_t pixels = static_cast<uint64_t>(FHeader.Width) * static_cast<uint64_t>(FHeader.Height);
     uint64_t needed = 0;
@@ -273,6 +282,15 @@ void TZpkImage::PlanesToBitmap(const std::vector<uint8_t>& buffer, TBitmap32& bi
     TColor32* const px = bitmap.Bits();
     const size_t n = static_cast<size_t>(pixels);
     const uint8_t* plane = buffer.data();
+
+    // The planes our own pictures have, alpha, red, green and blue of 8 bits, in one pass.
+    if (FHeader.Depth[0] == 8 && FHeader.Depth[1] == 8 && FHeader.Depth[2] == 8 && FHeader.Depth[3] == 8 &&
+        FHeader.Depth[4] == 0) {
+        const uint8_t *a = plane, *r = plane + n, *g = plane + 2 * n, *b = plane + 3 * n;
+        for (size_t i = 0; i < n; ++i)
+            px[i] = TColor32{a[i]} << 24 | TColor32{r[i]} << 16 | TColor32{g[i]} << 8 | b[i];
+        return;
+    }
     auto bit = [](const uint8_t* p, size_t i) { return (p[i >> 3] >> (7 - (i & 7))) & 1; };
 
     switch (FHeader.Depth[0]) {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,10 +59,12 @@ protected:
     // knows no other codec.
     virtual void DecompressOther(uint8_t compression, TStream& stream, std::vector<uint8_t>& buffer);
     // Sizes bitmap to the header's width and height and fills it from the planes in buffer.
-    virtual void PlanesToBitmap(const std::vector<uint8_t>& buffer, TBitmap32& bitmap);
+    virtual void PlanesToBitmap(std::span<const uint8_t> buffer, TBitmap32& bitmap);
 
 private:
-    void ReadFrame(TStream& stream, std::vector<uint8_t>& buffer);
+    // The frame's planes: in buffer when read raw or by another codec, in decoded when decompressed here.
+    std::span<const uint8_t> ReadFrame(TStream& stream, std::vector<uint8_t>& buffer,
+                                       std::unique_ptr<uint8_t[]>& decoded);
 
     TZpkHeader FHeader;
 };

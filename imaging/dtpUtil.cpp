@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "imaging/ExactDivider.h"
@@ -21,6 +28,8 @@ namespace {
 
 // Below this many words a kernel runs on the calling thread: handing out work would cost more than it saves.
 constexpr int64_t kParallelWords = int64_t{1} << 17;
+// Column passes hand out columns in groups of this many.
+constexpr int64_t kColumnGroup = 64;
 
 size_t ChunksFor(TThreadPool& pool, int64_t words)
 {
@@ -65,7 +74,85 @@ uint64_t SeedSum(const TPassGeometry& g, int64_t begin)
     return sum;
 }
 
-void PassRange(const TPassGeometry& g, const TExactDivider& divider, int64_t begin, int64_t end)
+// Truncating division of numerators below 2^31 by a divisor from 2 up, as one 32 x 32 -> 64-bit multiply
+// and a shift: with l = ceil(log2 d), S = 31 + l and m = ceil(2^S / d) < 2^32, the error e = m d - 2^S stays
+// below 2^l, so n m / 2^S exceeds n / d by less than n 2^l / (d 2^S) < 1 / d (the argument of TExactDivider
+// with 31-bit numerators). Every box pass of a plane whose largest word times the window stays below 2^31
+// sums below it, since a mean never exceeds the largest word.
+struct TSmallDivider {
+    explicit TSmallDivider(uint32_t divisor)
+    {
+        const int l = static_cast<int>(std::bit_width(divisor - 1));
+        Shift = 31 + l;
+        Magic = static_cast<uint32_t>(((uint64_t{1} << Shift) + divisor - 1) / divisor);
+    }
+    uint64_t Divide(uint64_t numerator) const { return (numerator * Magic) >> Shift; }
+    uint32_t Magic;
+    int Shift;
+};
+
+constexpr uint64_t kSmallNumerators = uint64_t{1} << 31;
+
+#if defined(__SSE2__)
+inline void TransposeLanes(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+    const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(t0, t1);
+    b = _mm_unpackhi_epi64(t0, t1);
+    c = _mm_unpacklo_epi64(t2, t3);
+    d = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i DivideLanes(__m128i n, __m128i magic, __m128i shift)
+{
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, magic), shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), magic), shift);
+    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+}
+
+inline __m128i LoadLanes(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// 4 x length steps of a check-free stretch as four segments of `length` steps (a multiple of 4), one to a
+// lane, each seeded with its own window sum (31-bit sums, which wrap harmlessly in between). Four words of
+// each segment are turned into four steps of all segments and back. Returns the sum after the last step.
+uint32_t SegmentSteps(const uint32_t* entering, const uint32_t* leaving, uint32_t* out, int64_t length,
+                      const uint32_t (&seeds)[4], const TSmallDivider& divider)
+{
+    const __m128i magic = _mm_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds));
+    const int64_t l1 = length, l2 = 2 * length, l3 = 3 * length;
+    for (int64_t i = 0; i < length; i += 4) {
+        __m128i e0 = LoadLanes(entering + i), e1 = LoadLanes(entering + l1 + i);
+        __m128i e2 = LoadLanes(entering + l2 + i), e3 = LoadLanes(entering + l3 + i);
+        __m128i v0 = LoadLanes(leaving + i), v1 = LoadLanes(leaving + l1 + i);
+        __m128i v2 = LoadLanes(leaving + l2 + i), v3 = LoadLanes(leaving + l3 + i);
+        TransposeLanes(e0, e1, e2, e3);
+        TransposeLanes(v0, v1, v2, v3);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e0), v0);
+        __m128i q0 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e1), v1);
+        __m128i q1 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e2), v2);
+        __m128i q2 = DivideLanes(sum, magic, shift);
+        sum = _mm_sub_epi32(_mm_add_epi32(sum, e3), v3);
+        __m128i q3 = DivideLanes(sum, magic, shift);
+        TransposeLanes(q0, q1, q2, q3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), q0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l1 + i), q1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l2 + i), q2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l3 + i), q3);
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(sum, 3)));
+}
+#endif
+
+template <typename TDivider>
+void PassRange(const TPassGeometry& g, const TDivider& divider, int64_t begin, int64_t end)
 {
     const uint32_t* src = g.Src;
     uint32_t* dst = g.Dst;
@@ -87,7 +174,20 @@ void PassRange(const TPassGeometry& g, const TExactDivider& divider, int64_t beg
         const uint32_t* leaving = src + (k + o - s - lo);
         uint32_t* out = dst + (k - g.DstLo);
         const int64_t count = innerTo - k;
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // With 31-bit sums the stretch runs as four segments side by side, each seeded on its own.
+        if constexpr (std::is_same_v<TDivider, TSmallDivider>) {
+            const int64_t length = count / 16 * 4;
+            if (length > 0) {
+                uint32_t seeds[4] = {static_cast<uint32_t>(sum)};
+                for (int j = 1; j < 4; ++j) seeds[j] = static_cast<uint32_t>(SeedSum(g, k + j * length));
+                sum = SegmentSteps(entering, leaving, out, length, seeds, divider);
+                i = 4 * length;
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             sum += entering[i];
             sum -= leaving[i];
             out[i] = static_cast<uint32_t>(divider.Divide(sum));
@@ -130,7 +230,8 @@ struct TPassChain {
     std::array<int64_t, kChainLength> Offsets;
 };
 
-void ChainRange(const TPassChain& c, const TExactDivider& divider, int64_t begin, int64_t end,
+template <typename TDivider>
+void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int64_t end,
                 std::array<std::vector<uint32_t>, 2>& buffers)
 {
     // lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
@@ -164,9 +265,9 @@ void ChainRange(const TPassChain& c, const TExactDivider& divider, int64_t begin
     }
 }
 
-void RunChain(const TPassChain& c, TThreadPool& pool)
+template <typename TDivider>
+void RunChainWith(const TPassChain& c, const TDivider& divider, TThreadPool& pool)
 {
-    const TExactDivider divider(static_cast<uint32_t>(c.Size));
     const int64_t blocks = (c.N + kChainBlock - 1) / kChainBlock;
     pool.ParallelFor(
         static_cast<size_t>(blocks),
@@ -178,13 +279,21 @@ void RunChain(const TPassChain& c, TThreadPool& pool)
         ChunksFor(pool, c.N));
 }
 
+void RunChain(const TPassChain& c, bool smallSums, TThreadPool& pool)
+{
+    if (smallSums)
+        RunChainWith(c, TSmallDivider(static_cast<uint32_t>(c.Size)), pool);
+    else
+        RunChainWith(c, TExactDivider(static_cast<uint32_t>(c.Size)), pool);
+}
+
 // Four passes from src into dst (src keeps its words when the window is short enough to chain; otherwise
 // both buffers are worked in and the result still lands in dst).
 void RunPasses(uint32_t* src, uint32_t* dst, int64_t n, int size,
-               const std::array<int64_t, kChainLength>& offsets, TThreadPool& pool)
+               const std::array<int64_t, kChainLength>& offsets, bool smallSums, TThreadPool& pool)
 {
     if (size <= kLongestChainedWindow) {
-        RunChain({src, dst, n, size, offsets}, pool);
+        RunChain({src, dst, n, size, offsets}, smallSums, pool);
         return;
     }
     for (int t = 0; t < kChainLength; ++t) {
@@ -254,6 +363,251 @@ void TransposeBitmap(const TBitmap32& src, TBitmap32& dst, int w, int h, TThread
     if (w <= 0 || h <= 0 || src.PixelCount() < n || dst.PixelCount() < n) return;
     RunTranspose(src.Bits(), dst.Bits(), w, h, pool);
 }
+
+// ---- column passes ----
+
+// A box pass along the columns of a w x h plane gives the bits of a pass along the line of its transpose,
+// where position c h + r holds word (r, c) and a window near a column's end runs on into the next column
+// (before the first column and after the last there are only zeros). Run on the plane as it lies, the sums
+// of adjacent columns go down the rows side by side and no transpose is needed. The window of (r, c) covers
+// rows r + o - s + 1 .. r + o; rows from h on are the next column's rows from 0, rows below 0 the previous
+// column's rows from h - 1 down. That reach of at most one column holds when o < h and s - o < h.
+struct TColumnPass {
+    const uint32_t* Src;
+    uint32_t* Dst;
+    int64_t W, H;
+    int64_t Offset, Size;
+};
+
+bool ColumnPassFits(int64_t w, int64_t h, int64_t offset, int64_t size)
+{
+    return w >= 1 && h >= 2 && offset < h && size - offset < h && offset >= 0 && size > offset;
+}
+
+// One column, every word checked: for the plane's first and last columns and those left over by the strips.
+template <typename TDivider>
+void ColumnPassChecked(const TColumnPass& p, const TDivider& divider, int64_t c)
+{
+    const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
+    const auto at = [&](int64_t row, int64_t column) -> uint64_t {
+        if (row >= h) {
+            row -= h;
+            ++column;
+        } else if (row < 0) {
+            row += h;
+            --column;
+        }
+        return column >= 0 && column < w ? p.Src[row * w + column] : 0;
+    };
+    uint64_t sum = 0;
+    for (int64_t d = o - s; d < o; ++d) sum += at(d, c);
+    for (int64_t r = 0; r < h; ++r) {
+        sum += at(r + o, c);
+        sum -= at(r + o - s, c);
+        p.Dst[r * w + c] = static_cast<uint32_t>(divider.Divide(sum));
+    }
+}
+
+#if defined(__SSE2__)
+// kStripLanes adjacent columns that have neighbours on both sides, four to a register, with 31-bit sums.
+constexpr int kStripRegisters = 4;
+constexpr int64_t kStripColumns = 4 * kStripRegisters;
+
+inline __m128i Load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+void ColumnStrip(const TColumnPass& p, const TSmallDivider& divider, int64_t c0)
+{
+    const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
+    const uint32_t* const src = p.Src;
+    const __m128i magic = _mm_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m128i sum[kStripRegisters];
+    for (int u = 0; u < kStripRegisters; ++u) sum[u] = _mm_setzero_si128();
+    // Rows o - s .. -1 of each column are the previous column's rows h + o - s .. h - 1.
+    for (int64_t d = o - s; d < o; ++d) {
+        const uint32_t* row = d < 0 ? src + (d + h) * w + c0 - 1 : src + d * w + c0;
+        for (int u = 0; u < kStripRegisters; ++u) sum[u] = _mm_add_epi32(sum[u], Load(row + 4 * u));
+    }
+    for (int64_t r = 0; r < h; ++r) {
+        const int64_t in = r + o, out = r + o - s;
+        const uint32_t* entering = in < h ? src + in * w + c0 : src + (in - h) * w + c0 + 1;
+        const uint32_t* leaving = out >= 0 ? src + out * w + c0 : src + (out + h) * w + c0 - 1;
+        uint32_t* dst = p.Dst + r * w + c0;
+        for (int u = 0; u < kStripRegisters; ++u) {
+            sum[u] = _mm_sub_epi32(_mm_add_epi32(sum[u], Load(entering + 4 * u)), Load(leaving + 4 * u));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * u), DivideLanes(sum[u], magic, shift));
+        }
+    }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same strip eight columns to a register where the processor has 256-bit integer vectors: the same
+// operations lane by lane, so the same bits.
+__attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const TSmallDivider& divider,
+                                                     int64_t c0)
+{
+    constexpr int kRegisters = static_cast<int>(kStripColumns / 8);
+    const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
+    const uint32_t* const src = p.Src;
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m256i sum[kRegisters];
+    for (int u = 0; u < kRegisters; ++u) sum[u] = _mm256_setzero_si256();
+    for (int64_t d = o - s; d < o; ++d) {
+        const uint32_t* row = d < 0 ? src + (d + h) * w + c0 - 1 : src + d * w + c0;
+        for (int u = 0; u < kRegisters; ++u) sum[u] = _mm256_add_epi32(sum[u], Load8(row + 8 * u));
+    }
+    for (int64_t r = 0; r < h; ++r) {
+        const int64_t in = r + o, out = r + o - s;
+        const uint32_t* entering = in < h ? src + in * w + c0 : src + (in - h) * w + c0 + 1;
+        const uint32_t* leaving = out >= 0 ? src + out * w + c0 : src + (out + h) * w + c0 - 1;
+        uint32_t* dst = p.Dst + r * w + c0;
+        for (int u = 0; u < kRegisters; ++u) {
+            sum[u] =
+                _mm256_sub_epi32(_mm256_add_epi32(sum[u], Load8(entering + 8 * u)), Load8(leaving + 8 * u));
+            const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum[u], magic), shift);
+            const __m256i odd =
+                _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum[u], 32), magic), shift);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * u),
+                                _mm256_or_si256(even, _mm256_slli_epi64(odd, 32)));
+        }
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Columns [c0, c1) of one pass: whole strips between the plane's first and last column, the rest checked.
+template <typename TDivider>
+void ColumnPassRange(const TColumnPass& p, const TDivider& divider, int64_t c0, int64_t c1)
+{
+    int64_t c = c0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<TDivider, TSmallDivider>) {
+        for (; c < c1; ++c) {
+            if (c >= 1 && c + kStripColumns <= std::min(c1, p.W - 1)) {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2())
+                    ColumnStripAvx2(p, divider, c);
+                else
+#endif
+                    ColumnStrip(p, divider, c);
+                c += kStripColumns - 1;
+            } else {
+                ColumnPassChecked(p, divider, c);
+            }
+        }
+        return;
+    }
+#endif
+    for (; c < c1; ++c) ColumnPassChecked(p, divider, c);
+}
+
+template <typename TDivider>
+void RunColumnPassWith(const TColumnPass& p, const TDivider& divider, TThreadPool& pool)
+{
+    // Chunks of whole strips, so that the strips fall on the same columns however the plane is cut.
+    const int64_t groups = (p.W + kColumnGroup - 1) / kColumnGroup;
+    pool.ParallelFor(
+        static_cast<size_t>(groups),
+        [&](size_t begin, size_t end) {
+            ColumnPassRange(p, divider, static_cast<int64_t>(begin) * kColumnGroup,
+                            std::min(static_cast<int64_t>(end) * kColumnGroup, p.W));
+        },
+        std::min<size_t>(ChunksFor(pool, p.W * p.H), static_cast<size_t>(groups)));
+}
+
+void RunColumnPass(const TColumnPass& p, bool smallSums, TThreadPool& pool)
+{
+    if (smallSums)
+        RunColumnPassWith(p, TSmallDivider(static_cast<uint32_t>(p.Size)), pool);
+    else
+        RunColumnPassWith(p, TExactDivider(static_cast<uint32_t>(p.Size)), pool);
+}
+
+// The largest word of the plane, which bounds every sum of every pass.
+uint32_t LargestWord(const uint32_t* words, int64_t n, TThreadPool& pool)
+{
+    const size_t chunks = std::max<size_t>(ChunksFor(pool, n), 1);
+    const auto count = static_cast<size_t>(n);
+    std::vector<uint32_t> largest(chunks, 0);
+    pool.ParallelFor(
+        chunks,
+        [&](size_t first, size_t last) {
+            for (size_t chunk = first; chunk < last; ++chunk) {
+                uint32_t m = 0;
+                for (size_t i = count * chunk / chunks; i < count * (chunk + 1) / chunks; ++i)
+                    m = std::max(m, words[i]);
+                largest[chunk] = m;
+            }
+        },
+        chunks);
+    return *std::max_element(largest.begin(), largest.end());
+}
+
+// One scratch plane kept between blurs, so that a large blur does not allocate and fault in hundreds of
+// megabytes each time; a second blur running meanwhile takes a buffer of its own.
+class TScratchLease {
+public:
+    explicit TScratchLease(size_t count)
+    {
+        {
+            std::lock_guard lock(Mutex());
+            TKept& kept = Kept();
+            if (kept.Buffer && kept.Count >= count) {
+                FBuffer = std::move(kept.Buffer);
+                FCount = kept.Count;
+            }
+        }
+        if (!FBuffer) {
+            FBuffer = std::make_unique<TScratchPixels>(count);
+            FCount = count;
+        }
+    }
+    ~TScratchLease()
+    {
+        std::lock_guard lock(Mutex());
+        TKept& kept = Kept();
+        if (!kept.Buffer || kept.Count < FCount) {
+            kept.Buffer = std::move(FBuffer);
+            kept.Count = FCount;
+        }
+    }
+    TScratchLease(const TScratchLease&) = delete;
+    TScratchLease& operator=(const TScratchLease&) = delete;
+    uint32_t* Data() { return FBuffer->Data(); }
+
+private:
+    struct TKept {
+        std::unique_ptr<TScratchPixels> Buffer;
+        size_t Count = 0;
+    };
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static TKept& Kept()
+    {
+        static TKept kept;
+        return kept;
+    }
+    std::unique_ptr<TScratchPixels> FBuffer;
+    size_t FCount = 0;
+};
 
 // Round(Radius) as a window size, held where a window cannot outgrow any bitmap.
 int64_t WindowOf(float radius)
@@ -378,13 +732,25 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const int o1 = size / 2;
     const int o2 = size % 2 ? o1 : std::max(1, o1 - 1);
     const int w = bitmap.Width(), h = bitmap.Height();
-    TScratchPixels scratch(static_cast<size_t>(n));
     uint32_t* b = bitmap.Bits();
+    // Sums below 2^31 take the 32-bit division and the vector column passes.
+    const bool smallSums = uint64_t{LargestWord(b, n, pool)} * static_cast<uint64_t>(size) < kSmallNumerators;
+    TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
-    // Along the rows, then along the columns of the transposed plane, with the offsets in the opposite order.
-    RunPasses(b, s, n, size, {o1, o2, o1, o2}, pool);
+    // Along the rows, then along the columns with the offsets in the opposite order.
+    RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
+    if (ColumnPassFits(w, h, o1, size) && ColumnPassFits(w, h, o2, size)) {
+        const int offsets[] = {o2, o1, o2, o1};
+        for (int t = 0; t < 4; ++t) {
+            const bool fromScratch = t % 2 == 0;
+            RunColumnPass({fromScratch ? s : b, fromScratch ? b : s, w, h, offsets[t], size}, smallSums,
+                          pool);
+        }
+        std::memcpy(b, s, static_cast<size_t>(n) * sizeof(uint32_t));
+        return;
+    }
     RunTranspose(s, b, w, h, pool);
-    RunPasses(b, s, n, size, {o2, o1, o2, o1}, pool);
+    RunPasses(b, s, n, size, {o2, o1, o2, o1}, smallSums, pool);
     RunTranspose(s, b, h, w, pool);
 }
 

@@ -188,6 +188,67 @@ TEST_F(ProjectFilesTest, AThreePageDocumentRoundTrips)
     EXPECT_FALSE(reloaded.Modified());
 }
 
+// Stored thumbnails are read when first asked for, not on opening: each must still come to the page it was
+// saved with after pages move, are added or are removed, and one that does not decode leaves its page
+// opening with a thumbnail drawn from the page.
+TEST_F(ProjectFilesTest, StoredThumbnailsFollowTheirPagesAndABrokenOneIsRedrawn)
+{
+    TdtpDocument original;
+    BuildThreePages(original);
+    const std::string file = dir / "logo.mkw";
+    original.SaveToFile(file);
+    const auto thumbnailOf = [&](int i) { return EncodeBmp(*original.GetPage(i)->Thumbnail(), 24); };
+
+    {
+        TdtpDocument reloaded;
+        reloaded.LoadFromFile(file);
+        // Pages 0, 1, 2 become 2, 0, new page, 1 before any thumbnail is asked for.
+        reloaded.MovePage(2, 0);
+        reloaded.InsertPage(2, nullptr);
+        ASSERT_EQ(reloaded.PageCount(), 4);
+        const int savedAs[] = {2, 0, -1, 1};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const TBitmap32* thumbnail = reloaded.GetPage(i)->Thumbnail();
+            if (savedAs[i] < 0) {
+                EXPECT_EQ(thumbnail, nullptr);
+                continue;
+            }
+            ASSERT_NE(thumbnail, nullptr);
+            EXPECT_EQ(EncodeBmp(*thumbnail, 24), thumbnailOf(savedAs[i]));
+        }
+        // A page removed before its thumbnail was read takes it along.
+        std::unique_ptr<TdtpPage> extracted = reloaded.ExtractPage(3);
+        ASSERT_NE(extracted->Thumbnail(), nullptr);
+    }
+    {
+        TdtpDocument reloaded;
+        reloaded.LoadFromFile(file);
+        std::unique_ptr<TdtpPage> extracted = reloaded.ExtractPage(1);
+        ASSERT_NE(extracted->Thumbnail(), nullptr);
+        EXPECT_EQ(EncodeBmp(*extracted->Thumbnail(), 24), thumbnailOf(1));
+        EXPECT_EQ(EncodeBmp(*reloaded.GetPage(1)->Thumbnail(), 24), thumbnailOf(2));
+    }
+
+    for (const std::string& damage : {std::string("BM"), std::string(200, '\xFF'), std::string()}) {
+        SCOPED_TRACE(damage.size());
+        TkxStorage storage;
+        storage.LoadFromFile(file);
+        Put(storage, "Thumb0002.bmp", TextBytes(damage));
+        const std::string damaged = dir / "damaged.mkw";
+        storage.SaveToFile(damaged);
+        TdtpDocument reloaded;
+        ASSERT_NO_THROW(reloaded.LoadFromFile(damaged));
+        ASSERT_EQ(reloaded.PageCount(), 3);
+        EXPECT_EQ(reloaded.GetPage(1)->Thumbnail(), nullptr);
+        const TBitmap32* redrawn = reloaded.GetPage(1)->GetThumbnail();
+        ASSERT_NE(redrawn, nullptr);
+        EXPECT_EQ(redrawn->Width(), reloaded.ThumbnailWidth());
+        EXPECT_EQ(PageXml(reloaded, 1), PageXml(original, 1));
+        EXPECT_EQ(EncodeBmp(*reloaded.GetPage(2)->Thumbnail(), 24), thumbnailOf(2));
+    }
+}
+
 TEST_F(ProjectFilesTest, StoredStreamsAreReadableXmlAndBitmaps)
 {
     TdtpDocument document;

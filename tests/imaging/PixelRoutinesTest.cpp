@@ -248,6 +248,39 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
     }
 }
 
+// The column passes run sixteen adjacent columns at once between the plane's first and last column and the
+// rest one by one, with 32-bit sums while the largest word times the window stays below 2^31 and 64-bit ones
+// above; planes too short for a window to reach at most one column on take the transposes. Every width from
+// one strip to two (every count of columns left over), odd widths, every window up to 21 and the long ones,
+// on 1, 2 and 8 threads and with both sizes of sums: the bits of the literal form.
+TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
+{
+    TThreadPool one(1), two(2), eight(8);
+    TThreadPool* pools[] = {&one, &two, &eight};
+    const auto check = [&](int w, int h, float radius, uint32_t maxWord, uint32_t seed) {
+        TWords expected = RandomWords(static_cast<size_t>(w) * h, maxWord, seed);
+        const TBitmap32 source = FromWords(expected, w, h);
+        LiteralGaussRadius(expected, w, h, radius);
+        for (TThreadPool* pool : pools) {
+            TBitmap32 plane(source);
+            GaussBlurPlane(plane, radius, *pool);
+            ASSERT_EQ(WordsOf(plane), expected) << w << "x" << h << " radius " << radius << " largest "
+                                                << maxWord << " threads " << pool->ThreadCount();
+        }
+    };
+    for (int w = 16; w <= 35; ++w)
+        for (const float radius : {2.0f, 3.0f, 6.0f, 9.0f})
+            for (const uint32_t maxWord : {65280u, UINT32_MAX}) check(w, 23, radius, maxWord, w);
+    for (int radius = 2; radius <= 21; ++radius)
+        for (const int h : {2, 3, radius / 2, radius - 1, radius, radius + 1, 2 * radius + 3})
+            if (h >= 1) check(37, h, static_cast<float>(radius), 130560, radius * 100 + h);
+    // Sums that reach 2^31 exactly at the boundary between the two divisions.
+    for (const uint32_t maxWord : {(1u << 31) / 12 - 1, (1u << 31) / 12, (1u << 31) / 12 + 1})
+        check(41, 30, 12.0f, maxWord, 7);
+    // Large enough for several column groups per thread and rows cut into blocks, at the two goal windows.
+    for (const float radius : {12.0f, 59.0f}) check(333, 257, radius, 65280, 3);
+}
+
 TEST(BoxBlurPlane, MatchesLiteralForm)
 {
     const int w = 530, h = 300;
