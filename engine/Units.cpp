@@ -16,6 +16,8 @@
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
+#include "engine/shapes/dtpPolygonText.h"
+#include "engine/shapes/dtpProjectiveText.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -57,6 +59,12 @@ void InitializeUnits()
         RegisterShapeClass<TdtpTrapezoidShape>();
         RegisterShapeClass<TdtpRhombusShape>();
         RegisterShapeClass<TdtpSonyShape>();
+        // Polygon text: straight, curved, wavy and outline text, then projective text.
+        RegisterShapeClass<TdtpPolygonText>();
+        RegisterShapeClass<TdtpCurvedText>();
+        RegisterShapeClass<TdtpWavyText>();
+        RegisterShapeClass<TdtpOutLineText>();
+        RegisterShapeClass<TdtpProjectiveText>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
         // In the order of a shape's effect stack: fills, shadow, texture, frame, blur, colour adjustments,
