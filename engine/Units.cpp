@@ -16,8 +16,10 @@
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
+#include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpProjectiveText.h"
+#include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -59,11 +61,15 @@ void InitializeUnits()
         RegisterShapeClass<TdtpTrapezoidShape>();
         RegisterShapeClass<TdtpRhombusShape>();
         RegisterShapeClass<TdtpSonyShape>();
-        // Polygon text: straight, curved, wavy and outline text, then projective text.
+        // The text shapes.
+        RegisterShapeClass<TdtpTextShape>();
+        RegisterShapeClass<TdtpMemoShape>();
+        // Polygon text: straight, curved, wavy and outline text, the polygon memo, then projective text.
         RegisterShapeClass<TdtpPolygonText>();
         RegisterShapeClass<TdtpCurvedText>();
         RegisterShapeClass<TdtpWavyText>();
         RegisterShapeClass<TdtpOutLineText>();
+        RegisterShapeClass<TdtpPolyMemo>();
         RegisterShapeClass<TdtpProjectiveText>();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/dtpPage.h"
+#include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpProjectiveText.h"
 #include "platform/Bitmap32.h"
@@ -289,6 +290,39 @@ TEST_F(PolygonTextTest, AColourChangeDoesNotLayOutAgain)
     EXPECT_EQ(text->GlyphPolygon().Lines, before.Lines);
 }
 
+TEST_F(PolygonTextTest, PolyMemoKeepsLinesForTheCaretButDrawsOneBaseline)
+{
+    auto* memo = Add<TdtpPolyMemo>(u"AB\r\nA", 10);
+    EXPECT_TRUE(memo->MultiLine());
+    EXPECT_FALSE(memo->WordWrap());
+    ASSERT_EQ(memo->Lines().Count(), 2);
+    EXPECT_EQ(memo->Lines().Strings(1), u"A");
+    ASSERT_EQ(memo->SpanCount(), 2);
+    EXPECT_EQ(memo->GetSpan(1)->CharPos, 5);
+    // Two lines high; every glyph, the line break's included, on the one baseline.
+    EXPECT_NEAR(memo->DocHeight(), 2 * 10, 1e-4);
+    ASSERT_EQ(memo->Placements().size(), 5u);
+    EXPECT_GT(memo->Placements()[4].Left, memo->Placements()[1].Right);
+    for (int i : {2, 3}) {
+        const TdtpGlyphPlacement& p = memo->Placements()[static_cast<size_t>(i)];
+        for (int line = p.FirstLine; line < p.FirstLine + p.LineCount; ++line)
+            EXPECT_TRUE(memo->GlyphPolygon().Lines[static_cast<size_t>(line)].empty());
+    }
+    // Lines changed as a list become the text; resizing re-flows instead of scaling the font.
+    memo->Lines().SetText(u"A\rB\rA");
+    EXPECT_EQ(memo->Text(), u"A\r\nB\r\nA");
+    EXPECT_EQ(memo->SpanCount(), 3);
+    memo->ResizeTo(memo->DocWidth(), 50);
+    EXPECT_EQ(memo->GetFontHeight(), 10);
+    // Read from a file, the lines follow the text.
+    pugi::xml_document xml;
+    pugi::xml_node node = xml.append_child("Shape");
+    memo->SaveToXml(node);
+    TdtpPolyMemo copy;
+    copy.LoadFromXml(node);
+    EXPECT_EQ(copy.Lines().Count(), 3);
+}
+
 // ---- Files and the clipboard ---------------------------------------------------------------------------
 
 class PolygonTextRoundTripTest : public PolygonTextTest {
@@ -342,8 +376,9 @@ protected:
         auto* projective = Add<TdtpProjectiveText>(u"AF", 0);
         projective->MoveCorner(1, {45, -5});
         auto* plain = Add<TdtpPolygonText>(u"AB", 5);
+        auto* memo = Add<TdtpPolyMemo>(u"AB\r\nBA", 7);
         document.ClearUndo();
-        return {curved, rigid, wavy, outline, projective, plain};
+        return {curved, rigid, wavy, outline, projective, plain, memo};
     }
 };
 
@@ -428,7 +463,10 @@ TEST(PolygonTextRegistryTest, ClassesFollowEachOtherInRegistrationOrder)
     EXPECT_EQ(at("TdtpCurvedText"), first + 1);
     EXPECT_EQ(at("TdtpWavyText"), first + 2);
     EXPECT_EQ(at("TdtpOutLineText"), first + 3);
-    EXPECT_GT(at("TdtpProjectiveText"), first + 3);
+    EXPECT_EQ(at("TdtpPolyMemo"), first + 4);
+    EXPECT_EQ(at("TdtpProjectiveText"), first + 5);
+    // After the plain text shapes.
+    EXPECT_LT(at("TdtpMemoShape"), first);
 }
 
 TEST(FixedTransformTest, RotatesAroundACentreAndTranslates)
