@@ -20,6 +20,8 @@
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"
 #include "engine/shapes/dtpMemoShape.h"
+#include "engine/shapes/dtpPolygonText.h"
+#include "engine/shapes/dtpProjectiveText.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
@@ -65,6 +67,13 @@ void InitializeUnits()
         // The text shapes.
         RegisterShapeClass<TdtpTextShape>();
         RegisterShapeClass<TdtpMemoShape>();
+        // Polygon text: straight, curved, wavy and outline text, the polygon memo, then projective text.
+        RegisterShapeClass<TdtpPolygonText>();
+        RegisterShapeClass<TdtpCurvedText>();
+        RegisterShapeClass<TdtpWavyText>();
+        RegisterShapeClass<TdtpOutLineText>();
+        RegisterShapeClass<TdtpPolyMemo>();
+        RegisterShapeClass<TdtpProjectiveText>();
         // Clip-art metafiles.
         RegisterShapeClass<TdtpExposedMetafile>();
         // Freehand drawings, then lines with arrow heads.

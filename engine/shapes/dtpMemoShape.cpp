@@ -48,3 +48,49 @@ void TdtpMemoShape::EditKeyDown(int key, TShiftState shift)
 {
     HandleEditKey(key, shift, false);
 }
+
+// ---- Polygon memo
+// -------------------------------------------------------------------------------------------
+
+TdtpPolyMemo::TdtpPolyMemo()
+{
+    FLines.OnChange = [this](TkxWidestringList*) { SetText(FLines.Text()); };
+    SetWordWrap(false);
+    SetMultiLine(true);
+    SetScaleFontOnResize(false);
+}
+
+TdtpPolyMemo::~TdtpPolyMemo()
+{
+    FLines.OnChange = nullptr;
+}
+
+void TdtpPolyMemo::LoadLines(const std::u16string& text)
+{
+    TkxWidestringList::TNotifyEvent onChange = std::move(FLines.OnChange);
+    FLines.OnChange = nullptr;
+    try {
+        FLines.SetText(text);
+    } catch (...) {
+        FLines.OnChange = std::move(onChange);
+        throw;
+    }
+    FLines.OnChange = std::move(onChange);
+}
+
+void TdtpPolyMemo::SetText(const std::u16string& value)
+{
+    LoadLines(value);
+    TdtpPolygonText::SetText(value);
+}
+
+void TdtpPolyMemo::LoadFromXml(pugi::xml_node node)
+{
+    TdtpPolygonText::LoadFromXml(node);
+    LoadLines(Text());
+}
+
+void TdtpPolyMemo::EditKeyDown(int key, TShiftState shift)
+{
+    HandleEditKey(key, shift, false);
+}

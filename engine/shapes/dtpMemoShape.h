@@ -2,6 +2,7 @@
 // Multi-line text objects that also keep their text as a list of lines. Enter typed while a memo is edited
 // in place starts a new line instead of ending the edit.
 
+#include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "engine/text/kxWidestrings.h"
 
@@ -29,6 +30,29 @@ public:
 private:
     void LinesChanged();
     // Loads text into Lines without the change coming back as the shape's text.
+    void LoadLines(const std::u16string& text);
+
+    TkxWidestringList FLines;
+};
+
+// The multi-line polygon text. As polygon text it draws the whole text on one baseline; its lines only shape
+// the spans and the caret.
+class TdtpPolyMemo : public TdtpPolygonText {
+public:
+    TdtpPolyMemo();
+    ~TdtpPolyMemo() override;
+
+    static const char* StaticClassName() { return "TdtpPolyMemo"; }
+    const char* ClassName() const override { return StaticClassName(); }
+
+    TkxWidestringList& Lines() { return FLines; }
+    const TkxWidestringList& Lines() const { return FLines; }
+
+    void SetText(const std::u16string& value) override;
+    void LoadFromXml(pugi::xml_node node) override;
+    void EditKeyDown(int key, TShiftState shift) override;
+
+private:
     void LoadLines(const std::u16string& text);
 
     TkxWidestringList FLines;

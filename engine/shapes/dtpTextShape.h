@@ -170,6 +170,9 @@ protected:
     void SetScaleFontOnResize(bool value) { FScaleFontOnResize = value; }
     // Written by MeasureSpanChars.
     std::vector<TFloatPoint>& CharPositionsForUpdate() { return FCharPositions; }
+    // Set while LayoutText resizes the box; a subclass that resizes the box itself sets it too.
+    bool Relayout() const { return FRelayout; }
+    void SetRelayout(bool value) { FRelayout = value; }
 
 private:
     class TRelayoutScope;
