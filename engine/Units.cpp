@@ -8,6 +8,7 @@
 #include "engine/dtpPolygonShape.h"
 #include "engine/dtpResource.h"
 #include "engine/dtpShape.h"
+#include "engine/shapes/dtpBitmapShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"
@@ -57,6 +58,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpTrapezoidShape>();
         RegisterShapeClass<TdtpRhombusShape>();
         RegisterShapeClass<TdtpSonyShape>();
+        // Picture shapes, after the text shapes.
+        RegisterBitmapShapes();
         // Effects: the base class first; each effect unit then registers its concrete classes.
         RegisterEffectClass<TdtpEffect>(0);
         // In the order of a shape's effect stack: fills, shadow, texture, frame, blur, colour adjustments,

@@ -632,6 +632,7 @@ void TdtpShape::SetAllowSelect(bool value)
 void TdtpShape::SetPreserveAspect(bool value)
 {
     if (value == FPreserveAspect) return;
+    RecordUndoBoolean(ckProperty, "PreserveAspect", FPreserveAspect);
     if (value) LockAspect();
     FPreserveAspect = value;
 }
@@ -641,6 +642,9 @@ void TdtpShape::SetFlipped(bool value)
     if (value == FFlipped) return;
     FFlipped = value;
     RotateAroundCenter(-FDocAngle);
+    // Recorded after the turn it causes: undone first, it turns the shape back itself, and the recorded
+    // bounds then find the shape where they put it.
+    RecordUndoBoolean(ckProperty, "Flipped", !value);
     InvalidateRender();
     Changed();
 }
@@ -650,6 +654,9 @@ void TdtpShape::SetMirrored(bool value)
     if (value == FMirrored) return;
     FMirrored = value;
     RotateAroundCenter(-FDocAngle);
+    // Recorded after the turn it causes: undone first, it turns the shape back itself, and the recorded
+    // bounds then find the shape where they put it.
+    RecordUndoBoolean(ckProperty, "Mirrored", !value);
     InvalidateRender();
     Changed();
 }
