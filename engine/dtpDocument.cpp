@@ -18,7 +18,8 @@ int64_t TickCount()
 }  // namespace
 
 TdtpDocument::TdtpDocument()
-    : FFontManager(std::make_unique<TdtpFontManager>()), FDefaultBackground(MakeResource<TdtpBitmapResource>(this))
+    : FFontManager(std::make_unique<TdtpFontManager>()),
+      FDefaultBackground(MakeResource<TdtpBitmapResource>(this))
 {
     FDefaultBackground->OnChange = [this](TdtpResource*) { DefaultBackgroundChanged(); };
     CreateArchive();

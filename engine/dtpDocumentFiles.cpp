@@ -365,7 +365,8 @@ void TdtpDocument::WriteSettings(pugi::xml_node node) const
     xml::WriteFloat(node, "DefaultGridSize", FDefaultGridSize, kReadGridSize);
     xml::WriteColor(node, "DefaultGridColor", ColorToRGB(FDefaultGridColor), kReadGridColor);
     xml::WriteColor(node, "DefaultPageColor", ColorToRGB(FDefaultPageColor), kReadPageColor);
-    if (HoldsPicture(*FDefaultBackground)) FDefaultBackground->SaveToXml(node.append_child("DefaultBgrImage"));
+    if (HoldsPicture(*FDefaultBackground))
+        FDefaultBackground->SaveToXml(node.append_child("DefaultBgrImage"));
     xml::WriteBool(node, "DefaultBgrTiled", FDefaultBackgroundTiled, false);
     xml::WriteInteger(node, "ThumbnailWidth", FThumbnailWidth, kReadThumbnailWidth);
     xml::WriteInteger(node, "ThumbnailHeight", FThumbnailHeight, kReadThumbnailHeight);

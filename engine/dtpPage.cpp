@@ -314,7 +314,8 @@ void TdtpPage::SaveToXml(pugi::xml_node node) const
         xml::WriteColor(node, "PageColor", ColorToRGB(FPageColor), MakeTColor(0));
         xml::AddFloat(node, "PageWidth", PageWidth());
         xml::AddFloat(node, "PageHeight", PageHeight());
-        if (HoldsPicture(*FBackgroundImage)) FBackgroundImage->SaveToXml(node.append_child("BackgroundImage"));
+        if (HoldsPicture(*FBackgroundImage))
+            FBackgroundImage->SaveToXml(node.append_child("BackgroundImage"));
         xml::WriteBool(node, "BackgroundTiled", FBackgroundTiled, false);
     }
     TdtpShape::SaveToXml(node);
