@@ -17,6 +17,8 @@
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"
+#include "engine/shapes/dtpMemoShape.h"
+#include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterEMF.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
@@ -58,6 +60,9 @@ void InitializeUnits()
         RegisterShapeClass<TdtpTrapezoidShape>();
         RegisterShapeClass<TdtpRhombusShape>();
         RegisterShapeClass<TdtpSonyShape>();
+        // The text shapes.
+        RegisterShapeClass<TdtpTextShape>();
+        RegisterShapeClass<TdtpMemoShape>();
         // Picture shapes, after the text shapes.
         RegisterBitmapShapes();
         // Effects: the base class first; each effect unit then registers its concrete classes.

@@ -138,6 +138,11 @@ public:
     virtual void SetInputMethodRect(const TRect& rect) {}
     // Asks for a line of text in a small modal pop-up titled caption; false when cancelled.
     virtual bool EditTextPopup(const std::string& caption, std::string& text) { return false; }
+    // The same with a box of several lines (Enter starts a new line) when multiLine; text is UTF-8.
+    virtual bool EditTextPopup(const std::string& caption, std::string& text, bool multiLine)
+    {
+        return EditTextPopup(caption, text);
+    }
     // Shows a context menu of item captions at a client point; the chosen index, or -1.
     virtual int PopupMenu(TPoint clientPoint, const std::vector<std::string>& items) { return -1; }
 };

@@ -245,6 +245,16 @@ void TdtpShape::BeginEdit()
     if (FDocument) FDocument->EndShapeEdit();
 }
 
+void TdtpShape::EditInputText(const std::u16string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        EditKeyPress(c);
+    }
+}
+
 void TdtpShape::DoLoadError(const std::string& error)
 {
     if (FDocument) FDocument->DoLoadError(this, error);

@@ -224,6 +224,10 @@ public:
     virtual void EditKeyDown(int key, TShiftState shift) {}
     virtual void EditKeyUp(int key, TShiftState shift) {}
     virtual void EditKeyPress(char32_t key) {}
+    // Text an input method committed while the shape is edited: by default each character as typed.
+    virtual void EditInputText(const std::u16string& text);
+    // Where the edit's caret stands, client pixels; an empty rectangle when the shape shows none.
+    virtual TRect EditCaretRect() const { return {}; }
     virtual void DoLoadError(const std::string& error);
     virtual std::string GetName() const { return FName; }
     virtual TFloatSize GetDefaultSize() const { return {10, 10}; }

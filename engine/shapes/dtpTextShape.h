@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "engine/dtpEffectShape.h"
+#include "engine/text/dtpLineEdit.h"
+#include "engine/text/kxWidestrings.h"
 #include "platform/Colors.h"
 
 class TdtpTextBaseShape;
+struct TdtpOverlayCanvas;
 
 // One laid-out line: the characters CharPos .. CharPos + CharCount - 1 of the text (1-based) and its place
 // and size in millimetres inside the box. Line breaks and the spaces where a line was wrapped belong to no
@@ -29,14 +32,6 @@ public:
     TdtpTextBaseShape* Owner = nullptr;
 };
 
-// A wide (UTF-16) text as UTF-8 and back, for undo records and files; what is not well-formed (a lone
-// surrogate, a broken byte sequence) becomes U+FFFD.
-std::string WideToUtf8(std::u16string_view text);
-std::u16string Utf8ToWide(std::string_view text);
-
-// The length of the line starting at pos (1-based) and pos moved past its line break: one CR, then one LF,
-// are taken as that break. -1 once pos is past the end, so a text ending in a break has no empty last line.
-int NextLine(const std::u16string& text, int& pos);
 // Where a line of s may be cut within its first n characters: the 0-based index of the last space or hyphen
 // among them, or 0 when there is none. Keeping that many characters cuts just before the space or hyphen.
 int FindWrapPoint(const std::u16string& s, int n);
@@ -122,6 +117,38 @@ public:
 
     void SetPropertyByName(const std::string& name, const std::string& value) override;
 
+    // ---- In-place editing ---------------------------------------------------------------------------------
+    // A modal pop-up with the text first, then a caret and a selection on the canvas driven by the keys. The
+    // edit records one undo entry when it ends accepted with a changed text; cancelled, it leaves the text
+    // as it was and nothing to undo.
+    void BeginEdit() override;
+    void EndEdit(bool accept) override;
+    // Esc and Cancel end the edit dropping it; Tab, Enter, Execute and F2 end it keeping it; other keys go
+    // to the text.
+    void EditKeyDown(int key, TShiftState shift) override;
+    void EditKeyPress(char32_t key) override;
+    void EditKeyUp(int key, TShiftState shift) override;
+    void EditDblClick(TShiftState shift, TPoint p) override;
+    // A click outside the shape ends the edit, keeping it.
+    void EditMouseDown(TMouseButton button, TShiftState shift, TPoint p) override;
+    // Text an input method composed, inserted as one edit.
+    void EditInputText(const std::u16string& text) override;
+    // The caret in client pixels (empty while there is none), where an input method shows its composition.
+    TRect EditCaretRect() const override;
+    // While edited: the selection hatched and the caret, instead of the selection handles.
+    void PaintHandles(TdtpOverlayCanvas& canvas) override;
+
+    int CaretPos() const { return FCaretPos; }
+    void SetCaretPos(int value);
+    int SelStart() const { return FSelStart; }
+    void SetSelStart(int value);
+    int SelLength() const { return FSelLength; }
+    void SetSelLength(int value);
+    // The blink phase: the caret shows while it is False.
+    bool CaretPhase() const { return FCaretPhase; }
+    // The editor of the text while the shape is edited; none otherwise.
+    TdtpLineEdit* LineEditor() const { return FLineEdit.get(); }
+
     // ---- XML ----------------------------------------------------------------------------------------------
     void SaveToXml(pugi::xml_node node) const override;
     // Stores what was saved, spans included, without laying out again: a layout measured with the fonts of
@@ -134,6 +161,10 @@ protected:
     // better (clusters, surrogate pairs) may say so here.
     virtual void MeasureCharAdvances(int charPos, int count, std::vector<float>& advances);
 
+    // The edit keys of every text: Esc and Cancel cancel, Tab, Execute, F2 (and Enter when enterEndsEdit)
+    // accept; every other key goes to the editor.
+    void HandleEditKey(int key, TShiftState shift, bool enterEndsEdit);
+
     // Subclasses fix these in their constructors.
     void SetMultiLine(bool value) { FMultiLine = value; }
     void SetScaleFontOnResize(bool value) { FScaleFontOnResize = value; }
@@ -142,6 +173,14 @@ protected:
 
 private:
     class TRelayoutScope;
+    class TUndoPause;
+
+    void EditorChanged(TdtpLineEdit& editor);
+    int MoveCaret(int pos, int key) const;
+    void ShowEditState();
+    void StopCaretTimer();
+    // A box point (mm) of the caret table on the screen, mirrored with the shape.
+    TFloatPoint CaretToScreen(float x, float y) const;
 
     void ClearSpans();
     void AddLineSpans(int start, int length, const std::vector<float>& advances);
@@ -166,4 +205,55 @@ private:
     std::vector<int> FCharSpans;
     bool FMultiLine = false;
     bool FWordWrap = false;
+    // In-place editing.
+    bool FCaretPhase = false;
+    int FCaretPos = 0;
+    int FCaretTimer = 0;
+    std::unique_ptr<TdtpLineEdit> FLineEdit;
+    std::u16string FTextBeforeEdit;
+    bool FEditOpen = false;
+    int FSelStart = 0;
+    int FSelLength = 0;
 };
+
+class TTextFace;
+
+// The plain text object. It measures its spans at 300 dots per inch with a system font and draws each span
+// with the font height refitted to the size measured there, so the text fills the same boxes at any output
+// resolution. It always renders through its cache bitmap.
+class TdtpTextShape : public TdtpTextBaseShape {
+public:
+    // The layout resolution: 300 dots per inch, in dots per millimetre.
+    static constexpr double kMeasureDpm = 11.811023622047244;
+
+    TdtpTextShape();
+
+    static const char* StaticClassName() { return "TdtpTextShape"; }
+    const char* ClassName() const override { return StaticClassName(); }
+
+    void PrepareMeasure() override;
+    void MeasureText(int charPos, int count, float& width, float& height) override;
+    void PrepareMeasureScaled(double dpm) override;
+    void MeasureSpanChars(TdtpTextSpan& span, double dpm) override;
+    void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+
+protected:
+    void MeasureCharAdvances(int charPos, int count, std::vector<float>& advances) override;
+
+private:
+    // The measuring font: the face of FontName and FontStyle at a cell height, and the dots per mm it was
+    // prepared for.
+    void PrepareFont(double dpm);
+    std::u16string_view SpanText(const TdtpTextSpan& span) const;
+
+    TTextFace* FMeasureFace = nullptr;
+    int FMeasureHeight = 0;
+    double FMeasureDpm = kMeasureDpm;
+};
+
+// The cell height (pixels) at which text fills a target of targetWidth x targetHeight pixels, from the height
+// start: the height grows while the text stays smaller than the target both ways, or shrinks until it fits
+// (a height of 1 when nothing fits). Every height lies within 1 .. TTextFace::kMaxHeight. 0 when the target
+// is not positive both ways: such a span is not drawn.
+int FitTextHeight(TTextFace& face, std::u16string_view text, int start, double targetWidth,
+                  double targetHeight);

@@ -1,0 +1,230 @@
+// The text layer of the plain text shapes on the glyph outline source: a cache of faces, their glyphs at
+// 1000 units per em, and extents and coverage at any cell height.
+
+#include "platform/TextFace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/GlyphOutlines.h"
+#include "platform/Rounding.h"
+
+namespace {
+
+// Flattened curves stay within this many pixels of the true outline.
+constexpr double kFlatness = 0.1;
+constexpr int kMaxCurvePieces = 64;
+// Used when a face has neither OS/2 nor horizontal header metrics: a common split of the em.
+constexpr TGlyphFaceMetrics kFallbackMetrics{800, 200};
+// Lines of the decorations as fractions of the em, those of the usual sans faces.
+constexpr double kUnderlineOffset = 0.106;
+constexpr double kStrikeOutOffset = 0.259;
+constexpr double kLineThickness = 0.073;
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Whether unit i is the second half of a surrogate pair; it then has no glyph of its own.
+bool IsPairTail(std::u16string_view text, size_t i)
+{
+    return i > 0 && IsLowSurrogate(text[i]) && IsHighSurrogate(text[i - 1]);
+}
+
+}  // namespace
+
+int ClampTextHeight(int64_t height)
+{
+    return static_cast<int>(std::clamp<int64_t>(height, 1, TTextFace::kMaxHeight));
+}
+
+struct TTextFace::TImpl {
+    std::unique_ptr<TGlyphFace> Face;
+    TGlyphFaceMetrics Metrics;
+    std::unordered_map<char16_t, TGlyphOutline> Glyphs;
+
+    const TGlyphOutline& Glyph(char16_t code)
+    {
+        auto found = Glyphs.find(code);
+        if (found != Glyphs.end()) return found->second;
+        TGlyphOutline glyph;
+        if (!Face->LoadGlyph(code, glyph)) glyph = TGlyphOutline{};
+        return Glyphs.emplace(code, std::move(glyph)).first->second;
+    }
+
+    // Pixels per font unit at a cell height.
+    double Scale(int height) const
+    {
+        return static_cast<double>(ClampTextHeight(height)) / (Metrics.Ascent + Metrics.Descent);
+    }
+
+    int Advance(char16_t code, double scale) { return RoundToInt(Glyph(code).Metrics.Advance * scale); }
+};
+
+namespace {
+
+struct TFaceCache {
+    std::mutex Lock;
+    TGlyphOutlineSource Source;
+    std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<TTextFace>> Faces;
+};
+
+TFaceCache& Cache()
+{
+    static TFaceCache* cache = new TFaceCache;  // lives as long as the program: faces are handed out raw
+    return *cache;
+}
+
+void AddQuad(TArrayOfDoublePoint& line, TDoublePoint p0, TDoublePoint p1, TDoublePoint p2)
+{
+    const double dx = p0.X - 2 * p1.X + p2.X, dy = p0.Y - 2 * p1.Y + p2.Y;
+    const double deviation = std::sqrt(dx * dx + dy * dy) / 4;
+    const int pieces =
+        std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kFlatness))), 1, kMaxCurvePieces);
+    for (int k = 1; k <= pieces; ++k) {
+        const double t = static_cast<double>(k) / pieces, u = 1 - t;
+        line.push_back(
+            {u * u * p0.X + 2 * u * t * p1.X + t * t * p2.X, u * u * p0.Y + 2 * u * t * p1.Y + t * t * p2.Y});
+    }
+}
+
+void AddRectangle(TArrayOfArrayOfDoublePoint& contours, double left, double top, double right, double bottom)
+{
+    contours.push_back({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+}
+
+}  // namespace
+
+TTextFace* TTextFace::Find(const std::string& family, bool bold, bool italic)
+{
+    TFaceCache& cache = Cache();
+    std::lock_guard guard(cache.Lock);
+    const auto key = std::make_tuple(family, bold, italic);
+    auto found = cache.Faces.find(key);
+    if (found != cache.Faces.end()) return found->second.get();
+    std::unique_ptr<TGlyphFace> face = cache.Source.OpenFace(family, bold, italic);
+    if (!face) return nullptr;
+    auto impl = std::make_unique<TImpl>();
+    const std::optional<TGlyphFaceMetrics> metrics = face->Metrics();
+    impl->Metrics = metrics && metrics->Ascent + metrics->Descent > 0 ? *metrics : kFallbackMetrics;
+    impl->Face = std::move(face);
+    auto created = std::unique_ptr<TTextFace>(new TTextFace(std::move(impl)));
+    return cache.Faces.emplace(key, std::move(created)).first->second.get();
+}
+
+TTextFace::TTextFace(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
+
+TTextFace::~TTextFace() = default;
+
+const std::string& TTextFace::FileName() const
+{
+    return FImpl->Face->FileName();
+}
+
+int TTextFace::Ascent(int height) const
+{
+    return RoundToInt(FImpl->Metrics.Ascent * FImpl->Scale(height));
+}
+
+double TTextFace::EmPixels(int height) const
+{
+    return 1000.0 * FImpl->Scale(height);
+}
+
+TTextExtent TTextFace::TextExtent(std::u16string_view text, int height)
+{
+    if (text.empty()) text = u"W";
+    const double scale = FImpl->Scale(height);
+    int width = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!IsPairTail(text, i)) width += FImpl->Advance(text[i], scale);
+    return {width, ClampTextHeight(height)};
+}
+
+void TTextFace::Advances(std::u16string_view text, int height, std::vector<int>& advances)
+{
+    const double scale = FImpl->Scale(height);
+    advances.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        advances[i] = IsPairTail(text, i) ? 0 : FImpl->Advance(text[i], scale);
+}
+
+void TTextFace::TextContours(std::u16string_view text, int height, int x, int y,
+                             const TTextDecoration& decoration, TArrayOfArrayOfDoublePoint& contours)
+{
+    const double scale = FImpl->Scale(height);
+    const double baseline = y + Ascent(height);
+    const auto toPixel = [&](double pen, TFixedPoint p) {
+        return TDoublePoint{pen + p.X * scale / kFixedOne, baseline - p.Y * scale / kFixedOne};
+    };
+    int pen = x;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsPairTail(text, i)) continue;
+        const TGlyphOutline& glyph = FImpl->Glyph(text[i]);
+        for (const TGlyphContourRecord& contour : glyph.Contours) {
+            TArrayOfDoublePoint& line = contours.emplace_back();
+            TDoublePoint current = toPixel(pen, contour.Start);
+            line.push_back(current);
+            for (const TGlyphCurveRecord& curve : contour.Curves) {
+                const std::vector<TFixedPoint>& a = curve.Points;
+                if (curve.Type != grQSpline || a.size() == 1) {
+                    for (const TFixedPoint p : a) line.push_back(current = toPixel(pen, p));
+                    continue;
+                }
+                // Between two off-curve points lies an implied on-curve one, their midpoint.
+                for (size_t u = 0; u + 1 < a.size(); ++u) {
+                    const TDoublePoint control = toPixel(pen, a[u]);
+                    const TDoublePoint next = toPixel(pen, a[u + 1]);
+                    const TDoublePoint end =
+                        u + 2 < a.size() ? TDoublePoint{(control.X + next.X) / 2, (control.Y + next.Y) / 2}
+                                         : next;
+                    AddQuad(line, current, control, end);
+                    current = end;
+                }
+            }
+        }
+        pen += FImpl->Advance(text[i], scale);
+    }
+    if (pen == x || !(decoration.Underline || decoration.StrikeOut)) return;
+    const double em = EmPixels(height);
+    const double thickness = std::max(1, RoundToInt(em * kLineThickness));
+    if (decoration.Underline) {
+        const double top = baseline + RoundToInt(em * kUnderlineOffset);
+        AddRectangle(contours, x, top, pen, top + thickness);
+    }
+    if (decoration.StrikeOut) {
+        const double top = baseline - RoundToInt(em * kStrikeOutOffset);
+        AddRectangle(contours, x, top, pen, top + thickness);
+    }
+}
+
+void TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y, std::u16string_view text,
+                         int height, const TTextDecoration& decoration, TColor32 color)
+{
+    const int left = std::max(clip.Left, 0), right = std::min(clip.Right, bitmap.Width());
+    const int top = std::max(clip.Top, 0), bottom = std::min(clip.Bottom, bitmap.Height());
+    if (left >= right || top >= bottom || text.empty()) return;
+    TArrayOfArrayOfDoublePoint contours;
+    TextContours(text, height, x, y, decoration, contours);
+    // The glyphs of a face overlap only where a design wants them to; the union of all of them is the text.
+    RasterizePolyPolygon(contours, TPolyFillMode::pfWinding, right, bottom, [&](const TCoverageSpan& span) {
+        if (span.Y < top) return;
+        TColor32* row = bitmap.ScanLine(span.Y);
+        const int from = std::max(span.X, left), to = std::min(span.X + span.Length, right);
+        for (int px = from; px < to; ++px) {
+            const uint8_t coverage = span.At(px - span.X);
+            const uint8_t alpha = std::max(AlphaComponent(row[px]), coverage);
+            row[px] = SetAlpha(color, alpha);
+        }
+    });
+}
