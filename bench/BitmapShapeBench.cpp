@@ -22,13 +22,11 @@ constexpr int kHeight = 4000;
 constexpr float kShapeWidth = 203.2f;
 constexpr float kShapeHeight = 135.5f;
 
-// A photograph-like picture: smooth gradients with some texture, so the JPEG is of a usual size.
-const std::string& JpegFile()
-{
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() /
-                                  ("sc_bench_picture_" + std::to_string(::getpid()) + ".jpg"))
-                                     .string();
+// A photograph-like picture: smooth gradients with some texture, so the JPEG is of a usual size. The file
+// goes when the program ends.
+struct TJpegFile {
+    TJpegFile()
+    {
         TBitmap32 picture(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             TColor32* row = picture.ScanLine(y);
@@ -40,12 +38,20 @@ const std::string& JpegFile()
             }
         }
         TdtpImageFiler filer;
-        filer.SetFileName(file);
+        filer.SetFileName(Path);
         filer.Save(&picture);
-        std::atexit([] { std::filesystem::remove(JpegFile()); });
-        return file;
-    }();
-    return path;
+    }
+    ~TJpegFile() { std::filesystem::remove(Path); }
+
+    std::string Path =
+        (std::filesystem::temp_directory_path() / ("sc_bench_picture_" + std::to_string(::getpid()) + ".jpg"))
+            .string();
+};
+
+const std::string& JpegFile()
+{
+    static const TJpegFile file;
+    return file.Path;
 }
 
 struct TPictureShape {

@@ -19,8 +19,9 @@ int64_t TickCount()
 
 TdtpDocument::TdtpDocument()
     : FFontManager(std::make_unique<TdtpFontManager>()),
-      FDefaultBackground(MakeResource<TdtpBitmapResource>(this))
+      FDefaultBackground(new TdtpBitmapResource(this))
 {
+    // Like a page's own background, the default one is not listed for purging.
     FDefaultBackground->OnChange = [this](TdtpResource*) { DefaultBackgroundChanged(); };
     CreateArchive();
     SetDefaults();

@@ -61,7 +61,8 @@ void ReadBackgroundImage(pugi::xml_node owner, const char* name, TdtpBitmapResou
         resource.Clear();
 }
 
-TdtpPage::TdtpPage() : FBackgroundImage(MakeResource<TdtpBitmapResource>())
+// The background is not listed for purging: a page shows it whenever it is painted at all.
+TdtpPage::TdtpPage() : FBackgroundImage(new TdtpBitmapResource())
 {
     FBackgroundImage->OnLoaded = [this](TdtpResource*) {
         // The page takes the document's other defaults as its own, but keeps the picture just loaded.

@@ -7,6 +7,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
 #include "engine/kxStorage.h"
+#include "engine/shapes/dtpPlaceHolder.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -466,6 +467,23 @@ void TdtpShape::FitToChildren()
         child->SetAllowSelect(false);
     }
     SetGrouped(true);
+}
+
+void TdtpShape::AddPlaceHolder()
+{
+    auto holder = std::make_unique<TdtpPlaceHolder>();
+    TdtpPlaceHolder* added = holder.get();
+    InsertShape(0, std::move(holder));
+    added->SetDocSize(40, 30);
+    added->SetAnchors(AnchorBit(akSizeXProp) | AnchorBit(akSizeYProp) | AnchorBit(akLeftLock) |
+                      AnchorBit(akTopLock));
+    added->SetKeepOnClear(true);
+    FitToChildren();
+}
+
+void TdtpShape::SetPlaceHolderVisible(bool value)
+{
+    if (auto* holder = dynamic_cast<TdtpPlaceHolder*>(GetShape(0))) holder->SetVisible(value);
 }
 
 void TdtpShape::LockAspect()

@@ -120,7 +120,8 @@ TEST_F(BitmapShapeTest, ASnapBitmapTakesThePicturesProportionsAroundItsCentreKee
     EXPECT_NEAR(snap.DocTop() + snap.DocHeight() / 2, 60, 1e-3);
     EXPECT_TRUE(snap.PreserveAspect());
     EXPECT_FALSE(snap.GetFrameShape()->Visible());
-    if (snap.GetCaptionShape()) EXPECT_FALSE(snap.GetCaptionShape()->Visible());
+    ASSERT_NE(snap.GetCaptionShape(), nullptr);
+    EXPECT_FALSE(snap.GetCaptionShape()->Visible());
     // The frame follows the box it fills.
     EXPECT_NEAR(snap.GetFrameShape()->DocWidth(), 97.98, 0.005);
 
@@ -133,16 +134,16 @@ TEST_F(BitmapShapeTest, ASnapBitmapTakesThePicturesProportionsAroundItsCentreKee
     EXPECT_TRUE(snap.GetFrameShape()->Visible());
 }
 
-TEST_F(BitmapShapeTest, AClickOnAnEmptySnapBitmapsFrameFindsTheSnapBitmap)
+TEST_F(BitmapShapeTest, AClickOnAnEmptySnapBitmapsCaptionOrFrameFindsTheSnapBitmap)
 {
     TdtpSnapBitmap snap;
     snap.SetDocBounds(10, 20, 120, 80);
-    for (TdtpShape* child : {snap.GetFrameShape(), snap.GetCaptionShape()}) {
-        if (!child) continue;
-        const TFloatPoint centre =
-            snap.ShapeToRoot(child->ShapeToDoc({child->DocWidth() / 2, child->DocHeight() / 2}));
+    for (TdtpShape* child : {snap.GetCaptionShape(), snap.GetFrameShape()}) {
+        ASSERT_NE(child, nullptr);
+        // Near the child's top-left corner: on the frame, that is outside the caption.
+        const TFloatPoint at = snap.ShapeToRoot(child->ShapeToDoc({1.2f, 1.2f}));
         TdtpShape* found = nullptr;
-        snap.FindShapeAt({static_cast<int>(centre.X), static_cast<int>(centre.Y)}, found);
+        snap.FindShapeAt({static_cast<int>(at.X), static_cast<int>(at.Y)}, found);
         EXPECT_EQ(found, &snap);
     }
     TdtpShape* found = nullptr;
@@ -394,7 +395,8 @@ TEST_F(BitmapShapeTest, TheImageRoundTripsThroughAFileInEveryStorage)
         auto* shape = dynamic_cast<TdtpSnapBitmap*>(document.GetShape(0));
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->GetResourceStorage(), c.Storage);
-        EXPECT_EQ(shape->ShapeCount(), 2 - (shape->GetCaptionShape() ? 0 : 1));
+        // The frame and the caption read back into the snap bitmap's own pair.
+        EXPECT_EQ(shape->ShapeCount(), 2);
         const auto loaded = shape->Image().Bitmap();
         if (!c.Kept) {
             EXPECT_TRUE(!loaded || loaded->Empty());
