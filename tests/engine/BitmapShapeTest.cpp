@@ -18,6 +18,7 @@
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpStretch.h"
 #include "platform/Blend.h"
+#include "platform/GlyphOutlines.h"
 #include "platform/StretchTransfer.h"
 
 namespace {
@@ -69,7 +70,13 @@ std::string SaveBmp(const TempDir& dir, const std::string& name, TBitmap32 pictu
 
 class BitmapShapeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeUnits(); }
+    // Captions are memos: their font comes from the fixture fonts, never from the system's configuration.
+    static void SetUpTestSuite()
+    {
+        InitializeUnits();
+        SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf");
+    }
+    static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
 
     // The shape's paint of (left, top)-(right, bottom) mm at `scale` pixels per mm over `background`.
     static TBitmap32 PaintView(TdtpShape& shape, float scale, TFloatRect view, TStretchFilter quality,

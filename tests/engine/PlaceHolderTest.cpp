@@ -8,6 +8,7 @@
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpPlaceHolder.h"
+#include "platform/GlyphOutlines.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ constexpr TdtpAnchors kFrameAnchors = 0x0078;  // {SizeXProp, SizeYProp, LeftLoc
 
 class PlaceHolderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeUnits(); }
+    // Captions are memos: their font comes from the fixture fonts, never from the system's configuration.
+    static void SetUpTestSuite()
+    {
+        InitializeUnits();
+        SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf");
+    }
+    static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
 };
 
 // The frame and its caption, as a placeholder and a snap bitmap both hold them.
