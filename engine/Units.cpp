@@ -16,6 +16,7 @@
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
+#include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpExposedMetafile.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"
@@ -74,6 +75,8 @@ void InitializeUnits()
         RegisterShapeClass<TdtpOutLineText>();
         RegisterShapeClass<TdtpPolyMemo>();
         RegisterShapeClass<TdtpProjectiveText>();
+        // Picture shapes.
+        RegisterBitmapShapes();
         // Clip-art metafiles.
         RegisterShapeClass<TdtpExposedMetafile>();
         // Freehand drawings, then lines with arrow heads.

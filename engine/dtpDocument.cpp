@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/dtpBitmapResource.h"
 #include "engine/dtpPage.h"
 #include "engine/text/dtpTruetypeFonts.h"
 #include "platform/Exceptions.h"
@@ -16,8 +17,12 @@ int64_t TickCount()
 
 }  // namespace
 
-TdtpDocument::TdtpDocument() : FFontManager(std::make_unique<TdtpFontManager>())
+TdtpDocument::TdtpDocument()
+    : FFontManager(std::make_unique<TdtpFontManager>()),
+      FDefaultBackground(new TdtpBitmapResource(this))
 {
+    // Like a page's own background, the default one is not listed for purging.
+    FDefaultBackground->OnChange = [this](TdtpResource*) { DefaultBackgroundChanged(); };
     CreateArchive();
     SetDefaults();
     DisableUndo();
@@ -30,8 +35,9 @@ TdtpDocument::~TdtpDocument()
 {
     StopViewTimers();
     FInsertShape.reset();
-    // Pages go before the archive their resources refer to.
+    // Pages and the default background go before the archive their resources refer to.
     FPages.clear();
+    FDefaultBackground.reset();
     FreeArchive();
 }
 
@@ -107,7 +113,7 @@ void TdtpDocument::Clear()
     ClearArchive();
     // A closed file's embedded fonts must not travel into the next file saved.
     FFontManager->Clear();
-    FDefaultBackgroundXml.reset();
+    FDefaultBackground->Clear();
     FHandleColor = MakeTColor(0xFFFFFF);
     FHandleEdgeColor = MakeTColor(0);
     FHotzoneScrolling = hzsNoScroll;
@@ -725,6 +731,13 @@ void TdtpDocument::SetDefaultBackgroundTiled(bool value)
 {
     if (!Store(FDefaultBackgroundTiled, value)) return;
     DoDocumentChanged();
+    Repaint();
+}
+
+void TdtpDocument::DefaultBackgroundChanged()
+{
+    DoDocumentChanged();
+    for (const auto& page : FPages) page->DefaultBackgroundChanged();
     Repaint();
 }
 

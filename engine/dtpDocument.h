@@ -17,6 +17,7 @@
 #include "engine/RsRuler.h"
 #include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
+#include "engine/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
@@ -24,6 +25,7 @@
 class TCanvas;
 class TdtpFontManager;
 class TdtpHandlePainter;
+class TdtpBitmapResource;
 class TdtpPage;
 class TkxStorage;
 class TStream;
@@ -364,6 +366,8 @@ public:
     void SetDefaultPageColor(TColor value);
     bool DefaultBackgroundTiled() const { return FDefaultBackgroundTiled; }
     void SetDefaultBackgroundTiled(bool value);
+    // The background picture of every default page.
+    TdtpBitmapResource& DefaultBackground() const { return *FDefaultBackground; }
     bool ShowMargins() const { return FShowMargins; }
     void SetShowMargins(bool value);
 
@@ -580,9 +584,8 @@ private:
     TdtpPage* FLastCopyPage = nullptr;
     int64_t FModifiedTick = 0;
     std::unique_ptr<TdtpFontManager> FFontManager;
-    // The default background's element as read, written back unchanged until the document holds the
-    // background as a resource of its own.
-    pugi::xml_document FDefaultBackgroundXml;
+    TResourcePtr<TdtpBitmapResource> FDefaultBackground;
+    void DefaultBackgroundChanged();
 
     bool FModified = false;
     bool FAllowKeyInput = true;

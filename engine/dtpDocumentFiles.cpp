@@ -332,10 +332,7 @@ void TdtpDocument::ReadSettings(pugi::xml_node node)
     FDefaultGridSize = ReadLength(node, "DefaultGridSize", kReadGridSize, true);
     FDefaultGridColor = xml::ReadColor(node, "DefaultGridColor", kReadGridColor);
     FDefaultPageColor = xml::ReadColor(node, "DefaultPageColor", kReadPageColor);
-    if (const pugi::xml_node background = xml::FindChild(node, "DefaultBgrImage")) {
-        FDefaultBackgroundXml.reset();
-        FDefaultBackgroundXml.append_copy(background);
-    }
+    ReadBackgroundImage(node, "DefaultBgrImage", *FDefaultBackground);
     FDefaultBackgroundTiled = xml::ReadBool(node, "DefaultBgrTiled", false);
     FThumbnailWidth = ReadThumbnailSide(node, "ThumbnailWidth", kReadThumbnailWidth);
     FThumbnailHeight = ReadThumbnailSide(node, "ThumbnailHeight", kReadThumbnailHeight);
@@ -373,7 +370,8 @@ void TdtpDocument::WriteSettings(pugi::xml_node node) const
     xml::WriteFloat(node, "DefaultGridSize", FDefaultGridSize, kReadGridSize);
     xml::WriteColor(node, "DefaultGridColor", ColorToRGB(FDefaultGridColor), kReadGridColor);
     xml::WriteColor(node, "DefaultPageColor", ColorToRGB(FDefaultPageColor), kReadPageColor);
-    if (const pugi::xml_node background = FDefaultBackgroundXml.first_child()) node.append_copy(background);
+    if (HoldsPicture(*FDefaultBackground))
+        FDefaultBackground->SaveToXml(node.append_child("DefaultBgrImage"));
     xml::WriteBool(node, "DefaultBgrTiled", FDefaultBackgroundTiled, false);
     xml::WriteInteger(node, "ThumbnailWidth", FThumbnailWidth, kReadThumbnailWidth);
     xml::WriteInteger(node, "ThumbnailHeight", FThumbnailHeight, kReadThumbnailHeight);

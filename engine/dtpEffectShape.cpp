@@ -344,6 +344,20 @@ void TdtpGroupShape::AddSelectedShapes()
     SetSelected(true);
 }
 
+void TdtpGroupShape::ReflectChild(TdtpShape& child) const
+{
+    if (!Mirrored() && !Flipped()) return;
+    // The group's mirror shows each child reflected in the group's box: the child takes the mirror over
+    // itself (which reflects it about its own centre and negates its angle) and its centre moves to its
+    // reflection.
+    const TFloatPoint centre = child.ShapeToDoc({child.DocWidth() / 2, child.DocHeight() / 2});
+    if (Mirrored()) child.SetMirrored(!child.Mirrored());
+    if (Flipped()) child.SetFlipped(!child.Flipped());
+    const float dx = Mirrored() ? DocWidth() - 2 * centre.X : 0;
+    const float dy = Flipped() ? DocHeight() - 2 * centre.Y : 0;
+    child.MoveTo(child.DocLeft() + dx, child.DocTop() + dy);
+}
+
 void TdtpGroupShape::Ungroup()
 {
     TdtpDocument* document = Document();
@@ -352,6 +366,7 @@ void TdtpGroupShape::Ungroup()
     while (ShapeCount() > 0) {
         TdtpShape* child = GetShape(0);
         child->SetAllowSelect(true);
+        ReflectChild(*child);
         const TFloatPoint corner = ShapeToDoc({child->DocLeft(), child->DocTop()});
         child->MoveTo(corner.X, corner.Y);
         child->SetDocAngle(child->DocAngle() + DocAngle());

@@ -146,7 +146,11 @@ public:
     // Takes the selected shapes of the document's current page, keeping their paint order, and fits itself
     // around them.
     void AddSelectedShapes();
-    // Gives the children back to the page, directly above the group, at the same place on the page. The
-    // group itself stays, empty.
+    // Gives the children back to the page, directly above the group, at the same place on the page and
+    // looking as they did in it (a mirrored or flipped group passes its mirror on to them). The group itself
+    // stays, empty.
     void Ungroup();
+
+private:
+    void ReflectChild(TdtpShape& child) const;
 };

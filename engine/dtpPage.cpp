@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/dtpDocument.h"
+#include "imaging/XmlBitmaps.h"
 #include "platform/Rounding.h"
 #include "platform/XmlHelper.h"
 
@@ -39,15 +40,57 @@ float ReadPageLength(pugi::xml_node node, std::string_view name, float def)
 
 }  // namespace
 
-TdtpPage::TdtpPage()
+bool HoldsPicture(TdtpBitmapResource& resource)
 {
+    const TLockedResource<TBitmap32> picture = resource.Bitmap();
+    return picture && !picture->Empty();
+}
+
+void ReadBackgroundImage(pugi::xml_node owner, const char* name, TdtpBitmapResource& resource)
+{
+    const pugi::xml_node element = xml::FindChild(owner, name);
+    if (!element) return;
+    if (!xml::FindChild(element, "SourceSize")) {
+        resource.LoadFromXml(element);
+        return;
+    }
+    TBitmap32 picture;
+    if (ReadBitmapFromXml(owner, name, picture))
+        resource.SetBitmap(&picture);
+    else
+        resource.Clear();
+}
+
+// The background is not listed for purging: a page shows it whenever it is painted at all.
+TdtpPage::TdtpPage() : FBackgroundImage(new TdtpBitmapResource())
+{
+    FBackgroundImage->OnLoaded = [this](TdtpResource*) {
+        // The page takes the document's other defaults as its own, but keeps the picture just loaded.
+        FKeepBackground = true;
+        try {
+            SetIsDefaultPage(false);
+        } catch (...) {
+            FKeepBackground = false;
+            throw;
+        }
+        FKeepBackground = false;
+        Changed();
+    };
+    FBackgroundImage->OnChange = [this](TdtpResource*) {
+        InvalidateRender();
+        Changed();
+    };
     SetDocWidth(210);
     SetDocHeight(297);
     // Right and bottom leave room for the page's shadow.
     SetCurbs(0, 0, 1, 1);
 }
 
-TdtpPage::~TdtpPage() = default;
+TdtpPage::~TdtpPage()
+{
+    FBackgroundImage->OnLoaded = nullptr;
+    FBackgroundImage->OnChange = nullptr;
+}
 
 // ---- Effective settings
 // ------------------------------------------------------------------------------------
@@ -55,6 +98,19 @@ TdtpPage::~TdtpPage() = default;
 bool TdtpPage::UsesDocumentDefaults()
 {
     return GetIsDefaultPage() && Document() != nullptr;
+}
+
+TdtpBitmapResource& TdtpPage::BackgroundPicture()
+{
+    return UsesDocumentDefaults() ? Document()->DefaultBackground() : *FBackgroundImage;
+}
+
+void TdtpPage::DefaultBackgroundChanged()
+{
+    // Read without loading the page: a page still on disk has nothing to redraw.
+    if (!FIsDefaultPage || !FIsLoaded) return;
+    FThumbnailDirty = true;
+    InvalidateRender();
 }
 
 bool TdtpPage::BackgroundTiled()
@@ -143,6 +199,8 @@ void TdtpPage::CopyDocumentDefaults()
     FGridSize = document->DefaultGridSize();
     FPageColor = document->DefaultPageColor();
     FBackgroundTiled = document->DefaultBackgroundTiled();
+    // The page's own copy: its picture must not change when the default does.
+    if (!FKeepBackground) FBackgroundImage->Assign(document->DefaultBackground());
 }
 
 void TdtpPage::SetIsDefaultPage(bool value)
@@ -164,6 +222,18 @@ void TdtpPage::SetIsDefaultPage(bool value)
 
 // ---- Shape behaviour
 // ---------------------------------------------------------------------------------------
+
+void TdtpPage::SetDocument(TdtpDocument* document)
+{
+    TdtpShape::SetDocument(document);
+    if (FBackgroundImage->Owner() != document) FBackgroundImage->SetOwner(document);
+}
+
+void TdtpPage::CollectArchiveNames(std::vector<std::string>& list) const
+{
+    TdtpShape::CollectArchiveNames(list);
+    FBackgroundImage->CollectArchiveNames(list);
+}
 
 void TdtpPage::SetOrigin(float left, float top)
 {
@@ -264,6 +334,8 @@ void TdtpPage::SaveToXml(pugi::xml_node node) const
         xml::WriteColor(node, "PageColor", ColorToRGB(FPageColor), MakeTColor(0));
         xml::AddFloat(node, "PageWidth", PageWidth());
         xml::AddFloat(node, "PageHeight", PageHeight());
+        if (HoldsPicture(*FBackgroundImage))
+            FBackgroundImage->SaveToXml(node.append_child("BackgroundImage"));
         xml::WriteBool(node, "BackgroundTiled", FBackgroundTiled, false);
     }
     TdtpShape::SaveToXml(node);
@@ -286,6 +358,8 @@ void TdtpPage::LoadFromXml(pugi::xml_node node)
         FPageColor = xml::ReadColor(node, "PageColor", MakeTColor(0));
         SetPageWidth(ReadPageLength(node, "PageWidth", PageWidth()));
         SetPageHeight(ReadPageLength(node, "PageHeight", PageHeight()));
+        if (FBackgroundImage->Owner() != Document()) FBackgroundImage->SetOwner(Document());
+        ReadBackgroundImage(node, "BackgroundImage", *FBackgroundImage);
         FBackgroundTiled = xml::ReadBool(node, "BackgroundTiled", false);
     }
     InvalidateRender();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/dtpBitmapResource.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
@@ -34,6 +35,13 @@ public:
     virtual int PageTotal() const { return 0; }
 };
 
+// Whether the resource holds a picture (decoding it when needed).
+bool HoldsPicture(TdtpBitmapResource& resource);
+// Reads the background picture element name of owner into resource: the resource's own element, or the
+// older form that keeps the picture itself inside the XML (an element with a "SourceSize" child). Nothing
+// happens without the element.
+void ReadBackgroundImage(pugi::xml_node owner, const char* name, TdtpBitmapResource& resource);
+
 // Pieces of a printed page are rendered one at a time, each below this many pixels.
 constexpr int64_t kMaxPrintBandPixels = 1920000;
 
@@ -47,6 +55,8 @@ public:
 
     void SaveToXml(pugi::xml_node node) const override;
     void LoadFromXml(pugi::xml_node node) override;
+    void CollectArchiveNames(std::vector<std::string>& list) const override;
+    void SetDocument(TdtpDocument* document) override;
     std::string GetName() const override;
     TFloatPoint SnapPoint(TFloatPoint p) const override;
     void SetModified(bool value) override;
@@ -83,6 +93,11 @@ public:
     void SetPageHeight(float value) { SetDocHeight(value); }
 
     // Effective settings: the document's defaults while this is a default page of a document.
+    // The page's own background picture; BackgroundPicture is the effective one.
+    TdtpBitmapResource& BackgroundImage() const { return *FBackgroundImage; }
+    TdtpBitmapResource& BackgroundPicture();
+    // The document's default background changed: a default page shows it anew.
+    void DefaultBackgroundChanged();
     bool BackgroundTiled();
     TColor GridColor();
     float GridSize();
@@ -113,6 +128,10 @@ private:
     void PaintSheet(TBitmap32& bitmap, const TdtpRenderInfo& info);
     void PaintHelpers(TBitmap32& bitmap);
     void CopyDocumentDefaults();
+
+    TResourcePtr<TdtpBitmapResource> FBackgroundImage;
+    // Set while a picture loaded into the page's own background makes it leave the defaults.
+    bool FKeepBackground = false;
 
     bool FBackgroundTiled = false;
     TColor FGridColor = MakeTColor(0xFFFFC0);

@@ -6,9 +6,11 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/shapes/dtpBitmapShape.h"
 #include "imaging/dtpStretch.h"
 #include "imaging/dtpUtil.h"
 #include "platform/AALines.h"
+#include "platform/Blend.h"
 #include "platform/Canvas.h"
 #include "platform/Rounding.h"
 
@@ -146,6 +148,75 @@ private:
     TStipple& FStipple;
 };
 
+bool FitsInt(const TWideRect& r)
+{
+    const auto fits = [](int64_t v) { return v >= INT32_MIN / 2 && v <= INT32_MAX / 2; };
+    return fits(r.Left) && fits(r.Top) && fits(r.Right) && fits(r.Bottom);
+}
+
+TRect NarrowRect(const TWideRect& r)
+{
+    return {static_cast<int>(r.Left), static_cast<int>(r.Top), static_cast<int>(r.Right),
+            static_cast<int>(r.Bottom)};
+}
+
+// Tiles smaller than a pixel: each visible pixel shows the picture's pixel nearest to the point it stands
+// for, so the work stays bounded by the pixels, not by the number of tiles.
+void PaintTinyTiles(TBitmap32& bitmap, const TRect& visible, const TBitmap32& picture, double tileWidth,
+                    double tileHeight, const TWideRect& page)
+{
+    const auto source = [](double offset, double tile, int size) {
+        const double f = std::fmod(offset, tile) / tile;
+        return std::clamp(static_cast<int>(f * size), 0, size - 1);
+    };
+    std::vector<int> columns(static_cast<size_t>(visible.Width()));
+    for (int x = visible.Left; x < visible.Right; ++x)
+        columns[static_cast<size_t>(x - visible.Left)] =
+            source(x + 0.5 - page.Left, tileWidth, picture.Width());
+    for (int y = visible.Top; y < visible.Bottom; ++y) {
+        const TColor32* from = picture.ScanLine(source(y + 0.5 - page.Top, tileHeight, picture.Height()));
+        TColor32* row = bitmap.ScanLine(y);
+        for (int x = visible.Left; x < visible.Right; ++x)
+            row[x] = MergeColor(from[columns[static_cast<size_t>(x - visible.Left)]], row[x], 255);
+    }
+}
+
+// The background picture over the sheet: stretched over it or tiled at 150 dpi.
+void PaintBackground(TdtpPage& sheet, TBitmap32& bitmap, const TWideRect& page, const TdtpRenderInfo& info)
+{
+    TdtpBitmapResource& resource = sheet.BackgroundPicture();
+    const TLockedResource<TBitmap32> picture = resource.Bitmap();
+    if (!picture || picture->Empty()) return;
+    const TRect visible = ClipToBitmap(page, bitmap);
+    if (visible.IsEmpty()) return;
+    const bool opaque = IsOpaquePicture(*picture);
+    const TAffineMatrix& m = sheet.Transform();
+    if (!sheet.BackgroundTiled()) {
+        if (!FitsInt(page)) return;
+        DrawPicture(bitmap, NarrowRect(page), visible, *picture, info.Quality, opaque);
+        return;
+    }
+    // Tiles of the picture at 150 dpi, laid from the sheet's top-left corner; those at the far edges are cut.
+    const double tileWidth = picture->Width() / kPicturePixelsPerMm * m.A;
+    const double tileHeight = picture->Height() / kPicturePixelsPerMm * m.D;
+    if (!(tileWidth > 0 && tileHeight > 0)) return;
+    if (tileWidth < 1 || tileHeight < 1) {
+        PaintTinyTiles(bitmap, visible, *picture, tileWidth, tileHeight, page);
+        return;
+    }
+    const int64_t firstColumn = static_cast<int64_t>(std::floor((visible.Left - m.E) / tileWidth));
+    const int64_t lastColumn = static_cast<int64_t>(std::floor((visible.Right - 1 - m.E) / tileWidth));
+    const int64_t firstRow = static_cast<int64_t>(std::floor((visible.Top - m.F) / tileHeight));
+    const int64_t lastRow = static_cast<int64_t>(std::floor((visible.Bottom - 1 - m.F) / tileHeight));
+    for (int64_t j = std::max<int64_t>(0, firstRow); j <= lastRow; ++j)
+        for (int64_t i = std::max<int64_t>(0, firstColumn); i <= lastColumn; ++i) {
+            const TWideRect tile{RoundHalfEven(m.E + i * tileWidth), RoundHalfEven(m.F + j * tileHeight),
+                                 RoundHalfEven(m.E + (i + 1) * tileWidth),
+                                 RoundHalfEven(m.F + (j + 1) * tileHeight)};
+            if (FitsInt(tile)) DrawPicture(bitmap, NarrowRect(tile), visible, *picture, info.Quality, opaque);
+        }
+}
+
 class TPrintingScope {
 public:
     explicit TPrintingScope(TdtpDocument* document) : FDocument(document)
@@ -213,8 +284,9 @@ void TdtpPage::PaintSheet(TBitmap32& bitmap, const TdtpRenderInfo& info)
             for (int x = c.Left; x < c.Right; ++x)
                 row[x] = (((x - page.Left) >> 3) + cy) % 2 == 0 ? kCheckerDark : kCheckerLight;
         }
-    } else if (info.Device != dtTransparent) {
-        FillRect(bitmap, page, Color32(PageColor()));
+    } else {
+        if (info.Device != dtTransparent) FillRect(bitmap, page, Color32(PageColor()));
+        PaintBackground(*this, bitmap, page, info);
     }
     if (document && document->OnPaintBackground) {
         TCanvas canvas(bitmap);

@@ -7,6 +7,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
 #include "engine/kxStorage.h"
+#include "engine/shapes/dtpPlaceHolder.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -468,6 +469,23 @@ void TdtpShape::FitToChildren()
     SetGrouped(true);
 }
 
+void TdtpShape::AddPlaceHolder()
+{
+    auto holder = std::make_unique<TdtpPlaceHolder>();
+    TdtpPlaceHolder* added = holder.get();
+    InsertShape(0, std::move(holder));
+    added->SetDocSize(40, 30);
+    added->SetAnchors(AnchorBit(akSizeXProp) | AnchorBit(akSizeYProp) | AnchorBit(akLeftLock) |
+                      AnchorBit(akTopLock));
+    added->SetKeepOnClear(true);
+    FitToChildren();
+}
+
+void TdtpShape::SetPlaceHolderVisible(bool value)
+{
+    if (auto* holder = dynamic_cast<TdtpPlaceHolder*>(GetShape(0))) holder->SetVisible(value);
+}
+
 void TdtpShape::LockAspect()
 {
     FPreserveAspect = true;
@@ -642,6 +660,7 @@ void TdtpShape::SetAllowSelect(bool value)
 void TdtpShape::SetPreserveAspect(bool value)
 {
     if (value == FPreserveAspect) return;
+    RecordUndoBoolean(ckProperty, "PreserveAspect", FPreserveAspect);
     if (value) LockAspect();
     FPreserveAspect = value;
 }
@@ -651,6 +670,9 @@ void TdtpShape::SetFlipped(bool value)
     if (value == FFlipped) return;
     FFlipped = value;
     RotateAroundCenter(-FDocAngle);
+    // Recorded after the turn it causes: undone first, it turns the shape back itself, and the recorded
+    // bounds then find the shape where they put it.
+    RecordUndoBoolean(ckProperty, "Flipped", !value);
     InvalidateRender();
     Changed();
 }
@@ -660,6 +682,9 @@ void TdtpShape::SetMirrored(bool value)
     if (value == FMirrored) return;
     FMirrored = value;
     RotateAroundCenter(-FDocAngle);
+    // Recorded after the turn it causes: undone first, it turns the shape back itself, and the recorded
+    // bounds then find the shape where they put it.
+    RecordUndoBoolean(ckProperty, "Mirrored", !value);
     InvalidateRender();
     Changed();
 }

@@ -231,6 +231,11 @@ public:
     virtual void DoLoadError(const std::string& error);
     virtual std::string GetName() const { return FName; }
     virtual TFloatSize GetDefaultSize() const { return {10, 10}; }
+    // Puts an empty picture frame (a placeholder) under the shape's children, 40 x 30 mm, and fits the shape
+    // around its children.
+    virtual void AddPlaceHolder();
+    // Shows or hides the placeholder, when the shape's first child is one.
+    virtual void SetPlaceHolderVisible(bool value);
     virtual int GetResourceStorage() const { return kResourceStorageEmbedded; }
     virtual void SetResourceStorage(int storage) {}
 

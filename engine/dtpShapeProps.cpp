@@ -211,6 +211,9 @@ void TdtpShape::SetPropertyByName(const std::string& name, const std::string& va
     if (SameText(name, "DocHeight")) SetDocHeight(real());
     if (SameText(name, "DocAngle")) SetDocAngle(real());
     if (SameText(name, "MasterAlpha")) SetMasterAlpha(TextToInteger(value));
+    if (SameText(name, "Mirrored")) SetMirrored(TextToBool(value));
+    if (SameText(name, "Flipped")) SetFlipped(TextToBool(value));
+    if (SameText(name, "PreserveAspect")) SetPreserveAspect(TextToBool(value));
 }
 
 bool TdtpShape::ApplyUndoCommand(const TdtpCommand* command)
