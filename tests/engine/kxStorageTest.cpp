@@ -404,6 +404,49 @@ TEST(kxStorage, DirectModeOpensAFileLeftBetweenIndexSwitches)
     EXPECT_EQ(Get(reader, "Index.xml"), TextBytes("<Document Pages=\"2\"/>"));
 }
 
+TEST(kxStorage, AnUpdateCommitsItsIndexOnceAtTheEnd)
+{
+    // Many streams in one update, with long names, so that the index outgrows the space in front of the
+    // first blocks; until EndUpdate the archive's own file still names what it held before.
+    TempDir dir;
+    const std::string file = dir / "update.mkw";
+    TkxStorage storage;
+    storage.OpenWorkingFile(file);
+    Put(storage, "Index.xml", Bytes(300, 'i'));
+    storage.BeginUpdate();
+    storage.BeginUpdate();
+    for (int i = 0; i < 300; ++i)
+        Put(storage, std::string(40, 'p') + std::to_string(i), Bytes(static_cast<size_t>(i * 53 % 700), 'a'));
+    Put(storage, "Index.xml", Bytes(900, 'j'));
+    storage.DeleteStream(std::string(40, 'p') + "7");
+    EXPECT_EQ(Get(storage, std::string(40, 'p') + "299"), Bytes(299 * 53 % 700, 'a'));
+    storage.EndUpdate();
+    {
+        TkxStorage reader;
+        reader.LoadFromFile(file);
+        EXPECT_EQ(reader.StreamCount(), 1);
+        EXPECT_EQ(Get(reader, "Index.xml"), Bytes(300, 'i'));
+    }
+    storage.EndUpdate();
+    storage.EndUpdate();  // one too many is ignored
+    ExpectWorkingLayout(file);
+    TkxStorage reader;
+    reader.LoadFromFile(file);
+    EXPECT_EQ(reader.StreamCount(), 300);
+    EXPECT_EQ(Get(reader, "Index.xml"), Bytes(900, 'j'));
+    EXPECT_FALSE(reader.StreamExists(std::string(40, 'p') + "7"));
+    for (const int i : {0, 1, 150, 299})
+        EXPECT_EQ(Get(reader, std::string(40, 'p') + std::to_string(i)),
+                  Bytes(static_cast<size_t>(i * 53 % 700), 'a'));
+    // The same document saved as a compact archive reads the same.
+    TMemoryStream saved;
+    storage.SaveToStream(saved);
+    TkxStorage copy;
+    copy.LoadFromStream(saved);
+    EXPECT_EQ(copy.StreamCount(), 300);
+    EXPECT_EQ(Get(copy, std::string(40, 'p') + "150"), Bytes(150 * 53 % 700, 'a'));
+}
+
 TEST(kxStorage, AutoSaveEditsTheFileInPlace)
 {
     TempDir dir;
