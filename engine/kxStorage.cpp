@@ -594,6 +594,29 @@ const TkxStorage::TLayout& TkxStorage::Layout() const
     return FLayout;
 }
 
+// A long index pushes many blocks out of its way one by one; rebuilding the layout after each would cost a
+// pass over all blocks per move.
+void TkxStorage::MoveInLayout(int64_t from, int64_t to, int64_t size)
+{
+    if (!FLayout.Valid) return;
+    std::vector<TExtent>& blocks = FLayout.Blocks;
+    auto byOffset = [](const TExtent& a, int64_t offset) { return a.Offset < offset; };
+    auto old = std::lower_bound(blocks.begin(), blocks.end(), from, byOffset);
+    while (old != blocks.end() && old->Offset == from && old->Size != size) ++old;
+    if (old == blocks.end() || old->Offset != from) {
+        FLayout.Valid = false;
+        return;
+    }
+    // The gap the block leaves joins those beside it; the sum bounds it, and an upper bound of the widest
+    // gap only costs a search that finds nothing.
+    if (old != blocks.begin() && old + 1 != blocks.end())
+        FLayout.MaxGap = std::max(FLayout.MaxGap, (old + 1)->Offset - (old - 1)->Offset);
+    blocks.erase(old);
+    blocks.insert(std::lower_bound(blocks.begin(), blocks.end(), to, byOffset), TExtent{to, size});
+    FLayout.End = std::max(FLayout.End, to + size);
+    FLayout.DataEnd = std::max(FLayout.DataEnd, to + size);
+}
+
 int64_t TkxStorage::IndexSize() const
 {
     if (FIndexSize >= 0) return FIndexSize;
@@ -727,8 +750,8 @@ void TkxStorage::UpdateIndex()
         if (Direct() && place < regionEnd) place = SpaceEnd();
         GrowWorkingStore(place + entry.Size);
         MoveBlock(*FWorking, entry.Offset, place, entry.Size);
+        MoveInLayout(entry.Offset, place, entry.Size);
         entry.Offset = place;
-        FLayout.Valid = false;
     }
 
     std::vector<uint8_t> bytes;

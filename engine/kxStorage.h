@@ -128,6 +128,7 @@ private:
     void WriteArchive(TStream& stream);
     void IndexChanged();
     const TLayout& Layout() const;
+    void MoveInLayout(int64_t from, int64_t to, int64_t size);
     void WriteHeader();
     void UpdateIndex();
     int64_t IndexSize() const;
