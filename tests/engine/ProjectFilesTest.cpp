@@ -373,28 +373,6 @@ TEST_F(ProjectFilesTest, EveryPageSavedReopens)
     EXPECT_EQ(reloaded.PageCount(), 32);
 }
 
-TEST_F(ProjectFilesTest, AFullDocumentSavesAndReopensWhole)
-{
-    // Every page adds streams to the archive: a save whose cost per stream grew with the streams already
-    // there would take minutes here instead of seconds.
-    TdtpDocument original;
-    // Drawing 9999 thumbnails would only measure the page painter.
-    original.SetStoreThumbnails(false);
-    original.SetPageCount(kMaxPageCount);
-    original.SetCurrentPageIndex(kMaxPageCount - 1);
-    AddShape(original, "last", 10, 20);
-    TMemoryStream saved;
-    original.SaveToStream(saved);
-    saved.SetPosition(0);
-    TdtpDocument reloaded;
-    reloaded.LoadFromStream(saved);
-    ASSERT_EQ(reloaded.PageCount(), kMaxPageCount);
-    reloaded.SetCurrentPageIndex(kMaxPageCount - 1);
-    ASSERT_EQ(reloaded.ShapeCount(), 1);
-    EXPECT_EQ(reloaded.GetShape(0)->Name(), "last");
-    EXPECT_TRUE(reloaded.Archive()->StreamExists(PageStreamName(kMaxPageCount)));
-}
-
 TEST_F(ProjectFilesTest, NoPageOperationPassesThePageLimit)
 {
     TdtpDocument document;

@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "StorageTestSupport.h"
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 #include "engine/kxStorage.h"
 #include "tests/TestHome.h"
 
@@ -445,6 +448,31 @@ TEST(kxStorage, AnUpdateCommitsItsIndexOnceAtTheEnd)
     copy.LoadFromStream(saved);
     EXPECT_EQ(copy.StreamCount(), 300);
     EXPECT_EQ(Get(copy, std::string(40, 'p') + "150"), Bytes(150 * 53 % 700, 'a'));
+}
+
+TEST(kxStorage, AFullDocumentSavesAndReopensWhole)
+{
+    // Every page adds streams to the archive: a save whose cost per stream grew with the streams already
+    // there would take minutes here instead of seconds.
+    InitializeUnits();
+    TdtpDocument original;
+    // Drawing 9999 thumbnails would only measure the page painter.
+    original.SetStoreThumbnails(false);
+    original.SetPageCount(kMaxPageCount);
+    original.SetCurrentPageIndex(kMaxPageCount - 1);
+    auto shape = std::make_unique<TdtpShape>();
+    shape->SetName("last");
+    original.AddShape(std::move(shape));
+    TMemoryStream saved;
+    original.SaveToStream(saved);
+    saved.SetPosition(0);
+    TdtpDocument reloaded;
+    reloaded.LoadFromStream(saved);
+    ASSERT_EQ(reloaded.PageCount(), kMaxPageCount);
+    reloaded.SetCurrentPageIndex(kMaxPageCount - 1);
+    ASSERT_EQ(reloaded.ShapeCount(), 1);
+    EXPECT_EQ(reloaded.GetShape(0)->Name(), "last");
+    EXPECT_TRUE(reloaded.Archive()->StreamExists(PageStreamName(kMaxPageCount)));
 }
 
 TEST(kxStorage, AutoSaveEditsTheFileInPlace)
