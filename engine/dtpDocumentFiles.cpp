@@ -117,6 +117,34 @@ private:
     bool FOld;
 };
 
+// Collects the archive's index writes of a save into one at the end; a save that fails still commits what
+// it wrote, as the single writes did.
+class TArchiveUpdate {
+public:
+    explicit TArchiveUpdate(TkxStorage& archive) : FArchive(archive) { FArchive.BeginUpdate(); }
+    ~TArchiveUpdate()
+    {
+        if (FOpen) {
+            try {
+                FArchive.EndUpdate();
+            } catch (const std::exception&) {
+                // The save's own error is on its way; this one would only hide it.
+            }
+        }
+    }
+    void End()
+    {
+        FOpen = false;
+        FArchive.EndUpdate();
+    }
+    TArchiveUpdate(const TArchiveUpdate&) = delete;
+    TArchiveUpdate& operator=(const TArchiveUpdate&) = delete;
+
+private:
+    TkxStorage& FArchive;
+    bool FOpen = true;
+};
+
 // Reading a file or a page is no edit of the user's: nothing of it may land in the undo list.
 class TUndoSuspension {
 public:
@@ -388,6 +416,7 @@ void TdtpDocument::SaveToArchive()
     if (!FArchive) throw Exception("Archive does not exist");
     TResourcesLock resources;
     std::lock_guard lock(resources);
+    TArchiveUpdate update(*FArchive);
 
     pugi::xml_document index;
     pugi::xml_node root = index.append_child("Document");
@@ -428,6 +457,7 @@ void TdtpDocument::SaveToArchive()
         // Pages rendered to XML decode their pictures; a purge after each keeps a long save's memory bounded.
         PurgeResources();
     }
+    update.End();
     DoProgress(ptSave, count, count, 1.0f);
 }
 

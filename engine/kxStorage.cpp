@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/BinaryIO.h"
 #include "platform/TextValues.h"
@@ -35,6 +36,15 @@ constexpr const char* kBlocksOverlap = "Blocks overlap in copying action";
 constexpr const char* kNotStorage = "File is not a storage file";
 constexpr const char* kFutureVersion = "File is wrong (future) version";
 constexpr const char* kNoTempFile = "Unable to create temporary file";
+
+std::string LowerName(const std::string& name)
+{
+    std::string lower = name;
+    // The same folding as SameText, which names are compared with.
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
 
 std::optional<std::pair<uint64_t, uint64_t>> StatId(const std::string& fileName)
 {
@@ -237,6 +247,7 @@ void TkxStorage::Reset()
     FIndex.clear();
     FCommitted.clear();
     FCommittedIndex = {kWorkingIndexOffset, 0};
+    IndexChanged();
     FWorking = std::make_unique<TMemoryStream>();
     WriteHeader();
 }
@@ -293,6 +304,7 @@ void TkxStorage::DoOpenWorkingFile(const std::string& fileName)
         FWorking.reset();
         FWorkingName = fileName;
         FWorkingIsTemp = false;
+        IndexChanged();  // the file's own bytes now count as taken
         std::error_code error;
         if (fs::exists(fileName, error)) {
             FWorking = std::make_unique<TFileStream>(fileName, fmOpenReadWrite);
@@ -314,8 +326,20 @@ void TkxStorage::SaveToFile(const std::string& fileName)
     TLock lock(*this);
     std::optional<TFileId> target;
     if (const auto id = StatId(fileName)) target = TFileId{id->first, id->second};
-    // In AutoSave mode the file is always current.
-    if (target && !FWorkingName.empty() && target == FWorkingId) return;
+    // In AutoSave mode the file is always current, once an update in progress has been committed.
+    if (target && !FWorkingName.empty() && target == FWorkingId) {
+        if (FIndexPending) {
+            const int depth = std::exchange(FUpdateDepth, 0);
+            try {
+                UpdateIndex();
+            } catch (...) {
+                FUpdateDepth = depth;
+                throw;
+            }
+            FUpdateDepth = depth;
+        }
+        return;
+    }
     // The source is about to be replaced; take its blocks over first, so that the archive keeps working
     // whatever becomes of the old file.
     if (target && FSource && target == FSourceId) PullSourceBlocks();
@@ -355,9 +379,14 @@ bool TkxStorage::StreamExists(const std::string& name) const
 
 int TkxStorage::FindEntry(const std::string& name) const
 {
-    for (size_t i = 0; i < FIndex.size(); ++i)
-        if (SameText(FIndex[i].Name, name)) return static_cast<int>(i);
-    return -1;
+    if (!FNamesValid) {
+        FNames.clear();
+        for (size_t i = 0; i < FIndex.size(); ++i)
+            FNames.emplace(LowerName(FIndex[i].Name), static_cast<int>(i));
+        FNamesValid = true;
+    }
+    const auto found = FNames.find(LowerName(name));
+    return found == FNames.end() ? -1 : found->second;
 }
 
 void TkxStorage::ReadStream(const std::string& name, TStream& dest)
@@ -382,6 +411,7 @@ void TkxStorage::WriteStream(const std::string& name, TStream& source)
         // would be left half old and half new by a crash in the middle of the copy.
         if (!entry.InSource && size <= entry.Size && !Direct()) {
             CopyBlock(source, 0, *FWorking, entry.Offset, size);
+            if (size != entry.Size) FLayout.Valid = false;
             entry.Size = size;
             UpdateIndex();
             return;
@@ -392,9 +422,25 @@ void TkxStorage::WriteStream(const std::string& name, TStream& source)
     CopyBlock(source, 0, *FWorking, place, size);
     if (found >= 0) {
         TEntry& entry = FIndex[static_cast<size_t>(found)];
+        // The name differs at most in case: the lookups and the index size stay, the freed block does not.
         entry = {name, false, place, size};
+        FLayout.Valid = false;
     } else {
         FIndex.push_back({name, false, place, size});
+        if (FNamesValid) FNames.emplace(LowerName(name), static_cast<int>(FIndex.size() - 1));
+        if (FIndexSize >= 0) FIndexSize += kEntryFixedSize + static_cast<int64_t>(name.size());
+        // A stream added behind everything (the usual case) extends the layout instead of voiding it.
+        TLayout& layout = FLayout;
+        if (layout.Valid && size > 0) {
+            if (place >= layout.End) {
+                if (!layout.Blocks.empty()) layout.MaxGap = std::max(layout.MaxGap, place - layout.End);
+                layout.Blocks.push_back({place, size});
+                layout.End = place + size;
+                layout.DataEnd = std::max(layout.DataEnd, place + size);
+            } else {
+                layout.Valid = false;
+            }
+        }
     }
     UpdateIndex();
 }
@@ -405,6 +451,7 @@ void TkxStorage::DeleteStream(const std::string& name)
     const int found = FindEntry(name);
     if (found < 0) return;
     FIndex.erase(FIndex.begin() + found);
+    IndexChanged();
     // The file of direct mode is cut only once its index no longer names the deleted block.
     if (!Direct()) SetWorkingSize(DataEnd());
     UpdateIndex();
@@ -416,7 +463,21 @@ void TkxStorage::RenameStream(const std::string& oldName, const std::string& new
     const int found = FindEntry(oldName);
     if (found < 0) return;
     FIndex[static_cast<size_t>(found)].Name = newName;
+    IndexChanged();
     UpdateIndex();
+}
+
+void TkxStorage::BeginUpdate()
+{
+    TLock lock(*this);
+    ++FUpdateDepth;
+}
+
+void TkxStorage::EndUpdate()
+{
+    TLock lock(*this);
+    if (FUpdateDepth == 0) return;
+    if (--FUpdateDepth == 0 && FIndexPending) UpdateIndex();
 }
 
 std::string TkxStorage::NewTempName(const std::string& ext)
@@ -488,6 +549,7 @@ void TkxStorage::ReadIndex(TStream& stream, bool inWorkingStore)
         for (const TEntry& entry : FIndex)
             if (entry.Size > 0) FCommitted.push_back({entry.Offset, entry.Size});
     FCommittedIndex = {indexOffset, indexStart - reader.Remaining()};
+    IndexChanged();
 }
 
 void TkxStorage::WriteHeader()
@@ -497,19 +559,76 @@ void TkxStorage::WriteHeader()
     FWorking->WriteBuffer(head, sizeof head);
 }
 
+void TkxStorage::IndexChanged()
+{
+    FNamesValid = false;
+    FIndexSize = -1;
+    FLayout.Valid = false;
+}
+
+const TkxStorage::TLayout& TkxStorage::Layout() const
+{
+    if (FLayout.Valid) return FLayout;
+    TLayout layout;
+    layout.DataEnd = kHeadSize;
+    for (const TEntry& entry : FIndex) {
+        if (entry.InSource || entry.Size == 0) continue;
+        layout.Blocks.push_back({entry.Offset, entry.Size});
+        layout.DataEnd = std::max(layout.DataEnd, entry.Offset + entry.Size);
+    }
+    if (Direct()) {
+        // The bytes the file still names are taken too, its index included.
+        layout.Blocks.insert(layout.Blocks.end(), FCommitted.begin(), FCommitted.end());
+        if (FCommittedIndex.Size > 0) layout.Blocks.push_back(FCommittedIndex);
+    }
+    std::sort(layout.Blocks.begin(), layout.Blocks.end(),
+              [](auto& a, auto& b) { return a.Offset < b.Offset; });
+    // A block the file names and the same block in memory coincide, so the end runs as a maximum.
+    for (size_t i = 0; i < layout.Blocks.size(); ++i) {
+        const TExtent& block = layout.Blocks[i];
+        if (i > 0) layout.MaxGap = std::max(layout.MaxGap, block.Offset - layout.End);
+        layout.End = std::max(layout.End, block.Offset + block.Size);
+    }
+    layout.Valid = true;
+    FLayout = std::move(layout);
+    return FLayout;
+}
+
+// A long index pushes many blocks out of its way one by one; rebuilding the layout after each would cost a
+// pass over all blocks per move.
+void TkxStorage::MoveInLayout(int64_t from, int64_t to, int64_t size)
+{
+    if (!FLayout.Valid) return;
+    std::vector<TExtent>& blocks = FLayout.Blocks;
+    auto byOffset = [](const TExtent& a, int64_t offset) { return a.Offset < offset; };
+    auto old = std::lower_bound(blocks.begin(), blocks.end(), from, byOffset);
+    while (old != blocks.end() && old->Offset == from && old->Size != size) ++old;
+    if (old == blocks.end() || old->Offset != from) {
+        FLayout.Valid = false;
+        return;
+    }
+    // The gap the block leaves joins those beside it; the sum bounds it, and an upper bound of the widest
+    // gap only costs a search that finds nothing.
+    if (old != blocks.begin() && old + 1 != blocks.end())
+        FLayout.MaxGap = std::max(FLayout.MaxGap, (old + 1)->Offset - (old - 1)->Offset);
+    blocks.erase(old);
+    blocks.insert(std::lower_bound(blocks.begin(), blocks.end(), to, byOffset), TExtent{to, size});
+    FLayout.End = std::max(FLayout.End, to + size);
+    FLayout.DataEnd = std::max(FLayout.DataEnd, to + size);
+}
+
 int64_t TkxStorage::IndexSize() const
 {
+    if (FIndexSize >= 0) return FIndexSize;
     int64_t size = 12;
     for (const TEntry& entry : FIndex) size += kEntryFixedSize + static_cast<int64_t>(entry.Name.size());
+    FIndexSize = size;
     return size;
 }
 
 int64_t TkxStorage::DataEnd() const
 {
-    int64_t end = kHeadSize;
-    for (const TEntry& entry : FIndex)
-        if (!entry.InSource && entry.Size > 0) end = std::max(end, entry.Offset + entry.Size);
-    return end;
+    return Layout().DataEnd;
 }
 
 int TkxStorage::FirstBlock() const
@@ -528,20 +647,25 @@ int TkxStorage::FirstBlock() const
 // the moves of the index region depend on where they sit.
 int64_t TkxStorage::FindFreeSpace(int64_t size) const
 {
-    std::vector<TExtent> blocks;
-    for (const TEntry& entry : FIndex)
-        if (!entry.InSource && entry.Size > 0) blocks.push_back({entry.Offset, entry.Size});
+    const TLayout& layout = Layout();
+    const std::vector<TExtent>& blocks = layout.Blocks;
     if (Direct()) {
-        // The bytes the file still names are taken too, its index included. Since no rewrite stays in place
-        // here, the space in front of the lowest block is offered as well (behind the index and its reserve),
-        // or every rewrite would push the data further back and the file would only grow.
-        blocks.insert(blocks.end(), FCommitted.begin(), FCommitted.end());
-        if (FCommittedIndex.Size > 0) blocks.push_back(FCommittedIndex);
-        blocks.push_back({0, IndexSize() + kFirstBlockReserve});
+        // Since no rewrite stays in place here, the space in front of the lowest block is offered as well
+        // (behind the index and its reserve), or every rewrite would push the data further back and the file
+        // would only grow.
+        const int64_t regionEnd = IndexSize() + kFirstBlockReserve;
+        if (blocks.empty() || blocks.front().Offset - regionEnd >= size) return regionEnd;
+        // The region only narrows the gaps between the blocks.
+        if (layout.MaxGap < size) return std::max(regionEnd, layout.End);
+        int64_t end = regionEnd;
+        for (const TExtent& block : blocks) {
+            if (block.Offset - end >= size) return end;
+            end = std::max(end, block.Offset + block.Size);
+        }
+        return end;
     }
     if (blocks.empty()) return IndexSize() + kFirstBlockReserve;
-    std::sort(blocks.begin(), blocks.end(), [](auto& a, auto& b) { return a.Offset < b.Offset; });
-    // A block the file names and the same block in memory coincide, so the end runs as a maximum.
+    if (layout.MaxGap < size) return layout.End;
     int64_t end = blocks.front().Offset + blocks.front().Size;
     for (size_t i = 1; i < blocks.size(); ++i) {
         if (blocks[i].Offset - end >= size) return end;
@@ -557,10 +681,9 @@ bool TkxStorage::Direct() const
 
 int64_t TkxStorage::SpaceEnd() const
 {
-    int64_t end = DataEnd();
-    if (!Direct()) return end;
-    for (const TExtent& block : FCommitted) end = std::max(end, block.Offset + block.Size);
-    return std::max(end, FCommittedIndex.Offset + FCommittedIndex.Size);
+    const TLayout& layout = Layout();
+    if (!Direct()) return layout.DataEnd;
+    return std::max({layout.DataEnd, layout.End, FCommittedIndex.Offset + FCommittedIndex.Size});
 }
 
 void TkxStorage::GrowWorkingStore(int64_t end)
@@ -596,11 +719,13 @@ void TkxStorage::CommitIndex(const std::vector<uint8_t>& index)
     for (const TEntry& entry : FIndex)
         if (!entry.InSource && entry.Size > 0) FCommitted.push_back({entry.Offset, entry.Size});
     FCommittedIndex = {copy, length};
+    FLayout.Valid = false;
     file.SetPosition(kWorkingIndexOffset);
     file.WriteBuffer(index);
     file.Flush();
     pointTo(kWorkingIndexOffset);
     FCommittedIndex = {kWorkingIndexOffset, length};
+    FLayout.Valid = false;
     // Drops the copy and whatever freed blocks lay at the end.
     SetWorkingSize(std::max(DataEnd(), kWorkingIndexOffset + length));
 }
@@ -609,6 +734,11 @@ void TkxStorage::CommitIndex(const std::vector<uint8_t>& index)
 // readable archive.
 void TkxStorage::UpdateIndex()
 {
+    if (FUpdateDepth > 0) {
+        FIndexPending = true;
+        return;
+    }
+    FIndexPending = false;
     const int64_t regionEnd = IndexSize() + kHeadSize;
     for (int first = FirstBlock(); first >= 0; first = FirstBlock()) {
         TEntry& entry = FIndex[static_cast<size_t>(first)];
@@ -620,6 +750,7 @@ void TkxStorage::UpdateIndex()
         if (Direct() && place < regionEnd) place = SpaceEnd();
         GrowWorkingStore(place + entry.Size);
         MoveBlock(*FWorking, entry.Offset, place, entry.Size);
+        MoveInLayout(entry.Offset, place, entry.Size);
         entry.Offset = place;
     }
 
@@ -719,6 +850,7 @@ void TkxStorage::PullSourceBlocks()
         CopyBlock(*FSource, entry.Offset, *FWorking, place, entry.Size);
         entry.InSource = false;
         entry.Offset = place;
+        FLayout.Valid = false;
     }
     UpdateIndex();
     FSource.reset();

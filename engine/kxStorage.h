@@ -30,6 +30,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -78,6 +79,12 @@ public:
     void DeleteStream(const std::string& name);
     // Renames without checking for an existing stream of the new name; lookups find the first.
     void RenameStream(const std::string& oldName, const std::string& newName);
+    // Between BeginUpdate and the matching EndUpdate the index is written once, at the end, instead of after
+    // every change: a document writing thousands of streams would otherwise rewrite an index that grows with
+    // each of them. In direct mode the file keeps naming its previous state until EndUpdate commits the new
+    // one, so a crash in between leaves the file as it was before BeginUpdate.
+    void BeginUpdate();
+    void EndUpdate();
     // "TMP", seven random digits and ext, not yet in the index.
     std::string NewTempName(const std::string& ext);
     static bool IsTempName(const std::string& name);
@@ -99,6 +106,16 @@ private:
         bool operator==(const TFileId&) const = default;
     };
     class TLock;
+    // What the searches for names and free space derive from the index, kept between operations so that
+    // adding a stream costs no pass over all the others. Built on demand after any other change.
+    struct TLayout {
+        bool Valid = false;
+        // The bytes that are taken: the blocks in the working store and, in direct mode, what the file names.
+        std::vector<TExtent> Blocks;  // by offset
+        int64_t End = 0;              // the end of the last of Blocks
+        int64_t MaxGap = 0;           // the widest gap between Blocks
+        int64_t DataEnd = 0;
+    };
 
     // Operations without the lock, for use inside a locked one.
     void Reset();
@@ -109,6 +126,9 @@ private:
 
     void ReadIndex(TStream& stream, bool inWorkingStore);
     void WriteArchive(TStream& stream);
+    void IndexChanged();
+    const TLayout& Layout() const;
+    void MoveInLayout(int64_t from, int64_t to, int64_t size);
     void WriteHeader();
     void UpdateIndex();
     int64_t IndexSize() const;
@@ -135,6 +155,13 @@ private:
     bool FAutoSave = false;
     int64_t FMemoryCache = 10485760;
     std::vector<TEntry> FIndex;
+    // First entry of each name in lower case; rebuilt on demand.
+    mutable std::unordered_map<std::string, int> FNames;
+    mutable bool FNamesValid = false;
+    mutable int64_t FIndexSize = -1;
+    mutable TLayout FLayout;
+    int FUpdateDepth = 0;
+    bool FIndexPending = false;
 
     std::unique_ptr<TFileStream> FSource;
     std::string FSourceName;

@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "StorageTestSupport.h"
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 #include "engine/kxStorage.h"
 #include "tests/TestHome.h"
 
@@ -402,6 +405,74 @@ TEST(kxStorage, DirectModeOpensAFileLeftBetweenIndexSwitches)
     EXPECT_EQ(Get(reader, "Page0001.xml"), RandomBytes(70000, 4));
     EXPECT_EQ(Get(reader, "Page0002.xml"), RandomBytes(5000, 5));
     EXPECT_EQ(Get(reader, "Index.xml"), TextBytes("<Document Pages=\"2\"/>"));
+}
+
+TEST(kxStorage, AnUpdateCommitsItsIndexOnceAtTheEnd)
+{
+    // Many streams in one update, with long names, so that the index outgrows the space in front of the
+    // first blocks; until EndUpdate the archive's own file still names what it held before.
+    TempDir dir;
+    const std::string file = dir / "update.mkw";
+    TkxStorage storage;
+    storage.OpenWorkingFile(file);
+    Put(storage, "Index.xml", Bytes(300, 'i'));
+    storage.BeginUpdate();
+    storage.BeginUpdate();
+    for (int i = 0; i < 300; ++i)
+        Put(storage, std::string(40, 'p') + std::to_string(i), Bytes(static_cast<size_t>(i * 53 % 700), 'a'));
+    Put(storage, "Index.xml", Bytes(900, 'j'));
+    storage.DeleteStream(std::string(40, 'p') + "7");
+    EXPECT_EQ(Get(storage, std::string(40, 'p') + "299"), Bytes(299 * 53 % 700, 'a'));
+    storage.EndUpdate();
+    {
+        TkxStorage reader;
+        reader.LoadFromFile(file);
+        EXPECT_EQ(reader.StreamCount(), 1);
+        EXPECT_EQ(Get(reader, "Index.xml"), Bytes(300, 'i'));
+    }
+    storage.EndUpdate();
+    storage.EndUpdate();  // one too many is ignored
+    ExpectWorkingLayout(file);
+    TkxStorage reader;
+    reader.LoadFromFile(file);
+    EXPECT_EQ(reader.StreamCount(), 300);
+    EXPECT_EQ(Get(reader, "Index.xml"), Bytes(900, 'j'));
+    EXPECT_FALSE(reader.StreamExists(std::string(40, 'p') + "7"));
+    for (const int i : {0, 1, 150, 299})
+        EXPECT_EQ(Get(reader, std::string(40, 'p') + std::to_string(i)),
+                  Bytes(static_cast<size_t>(i * 53 % 700), 'a'));
+    // The same document saved as a compact archive reads the same.
+    TMemoryStream saved;
+    storage.SaveToStream(saved);
+    TkxStorage copy;
+    copy.LoadFromStream(saved);
+    EXPECT_EQ(copy.StreamCount(), 300);
+    EXPECT_EQ(Get(copy, std::string(40, 'p') + "150"), Bytes(150 * 53 % 700, 'a'));
+}
+
+TEST(kxStorage, AFullDocumentSavesAndReopensWhole)
+{
+    // Every page adds streams to the archive: a save whose cost per stream grew with the streams already
+    // there would take minutes here instead of seconds.
+    InitializeUnits();
+    TdtpDocument original;
+    // Drawing 9999 thumbnails would only measure the page painter.
+    original.SetStoreThumbnails(false);
+    original.SetPageCount(kMaxPageCount);
+    original.SetCurrentPageIndex(kMaxPageCount - 1);
+    auto shape = std::make_unique<TdtpShape>();
+    shape->SetName("last");
+    original.AddShape(std::move(shape));
+    TMemoryStream saved;
+    original.SaveToStream(saved);
+    saved.SetPosition(0);
+    TdtpDocument reloaded;
+    reloaded.LoadFromStream(saved);
+    ASSERT_EQ(reloaded.PageCount(), kMaxPageCount);
+    reloaded.SetCurrentPageIndex(kMaxPageCount - 1);
+    ASSERT_EQ(reloaded.ShapeCount(), 1);
+    EXPECT_EQ(reloaded.GetShape(0)->Name(), "last");
+    EXPECT_TRUE(reloaded.Archive()->StreamExists(PageStreamName(kMaxPageCount)));
 }
 
 TEST(kxStorage, AutoSaveEditsTheFileInPlace)
