@@ -104,9 +104,16 @@ public:
     }
 
     // Fills bitmap, already sized to the output, row by row; row is scratch space of 4 bytes per pixel.
+    // The bitmap's contents start undefined; on failure the rows not yet decoded are cleared, so a broken
+    // file shows what was read above transparent black.
     bool Decode(TBitmap32& bitmap, uint8_t* row)
     {
-        if (setjmp(FError.Jump)) return false;
+        if (setjmp(FError.Jump)) {
+            const int done = std::min(static_cast<int>(FInfo.output_scanline), bitmap.Height());
+            std::fill(bitmap.Bits() + static_cast<size_t>(done) * bitmap.Width(),
+                      bitmap.Bits() + bitmap.PixelCount(), TColor32{0});
+            return false;
+        }
         jpeg_start_decompress(&FInfo);
         const bool inverted = FInfo.saw_Adobe_marker;
         while (FInfo.output_scanline < FInfo.output_height) {
@@ -218,7 +225,7 @@ void TdtpJpgFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& m
     if (static_cast<int64_t>(bytes.size()) * 64 < blocks)
         throw ERasterError("JPEG data is too short for its size");
     std::vector<uint8_t> row(size_t{info.output_width} * 4);
-    bitmap.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    bitmap.SetSizeForOverwrite(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     if (!decoder.Decode(bitmap, row.data())) throw ERasterError(decoder.Message());
     stream.SetPosition(start + static_cast<int64_t>(decoder.Consumed()));
 }

@@ -1,6 +1,9 @@
 #include "platform/Bitmap32.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/Exceptions.h"
 #include "platform/StretchTransfer.h"
@@ -13,7 +16,64 @@ void CheckSize(int width, int height)
         throw EFormatError("Bitmap too large");
 }
 
+// Below this, the C library's allocator serves the buffer; above it, the kernel does.
+constexpr size_t kKernelThreshold = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t KernelSize(size_t bytes)
+{
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Sizes the buffer to count pixels; the storage is replaced rather than grown so nothing old is copied.
+// Returns whether the pixels already read as zero.
+template <class Vector>
+bool ResizeStorage(Vector& bits, size_t count)
+{
+    if (count > bits.capacity()) {
+        Vector().swap(bits);
+        bits.resize(count);
+        return PixelMemoryIsZeroed(count * sizeof(typename Vector::value_type));
+    }
+    bits.resize(count);
+    return false;
+}
+
 }  // namespace
+
+bool PixelMemoryIsZeroed(size_t bytes) noexcept
+{
+    return bytes >= kKernelThreshold;
+}
+
+void* AllocatePixelMemory(size_t bytes)
+{
+    if (bytes < kKernelThreshold) return ::operator new(bytes);
+    // Mapped with a huge page's slack, then trimmed to an aligned start, so every 2 MB of the buffer can
+    // be a huge page.
+    const size_t size = KernelSize(bytes);
+    void* mapped =
+        ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto raw = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t start = (raw + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (start > raw) ::munmap(mapped, start - raw);
+    const size_t tail = raw + size + kHugePage - (start + size);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(start + size), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);  // a hint: failure leaves small pages
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void FreePixelMemory(void* memory, size_t bytes) noexcept
+{
+    if (!memory) return;
+    if (bytes < kKernelThreshold)
+        ::operator delete(memory);
+    else
+        ::munmap(memory, KernelSize(bytes));
+}
 
 TBitmap32::TBitmap32(int width, int height)
 {
@@ -24,7 +84,16 @@ void TBitmap32::SetSize(int width, int height)
 {
     CheckSize(width, height);
     if (width == 0 || height == 0) width = height = 0;
-    FBits.assign(static_cast<size_t>(width) * height, 0);
+    if (!ResizeStorage(FBits, static_cast<size_t>(width) * height)) std::fill(FBits.begin(), FBits.end(), 0);
+    FWidth = width;
+    FHeight = height;
+}
+
+void TBitmap32::SetSizeForOverwrite(int width, int height)
+{
+    CheckSize(width, height);
+    if (width == 0 || height == 0) width = height = 0;
+    ResizeStorage(FBits, static_cast<size_t>(width) * height);
     FWidth = width;
     FHeight = height;
 }

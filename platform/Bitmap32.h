@@ -3,9 +3,12 @@
 // type TColor32, one contiguous top-down buffer whose rows follow each other without padding (stride 4 x
 // width). Effects rely on rows running into each other: a kernel may treat the whole buffer as one long line.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -29,6 +32,41 @@ enum class TConversionType { ctRed, ctGreen, ctBlue, ctAlpha };
 // F is the foreground pixel, B the background pixel it lands on, M the master alpha.
 using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 M)>;
 
+// Pixel storage. Large buffers come straight from the kernel, aligned to and marked for huge pages, so a
+// fresh 100 MB picture costs a few hundred page faults instead of tens of thousands; such memory is already
+// zero. Elements are left uninitialised on resize: whoever sizes a buffer says how it is filled.
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* memory, size_t bytes) noexcept;
+// Whether a fresh allocation of this many bytes comes from the kernel and so reads as zero.
+bool PixelMemoryIsZeroed(size_t bytes) noexcept;
+
+template <class T>
+struct TPixelAllocator {
+    using value_type = T;
+    TPixelAllocator() = default;
+    template <class U>
+    TPixelAllocator(const TPixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    bool operator==(const TPixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 class TBitmap32 {
 public:
     // The most pixels one bitmap may hold; anything a file or a zoom asks beyond it raises instead of
@@ -41,6 +79,9 @@ public:
     // New contents are cleared to 0 (transparent black). Raises EFormatError("Bitmap too large") beyond
     // kMaxPixels and for negative sizes.
     void SetSize(int width, int height);
+    // As SetSize, but the contents are left undefined: only for a caller that writes every pixel next (a
+    // decoder filling the whole picture), which then pays no clearing pass.
+    void SetSizeForOverwrite(int width, int height);
     void Delete() { SetSize(0, 0); }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -83,7 +124,7 @@ public:
 private:
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<TColor32> FBits;
+    std::vector<TColor32, TPixelAllocator<TColor32>> FBits;
     TColor32 FOuterColor = 0;
     uint8_t FMasterAlpha = 255;
     TDrawMode FDrawMode = TDrawMode::dmOpaque;

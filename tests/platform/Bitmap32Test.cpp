@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Bitmap32.h"
 
 TEST(ByteMap, ReadsAndWritesOneChannel)
@@ -39,4 +41,34 @@ TEST(ByteMap, ReadsAndWritesOneChannel)
     map.WriteTo(other, TConversionType::ctAlpha);
     ASSERT_EQ(other.Width(), 3);
     EXPECT_EQ(other.Pixel(2, 1), 0x80000000u) << "a bitmap of another size starts cleared";
+}
+
+// SetSize clears whether the storage is reused, replaced by a small buffer or by a large one from the kernel,
+// and a bitmap sized for overwrite keeps its geometry and can be written throughout.
+TEST(Bitmap32, SetSizeClearsReusedAndFreshStorage)
+{
+    struct TCase {
+        int Width, Height;
+    };
+    const TCase cases[] = {{10, 10}, {1500, 1000}, {700, 500}, {3000, 1000}, {5, 3}, {0, 0}, {2048, 1024}};
+    TBitmap32 bitmap;
+    for (const TCase& c : cases) {
+        bitmap.SetSizeForOverwrite(c.Width, c.Height);
+        EXPECT_EQ(bitmap.Width(), c.Width);
+        EXPECT_EQ(bitmap.PixelCount(), int64_t{c.Width} * c.Height);
+        bitmap.Clear(0xFF123456u);
+        bitmap.SetSize(c.Height, c.Width);
+        EXPECT_EQ(bitmap.Width(), c.Height);
+        const auto pixels = bitmap.Pixels();
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](TColor32 p) { return p == 0; }))
+            << c.Width << " x " << c.Height;
+        bitmap.SetSize(c.Width + 1, c.Height + 1);
+        const auto grown = bitmap.Pixels();
+        EXPECT_TRUE(std::all_of(grown.begin(), grown.end(), [](TColor32 p) { return p == 0; }))
+            << c.Width << " x " << c.Height << " grown";
+        bitmap.Clear(0xFF654321u);
+    }
+    TBitmap32 copy;
+    copy.Assign(bitmap);
+    EXPECT_EQ(copy.Pixel(copy.Width() - 1, copy.Height() - 1), 0xFF654321u);
 }
