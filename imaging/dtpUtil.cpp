@@ -507,11 +507,14 @@ __attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
 }
 
 // The same strip eight columns to a register where the processor has 256-bit integer vectors: the same
-// operations lane by lane, so the same bits.
+// operations lane by lane, so the same bits. Where there is room, strips of kWideStripColumns: each step
+// down the rows then does four times the work for the same three rows (and pages) it touches.
+constexpr int64_t kWideStripColumns = 64;
+
+template <int kRegisters>
 __attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const TSmallDivider& divider,
                                                      int64_t c0)
 {
-    constexpr int kRegisters = static_cast<int>(kStripColumns / 8);
     const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
     const uint32_t* const src = p.Src;
     const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
@@ -556,8 +559,13 @@ void ColumnPassRange(const TColumnPass& p, const TDivider& divider, int64_t c0, 
         for (; c < c1; ++c) {
             if (c >= 1 && c + kStripColumns <= std::min(c1, p.W - 1)) {
 #if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2() && c + kWideStripColumns <= std::min(c1, p.W - 1)) {
+                    ColumnStripAvx2<static_cast<int>(kWideStripColumns / 8)>(p, divider, c);
+                    c += kWideStripColumns - 1;
+                    continue;
+                }
                 if (HasAvx2())
-                    ColumnStripAvx2(p, divider, c);
+                    ColumnStripAvx2<static_cast<int>(kStripColumns / 8)>(p, divider, c);
                 else
 #endif
                     ColumnStrip(p, divider, c);
