@@ -230,22 +230,34 @@ struct TPassChain {
     std::array<int64_t, kChainLength> Offsets;
 };
 
-template <typename TDivider>
-void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int64_t end,
-                std::array<std::vector<uint32_t>, 2>& buffers)
+// lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
+// at step k reads pass t - 1 from k + offset - size (the word that leaves) to k + offset - 1; lo[0], hi[0]
+// are the source words the first pass reads.
+struct TChainReach {
+    std::array<int64_t, kChainLength + 1> Lo{}, Hi{};
+};
+
+TChainReach ReachOf(const TPassChain& c, int64_t begin, int64_t end)
 {
-    // lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
-    // at step k reads pass t - 1 from k + offset - size (the word that leaves) to k + offset - 1.
-    std::array<int64_t, kChainLength + 1> lo{}, hi{};
-    lo[kChainLength] = begin;
-    hi[kChainLength] = end;
-    for (int t = kChainLength; t > 1; --t) {
+    TChainReach r;
+    r.Lo[kChainLength] = begin;
+    r.Hi[kChainLength] = end;
+    for (int t = kChainLength; t > 0; --t) {
         const int64_t o = c.Offsets[static_cast<size_t>(t - 1)];
-        lo[static_cast<size_t>(t - 1)] = std::max<int64_t>(lo[static_cast<size_t>(t)] + o - c.Size, 0);
-        hi[static_cast<size_t>(t - 1)] = std::min(hi[static_cast<size_t>(t)] + o, c.N);
+        r.Lo[static_cast<size_t>(t - 1)] = std::max<int64_t>(r.Lo[static_cast<size_t>(t)] + o - c.Size, 0);
+        r.Hi[static_cast<size_t>(t - 1)] = std::min(r.Hi[static_cast<size_t>(t)] + o, c.N);
     }
-    const uint32_t* src = c.Src;
-    int64_t srcLo = 0;
+    return r;
+}
+
+// The chain for [begin, end) from src, which holds the source words from srcLo on.
+template <typename TDivider>
+void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int64_t end, const uint32_t* src,
+                int64_t srcLo, std::array<std::vector<uint32_t>, 2>& buffers)
+{
+    const TChainReach reach = ReachOf(c, begin, end);
+    const auto& lo = reach.Lo;
+    const auto& hi = reach.Hi;
     for (int t = 1; t <= kChainLength; ++t) {
         const bool last = t == kChainLength;
         std::vector<uint32_t>& buffer = buffers[static_cast<size_t>(t % 2)];
@@ -265,16 +277,47 @@ void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int
     }
 }
 
+// With Src == Dst the chain works in place: a block writes only its own positions, after reading them, but
+// its windows reach into the neighbouring blocks, which may be written first. So the words of every block
+// that its neighbours read (at most four windows on either side, less than a block) are set aside before
+// any block is written, and each block reads its own words and those set aside through a buffer of its own.
 template <typename TDivider>
 void RunChainWith(const TPassChain& c, const TDivider& divider, TThreadPool& pool)
 {
     const int64_t blocks = (c.N + kChainBlock - 1) / kChainBlock;
+    const bool inPlace = c.Src == c.Dst;
+    const int64_t reach = kChainLength * c.Size;
+    std::vector<uint32_t> margins;
+    if (inPlace) {
+        margins.resize(static_cast<size_t>(blocks * 2 * reach));
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t begin = b * kChainBlock, end = std::min(begin + kChainBlock, c.N);
+            const TChainReach r = ReachOf(c, begin, end);
+            uint32_t* m = margins.data() + b * 2 * reach;
+            std::copy(c.Src + r.Lo[0], c.Src + begin, m);
+            std::copy(c.Src + end, c.Src + r.Hi[0], m + reach);
+        }
+    }
     pool.ParallelFor(
         static_cast<size_t>(blocks),
         [&](size_t first, size_t last) {
             std::array<std::vector<uint32_t>, 2> buffers;
-            for (auto b = static_cast<int64_t>(first); b < static_cast<int64_t>(last); ++b)
-                ChainRange(c, divider, b * kChainBlock, std::min((b + 1) * kChainBlock, c.N), buffers);
+            std::vector<uint32_t> own;
+            for (auto b = static_cast<int64_t>(first); b < static_cast<int64_t>(last); ++b) {
+                const int64_t begin = b * kChainBlock, end = std::min(begin + kChainBlock, c.N);
+                if (!inPlace) {
+                    ChainRange(c, divider, begin, end, c.Src, 0, buffers);
+                    continue;
+                }
+                const TChainReach r = ReachOf(c, begin, end);
+                const uint32_t* m = margins.data() + b * 2 * reach;
+                own.resize(static_cast<size_t>(r.Hi[0] - r.Lo[0]));
+                uint32_t* o = own.data();
+                o = std::copy(m, m + (begin - r.Lo[0]), o);
+                o = std::copy(c.Src + begin, c.Src + end, o);
+                std::copy(m + reach, m + reach + (r.Hi[0] - end), o);
+                ChainRange(c, divider, begin, end, own.data(), r.Lo[0], buffers);
+            }
         },
         ChunksFor(pool, c.N));
 }
@@ -302,6 +345,19 @@ void RunPasses(uint32_t* src, uint32_t* dst, int64_t n, int size,
                 size, pool);
     }
     std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
+// Four passes whose result replaces the words of line; spare is worked in when the window is too long to
+// chain.
+void RunPassesInPlace(uint32_t* line, uint32_t* spare, int64_t n, int size,
+                      const std::array<int64_t, kChainLength>& offsets, bool smallSums, TThreadPool& pool)
+{
+    if (size <= kLongestChainedWindow) {
+        RunChain({line, line, n, size, offsets}, smallSums, pool);
+        return;
+    }
+    RunPasses(line, spare, n, size, offsets, smallSums, pool);
+    std::memcpy(line, spare, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
 // ---- transpose ----
@@ -451,11 +507,14 @@ __attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
 }
 
 // The same strip eight columns to a register where the processor has 256-bit integer vectors: the same
-// operations lane by lane, so the same bits.
+// operations lane by lane, so the same bits. Where there is room, strips of kWideStripColumns: each step
+// down the rows then does four times the work for the same three rows (and pages) it touches.
+constexpr int64_t kWideStripColumns = 64;
+
+template <int kRegisters>
 __attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const TSmallDivider& divider,
                                                      int64_t c0)
 {
-    constexpr int kRegisters = static_cast<int>(kStripColumns / 8);
     const int64_t w = p.W, h = p.H, o = p.Offset, s = p.Size;
     const uint32_t* const src = p.Src;
     const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
@@ -500,8 +559,13 @@ void ColumnPassRange(const TColumnPass& p, const TDivider& divider, int64_t c0, 
         for (; c < c1; ++c) {
             if (c >= 1 && c + kStripColumns <= std::min(c1, p.W - 1)) {
 #if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2() && c + kWideStripColumns <= std::min(c1, p.W - 1)) {
+                    ColumnStripAvx2<static_cast<int>(kWideStripColumns / 8)>(p, divider, c);
+                    c += kWideStripColumns - 1;
+                    continue;
+                }
                 if (HasAvx2())
-                    ColumnStripAvx2(p, divider, c);
+                    ColumnStripAvx2<static_cast<int>(kStripColumns / 8)>(p, divider, c);
                 else
 #endif
                     ColumnStrip(p, divider, c);
@@ -538,6 +602,28 @@ void RunColumnPass(const TColumnPass& p, bool smallSums, TThreadPool& pool)
         RunColumnPassWith(p, TExactDivider(static_cast<uint32_t>(p.Size)), pool);
 }
 
+uint32_t LargestOf(const uint32_t* words, size_t from, size_t to)
+{
+    uint32_t m = 0;
+    for (size_t i = from; i < to; ++i) m = std::max(m, words[i]);
+    return m;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Without SSE4.1 there is no unsigned 32-bit maximum in a vector, and the plain loop goes word by word.
+__attribute__((target("avx2"))) uint32_t LargestOfAvx2(const uint32_t* words, size_t from, size_t to)
+{
+    __m256i m = _mm256_setzero_si256();
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) m = _mm256_max_epu32(m, Load8(words + i));
+    alignas(32) uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), m);
+    uint32_t largest = LargestOf(words, i, to);
+    for (const uint32_t lane : lanes) largest = std::max(largest, lane);
+    return largest;
+}
+#endif
+
 // The largest word of the plane, which bounds every sum of every pass.
 uint32_t LargestWord(const uint32_t* words, int64_t n, TThreadPool& pool)
 {
@@ -548,10 +634,14 @@ uint32_t LargestWord(const uint32_t* words, int64_t n, TThreadPool& pool)
         chunks,
         [&](size_t first, size_t last) {
             for (size_t chunk = first; chunk < last; ++chunk) {
-                uint32_t m = 0;
-                for (size_t i = count * chunk / chunks; i < count * (chunk + 1) / chunks; ++i)
-                    m = std::max(m, words[i]);
-                largest[chunk] = m;
+                const size_t from = count * chunk / chunks, to = count * (chunk + 1) / chunks;
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2()) {
+                    largest[chunk] = LargestOfAvx2(words, from, to);
+                    continue;
+                }
+#endif
+                largest[chunk] = LargestOf(words, from, to);
             }
         },
         chunks);
@@ -738,19 +828,18 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
     // Along the rows, then along the columns with the offsets in the opposite order.
-    RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
+    RunPassesInPlace(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
     if (ColumnPassFits(w, h, o1, size) && ColumnPassFits(w, h, o2, size)) {
+        // Four passes between the plane and the scratch buffer end in the plane.
         const int offsets[] = {o2, o1, o2, o1};
         for (int t = 0; t < 4; ++t) {
-            const bool fromScratch = t % 2 == 0;
-            RunColumnPass({fromScratch ? s : b, fromScratch ? b : s, w, h, offsets[t], size}, smallSums,
-                          pool);
+            const bool fromPlane = t % 2 == 0;
+            RunColumnPass({fromPlane ? b : s, fromPlane ? s : b, w, h, offsets[t], size}, smallSums, pool);
         }
-        std::memcpy(b, s, static_cast<size_t>(n) * sizeof(uint32_t));
         return;
     }
-    RunTranspose(s, b, w, h, pool);
-    RunPasses(b, s, n, size, {o2, o1, o2, o1}, smallSums, pool);
+    RunTranspose(b, s, w, h, pool);
+    RunPassesInPlace(s, b, n, size, {o2, o1, o2, o1}, smallSums, pool);
     RunTranspose(s, b, h, w, pool);
 }
 

@@ -248,11 +248,12 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
     }
 }
 
-// The column passes run sixteen adjacent columns at once between the plane's first and last column and the
-// rest one by one, with 32-bit sums while the largest word times the window stays below 2^31 and 64-bit ones
-// above; planes too short for a window to reach at most one column on take the transposes. Every width from
-// one strip to two (every count of columns left over), odd widths, every window up to 21 and the long ones,
-// on 1, 2 and 8 threads and with both sizes of sums: the bits of the literal form.
+// The column passes run sixty-four or sixteen adjacent columns at once between the plane's first and last
+// column and the rest one by one, with 32-bit sums while the largest word times the window stays below 2^31
+// and 64-bit ones above; planes too short for a window to reach at most one column on take the transposes.
+// Every width from one strip to two of either width (every count of columns left over), odd widths, every
+// window up to 21 and the long ones, on 1, 2 and 8 threads and with both sizes of sums: the bits of the
+// literal form.
 TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
 {
     TThreadPool one(1), two(2), eight(8);
@@ -271,6 +272,8 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     for (int w = 16; w <= 35; ++w)
         for (const float radius : {2.0f, 3.0f, 6.0f, 9.0f})
             for (const uint32_t maxWord : {65280u, UINT32_MAX}) check(w, 23, radius, maxWord, w);
+    // Strips of 64 columns where there is room, with every count of columns left over beside them.
+    for (int w = 64; w <= 131; ++w) check(w, 19, w % 2 ? 6.0f : 9.0f, 65280, w);
     for (int radius = 2; radius <= 21; ++radius)
         for (const int h : {2, 3, radius / 2, radius - 1, radius, radius + 1, 2 * radius + 3})
             if (h >= 1) check(37, h, static_cast<float>(radius), 130560, radius * 100 + h);
@@ -279,6 +282,10 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
         check(41, 30, 12.0f, maxWord, 7);
     // Large enough for several column groups per thread and rows cut into blocks, at the two goal windows.
     for (const float radius : {12.0f, 59.0f}) check(333, 257, radius, 65280, 3);
+    // Rows that fill whole blocks exactly, and a window whose margins take up nearly a whole block of the
+    // line the passes work on in place.
+    check(256, 128, 59.0f, 65280, 4);
+    check(128, 384, 4000.0f, 65280, 5);
 }
 
 TEST(BoxBlurPlane, MatchesLiteralForm)
