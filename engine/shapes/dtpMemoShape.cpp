@@ -14,6 +14,24 @@ TdtpMemoShape::~TdtpMemoShape()
     FLines.OnChange = nullptr;
 }
 
+namespace {
+
+// Lines loaded from the shape's own text must not write that text back through OnChange.
+void SetLinesQuietly(TkxWidestringList& lines, const std::u16string& text)
+{
+    TkxWidestringList::TNotifyEvent onChange = std::move(lines.OnChange);
+    lines.OnChange = nullptr;
+    try {
+        lines.SetText(text);
+    } catch (...) {
+        lines.OnChange = std::move(onChange);
+        throw;
+    }
+    lines.OnChange = std::move(onChange);
+}
+
+}  // namespace
+
 void TdtpMemoShape::LinesChanged()
 {
     SetText(FLines.Text());
@@ -21,15 +39,7 @@ void TdtpMemoShape::LinesChanged()
 
 void TdtpMemoShape::LoadLines(const std::u16string& text)
 {
-    TkxWidestringList::TNotifyEvent onChange = std::move(FLines.OnChange);
-    FLines.OnChange = nullptr;
-    try {
-        FLines.SetText(text);
-    } catch (...) {
-        FLines.OnChange = std::move(onChange);
-        throw;
-    }
-    FLines.OnChange = std::move(onChange);
+    SetLinesQuietly(FLines, text);
 }
 
 void TdtpMemoShape::SetText(const std::u16string& value)
@@ -67,15 +77,7 @@ TdtpPolyMemo::~TdtpPolyMemo()
 
 void TdtpPolyMemo::LoadLines(const std::u16string& text)
 {
-    TkxWidestringList::TNotifyEvent onChange = std::move(FLines.OnChange);
-    FLines.OnChange = nullptr;
-    try {
-        FLines.SetText(text);
-    } catch (...) {
-        FLines.OnChange = std::move(onChange);
-        throw;
-    }
-    FLines.OnChange = std::move(onChange);
+    SetLinesQuietly(FLines, text);
 }
 
 void TdtpPolyMemo::SetText(const std::u16string& value)
