@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "platform/Blend.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#define SC_RESAMPLE_X86 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -103,37 +110,36 @@ uint32_t ToByte(float v)
     return r <= 0 ? 0u : r >= 255 ? 255u : static_cast<uint32_t>(r);
 }
 
-// Resamples into a buffer of the clipped destination size.
-std::vector<TColor32> Resample(const TBitmap32& src, const TRect& s, const TRect& dstRect, const TRect& clip,
-                               TStretchFilter filter)
+// Destination column x (clip-relative) takes source column columns[x]; the same for rows.
+std::vector<TColor32> ResampleNearest(const TBitmap32& src, const TRect& s, const TRect& dstRect,
+                                      const TRect& clip)
 {
     const int cw = clip.Width(), ch = clip.Height();
-    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
     const int sw = s.Width(), sh = s.Height();
     const int dw = dstRect.Width(), dh = dstRect.Height();
-
-    if (filter == TStretchFilter::sfNearest) {
-        std::vector<int> columns(static_cast<size_t>(cw));
-        for (int x = 0; x < cw; ++x) {
-            const int64_t at = (int64_t{clip.Left + x - dstRect.Left} * 2 + 1) * sw / (int64_t{dw} * 2);
-            columns[static_cast<size_t>(x)] = s.Left + static_cast<int>(std::clamp<int64_t>(at, 0, sw - 1));
-        }
-        for (int y = 0; y < ch; ++y) {
-            const int64_t at = (int64_t{clip.Top + y - dstRect.Top} * 2 + 1) * sh / (int64_t{dh} * 2);
-            const TColor32* row = src.ScanLine(s.Top + static_cast<int>(std::clamp<int64_t>(at, 0, sh - 1)));
-            for (int x = 0; x < cw; ++x)
-                out[static_cast<size_t>(y) * cw + x] = row[columns[static_cast<size_t>(x)]];
-        }
-        return out;
+    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
+    std::vector<int> columns(static_cast<size_t>(cw));
+    for (int x = 0; x < cw; ++x) {
+        const int64_t at = (int64_t{clip.Left + x - dstRect.Left} * 2 + 1) * sw / (int64_t{dw} * 2);
+        columns[static_cast<size_t>(x)] = s.Left + static_cast<int>(std::clamp<int64_t>(at, 0, sw - 1));
     }
+    for (int y = 0; y < ch; ++y) {
+        const int64_t at = (int64_t{clip.Top + y - dstRect.Top} * 2 + 1) * sh / (int64_t{dh} * 2);
+        const TColor32* row = src.ScanLine(s.Top + static_cast<int>(std::clamp<int64_t>(at, 0, sh - 1)));
+        for (int x = 0; x < cw; ++x)
+            out[static_cast<size_t>(y) * cw + x] = row[columns[static_cast<size_t>(x)]];
+    }
+    return out;
+}
 
-    const TKernel kernel = KernelOf(filter);
-    const auto columns =
-        BuildContributors(dstRect.Left, dw, clip.Left, clip.Right, s.Left, sw, s.Left, s.Right, kernel);
-    const auto rows =
-        BuildContributors(dstRect.Top, dh, clip.Top, clip.Bottom, s.Top, sh, s.Top, s.Bottom, kernel);
-    // Vertical first into a float row over the source columns the clip needs, then horizontal.
-    int colFrom = s.Right, colTo = s.Left;
+// The plain floating-point resampler: vertical first into a float row over the source columns the clip
+// needs, then horizontal. The fixed-point one below must stay within one level of it.
+std::vector<TColor32> ResampleFloat(const TBitmap32& src, const std::vector<TContributors>& columns,
+                                    const std::vector<TContributors>& rows)
+{
+    const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
+    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
+    int colFrom = columns.front().First, colTo = colFrom;
     for (const auto& c : columns) {
         colFrom = std::min(colFrom, c.First);
         colTo = std::max(colTo, c.First + static_cast<int>(c.Weights.size()));
@@ -169,18 +175,401 @@ std::vector<TColor32> Resample(const TBitmap32& src, const TRect& s, const TRect
     return out;
 }
 
+// ---- The fixed-point resampler ----
+//
+// Weights are 16-bit integers with Bits fraction bits, so that the vector forms can multiply and add pairs of
+// 16-bit lanes into 32-bit sums in one instruction. The first pass takes the 8-bit source channels and keeps
+// kFraction bits of its result in a 16-bit intermediate; values are not clamped there, since a negative lobe
+// of the second pass may still need them. The second pass rounds, and clamps to 0..255.
+//
+// The intermediate row holds pixels in pairs, the two pixels' channels side by side:
+// b0 b1 g0 g1 r0 r1 a0 a1 | b2 b3 ..., so that two neighbouring taps of one channel sit in adjacent lanes.
+
+constexpr int kFraction = 6;
+// The intermediate never exceeds 255 x (sum of |weights|) x 2^kFraction, far inside 16 bits for these
+// kernels. Limits on the sum of a sample's |weights| keep every 32-bit sum from overflowing: 8-bit input, and
+// 16-bit input (with the rounding term).
+constexpr int64_t kSumLimit8 = (int64_t{1} << 23) - 1;
+constexpr int64_t kSumLimit16 = 65472;
+
+// The fixed-point weights of one pass: Taps weights per destination sample, from source index First[i]
+// (relative to the pass's base); unused taps have weight 0. Each sample's weights add up to exactly
+// 1 << Bits, so flat colour stays flat and a copy at scale 1 stays a copy.
+struct TFixedWeights {
+    int Bits = 0;
+    int Taps = 0;
+    std::vector<int> First;
+    std::vector<int16_t> Weights;
+
+    const int16_t* Of(size_t i) const { return Weights.data() + i * static_cast<size_t>(Taps); }
+};
+
+// Windows start at a multiple of align (relative to base) and are padded to a multiple of tapMultiple taps.
+// Bits is the most, up to maxBits, with which every weight fits 16 bits and every sum of |weights| stays
+// within sumLimit: a long, shrinking kernel has small weights and gets more bits.
+TFixedWeights Quantize(const std::vector<TContributors>& table, int base, int align, int tapMultiple,
+                       int maxBits, int64_t sumLimit)
+{
+    TFixedWeights fixed;
+    int taps = 1;
+    for (const auto& c : table)
+        taps = std::max(taps, (c.First - base) % align + static_cast<int>(c.Weights.size()));
+    fixed.Taps = (taps + tapMultiple - 1) / tapMultiple * tapMultiple;
+    fixed.First.resize(table.size());
+    fixed.Weights.assign(table.size() * static_cast<size_t>(fixed.Taps), 0);
+    std::vector<int64_t> q;
+    for (int bits = maxBits;; --bits) {
+        const double one = std::ldexp(1.0, bits);
+        bool fits = true;
+        for (size_t i = 0; i < table.size() && fits; ++i) {
+            const TContributors& c = table[i];
+            const int lead = (c.First - base) % align;
+            fixed.First[i] = c.First - base - lead;
+            q.assign(c.Weights.size(), 0);
+            int64_t total = 0;
+            size_t largest = 0;
+            for (size_t k = 0; k < c.Weights.size(); ++k) {
+                q[k] = static_cast<int64_t>(std::floor(c.Weights[k] * one + 0.5));
+                total += q[k];
+                if (std::abs(c.Weights[k]) > std::abs(c.Weights[largest])) largest = k;
+            }
+            // The rounding error goes onto the largest tap, where it weighs least.
+            q[largest] += (int64_t{1} << bits) - total;
+            int64_t sum = 0;
+            int16_t* w = fixed.Weights.data() + i * static_cast<size_t>(fixed.Taps);
+            std::fill(w, w + fixed.Taps, int16_t{0});
+            for (size_t k = 0; k < q.size(); ++k) {
+                fits = fits && q[k] >= -32768 && q[k] <= 32767;
+                sum += std::abs(q[k]);
+                w[static_cast<size_t>(lead) + k] = static_cast<int16_t>(q[k]);
+            }
+            fits = fits && sum <= sumLimit;
+        }
+        if (fits || bits <= kFraction + 1) {
+            fixed.Bits = bits;
+            return fixed;
+        }
+    }
+}
+
+// The place of channel c of pixel x in the pair-ordered intermediate row.
+inline size_t PairSlot(int x, int c)
+{
+    return static_cast<size_t>(x & ~1) * 4 + static_cast<size_t>(c) * 2 + static_cast<size_t>(x & 1);
+}
+
+// One destination row of the vertical pass: Taps source rows (already clamped to the source) and weights;
+// Taps is even, and a padding tap repeats a real row with weight 0.
+struct TVertical {
+    const uint8_t* const* Rows;
+    const int16_t* Weights;
+    int Taps;
+    int Shift;
+};
+
+// One destination row of the horizontal pass over the pair-ordered intermediate row.
+struct THorizontal {
+    const int16_t* Line;
+    const TFixedWeights* Columns;
+    int Shift;
+};
+
+inline int32_t Saturate16(int32_t v)
+{
+    return std::clamp(v, -32768, 32767);
+}
+
+void VerticalScalar(const TVertical& v, int from, int to, int16_t* line)
+{
+    const int32_t round = int32_t{1} << (v.Shift - 1);
+    for (int x = from; x < to; ++x)
+        for (int c = 0; c < 4; ++c) {
+            int32_t acc = round;
+            for (int k = 0; k < v.Taps; ++k) acc += v.Weights[k] * v.Rows[k][x * 4 + c];
+            line[PairSlot(x, c)] = static_cast<int16_t>(Saturate16(acc >> v.Shift));
+        }
+}
+
+void HorizontalScalar(const THorizontal& h, int from, int to, TColor32* out)
+{
+    const int32_t round = int32_t{1} << (h.Shift - 1);
+    for (int i = from; i < to; ++i) {
+        const int16_t* w = h.Columns->Of(static_cast<size_t>(i));
+        const int first = h.Columns->First[static_cast<size_t>(i)];
+        TColor32 pixel = 0;
+        for (int c = 0; c < 4; ++c) {
+            int32_t acc = round;
+            for (int k = 0; k < h.Columns->Taps; ++k) acc += w[k] * h.Line[PairSlot(first + k, c)];
+            pixel |= static_cast<TColor32>(std::clamp(acc >> h.Shift, 0, 255)) << (8 * c);
+        }
+        out[i] = pixel;
+    }
+}
+
+#if defined(SC_RESAMPLE_X86)
+
+// Two neighbouring 16-bit weights as one 32-bit lane value, for the pair multiply-add.
+inline int32_t WeightPair(const int16_t* w)
+{
+    int32_t pair;
+    std::memcpy(&pair, w, sizeof pair);
+    return pair;
+}
+
+// ---- SSE2: four source pixels of the vertical pass, one destination pixel of the horizontal ----
+
+// The shifted 32-bit sums of pixels 2j and 2j+1 (channels b g r a in each) put into pair order.
+inline __m128i PairOrder(__m128i p0, __m128i p1)
+{
+    return _mm_packs_epi32(_mm_unpacklo_epi32(p0, p1), _mm_unpackhi_epi32(p0, p1));
+}
+
+void VerticalSse2(const TVertical& v, int count, int16_t* line)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (v.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(v.Shift);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m128i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int k = 0; k < v.Taps; k += 2) {
+            const __m128i w = _mm_set1_epi32(WeightPair(v.Weights + k));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.Rows[k] + x * 4));
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.Rows[k + 1] + x * 4));
+            // Each byte of row k beside the same byte of row k + 1.
+            const __m128i lo = _mm_unpacklo_epi8(p, q), hi = _mm_unpackhi_epi8(p, q);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        a0 = _mm_sra_epi32(a0, shift);
+        a1 = _mm_sra_epi32(a1, shift);
+        a2 = _mm_sra_epi32(a2, shift);
+        a3 = _mm_sra_epi32(a3, shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4), PairOrder(a0, a1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4 + 8), PairOrder(a2, a3));
+    }
+    VerticalScalar(v, x, count, line);
+}
+
+// The four channel sums in a register, rounded, shifted and clamped to one pixel.
+inline TColor32 ToPixel(__m128i acc, __m128i round, __m128i shift)
+{
+    acc = _mm_sra_epi32(_mm_add_epi32(acc, round), shift);
+    const __m128i words = _mm_packs_epi32(acc, acc);
+    return static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+void HorizontalSse2(const THorizontal& h, int count, TColor32* out)
+{
+    const __m128i round = _mm_set1_epi32(1 << (h.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(h.Shift);
+    const int taps = h.Columns->Taps;
+    for (int i = 0; i < count; ++i) {
+        const int16_t* w = h.Columns->Of(static_cast<size_t>(i));
+        const int16_t* in = h.Line + static_cast<size_t>(h.Columns->First[static_cast<size_t>(i)]) * 4;
+        __m128i acc = _mm_setzero_si128();
+        for (int k = 0; k < taps; k += 2)
+            acc = _mm_add_epi32(acc,
+                                _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * 4)),
+                                               _mm_set1_epi32(WeightPair(w + k))));
+        out[i] = ToPixel(acc, round, shift);
+    }
+}
+
+// ---- AVX2: eight source pixels of the vertical pass, four taps at a time in the horizontal ----
+
+#define SC_AVX2 __attribute__((target("avx2")))
+
+SC_AVX2 void VerticalAvx2(const TVertical& v, int count, int16_t* line)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (v.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(v.Shift);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int k = 0; k < v.Taps; k += 2) {
+            const __m256i w = _mm256_set1_epi32(WeightPair(v.Weights + k));
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.Rows[k] + x * 4));
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.Rows[k + 1] + x * 4));
+            // Per 128-bit half, as in the SSE2 form: a0..a3 hold pixels 0..3 below and 4..7 above.
+            const __m256i lo = _mm256_unpacklo_epi8(p, q), hi = _mm256_unpackhi_epi8(p, q);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        a0 = _mm256_sra_epi32(a0, shift);
+        a1 = _mm256_sra_epi32(a1, shift);
+        a2 = _mm256_sra_epi32(a2, shift);
+        a3 = _mm256_sra_epi32(a3, shift);
+        const __m256i p01 = _mm256_packs_epi32(_mm256_unpacklo_epi32(a0, a1), _mm256_unpackhi_epi32(a0, a1));
+        const __m256i p23 = _mm256_packs_epi32(_mm256_unpacklo_epi32(a2, a3), _mm256_unpackhi_epi32(a2, a3));
+        // p01 holds pairs (0, 1) and (4, 5), p23 pairs (2, 3) and (6, 7).
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x * 4),
+                            _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x * 4 + 16),
+                            _mm256_permute2x128_si256(p01, p23, 0x31));
+    }
+    VerticalScalar(v, x, count, line);
+}
+
+SC_AVX2 void HorizontalAvx2(const THorizontal& h, int count, TColor32* out)
+{
+    const __m128i round = _mm_set1_epi32(1 << (h.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(h.Shift);
+    // Weights w0 w1 w2 w3 to w0 w1 four times in the low half and w2 w3 four times in the high.
+    const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const int taps = h.Columns->Taps;
+    for (int i = 0; i < count; ++i) {
+        const int16_t* w = h.Columns->Of(static_cast<size_t>(i));
+        const int16_t* in = h.Line + static_cast<size_t>(h.Columns->First[static_cast<size_t>(i)]) * 4;
+        __m256i acc = _mm256_setzero_si256();
+        for (int k = 0; k < taps; k += 4) {
+            const __m256i weights = _mm256_permutevar8x32_epi32(
+                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k))), spread);
+            acc = _mm256_add_epi32(
+                acc,
+                _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * 4)), weights));
+        }
+        out[i] = ToPixel(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)), round,
+                         shift);
+    }
+}
+
+#undef SC_AVX2
+
+#endif  // SC_RESAMPLE_X86
+
+TResamplePath BestPath()
+{
+#if defined(SC_RESAMPLE_X86)
+    static const TResamplePath path = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? TResamplePath::Avx2 : TResamplePath::Sse2;
+    }();
+    return path;
+#else
+    return TResamplePath::Scalar;
+#endif
+}
+
+void Vertical(TResamplePath path, const TVertical& v, int count, int16_t* line)
+{
+    switch (path) {
+#if defined(SC_RESAMPLE_X86)
+        case TResamplePath::Avx2:
+            VerticalAvx2(v, count, line);
+            return;
+        case TResamplePath::Sse2:
+            VerticalSse2(v, count, line);
+            return;
+#endif
+        default:
+            VerticalScalar(v, 0, count, line);
+    }
+}
+
+void Horizontal(TResamplePath path, const THorizontal& h, int count, TColor32* out)
+{
+    switch (path) {
+#if defined(SC_RESAMPLE_X86)
+        case TResamplePath::Avx2:
+            HorizontalAvx2(h, count, out);
+            return;
+        case TResamplePath::Sse2:
+            HorizontalSse2(h, count, out);
+            return;
+#endif
+        default:
+            HorizontalScalar(h, 0, count, out);
+    }
+}
+
+std::vector<TColor32> ResampleFixed(TResamplePath path, const TBitmap32& src,
+                                    const std::vector<TContributors>& columns,
+                                    const std::vector<TContributors>& rows)
+{
+    const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
+    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
+    int colFrom = columns.front().First, colTo = colFrom;
+    for (const auto& c : columns) {
+        colFrom = std::min(colFrom, c.First);
+        colTo = std::max(colTo, c.First + static_cast<int>(c.Weights.size()));
+    }
+    const int span = colTo - colFrom;
+    // Horizontal windows start on a pair and take whole groups of four taps.
+    const TFixedWeights across = Quantize(columns, colFrom, 2, 4, 22, kSumLimit16);
+    const TFixedWeights down = Quantize(rows, 0, 1, 2, 22, kSumLimit8);
+    int lineLength = span + 1;
+    for (int first : across.First) lineLength = std::max(lineLength, first + across.Taps);
+    // Pixels past the span stay 0; only zero weights reach them.
+    std::vector<int16_t> line(static_cast<size_t>(lineLength) * 4, 0);
+    std::vector<const uint8_t*> sourceRows(static_cast<size_t>(down.Taps));
+    for (int y = 0; y < ch; ++y) {
+        const int first = down.First[static_cast<size_t>(y)];
+        const int real = static_cast<int>(rows[static_cast<size_t>(y)].Weights.size());
+        for (int k = 0; k < down.Taps; ++k)
+            sourceRows[static_cast<size_t>(k)] =
+                reinterpret_cast<const uint8_t*>(src.ScanLine(first + std::min(k, real - 1)) + colFrom);
+        Vertical(path, {sourceRows.data(), down.Of(static_cast<size_t>(y)), down.Taps, down.Bits - kFraction},
+                 span, line.data());
+        Horizontal(path, {line.data(), &across, across.Bits + kFraction}, cw,
+                   out.data() + static_cast<size_t>(y) * cw);
+    }
+    return out;
+}
+
+// Resamples into a buffer of the clipped destination size.
+std::vector<TColor32> Resample(TResamplePath path, const TBitmap32& src, const TRect& s, const TRect& dstRect,
+                               const TRect& clip, TStretchFilter filter)
+{
+    if (filter == TStretchFilter::sfNearest) return ResampleNearest(src, s, dstRect, clip);
+    const TKernel kernel = KernelOf(filter);
+    const auto columns = BuildContributors(dstRect.Left, dstRect.Width(), clip.Left, clip.Right, s.Left,
+                                           s.Width(), s.Left, s.Right, kernel);
+    const auto rows = BuildContributors(dstRect.Top, dstRect.Height(), clip.Top, clip.Bottom, s.Top,
+                                        s.Height(), s.Top, s.Bottom, kernel);
+    if (path == TResamplePath::Float) return ResampleFloat(src, columns, rows);
+    return ResampleFixed(path, src, columns, rows);
+}
+
 }  // namespace
+
+bool ResamplePathAvailable(TResamplePath path)
+{
+    switch (path) {
+        case TResamplePath::Float:
+        case TResamplePath::Scalar:
+            return true;
+        case TResamplePath::Sse2:
+            return BestPath() != TResamplePath::Scalar;
+        case TResamplePath::Avx2:
+            return BestPath() == TResamplePath::Avx2;
+    }
+    return false;
+}
 
 void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
                      const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
                      const TPixelCombineEvent& combine)
 {
+    StretchTransfer(BestPath(), dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
+}
+
+void StretchTransfer(TResamplePath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+                     const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+                     const TPixelCombineEvent& combine)
+{
+    if (!ResamplePathAvailable(path)) path = TResamplePath::Scalar;
     if (dstRect.IsEmpty() || srcRect.IsEmpty()) return;
     const TRect clip = IntersectRect(IntersectRect(dstClip, dst.BoundsRect()), dstRect);
     const TRect s = IntersectRect(srcRect, src.BoundsRect());
     if (clip.IsEmpty() || s.IsEmpty()) return;
     // A source rectangle reaching outside the source is cut to it, so only real pixels are sampled.
-    const auto pixels = Resample(src, s, dstRect, clip, filter);
+    const auto pixels = Resample(path, src, s, dstRect, clip, filter);
     const int cw = clip.Width();
     const uint32_t master = src.MasterAlpha();
     for (int y = 0; y < clip.Height(); ++y) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "platform/Blend.h"
@@ -108,6 +110,97 @@ TEST(StretchTransfer, DrawModes)
               0x80FF0000u ^ under ^ 200u);
     src.SetOuterColor(0x80FF0000);
     EXPECT_EQ(draw(TDrawMode::dmTransparent, TCombineMode::cmBlend), under);
+}
+
+// The fixed-point paths against the plain float resampler: every channel within one level, and every vector
+// path bit for bit the same as the scalar one. Pictures: random noise, hard black and white edges (the
+// negative lobes overshoot both ways and must clamp) and smooth ramps; scales from a 1/40 shrink to an 8 x
+// enlargement, uneven in the two directions, clipped, from part of the source and reaching past it.
+struct TScaleCase {
+    int SrcW, SrcH;
+    TRect SrcRect;
+    TRect DstRect;
+    TRect Clip;
+};
+
+constexpr TRect kWhole{-100000, -100000, 100000, 100000};
+
+const TScaleCase kScaleCases[] = {
+    {6000 / 20, 4000 / 20, kWhole, {0, 0, 120, 80}, kWhole},    // the 2.5:1 shrink of a picture cache
+    {97, 61, kWhole, {0, 0, 31, 20}, kWhole},                   // about 3:1
+    {97, 61, kWhole, {0, 0, 74, 47}, kWhole},                   // about 1.3:1
+    {400, 9, kWhole, {0, 0, 10, 9}, kWhole},                    // 40:1 across, 1:1 down
+    {23, 17, kWhole, {0, 0, 184, 136}, kWhole},                 // 8 x
+    {23, 17, kWhole, {0, 0, 35, 26}, kWhole},                   // 1.5 x
+    {50, 40, kWhole, {0, 0, 13, 97}, kWhole},                   // shrink across, stretch down
+    {40, 50, kWhole, {0, 0, 121, 7}, kWhole},                   // stretch across, shrink down
+    {64, 48, {10, 7, 51, 40}, {3, 5, 60, 33}, {9, 6, 44, 30}},  // part of the source, clipped
+    {33, 29, {-6, -4, 40, 31}, {-20, -10, 71, 77}, kWhole},     // both rectangles reach outside
+    {1, 1, kWhole, {0, 0, 9, 7}, kWhole},
+    {1, 5, kWhole, {0, 0, 6, 2}, kWhole},
+    {2, 2, kWhole, {0, 0, 3, 1}, kWhole},
+    {301, 3, kWhole, {0, 0, 2, 3}, kWhole},
+};
+
+TBitmap32 Pattern(int w, int h, int kind, uint32_t seed)
+{
+    if (kind == 0) return RandomBitmap(w, h, seed);
+    TBitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t edge = ((x / 3) ^ (y / 2)) & 1 ? 0xFFFFFFFFu : 0u;
+            const uint32_t ramp = static_cast<uint32_t>(x * 255 / std::max(1, w - 1)) * 0x010101u |
+                                  static_cast<uint32_t>(y * 255 / std::max(1, h - 1)) << 24;
+            b.Pixel(x, y) = kind == 1 ? edge ^ 0x00FF00FFu : ramp;
+        }
+    return b;
+}
+
+int LargestChannelGap(TColor32 a, TColor32 b)
+{
+    int gap = 0;
+    for (int s = 0; s < 32; s += 8)
+        gap = std::max(gap, std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)));
+    return gap;
+}
+
+TEST(StretchTransfer, FixedPointPathsStayWithinOneLevelOfFloat)
+{
+    const auto run = [](TResamplePath path, const TBitmap32& src, const TScaleCase& c, TStretchFilter f) {
+        TBitmap32 dst(200, 150);
+        dst.Clear(0x12345678);
+        StretchTransfer(path, dst, c.DstRect, c.Clip, src, c.SrcRect == kWhole ? src.BoundsRect() : c.SrcRect,
+                        f, TDrawMode::dmOpaque, nullptr);
+        return dst;
+    };
+    for (const TScaleCase& c : kScaleCases)
+        for (int kind = 0; kind < 3; ++kind) {
+            const TBitmap32 src = Pattern(c.SrcW, c.SrcH, kind, static_cast<uint32_t>(c.SrcW * 31 + kind));
+            for (TStretchFilter f : kAllFilters) {
+                if (f == TStretchFilter::sfNearest) continue;
+                const TBitmap32 reference = run(TResamplePath::Float, src, c, f);
+                const TBitmap32 scalar = run(TResamplePath::Scalar, src, c, f);
+                SCOPED_TRACE(testing::Message() << c.SrcW << "x" << c.SrcH << " onto " << c.DstRect.Width()
+                                                << "x" << c.DstRect.Height() << ", pattern " << kind
+                                                << ", filter " << static_cast<int>(f));
+                for (int y = 0; y < 150; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        ASSERT_LE(LargestChannelGap(scalar.Pixel(x, y), reference.Pixel(x, y)), 1)
+                            << std::hex << scalar.Pixel(x, y) << " against " << reference.Pixel(x, y)
+                            << std::dec << " at " << x << "," << y;
+                for (TResamplePath path : {TResamplePath::Sse2, TResamplePath::Avx2}) {
+                    if (!ResamplePathAvailable(path)) {
+                        std::printf("The processor lacks resample path %d: skipped\n",
+                                    static_cast<int>(path));
+                        continue;
+                    }
+                    const TBitmap32 vector = run(path, src, c, f);
+                    ASSERT_TRUE(
+                        std::equal(vector.Pixels().begin(), vector.Pixels().end(), scalar.Pixels().begin()))
+                        << "path " << static_cast<int>(path);
+                }
+            }
+        }
 }
 
 }  // namespace
