@@ -110,14 +110,47 @@ uint32_t ToByte(float v)
     return r <= 0 ? 0u : r >= 255 ? 255u : static_cast<uint32_t>(r);
 }
 
+// Puts each finished destination row (y relative to the clip) down by the draw mode.
+struct TRowWriter {
+    TBitmap32& Dst;
+    const TRect& Clip;
+    const TBitmap32& Src;
+    TDrawMode Mode;
+    const TPixelCombineEvent& Combine;
+
+    void operator()(int y, const TColor32* from) const
+    {
+        TColor32* to = Dst.ScanLine(Clip.Top + y) + Clip.Left;
+        const int count = Clip.Width();
+        const uint32_t master = Src.MasterAlpha();
+        switch (Mode) {
+            case TDrawMode::dmOpaque:
+                std::copy(from, from + count, to);
+                return;
+            case TDrawMode::dmBlend:
+                for (int x = 0; x < count; ++x)
+                    to[x] = CombineColor(Src.CombineMode(), from[x], to[x], master);
+                return;
+            case TDrawMode::dmCustom:
+                if (Combine)
+                    for (int x = 0; x < count; ++x) Combine(from[x], to[x], master);
+                return;
+            case TDrawMode::dmTransparent:
+                for (int x = 0; x < count; ++x)
+                    if (from[x] != Src.OuterColor()) to[x] = from[x];
+                return;
+        }
+    }
+};
+
 // Destination column x (clip-relative) takes source column columns[x]; the same for rows.
-std::vector<TColor32> ResampleNearest(const TBitmap32& src, const TRect& s, const TRect& dstRect,
-                                      const TRect& clip)
+void ResampleNearest(const TBitmap32& src, const TRect& s, const TRect& dstRect, const TRect& clip,
+                     const TRowWriter& put)
 {
     const int cw = clip.Width(), ch = clip.Height();
     const int sw = s.Width(), sh = s.Height();
     const int dw = dstRect.Width(), dh = dstRect.Height();
-    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
+    std::vector<TColor32> out(static_cast<size_t>(cw));
     std::vector<int> columns(static_cast<size_t>(cw));
     for (int x = 0; x < cw; ++x) {
         const int64_t at = (int64_t{clip.Left + x - dstRect.Left} * 2 + 1) * sw / (int64_t{dw} * 2);
@@ -126,19 +159,18 @@ std::vector<TColor32> ResampleNearest(const TBitmap32& src, const TRect& s, cons
     for (int y = 0; y < ch; ++y) {
         const int64_t at = (int64_t{clip.Top + y - dstRect.Top} * 2 + 1) * sh / (int64_t{dh} * 2);
         const TColor32* row = src.ScanLine(s.Top + static_cast<int>(std::clamp<int64_t>(at, 0, sh - 1)));
-        for (int x = 0; x < cw; ++x)
-            out[static_cast<size_t>(y) * cw + x] = row[columns[static_cast<size_t>(x)]];
+        for (int x = 0; x < cw; ++x) out[static_cast<size_t>(x)] = row[columns[static_cast<size_t>(x)]];
+        put(y, out.data());
     }
-    return out;
 }
 
 // The plain floating-point resampler: vertical first into a float row over the source columns the clip
 // needs, then horizontal. The fixed-point one below must stay within one level of it.
-std::vector<TColor32> ResampleFloat(const TBitmap32& src, const std::vector<TContributors>& columns,
-                                    const std::vector<TContributors>& rows)
+void ResampleFloat(const TBitmap32& src, const std::vector<TContributors>& columns,
+                   const std::vector<TContributors>& rows, const TRowWriter& put)
 {
     const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
-    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
+    std::vector<TColor32> out(static_cast<size_t>(cw));
     int colFrom = columns.front().First, colTo = colFrom;
     for (const auto& c : columns) {
         colFrom = std::min(colFrom, c.First);
@@ -168,11 +200,11 @@ std::vector<TColor32> ResampleFloat(const TBitmap32& src, const std::vector<TCon
                 const float* l = &line[(static_cast<size_t>(c.First - colFrom) + k) * 4];
                 for (int ch4 = 0; ch4 < 4; ++ch4) acc[ch4] += c.Weights[k] * l[ch4];
             }
-            out[static_cast<size_t>(y) * cw + x] =
+            out[static_cast<size_t>(x)] =
                 ToByte(acc[0]) | (ToByte(acc[1]) << 8) | (ToByte(acc[2]) << 16) | (ToByte(acc[3]) << 24);
         }
+        put(y, out.data());
     }
-    return out;
 }
 
 // ---- The fixed-point resampler ----
@@ -252,23 +284,25 @@ TFixedWeights Quantize(const std::vector<TContributors>& table, int base, int al
     }
 }
 
-// The place of channel c of pixel x in the pair-ordered intermediate row.
+// The place of channel c of pixel x in a pair-ordered row.
 inline size_t PairSlot(int x, int c)
 {
     return static_cast<size_t>(x & ~1) * 4 + static_cast<size_t>(c) * 2 + static_cast<size_t>(x & 1);
 }
 
-// One destination row of the vertical pass: Taps source rows (already clamped to the source) and weights;
-// Taps is even, and a padding tap repeats a real row with weight 0.
-struct TVertical {
-    const uint8_t* const* Rows;
+// One destination row of a vertical pass: Taps rows (already clamped to the source) with their weights, each
+// row pointing at the first pixel the pass works on. Taps is even; a padding tap repeats a real row with
+// weight 0. Rows of bytes are source rows; rows of words are intermediate rows, four channels per pixel.
+template <typename T>
+struct TDown {
+    const T* const* Rows;
     const int16_t* Weights;
     int Taps;
     int Shift;
 };
 
-// One destination row of the horizontal pass over the pair-ordered intermediate row.
-struct THorizontal {
+// One destination row of a horizontal pass over a pair-ordered row.
+struct TAcross {
     const int16_t* Line;
     const TFixedWeights* Columns;
     int Shift;
@@ -279,7 +313,28 @@ inline int32_t Saturate16(int32_t v)
     return std::clamp(v, -32768, 32767);
 }
 
-void VerticalScalar(const TVertical& v, int from, int to, int16_t* line)
+// Shifted sums of the four channels of pixel i, put down as a pixel (clamped to 0..255) or as four words of
+// an intermediate row.
+inline void Put(TColor32* out, int i, const int32_t* sums)
+{
+    TColor32 pixel = 0;
+    for (int c = 0; c < 4; ++c) pixel |= static_cast<TColor32>(std::clamp(sums[c], 0, 255)) << (8 * c);
+    out[i] = pixel;
+}
+
+inline void Put(int16_t* out, int i, const int32_t* sums)
+{
+    for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<int16_t>(Saturate16(sums[c]));
+}
+
+// Source pixels [from, to) of a row to the pair order, unscaled.
+void SpreadScalar(const uint8_t* row, int from, int to, int16_t* line)
+{
+    for (int x = from; x < to; ++x)
+        for (int c = 0; c < 4; ++c) line[PairSlot(x, c)] = row[x * 4 + c];
+}
+
+void DownBytesScalar(const TDown<uint8_t>& v, int from, int to, int16_t* line)
 {
     const int32_t round = int32_t{1} << (v.Shift - 1);
     for (int x = from; x < to; ++x)
@@ -290,19 +345,34 @@ void VerticalScalar(const TVertical& v, int from, int to, int16_t* line)
         }
 }
 
-void HorizontalScalar(const THorizontal& h, int from, int to, TColor32* out)
+void DownWordsScalar(const TDown<int16_t>& v, int from, int to, TColor32* out)
+{
+    const int32_t round = int32_t{1} << (v.Shift - 1);
+    for (int x = from; x < to; ++x) {
+        int32_t sums[4];
+        for (int c = 0; c < 4; ++c) {
+            int32_t acc = round;
+            for (int k = 0; k < v.Taps; ++k) acc += v.Weights[k] * v.Rows[k][x * 4 + c];
+            sums[c] = acc >> v.Shift;
+        }
+        Put(out, x, sums);
+    }
+}
+
+template <typename TOut>
+void AcrossScalar(const TAcross& h, int from, int to, TOut* out)
 {
     const int32_t round = int32_t{1} << (h.Shift - 1);
     for (int i = from; i < to; ++i) {
         const int16_t* w = h.Columns->Of(static_cast<size_t>(i));
         const int first = h.Columns->First[static_cast<size_t>(i)];
-        TColor32 pixel = 0;
+        int32_t sums[4];
         for (int c = 0; c < 4; ++c) {
             int32_t acc = round;
             for (int k = 0; k < h.Columns->Taps; ++k) acc += w[k] * h.Line[PairSlot(first + k, c)];
-            pixel |= static_cast<TColor32>(std::clamp(acc >> h.Shift, 0, 255)) << (8 * c);
+            sums[c] = acc >> h.Shift;
         }
-        out[i] = pixel;
+        Put(out, i, sums);
     }
 }
 
@@ -316,7 +386,22 @@ inline int32_t WeightPair(const int16_t* w)
     return pair;
 }
 
-// ---- SSE2: four source pixels of the vertical pass, one destination pixel of the horizontal ----
+// ---- SSE2: four pixels at a time down, one pixel across ----
+
+void SpreadSse2(const uint8_t* row, int count, int16_t* line)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
+        const __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4),
+                         _mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4 + 8),
+                         _mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8)));
+    }
+    SpreadScalar(row, x, count, line);
+}
 
 // The shifted 32-bit sums of pixels 2j and 2j+1 (channels b g r a in each) put into pair order.
 inline __m128i PairOrder(__m128i p0, __m128i p1)
@@ -324,7 +409,7 @@ inline __m128i PairOrder(__m128i p0, __m128i p1)
     return _mm_packs_epi32(_mm_unpacklo_epi32(p0, p1), _mm_unpackhi_epi32(p0, p1));
 }
 
-void VerticalSse2(const TVertical& v, int count, int16_t* line)
+void DownBytesSse2(const TDown<uint8_t>& v, int count, int16_t* line)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(1 << (v.Shift - 1));
@@ -350,18 +435,49 @@ void VerticalSse2(const TVertical& v, int count, int16_t* line)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4), PairOrder(a0, a1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x * 4 + 8), PairOrder(a2, a3));
     }
-    VerticalScalar(v, x, count, line);
+    DownBytesScalar(v, x, count, line);
 }
 
-// The four channel sums in a register, rounded, shifted and clamped to one pixel.
-inline TColor32 ToPixel(__m128i acc, __m128i round, __m128i shift)
+void DownWordsSse2(const TDown<int16_t>& v, int count, TColor32* out)
 {
-    acc = _mm_sra_epi32(_mm_add_epi32(acc, round), shift);
-    const __m128i words = _mm_packs_epi32(acc, acc);
-    return static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    const __m128i round = _mm_set1_epi32(1 << (v.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(v.Shift);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m128i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int k = 0; k < v.Taps; k += 2) {
+            const __m128i w = _mm_set1_epi32(WeightPair(v.Weights + k));
+            const auto load = [&](int row, int at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.Rows[row] + x * 4 + at));
+            };
+            const __m128i p0 = load(k, 0), p1 = load(k, 8), q0 = load(k + 1, 0), q1 = load(k + 1, 8);
+            // Each channel of row k beside the same channel of row k + 1; one pixel per sum.
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi16(p0, q0), w));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi16(p0, q0), w));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi16(p1, q1), w));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi16(p1, q1), w));
+        }
+        const __m128i w01 = _mm_packs_epi32(_mm_sra_epi32(a0, shift), _mm_sra_epi32(a1, shift));
+        const __m128i w23 = _mm_packs_epi32(_mm_sra_epi32(a2, shift), _mm_sra_epi32(a3, shift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w01, w23));
+    }
+    DownWordsScalar(v, x, count, out);
 }
 
-void HorizontalSse2(const THorizontal& h, int count, TColor32* out)
+// The four channel sums of pixel i in a register, rounded and shifted, put down as Put does.
+inline void Put(TColor32* out, int i, __m128i sums)
+{
+    const __m128i words = _mm_packs_epi32(sums, sums);
+    out[i] = static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+inline void Put(int16_t* out, int i, __m128i sums)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packs_epi32(sums, sums));
+}
+
+template <typename TOut>
+void AcrossSse2(const TAcross& h, int count, TOut* out)
 {
     const __m128i round = _mm_set1_epi32(1 << (h.Shift - 1));
     const __m128i shift = _mm_cvtsi32_si128(h.Shift);
@@ -369,20 +485,20 @@ void HorizontalSse2(const THorizontal& h, int count, TColor32* out)
     for (int i = 0; i < count; ++i) {
         const int16_t* w = h.Columns->Of(static_cast<size_t>(i));
         const int16_t* in = h.Line + static_cast<size_t>(h.Columns->First[static_cast<size_t>(i)]) * 4;
-        __m128i acc = _mm_setzero_si128();
+        __m128i acc = round;
         for (int k = 0; k < taps; k += 2)
             acc = _mm_add_epi32(acc,
                                 _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * 4)),
                                                _mm_set1_epi32(WeightPair(w + k))));
-        out[i] = ToPixel(acc, round, shift);
+        Put(out, i, _mm_sra_epi32(acc, shift));
     }
 }
 
-// ---- AVX2: eight source pixels of the vertical pass, four taps at a time in the horizontal ----
+// ---- AVX2: eight pixels at a time down, four taps at a time across ----
 
 #define SC_AVX2 __attribute__((target("avx2")))
 
-SC_AVX2 void VerticalAvx2(const TVertical& v, int count, int16_t* line)
+SC_AVX2 void DownBytesAvx2(const TDown<uint8_t>& v, int count, int16_t* line)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i round = _mm256_set1_epi32(1 << (v.Shift - 1));
@@ -413,10 +529,39 @@ SC_AVX2 void VerticalAvx2(const TVertical& v, int count, int16_t* line)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x * 4 + 16),
                             _mm256_permute2x128_si256(p01, p23, 0x31));
     }
-    VerticalScalar(v, x, count, line);
+    DownBytesScalar(v, x, count, line);
 }
 
-SC_AVX2 void HorizontalAvx2(const THorizontal& h, int count, TColor32* out)
+SC_AVX2 void DownWordsAvx2(const TDown<int16_t>& v, int count, TColor32* out)
+{
+    const __m256i round = _mm256_set1_epi32(1 << (v.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(v.Shift);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int k = 0; k < v.Taps; k += 2) {
+            const __m256i w = _mm256_set1_epi32(WeightPair(v.Weights + k));
+            const auto load = [&](int row, int at) SC_AVX2 {
+                return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.Rows[row] + x * 4 + at));
+            };
+            const __m256i p0 = load(k, 0), p1 = load(k, 16), q0 = load(k + 1, 0), q1 = load(k + 1, 16);
+            // Per 128-bit half: a0 and a1 hold pixels 0 and 1 below, 2 and 3 above; a2 and a3 pixels 4..7.
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(p0, q0), w));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(p0, q0), w));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(p1, q1), w));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(p1, q1), w));
+        }
+        const __m256i w01 = _mm256_packs_epi32(_mm256_sra_epi32(a0, shift), _mm256_sra_epi32(a1, shift));
+        const __m256i w23 = _mm256_packs_epi32(_mm256_sra_epi32(a2, shift), _mm256_sra_epi32(a3, shift));
+        // The bytes come out as pixels 0 1 4 5 | 2 3 6 7.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(w01, w23), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+    }
+    DownWordsScalar(v, x, count, out);
+}
+
+template <typename TOut>
+SC_AVX2 void AcrossAvx2(const TAcross& h, int count, TOut* out)
 {
     const __m128i round = _mm_set1_epi32(1 << (h.Shift - 1));
     const __m128i shift = _mm_cvtsi32_si128(h.Shift);
@@ -434,8 +579,8 @@ SC_AVX2 void HorizontalAvx2(const THorizontal& h, int count, TColor32* out)
                 acc,
                 _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * 4)), weights));
         }
-        out[i] = ToPixel(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)), round,
-                         shift);
+        const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        Put(out, i, _mm_sra_epi32(_mm_add_epi32(sums, round), shift));
     }
 }
 
@@ -456,84 +601,197 @@ TResamplePath BestPath()
 #endif
 }
 
-void Vertical(TResamplePath path, const TVertical& v, int count, int16_t* line)
+void Spread(TResamplePath path, const uint8_t* row, int count, int16_t* line)
+{
+#if defined(SC_RESAMPLE_X86)
+    if (path != TResamplePath::Scalar) {
+        SpreadSse2(row, count, line);
+        return;
+    }
+#endif
+    (void)path;
+    SpreadScalar(row, 0, count, line);
+}
+
+void Down(TResamplePath path, const TDown<uint8_t>& v, int count, int16_t* line)
 {
     switch (path) {
 #if defined(SC_RESAMPLE_X86)
         case TResamplePath::Avx2:
-            VerticalAvx2(v, count, line);
+            DownBytesAvx2(v, count, line);
             return;
         case TResamplePath::Sse2:
-            VerticalSse2(v, count, line);
+            DownBytesSse2(v, count, line);
             return;
 #endif
         default:
-            VerticalScalar(v, 0, count, line);
+            DownBytesScalar(v, 0, count, line);
     }
 }
 
-void Horizontal(TResamplePath path, const THorizontal& h, int count, TColor32* out)
+void Down(TResamplePath path, const TDown<int16_t>& v, int count, TColor32* out)
 {
     switch (path) {
 #if defined(SC_RESAMPLE_X86)
         case TResamplePath::Avx2:
-            HorizontalAvx2(h, count, out);
+            DownWordsAvx2(v, count, out);
             return;
         case TResamplePath::Sse2:
-            HorizontalSse2(h, count, out);
+            DownWordsSse2(v, count, out);
             return;
 #endif
         default:
-            HorizontalScalar(h, 0, count, out);
+            DownWordsScalar(v, 0, count, out);
     }
 }
 
-std::vector<TColor32> ResampleFixed(TResamplePath path, const TBitmap32& src,
-                                    const std::vector<TContributors>& columns,
-                                    const std::vector<TContributors>& rows)
+template <typename TOut>
+void Across(TResamplePath path, const TAcross& h, int count, TOut* out)
+{
+    switch (path) {
+#if defined(SC_RESAMPLE_X86)
+        case TResamplePath::Avx2:
+            AcrossAvx2(h, count, out);
+            return;
+        case TResamplePath::Sse2:
+            AcrossSse2(h, count, out);
+            return;
+#endif
+        default:
+            AcrossScalar(h, 0, count, out);
+    }
+}
+
+// The source columns [From, To) the destination columns need.
+struct TColumnSpan {
+    int From, To;
+};
+
+TColumnSpan SpanOf(const std::vector<TContributors>& columns)
+{
+    TColumnSpan span{columns.front().First, columns.front().First};
+    for (const auto& c : columns) {
+        span.From = std::min(span.From, c.First);
+        span.To = std::max(span.To, c.First + static_cast<int>(c.Weights.size()));
+    }
+    return span;
+}
+
+// Horizontal windows start on a pair and take whole groups of four taps; the pair-ordered row they read is
+// long enough for every window, and its pixels past the span stay 0 (only zero weights reach them).
+TFixedWeights AcrossWeights(const std::vector<TContributors>& columns, int colFrom, int64_t sumLimit)
+{
+    return Quantize(columns, colFrom, 2, 4, 22, sumLimit);
+}
+
+std::vector<int16_t> PairRow(const TFixedWeights& across, int span)
+{
+    int length = span + 1;
+    for (int first : across.First) length = std::max(length, first + across.Taps);
+    return std::vector<int16_t>(static_cast<size_t>(length) * 4, 0);
+}
+
+// Vertical first: each destination row sums its source rows into one pair-ordered row over the span, which
+// the horizontal pass then reads.
+void ResampleDownFirst(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+                       const std::vector<TContributors>& rows, const TRowWriter& put)
 {
     const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
-    std::vector<TColor32> out(static_cast<size_t>(cw) * ch);
-    int colFrom = columns.front().First, colTo = colFrom;
-    for (const auto& c : columns) {
-        colFrom = std::min(colFrom, c.First);
-        colTo = std::max(colTo, c.First + static_cast<int>(c.Weights.size()));
-    }
-    const int span = colTo - colFrom;
-    // Horizontal windows start on a pair and take whole groups of four taps.
-    const TFixedWeights across = Quantize(columns, colFrom, 2, 4, 22, kSumLimit16);
+    const TColumnSpan span = SpanOf(columns);
+    const TFixedWeights across = AcrossWeights(columns, span.From, kSumLimit16);
     const TFixedWeights down = Quantize(rows, 0, 1, 2, 22, kSumLimit8);
-    int lineLength = span + 1;
-    for (int first : across.First) lineLength = std::max(lineLength, first + across.Taps);
-    // Pixels past the span stay 0; only zero weights reach them.
-    std::vector<int16_t> line(static_cast<size_t>(lineLength) * 4, 0);
+    std::vector<int16_t> line = PairRow(across, span.To - span.From);
+    std::vector<TColor32> out(static_cast<size_t>(cw));
     std::vector<const uint8_t*> sourceRows(static_cast<size_t>(down.Taps));
     for (int y = 0; y < ch; ++y) {
         const int first = down.First[static_cast<size_t>(y)];
         const int real = static_cast<int>(rows[static_cast<size_t>(y)].Weights.size());
         for (int k = 0; k < down.Taps; ++k)
             sourceRows[static_cast<size_t>(k)] =
-                reinterpret_cast<const uint8_t*>(src.ScanLine(first + std::min(k, real - 1)) + colFrom);
-        Vertical(path, {sourceRows.data(), down.Of(static_cast<size_t>(y)), down.Taps, down.Bits - kFraction},
-                 span, line.data());
-        Horizontal(path, {line.data(), &across, across.Bits + kFraction}, cw,
-                   out.data() + static_cast<size_t>(y) * cw);
+                reinterpret_cast<const uint8_t*>(src.ScanLine(first + std::min(k, real - 1)) + span.From);
+        Down(path, {sourceRows.data(), down.Of(static_cast<size_t>(y)), down.Taps, down.Bits - kFraction},
+             span.To - span.From, line.data());
+        Across(path, {line.data(), &across, across.Bits + kFraction}, cw, out.data());
+        put(y, out.data());
     }
-    return out;
 }
 
-// Resamples into a buffer of the clipped destination size.
-std::vector<TColor32> Resample(TResamplePath path, const TBitmap32& src, const TRect& s, const TRect& dstRect,
-                               const TRect& clip, TStretchFilter filter)
+// Horizontal first: each source row a destination row needs is resampled across once, into a ring of
+// intermediate rows as long as the vertical window; the destination rows, in order, only ever move on.
+void ResampleAcrossFirst(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+                         const std::vector<TContributors>& rows, const TRowWriter& put)
 {
-    if (filter == TStretchFilter::sfNearest) return ResampleNearest(src, s, dstRect, clip);
+    const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
+    const TColumnSpan span = SpanOf(columns);
+    const TFixedWeights across = AcrossWeights(columns, span.From, kSumLimit8);
+    const TFixedWeights down = Quantize(rows, 0, 1, 2, 22, kSumLimit16);
+    std::vector<int16_t> line = PairRow(across, span.To - span.From);
+    std::vector<TColor32> out(static_cast<size_t>(cw));
+    const size_t ringSize = static_cast<size_t>(down.Taps);
+    std::vector<int16_t> ring(ringSize * static_cast<size_t>(cw) * 4);
+    std::vector<int> held(ringSize, -1);
+    std::vector<const int16_t*> ringRows(ringSize);
+    for (int y = 0; y < ch; ++y) {
+        const int first = down.First[static_cast<size_t>(y)];
+        const int real = static_cast<int>(rows[static_cast<size_t>(y)].Weights.size());
+        for (int k = 0; k < down.Taps; ++k) {
+            const int r = first + std::min(k, real - 1);
+            const size_t slot = static_cast<size_t>(r) % ringSize;
+            int16_t* row = ring.data() + slot * static_cast<size_t>(cw) * 4;
+            if (held[slot] != r) {
+                Spread(path, reinterpret_cast<const uint8_t*>(src.ScanLine(r) + span.From),
+                       span.To - span.From, line.data());
+                Across(path, {line.data(), &across, across.Bits - kFraction}, cw, row);
+                held[slot] = r;
+            }
+            ringRows[static_cast<size_t>(k)] = row;
+        }
+        Down(path, {ringRows.data(), down.Of(static_cast<size_t>(y)), down.Taps, down.Bits + kFraction}, cw,
+             out.data());
+        put(y, out.data());
+    }
+}
+
+// The two orders give results of equal quality; the one with less work runs. A horizontal multiply-add costs
+// about twice a vertical one (each destination pixel gathers and sums its own window), and horizontal-first
+// also spreads every source row it reads; measured on a 2.5:1 shrink.
+constexpr int64_t kAcrossCost = 2;
+constexpr int64_t kSpreadCost = 8;
+constexpr int64_t kMaxRingBytes = int64_t{64} << 20;
+
+void ResampleFixed(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+                   const std::vector<TContributors>& rows, const TRowWriter& put)
+{
+    const int64_t cw = static_cast<int64_t>(columns.size()), ch = static_cast<int64_t>(rows.size());
+    const TColumnSpan span = SpanOf(columns);
+    const TColumnSpan rowSpan = SpanOf(rows);
+    int64_t tapsAcross = 0, tapsDown = 0;
+    for (const auto& c : columns) tapsAcross = std::max<int64_t>(tapsAcross, c.Weights.size());
+    for (const auto& r : rows) tapsDown = std::max<int64_t>(tapsDown, r.Weights.size());
+    const int64_t downFirst = ch * (span.To - span.From) * tapsDown + ch * cw * tapsAcross * kAcrossCost;
+    const int64_t acrossFirst =
+        (rowSpan.To - rowSpan.From) * (cw * tapsAcross * kAcrossCost + (span.To - span.From) * kSpreadCost) +
+        ch * cw * tapsDown;
+    // The ring of intermediate rows stays small enough to be worth keeping; vertical-first needs one row.
+    const bool ringFits = tapsDown * cw * 8 <= kMaxRingBytes;
+    if (acrossFirst < downFirst && ringFits)
+        ResampleAcrossFirst(path, src, columns, rows, put);
+    else
+        ResampleDownFirst(path, src, columns, rows, put);
+}
+
+// Resamples row by row into the clipped destination.
+void Resample(TResamplePath path, const TBitmap32& src, const TRect& s, const TRect& dstRect,
+              const TRect& clip, TStretchFilter filter, const TRowWriter& put)
+{
+    if (filter == TStretchFilter::sfNearest) return ResampleNearest(src, s, dstRect, clip, put);
     const TKernel kernel = KernelOf(filter);
     const auto columns = BuildContributors(dstRect.Left, dstRect.Width(), clip.Left, clip.Right, s.Left,
                                            s.Width(), s.Left, s.Right, kernel);
     const auto rows = BuildContributors(dstRect.Top, dstRect.Height(), clip.Top, clip.Bottom, s.Top,
                                         s.Height(), s.Top, s.Bottom, kernel);
-    if (path == TResamplePath::Float) return ResampleFloat(src, columns, rows);
-    return ResampleFixed(path, src, columns, rows);
+    if (path == TResamplePath::Float) return ResampleFloat(src, columns, rows, put);
+    ResampleFixed(path, src, columns, rows, put);
 }
 
 }  // namespace
@@ -568,29 +826,10 @@ void StretchTransfer(TResamplePath path, TBitmap32& dst, const TRect& dstRect, c
     const TRect clip = IntersectRect(IntersectRect(dstClip, dst.BoundsRect()), dstRect);
     const TRect s = IntersectRect(srcRect, src.BoundsRect());
     if (clip.IsEmpty() || s.IsEmpty()) return;
-    // A source rectangle reaching outside the source is cut to it, so only real pixels are sampled.
-    const auto pixels = Resample(path, src, s, dstRect, clip, filter);
-    const int cw = clip.Width();
-    const uint32_t master = src.MasterAlpha();
-    for (int y = 0; y < clip.Height(); ++y) {
-        TColor32* to = dst.ScanLine(clip.Top + y) + clip.Left;
-        const TColor32* from = pixels.data() + static_cast<size_t>(y) * cw;
-        for (int x = 0; x < cw; ++x) {
-            const TColor32 F = from[x];
-            switch (drawMode) {
-                case TDrawMode::dmOpaque:
-                    to[x] = F;
-                    break;
-                case TDrawMode::dmBlend:
-                    to[x] = CombineColor(src.CombineMode(), F, to[x], master);
-                    break;
-                case TDrawMode::dmCustom:
-                    if (combine) combine(F, to[x], master);
-                    break;
-                case TDrawMode::dmTransparent:
-                    if (F != src.OuterColor()) to[x] = F;
-                    break;
-            }
-        }
-    }
+    // A source rectangle reaching outside the source is cut to it, so only real pixels are sampled. Rows are
+    // put down as they are finished, so a bitmap stretched onto itself samples a copy.
+    TBitmap32 copy;
+    if (&src == &dst) copy.Assign(src);
+    const TBitmap32& from = &src == &dst ? copy : src;
+    Resample(path, from, s, dstRect, clip, filter, {dst, clip, src, drawMode, combine});
 }

@@ -87,6 +87,23 @@ TEST(StretchTransfer, WritesOnlyInsideClipAndBitmap)
     EXPECT_TRUE(std::all_of(dst.Pixels().begin(), dst.Pixels().end(), [](TColor32 p) { return p == 0; }));
 }
 
+// Stretching part of a bitmap onto an overlapping part of itself reads the pixels as they were before.
+TEST(StretchTransfer, OntoItselfSamplesTheOriginal)
+{
+    for (TStretchFilter f :
+         {TStretchFilter::sfNearest, TStretchFilter::sfLinear, TStretchFilter::sfLanczos}) {
+        TBitmap32 bitmap = RandomBitmap(40, 30, 4);
+        TBitmap32 expected;
+        expected.Assign(bitmap);
+        StretchTransfer(expected, {4, 2, 36, 28}, expected.BoundsRect(), bitmap, {0, 0, 20, 15}, f,
+                        TDrawMode::dmOpaque, nullptr);
+        StretchTransfer(bitmap, {4, 2, 36, 28}, bitmap.BoundsRect(), bitmap, {0, 0, 20, 15}, f,
+                        TDrawMode::dmOpaque, nullptr);
+        EXPECT_TRUE(std::equal(bitmap.Pixels().begin(), bitmap.Pixels().end(), expected.Pixels().begin()))
+            << static_cast<int>(f);
+    }
+}
+
 TEST(StretchTransfer, DrawModes)
 {
     TBitmap32 src(1, 1);
