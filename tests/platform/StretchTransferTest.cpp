@@ -147,6 +147,7 @@ const TScaleCase kScaleCases[] = {
     {97, 61, kWhole, {0, 0, 31, 20}, kWhole},                   // about 3:1
     {97, 61, kWhole, {0, 0, 74, 47}, kWhole},                   // about 1.3:1
     {400, 9, kWhole, {0, 0, 10, 9}, kWhole},                    // 40:1 across, 1:1 down
+    {9, 400, kWhole, {0, 0, 9, 10}, kWhole},                    // 1:1 across, 40:1 down
     {23, 17, kWhole, {0, 0, 184, 136}, kWhole},                 // 8 x
     {23, 17, kWhole, {0, 0, 35, 26}, kWhole},                   // 1.5 x
     {50, 40, kWhole, {0, 0, 13, 97}, kWhole},                   // shrink across, stretch down
