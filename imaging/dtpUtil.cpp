@@ -228,6 +228,8 @@ struct TPassChain {
     int64_t N;
     int64_t Size;
     std::array<int64_t, kChainLength> Offsets;
+    // Dst holds the last pass's positions from DstLo on.
+    int64_t DstLo = 0;
 };
 
 // lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
@@ -267,7 +269,7 @@ void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int
         const TPassGeometry g{src,
                               srcLo,
                               last ? c.Dst : buffer.data(),
-                              last ? 0 : from,
+                              last ? c.DstLo : from,
                               c.N,
                               c.Offsets[static_cast<size_t>(t - 1)],
                               c.Size};
@@ -602,6 +604,187 @@ void RunColumnPass(const TColumnPass& p, bool smallSums, TThreadPool& pool)
         RunColumnPassWith(p, TExactDivider(static_cast<uint32_t>(p.Size)), pool);
 }
 
+// ---- column chain ----
+
+// The four column passes chained down a strip of adjacent columns: every step down the rows produces one row
+// of each pass, each pass trailing the one before by its offset, so the plane is read once and written once
+// instead of being swept four times. A pass's window of s rows of the pass before ends o rows below the row
+// it produces; the last s rows of each of the first three passes stay in a ring with one slot for every step
+// modulo s, where the row that leaves a window is the one stored s steps before. Rows past a column's ends
+// are the neighbouring columns' rows of the same pass, worked out again from the source rows they reach: a
+// pass's word is a function of its position alone, so they are the same bits. That holds while everything
+// the chain reaches lies within one column on either side (ColumnChainFits).
+struct TColumnChain {
+    const uint32_t* Src;
+    uint32_t* Dst;
+    int64_t W, H, Size;
+    std::array<int64_t, kChainLength> Offsets;  // of the passes in the order they run
+};
+
+// Pass t produces row i + (Offsets[t + 1] + ... + Offsets[3]) at step i and reads the pass before up to row
+// i + (Offsets[t] + ... + Offsets[3]); the first pass starts 3 s steps before row 0 of the last, so the
+// source rows reached run from Lead - 4 s to h - 1 + Lead, Lead being the sum of all offsets.
+int64_t LeadOf(const TColumnChain& c)
+{
+    return c.Offsets[0] + c.Offsets[1] + c.Offsets[2] + c.Offsets[3];
+}
+
+bool ColumnChainFits(const TColumnChain& c)
+{
+    const int64_t lead = LeadOf(c);
+    return c.W >= 3 && c.Size >= 2 && lead <= c.H && kChainLength * c.Size - lead <= c.H;
+}
+
+// Scratch kept by each thread between blurs: the rings of the strips and the lines of the checked columns.
+struct TChainScratch {
+    std::vector<uint32_t> Ring, Line, Column;
+    std::array<std::vector<uint32_t>, 2> Buffers;
+};
+
+TChainScratch& ThreadChainScratch()
+{
+    thread_local TChainScratch scratch;
+    return scratch;
+}
+
+// One column, every word checked, as a stretch of the transposed line: for the plane's first and last
+// columns and those the strips leave over.
+void ColumnChainChecked(const TColumnChain& c, const TSmallDivider& divider, int64_t column,
+                        TChainScratch& scratch)
+{
+    const int64_t w = c.W, h = c.H;
+    const int64_t begin = column * h, end = begin + h;
+    const TPassChain line{nullptr, nullptr, w * h, c.Size, c.Offsets, begin};
+    const TChainReach reach = ReachOf(line, begin, end);
+    scratch.Line.resize(static_cast<size_t>(reach.Hi[0] - reach.Lo[0]));
+    scratch.Column.resize(static_cast<size_t>(h));
+    for (int64_t p = reach.Lo[0]; p < reach.Hi[0]; ++p)
+        scratch.Line[static_cast<size_t>(p - reach.Lo[0])] = c.Src[(p % h) * w + p / h];
+    TPassChain chain = line;
+    chain.Dst = scratch.Column.data();
+    ChainRange(chain, divider, begin, end, scratch.Line.data(), reach.Lo[0], scratch.Buffers);
+    for (int64_t r = 0; r < h; ++r) c.Dst[r * w + column] = scratch.Column[static_cast<size_t>(r)];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+constexpr int kChainRegisters = 2;
+constexpr int64_t kChainStripColumns = 8 * kChainRegisters;
+
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, __m256i magic,
+                                                                           __m128i shift)
+{
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+// One step of the chain with the first kPasses passes running; while fewer than four run, the next pass
+// only gathers the seed of its window.
+template <int kPasses>
+__attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(
+    const uint32_t* entering, const uint32_t* leaving, uint32_t* cells, int64_t ringStride, uint32_t* out,
+    __m256i (&sum)[kChainLength][kChainRegisters], __m256i magic, __m128i shift)
+{
+    for (int u = 0; u < kChainRegisters; ++u) {
+        sum[0][u] =
+            _mm256_sub_epi32(_mm256_add_epi32(sum[0][u], Load8(entering + 8 * u)), Load8(leaving + 8 * u));
+        __m256i v = DivideLanes8(sum[0][u], magic, shift);
+        for (int t = 1; t < kPasses; ++t) {
+            auto* cell = reinterpret_cast<__m256i*>(cells + (t - 1) * ringStride + 8 * u);
+            const __m256i old = _mm256_loadu_si256(cell);
+            _mm256_storeu_si256(cell, v);
+            sum[t][u] = _mm256_sub_epi32(_mm256_add_epi32(sum[t][u], v), old);
+            v = DivideLanes8(sum[t][u], magic, shift);
+        }
+        if constexpr (kPasses == kChainLength) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * u), v);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + (kPasses - 1) * ringStride + 8 * u), v);
+            sum[kPasses][u] = _mm256_add_epi32(sum[kPasses][u], v);
+        }
+    }
+}
+
+template <int kPasses>
+__attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, int64_t c0, int64_t from,
+                                                    int64_t to, int64_t& slot, uint32_t* ring,
+                                                    __m256i (&sum)[kChainLength][kChainRegisters],
+                                                    __m256i magic, __m128i shift)
+{
+    const int64_t w = c.W, h = c.H, s = c.Size, lead = LeadOf(c);
+    const int64_t ringStride = s * kChainStripColumns;
+    const auto row = [&](int64_t r) {
+        return r < 0    ? c.Src + (r + h) * w + c0 - 1
+               : r >= h ? c.Src + (r - h) * w + c0 + 1
+                        : c.Src + r * w + c0;
+    };
+    for (int64_t i = from; i < to; ++i) {
+        ChainStepAvx2<kPasses>(row(i + lead), row(i + lead - s), ring + slot * kChainStripColumns, ringStride,
+                               c.Dst + i * w + c0, sum, magic, shift);
+        if (++slot == s) slot = 0;
+    }
+}
+
+// kChainStripColumns columns from c0, which have neighbours on both sides.
+__attribute__((target("avx2"))) void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider,
+                                                          int64_t c0, uint32_t* ring)
+{
+    const int64_t s = c.Size, lead = LeadOf(c);
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    __m256i sum[kChainLength][kChainRegisters];
+    for (auto& pass : sum)
+        for (auto& lanes : pass) lanes = _mm256_setzero_si256();
+    // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
+    for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
+        const int64_t h = c.H, w = c.W;
+        const uint32_t* p = r < 0 ? c.Src + (r + h) * w + c0 - 1 : c.Src + r * w + c0;
+        for (int u = 0; u < kChainRegisters; ++u) sum[0][u] = _mm256_add_epi32(sum[0][u], Load8(p + 8 * u));
+    }
+    int64_t slot = 0;
+    ChainStepsAvx2<1>(c, c0, -3 * s, -2 * s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<2>(c, c0, -2 * s, -s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<3>(c, c0, -s, 0, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<4>(c, c0, 0, c.H, slot, ring, sum, magic, shift);
+}
+
+// Columns [c0, c1): whole strips between the plane's first and last column; what is left over at the end
+// of the range by a strip that overlaps the one before where the range has room (the same bits written
+// again), otherwise column by column.
+void ColumnChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, int64_t c1)
+{
+    TChainScratch& scratch = ThreadChainScratch();
+    scratch.Ring.resize(static_cast<size_t>((kChainLength - 1) * c.Size * kChainStripColumns));
+    const int64_t first = std::max<int64_t>(c0, 1), last = std::min(c1, c.W - 1);
+    int64_t x = c0;
+    while (x < c1) {
+        if (x >= first && x + kChainStripColumns <= last) {
+            ColumnChainStripAvx2(c, divider, x, scratch.Ring.data());
+            x += kChainStripColumns;
+        } else if (x >= first && x < last && last - kChainStripColumns >= first) {
+            ColumnChainStripAvx2(c, divider, last - kChainStripColumns, scratch.Ring.data());
+            x = last;
+        } else {
+            ColumnChainChecked(c, divider, x, scratch);
+            ++x;
+        }
+    }
+}
+
+void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
+{
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    const int64_t groups = (c.W + kColumnGroup - 1) / kColumnGroup;
+    pool.ParallelFor(
+        static_cast<size_t>(groups),
+        [&](size_t begin, size_t end) {
+            ColumnChainRange(c, divider, static_cast<int64_t>(begin) * kColumnGroup,
+                             std::min(static_cast<int64_t>(end) * kColumnGroup, c.W));
+        },
+        std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(groups)));
+}
+#endif
+
 uint32_t LargestOf(const uint32_t* words, size_t from, size_t to)
 {
     uint32_t m = 0;
@@ -827,6 +1010,16 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const bool smallSums = uint64_t{LargestWord(b, n, pool)} * static_cast<uint64_t>(size) < kSmallNumerators;
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    // With 31-bit sums and AVX2 the rows go from the plane into the scratch buffer and the four column
+    // passes chained come back.
+    const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}};
+    if (smallSums && HasAvx2() && ColumnChainFits(columns)) {
+        RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
+        RunColumnChain(columns, pool);
+        return;
+    }
+#endif
     // Along the rows, then along the columns with the offsets in the opposite order.
     RunPassesInPlace(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
     if (ColumnPassFits(w, h, o1, size) && ColumnPassFits(w, h, o2, size)) {
