@@ -670,6 +670,15 @@ void ColumnChainChecked(const TColumnChain& c, const TSmallDivider& divider, int
 constexpr int kChainRegisters = 2;
 constexpr int64_t kChainStripColumns = 8 * kChainRegisters;
 
+// Where a strip's lines lie: word r of lane j at Src[r SrcStride + j], the line before lane 0 and the one
+// after the last lane one word to either side; the last pass's word r of lane j goes to Dst[r DstStride + j].
+struct TChainStrip {
+    const uint32_t* Src;
+    int64_t SrcStride;
+    uint32_t* Dst;
+    int64_t DstStride;
+};
+
 __attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, __m256i magic,
                                                                            __m128i shift)
 {
@@ -706,28 +715,28 @@ __attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(
 }
 
 template <int kPasses>
-__attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, int64_t c0, int64_t from,
-                                                    int64_t to, int64_t& slot, uint32_t* ring,
+__attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const TChainStrip& strip,
+                                                    int64_t from, int64_t to, int64_t& slot, uint32_t* ring,
                                                     __m256i (&sum)[kChainLength][kChainRegisters],
                                                     __m256i magic, __m128i shift)
 {
-    const int64_t w = c.W, h = c.H, s = c.Size, lead = LeadOf(c);
+    const int64_t h = c.H, s = c.Size, lead = LeadOf(c), stride = strip.SrcStride;
     const int64_t ringStride = s * kChainStripColumns;
     const auto row = [&](int64_t r) {
-        return r < 0    ? c.Src + (r + h) * w + c0 - 1
-               : r >= h ? c.Src + (r - h) * w + c0 + 1
-                        : c.Src + r * w + c0;
+        return r < 0    ? strip.Src + (r + h) * stride - 1
+               : r >= h ? strip.Src + (r - h) * stride + 1
+                        : strip.Src + r * stride;
     };
     for (int64_t i = from; i < to; ++i) {
         ChainStepAvx2<kPasses>(row(i + lead), row(i + lead - s), ring + slot * kChainStripColumns, ringStride,
-                               c.Dst + i * w + c0, sum, magic, shift);
+                               strip.Dst + i * strip.DstStride, sum, magic, shift);
         if (++slot == s) slot = 0;
     }
 }
 
-// kChainStripColumns columns from c0, which have neighbours on both sides.
-__attribute__((target("avx2"))) void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider,
-                                                          int64_t c0, uint32_t* ring)
+// kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
+__attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const TChainStrip& strip,
+                                                    const TSmallDivider& divider, uint32_t* ring)
 {
     const int64_t s = c.Size, lead = LeadOf(c);
     const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
@@ -737,15 +746,20 @@ __attribute__((target("avx2"))) void ColumnChainStripAvx2(const TColumnChain& c,
         for (auto& lanes : pass) lanes = _mm256_setzero_si256();
     // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
     for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
-        const int64_t h = c.H, w = c.W;
-        const uint32_t* p = r < 0 ? c.Src + (r + h) * w + c0 - 1 : c.Src + r * w + c0;
+        const uint32_t* p =
+            r < 0 ? strip.Src + (r + c.H) * strip.SrcStride - 1 : strip.Src + r * strip.SrcStride;
         for (int u = 0; u < kChainRegisters; ++u) sum[0][u] = _mm256_add_epi32(sum[0][u], Load8(p + 8 * u));
     }
     int64_t slot = 0;
-    ChainStepsAvx2<1>(c, c0, -3 * s, -2 * s, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<2>(c, c0, -2 * s, -s, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<3>(c, c0, -s, 0, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<4>(c, c0, 0, c.H, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<1>(c, strip, -3 * s, -2 * s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<2>(c, strip, -2 * s, -s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<3>(c, strip, -s, 0, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<4>(c, strip, 0, c.H, slot, ring, sum, magic, shift);
+}
+
+void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, uint32_t* ring)
+{
+    ChainStripAvx2(c, {c.Src + c0, c.W, c.Dst + c0, c.W}, divider, ring);
 }
 
 // Columns [c0, c1): whole strips between the plane's first and last column; what is left over at the end
@@ -782,6 +796,116 @@ void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
                              std::min(static_cast<int64_t>(end) * kColumnGroup, c.W));
         },
         std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(groups)));
+}
+// ---- row chain through tiles ----
+
+// The four row passes on bands of kChainStripColumns rows: a band and the rows on either side of it turn into
+// a tile whose columns are those rows, the strip chain runs down the tile (a row running on into the next is
+// what a column running on into the next is), and the tile of results turns back into the band's rows. The
+// plane's first and last rows, and those the bands leave over, run along the line.
+constexpr int64_t kTileStride = kChainStripColumns + 2;
+
+__attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256i (&r)[8])
+{
+    __m256i t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+        u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+        u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+        u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+        r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    }
+}
+
+// Rows y0 - 1 .. y0 + kChainStripColumns of a w-wide plane into a tile of w rows of kTileStride words: row
+// y0 - 1 + j becomes column j.
+__attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, int64_t y0, uint32_t* tile)
+{
+    int64_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        for (int64_t g = 0; g < kChainStripColumns; g += 8) {
+            __m256i r[8];
+            for (int k = 0; k < 8; ++k) r[k] = Load8(src + (y0 + g + k) * w + x);
+            Transpose8x8(r);
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(tile + (x + k) * kTileStride + 1 + g), r[k]);
+        }
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            tile[x * kTileStride + 1 + j] = src[(y0 + j) * w + x];
+    for (x = 0; x < w; ++x) {
+        tile[x * kTileStride] = src[(y0 - 1) * w + x];
+        tile[x * kTileStride + kTileStride - 1] = src[(y0 + kChainStripColumns) * w + x];
+    }
+}
+
+// A tile of w rows of kChainStripColumns words back into rows y0 .. y0 + kChainStripColumns - 1.
+__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, int64_t y0, uint32_t* dst)
+{
+    int64_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        for (int64_t g = 0; g < kChainStripColumns; g += 8) {
+            __m256i r[8];
+            for (int k = 0; k < 8; ++k) r[k] = Load8(tile + (x + k) * kChainStripColumns + g);
+            Transpose8x8(r);
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (y0 + g + k) * w + x), r[k]);
+        }
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            dst[(y0 + j) * w + x] = tile[x * kChainStripColumns + j];
+}
+
+// The chain of a row pass over a plane, seen as the chain of a column pass over its transpose: c.W is the
+// number of rows, c.H their width; Src and Dst are the planes as they lie.
+void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1)
+{
+    TChainScratch& scratch = ThreadChainScratch();
+    const int64_t w = c.H;
+    scratch.Ring.resize(static_cast<size_t>((kChainLength - 1) * c.Size * kChainStripColumns));
+    scratch.Line.resize(static_cast<size_t>(w * kTileStride));
+    scratch.Column.resize(static_cast<size_t>(w * kChainStripColumns));
+    const TPassChain line{c.Src, c.Dst, c.W * w, c.Size, c.Offsets};
+    const auto band = [&](int64_t y) {
+        RowsToTile(c.Src, w, y, scratch.Line.data());
+        ChainStripAvx2(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
+                       divider, scratch.Ring.data());
+        TileToRows(scratch.Column.data(), w, y, c.Dst);
+    };
+    const int64_t first = std::max<int64_t>(y0, 1), last = std::min(y1, c.W - 1);
+    int64_t y = y0;
+    while (y < y1) {
+        if (y >= first && y + kChainStripColumns <= last) {
+            band(y);
+            y += kChainStripColumns;
+        } else if (y >= first && y < last && last - kChainStripColumns >= first) {
+            band(last - kChainStripColumns);
+            y = last;
+        } else {
+            ChainRange(line, divider, y * w, (y + 1) * w, c.Src, 0, scratch.Buffers);
+            ++y;
+        }
+    }
+}
+
+void RunRowChain(const TColumnChain& c, TThreadPool& pool)
+{
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    pool.ParallelFor(
+        static_cast<size_t>(c.W),
+        [&](size_t begin, size_t end) {
+            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
+        },
+        std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(c.W)));
 }
 #endif
 
@@ -1015,7 +1139,11 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     // passes chained come back.
     const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}};
     if (smallSums && HasAvx2() && ColumnChainFits(columns)) {
-        RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
+        const TColumnChain rows{b, s, h, w, size, {o1, o2, o1, o2}};
+        if (ColumnChainFits(rows))
+            RunRowChain(rows, pool);
+        else
+            RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
         RunColumnChain(columns, pool);
         return;
     }
