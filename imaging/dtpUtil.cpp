@@ -687,39 +687,53 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m25
     return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
 }
 
-// One step of the chain with the first kPasses passes running; while fewer than four run, the next pass
-// only gathers the seed of its window.
-template <int kPasses>
-__attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(
-    const uint32_t* entering, const uint32_t* leaving, uint32_t* cells, int64_t ringStride, uint32_t* out,
-    __m256i (&sum)[kChainLength][kChainRegisters], __m256i magic, __m128i shift)
+// The running sums of the four passes for one register of lanes.
+struct TChainSums {
+    __m256i Pass[kChainLength];
+};
+
+// A pass that reads the pass before through its ring: v is the word that enters the window, the cell holds
+// the one that leaves it and takes v in its place.
+__attribute__((target("avx2"), always_inline)) inline __m256i RingPassAvx2(uint32_t* cell, __m256i v,
+                                                                           __m256i& sum, __m256i magic,
+                                                                           __m128i shift)
 {
-    for (int u = 0; u < kChainRegisters; ++u) {
-        sum[0][u] =
-            _mm256_sub_epi32(_mm256_add_epi32(sum[0][u], Load8(entering + 8 * u)), Load8(leaving + 8 * u));
-        __m256i v = DivideLanes8(sum[0][u], magic, shift);
-        for (int t = 1; t < kPasses; ++t) {
-            auto* cell = reinterpret_cast<__m256i*>(cells + (t - 1) * ringStride + 8 * u);
-            const __m256i old = _mm256_loadu_si256(cell);
-            _mm256_storeu_si256(cell, v);
-            sum[t][u] = _mm256_sub_epi32(_mm256_add_epi32(sum[t][u], v), old);
-            v = DivideLanes8(sum[t][u], magic, shift);
-        }
-        if constexpr (kPasses == kChainLength) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * u), v);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + (kPasses - 1) * ringStride + 8 * u), v);
-            sum[kPasses][u] = _mm256_add_epi32(sum[kPasses][u], v);
-        }
+    auto* at = reinterpret_cast<__m256i*>(cell);
+    const __m256i old = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, v);
+    sum = _mm256_sub_epi32(_mm256_add_epi32(sum, v), old);
+    return DivideLanes8(sum, magic, shift);
+}
+
+// One step of the chain for eight lanes with the first kPasses passes running; while fewer than four run, the
+// next pass only gathers the seed of its window.
+template <int kPasses>
+__attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(const uint32_t* entering,
+                                                                         const uint32_t* leaving,
+                                                                         uint32_t* cells, int64_t ringStride,
+                                                                         uint32_t* out, TChainSums& sum,
+                                                                         __m256i magic, __m128i shift)
+{
+    sum.Pass[0] = _mm256_sub_epi32(_mm256_add_epi32(sum.Pass[0], Load8(entering)), Load8(leaving));
+    __m256i v = DivideLanes8(sum.Pass[0], magic, shift);
+    if constexpr (kPasses > 1) v = RingPassAvx2(cells, v, sum.Pass[1], magic, shift);
+    if constexpr (kPasses > 2) v = RingPassAvx2(cells + ringStride, v, sum.Pass[2], magic, shift);
+    if constexpr (kPasses > 3) v = RingPassAvx2(cells + 2 * ringStride, v, sum.Pass[3], magic, shift);
+    if constexpr (kPasses == kChainLength) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + (kPasses - 1) * ringStride), v);
+        sum.Pass[kPasses] = _mm256_add_epi32(sum.Pass[kPasses], v);
     }
 }
 
 template <int kPasses>
 __attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const TChainStrip& strip,
                                                     int64_t from, int64_t to, int64_t& slot, uint32_t* ring,
-                                                    __m256i (&sum)[kChainLength][kChainRegisters],
-                                                    __m256i magic, __m128i shift)
+                                                    TChainSums (&sums)[kChainRegisters], __m256i magic,
+                                                    __m128i shift)
 {
+    static_assert(kChainRegisters == 2);
     const int64_t h = c.H, s = c.Size, lead = LeadOf(c), stride = strip.SrcStride;
     const int64_t ringStride = s * kChainStripColumns;
     const auto row = [&](int64_t r) {
@@ -727,11 +741,19 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const
                : r >= h ? strip.Src + (r - h) * stride + 1
                         : strip.Src + r * stride;
     };
+    // Copies the compiler can keep in registers through the loop.
+    TChainSums low = sums[0], high = sums[1];
     for (int64_t i = from; i < to; ++i) {
-        ChainStepAvx2<kPasses>(row(i + lead), row(i + lead - s), ring + slot * kChainStripColumns, ringStride,
-                               strip.Dst + i * strip.DstStride, sum, magic, shift);
+        const uint32_t* entering = row(i + lead);
+        const uint32_t* leaving = row(i + lead - s);
+        uint32_t* cells = ring + slot * kChainStripColumns;
+        uint32_t* out = strip.Dst + i * strip.DstStride;
+        ChainStepAvx2<kPasses>(entering, leaving, cells, ringStride, out, low, magic, shift);
+        ChainStepAvx2<kPasses>(entering + 8, leaving + 8, cells + 8, ringStride, out + 8, high, magic, shift);
         if (++slot == s) slot = 0;
     }
+    sums[0] = low;
+    sums[1] = high;
 }
 
 // kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
@@ -741,14 +763,15 @@ __attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const
     const int64_t s = c.Size, lead = LeadOf(c);
     const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
     const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
-    __m256i sum[kChainLength][kChainRegisters];
-    for (auto& pass : sum)
-        for (auto& lanes : pass) lanes = _mm256_setzero_si256();
+    TChainSums sum[kChainRegisters];
+    for (auto& lanes : sum)
+        for (auto& pass : lanes.Pass) pass = _mm256_setzero_si256();
     // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
     for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
         const uint32_t* p =
             r < 0 ? strip.Src + (r + c.H) * strip.SrcStride - 1 : strip.Src + r * strip.SrcStride;
-        for (int u = 0; u < kChainRegisters; ++u) sum[0][u] = _mm256_add_epi32(sum[0][u], Load8(p + 8 * u));
+        for (int u = 0; u < kChainRegisters; ++u)
+            sum[u].Pass[0] = _mm256_add_epi32(sum[u].Pass[0], Load8(p + 8 * u));
     }
     int64_t slot = 0;
     ChainStepsAvx2<1>(c, strip, -3 * s, -2 * s, slot, ring, sum, magic, shift);
