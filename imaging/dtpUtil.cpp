@@ -687,6 +687,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m25
     return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
 }
 
+constexpr int64_t kTileStride = kChainStripColumns + 2;
+constexpr int64_t kColumnAhead = 40;
+
 // The running sums of the four passes for one register of lanes.
 struct TChainSums {
     __m256i Pass[kChainLength];
@@ -743,7 +746,19 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const
     };
     // Copies the compiler can keep in registers through the loop.
     TChainSums low = sums[0], high = sums[1];
+    // Down the rows of a plane each step reaches new lines far apart, which come late unless asked for ahead.
+    const bool farApart = strip.SrcStride > kTileStride;
     for (int64_t i = from; i < to; ++i) {
+        if (farApart) {
+            const uint32_t* later = row(std::min(i + lead + kColumnAhead, 2 * h - 1));
+            _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(later + kChainStripColumns - 1), _MM_HINT_T0);
+            if (kPasses == kChainLength && i + kColumnAhead < h) {
+                uint32_t* written = strip.Dst + (i + kColumnAhead) * strip.DstStride;
+                _mm_prefetch(reinterpret_cast<const char*>(written), _MM_HINT_ET0);
+                _mm_prefetch(reinterpret_cast<const char*>(written + kChainStripColumns - 1), _MM_HINT_ET0);
+            }
+        }
         const uint32_t* entering = row(i + lead);
         const uint32_t* leaving = row(i + lead - s);
         uint32_t* cells = ring + slot * kChainStripColumns;
@@ -826,7 +841,7 @@ void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
 // a tile whose columns are those rows, the strip chain runs down the tile (a row running on into the next is
 // what a column running on into the next is), and the tile of results turns back into the band's rows. The
 // plane's first and last rows, and those the bands leave over, run along the line.
-constexpr int64_t kTileStride = kChainStripColumns + 2;
+constexpr int64_t kTransposeAhead = 64;
 
 __attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256i (&r)[8])
 {
@@ -853,9 +868,14 @@ __attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, 
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
+        // Sixteen rows at once are more streams than the processor follows on its own.
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
         for (int64_t g = 0; g < kChainStripColumns; g += 8) {
             __m256i r[8];
-            for (int k = 0; k < 8; ++k) r[k] = Load8(src + (y0 + g + k) * w + x);
+            for (int k = 0; k < 8; ++k) {
+                _mm_prefetch(reinterpret_cast<const char*>(src + (y0 + g + k) * w + ahead), _MM_HINT_T0);
+                r[k] = Load8(src + (y0 + g + k) * w + x);
+            }
             Transpose8x8(r);
             for (int k = 0; k < 8; ++k)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(tile + (x + k) * kTileStride + 1 + g), r[k]);
@@ -875,12 +895,16 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
+        // Sixteen rows at once are more streams than the processor follows on its own.
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
         for (int64_t g = 0; g < kChainStripColumns; g += 8) {
             __m256i r[8];
             for (int k = 0; k < 8; ++k) r[k] = Load8(tile + (x + k) * kChainStripColumns + g);
             Transpose8x8(r);
-            for (int k = 0; k < 8; ++k)
+            for (int k = 0; k < 8; ++k) {
+                _mm_prefetch(reinterpret_cast<const char*>(dst + (y0 + g + k) * w + ahead), _MM_HINT_ET0);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (y0 + g + k) * w + x), r[k]);
+            }
         }
     }
     for (; x < w; ++x)
