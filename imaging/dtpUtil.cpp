@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,14 @@
 #include "platform/ThreadPool.h"
 
 namespace {
+
+std::atomic<int> gVectorBitsLimit{0};
+
+bool VectorBitsAllowed(int bits)
+{
+    const int limit = gVectorBitsLimit.load(std::memory_order_relaxed);
+    return limit == 0 || bits <= limit;
+}
 
 // Below this many words a kernel runs on the calling thread: handing out work would cost more than it saves.
 constexpr int64_t kParallelWords = int64_t{1} << 17;
@@ -547,7 +556,7 @@ __attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && VectorBitsAllowed(256);
 }
 #endif
 
@@ -1304,4 +1313,9 @@ bool IsUniformColor(const TBitmap32* bitmap, TColor32 color)
         }
     }
     return true;
+}
+
+void LimitBlurVectorBits(int bits)
+{
+    gVectorBitsLimit.store(std::max(bits, 0), std::memory_order_relaxed);
 }
