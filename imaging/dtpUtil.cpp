@@ -29,7 +29,7 @@ namespace {
 
 std::atomic<int> gVectorBitsLimit{0};
 
-bool VectorBitsAllowed(int bits)
+[[maybe_unused]] bool VectorBitsAllowed(int bits)
 {
     const int limit = gVectorBitsLimit.load(std::memory_order_relaxed);
     return limit == 0 || bits <= limit;
@@ -615,6 +615,7 @@ void RunColumnPass(const TColumnPass& p, bool smallSums, TThreadPool& pool)
 
 // ---- column chain ----
 
+#if defined(__x86_64__) && defined(__GNUC__)
 // The four column passes chained down a strip of adjacent columns: every step down the rows produces one row
 // of each pass, each pass trailing the one before by its offset, so the plane is read once and written once
 // instead of being swept four times. A pass's window of s rows of the pass before ends o rows below the row
@@ -675,7 +676,6 @@ void ColumnChainChecked(const TColumnChain& c, const TSmallDivider& divider, int
     for (int64_t r = 0; r < h; ++r) c.Dst[r * w + column] = scratch.Column[static_cast<size_t>(r)];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
 constexpr int kChainRegisters = 2;
 constexpr int64_t kChainStripColumns = 8 * kChainRegisters;
 
@@ -696,7 +696,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m25
     return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
 }
 
+// A band of rows turns into a tile whose columns are the band's rows and the rows on either side of it.
 constexpr int64_t kTileStride = kChainStripColumns + 2;
+// How many rows ahead a strip down a plane asks for the lines it is going to read and write.
 constexpr int64_t kColumnAhead = 40;
 
 // The running sums of the four passes for one register of lanes.
@@ -762,7 +764,7 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const
             const uint32_t* later = row(std::min(i + lead + kColumnAhead, 2 * h - 1));
             _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(later + kChainStripColumns - 1), _MM_HINT_T0);
-            if (kPasses == kChainLength && i + kColumnAhead < h) {
+            if (kPasses == kChainLength && i + kColumnAhead < h) {  // the rows written
                 uint32_t* written = strip.Dst + (i + kColumnAhead) * strip.DstStride;
                 _mm_prefetch(reinterpret_cast<const char*>(written), _MM_HINT_ET0);
                 _mm_prefetch(reinterpret_cast<const char*>(written + kChainStripColumns - 1), _MM_HINT_ET0);
@@ -844,12 +846,16 @@ void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
         },
         std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(groups)));
 }
+
 // ---- row chain through tiles ----
 
 // The four row passes on bands of kChainStripColumns rows: a band and the rows on either side of it turn into
 // a tile whose columns are those rows, the strip chain runs down the tile (a row running on into the next is
 // what a column running on into the next is), and the tile of results turns back into the band's rows. The
 // plane's first and last rows, and those the bands leave over, run along the line.
+
+// How many words ahead the transposes ask for the lines of the sixteen rows they read or write side by side:
+// measured faster than leaving those streams to the processor.
 constexpr int64_t kTransposeAhead = 64;
 
 __attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256i (&r)[8])
@@ -877,7 +883,6 @@ __attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, 
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
-        // Sixteen rows at once are more streams than the processor follows on its own.
         const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
         for (int64_t g = 0; g < kChainStripColumns; g += 8) {
             __m256i r[8];
@@ -904,7 +909,6 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
-        // Sixteen rows at once are more streams than the processor follows on its own.
         const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
         for (int64_t g = 0; g < kChainStripColumns; g += 8) {
             __m256i r[8];

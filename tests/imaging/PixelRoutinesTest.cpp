@@ -252,7 +252,7 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
 // strips of sixteen columns, and the row passes, where the same holds along the rows, on bands of sixteen
 // rows through tiles; the first and last line and those the strips and bands leave over go one by one, a
 // leftover by a strip or band overlapping the one before. Otherwise the column passes run sixty-four or
-// sixteen adjacent columns at once (or four with 128-bit vectors) and the rows along the line. Sums are
+// sixteen adjacent columns at once (sixteen with 128-bit vectors) and the rows along the line. Sums are
 // 32-bit while the largest word times the window stays below 2^31 and 64-bit above; planes too short for a
 // window to reach at most one column on take the transposes. Every width from one strip to two of either
 // width (every count of columns left over), odd widths, every window up to 21 with heights and widths on
