@@ -1195,8 +1195,8 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
 #if defined(__x86_64__) && defined(__GNUC__)
-    // With 31-bit sums and AVX2 the rows go from the plane into the scratch buffer and the four column
-    // passes chained come back.
+    // With 31-bit sums and AVX2 the row passes go from the plane into the scratch buffer (chained on bands of
+    // rows where a window reaches at most one row on) and the column passes, chained down strips, come back.
     const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}};
     if (smallSums && HasAvx2() && ColumnChainFits(columns)) {
         const TColumnChain rows{b, s, h, w, size, {o1, o2, o1, o2}};

@@ -306,6 +306,8 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     // line the passes work on in place.
     check(256, 128, 59.0f, 65280, 4);
     check(128, 384, 4000.0f, 65280, 5);
+    // Columns long enough to chain a window too long for the rows to run block by block.
+    check(20, 8300, 4100.0f, 65280, 8);
     // A plane large enough to be cut among threads, with bands and strips on both sides of every cut.
     check(700, 400, 12.0f, 65280, 6);
 }
