@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,14 @@
 #include "platform/ThreadPool.h"
 
 namespace {
+
+std::atomic<int> gVectorBitsLimit{0};
+
+[[maybe_unused]] bool VectorBitsAllowed(int bits)
+{
+    const int limit = gVectorBitsLimit.load(std::memory_order_relaxed);
+    return limit == 0 || bits <= limit;
+}
 
 // Below this many words a kernel runs on the calling thread: handing out work would cost more than it saves.
 constexpr int64_t kParallelWords = int64_t{1} << 17;
@@ -228,6 +237,8 @@ struct TPassChain {
     int64_t N;
     int64_t Size;
     std::array<int64_t, kChainLength> Offsets;
+    // Dst holds the last pass's positions from DstLo on.
+    int64_t DstLo = 0;
 };
 
 // lo[t], hi[t]: the positions pass t must produce so that the last pass can produce [begin, end). Pass t
@@ -267,7 +278,7 @@ void ChainRange(const TPassChain& c, const TDivider& divider, int64_t begin, int
         const TPassGeometry g{src,
                               srcLo,
                               last ? c.Dst : buffer.data(),
-                              last ? 0 : from,
+                              last ? c.DstLo : from,
                               c.N,
                               c.Offsets[static_cast<size_t>(t - 1)],
                               c.Size};
@@ -545,7 +556,7 @@ __attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && VectorBitsAllowed(256);
 }
 #endif
 
@@ -601,6 +612,362 @@ void RunColumnPass(const TColumnPass& p, bool smallSums, TThreadPool& pool)
     else
         RunColumnPassWith(p, TExactDivider(static_cast<uint32_t>(p.Size)), pool);
 }
+
+// ---- column chain ----
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The four column passes chained down a strip of adjacent columns: every step down the rows produces one row
+// of each pass, each pass trailing the one before by its offset, so the plane is read once and written once
+// instead of being swept four times. A pass's window of s rows of the pass before ends o rows below the row
+// it produces; the last s rows of each of the first three passes stay in a ring with one slot for every step
+// modulo s, where the row that leaves a window is the one stored s steps before. Rows past a column's ends
+// are the neighbouring columns' rows of the same pass, worked out again from the source rows they reach: a
+// pass's word is a function of its position alone, so they are the same bits. That holds while everything
+// the chain reaches lies within one column on either side (ColumnChainFits).
+struct TColumnChain {
+    const uint32_t* Src;
+    uint32_t* Dst;
+    int64_t W, H, Size;
+    std::array<int64_t, kChainLength> Offsets;  // of the passes in the order they run
+};
+
+// Pass t produces row i + (Offsets[t + 1] + ... + Offsets[3]) at step i and reads the pass before up to row
+// i + (Offsets[t] + ... + Offsets[3]); the first pass starts 3 s steps before row 0 of the last, so the
+// source rows reached run from Lead - 4 s to h - 1 + Lead, Lead being the sum of all offsets.
+int64_t LeadOf(const TColumnChain& c)
+{
+    return c.Offsets[0] + c.Offsets[1] + c.Offsets[2] + c.Offsets[3];
+}
+
+bool ColumnChainFits(const TColumnChain& c)
+{
+    const int64_t lead = LeadOf(c);
+    return c.W >= 3 && c.Size >= 2 && lead <= c.H && kChainLength * c.Size - lead <= c.H;
+}
+
+// Scratch kept by each thread between blurs: the rings of the strips and the lines of the checked columns.
+struct TChainScratch {
+    std::vector<uint32_t> Ring, Line, Column;
+    std::array<std::vector<uint32_t>, 2> Buffers;
+};
+
+TChainScratch& ThreadChainScratch()
+{
+    thread_local TChainScratch scratch;
+    return scratch;
+}
+
+// One column, every word checked, as a stretch of the transposed line: for the plane's first and last
+// columns and those the strips leave over.
+void ColumnChainChecked(const TColumnChain& c, const TSmallDivider& divider, int64_t column,
+                        TChainScratch& scratch)
+{
+    const int64_t w = c.W, h = c.H;
+    const int64_t begin = column * h, end = begin + h;
+    const TPassChain line{nullptr, nullptr, w * h, c.Size, c.Offsets, begin};
+    const TChainReach reach = ReachOf(line, begin, end);
+    scratch.Line.resize(static_cast<size_t>(reach.Hi[0] - reach.Lo[0]));
+    scratch.Column.resize(static_cast<size_t>(h));
+    for (int64_t p = reach.Lo[0]; p < reach.Hi[0]; ++p)
+        scratch.Line[static_cast<size_t>(p - reach.Lo[0])] = c.Src[(p % h) * w + p / h];
+    TPassChain chain = line;
+    chain.Dst = scratch.Column.data();
+    ChainRange(chain, divider, begin, end, scratch.Line.data(), reach.Lo[0], scratch.Buffers);
+    for (int64_t r = 0; r < h; ++r) c.Dst[r * w + column] = scratch.Column[static_cast<size_t>(r)];
+}
+
+constexpr int kChainRegisters = 2;
+constexpr int64_t kChainStripColumns = 8 * kChainRegisters;
+
+// Where a strip's lines lie: word r of lane j at Src[r SrcStride + j], the line before lane 0 and the one
+// after the last lane one word to either side; the last pass's word r of lane j goes to Dst[r DstStride + j].
+struct TChainStrip {
+    const uint32_t* Src;
+    int64_t SrcStride;
+    uint32_t* Dst;
+    int64_t DstStride;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, __m256i magic,
+                                                                           __m128i shift)
+{
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+// A band of rows turns into a tile whose columns are the band's rows and the rows on either side of it.
+constexpr int64_t kTileStride = kChainStripColumns + 2;
+// How many rows ahead a strip down a plane asks for the lines it is going to read and write.
+constexpr int64_t kColumnAhead = 40;
+
+// The running sums of the four passes for one register of lanes.
+struct TChainSums {
+    __m256i Pass[kChainLength];
+};
+
+// A pass that reads the pass before through its ring: v is the word that enters the window, the cell holds
+// the one that leaves it and takes v in its place.
+__attribute__((target("avx2"), always_inline)) inline __m256i RingPassAvx2(uint32_t* cell, __m256i v,
+                                                                           __m256i& sum, __m256i magic,
+                                                                           __m128i shift)
+{
+    auto* at = reinterpret_cast<__m256i*>(cell);
+    const __m256i old = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, v);
+    sum = _mm256_sub_epi32(_mm256_add_epi32(sum, v), old);
+    return DivideLanes8(sum, magic, shift);
+}
+
+// One step of the chain for eight lanes with the first kPasses passes running; while fewer than four run, the
+// next pass only gathers the seed of its window.
+template <int kPasses>
+__attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(const uint32_t* entering,
+                                                                         const uint32_t* leaving,
+                                                                         uint32_t* cells, int64_t ringStride,
+                                                                         uint32_t* out, TChainSums& sum,
+                                                                         __m256i magic, __m128i shift)
+{
+    sum.Pass[0] = _mm256_sub_epi32(_mm256_add_epi32(sum.Pass[0], Load8(entering)), Load8(leaving));
+    __m256i v = DivideLanes8(sum.Pass[0], magic, shift);
+    if constexpr (kPasses > 1) v = RingPassAvx2(cells, v, sum.Pass[1], magic, shift);
+    if constexpr (kPasses > 2) v = RingPassAvx2(cells + ringStride, v, sum.Pass[2], magic, shift);
+    if constexpr (kPasses > 3) v = RingPassAvx2(cells + 2 * ringStride, v, sum.Pass[3], magic, shift);
+    if constexpr (kPasses == kChainLength) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + (kPasses - 1) * ringStride), v);
+        sum.Pass[kPasses] = _mm256_add_epi32(sum.Pass[kPasses], v);
+    }
+}
+
+template <int kPasses>
+__attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const TChainStrip& strip,
+                                                    int64_t from, int64_t to, int64_t& slot, uint32_t* ring,
+                                                    TChainSums (&sums)[kChainRegisters], __m256i magic,
+                                                    __m128i shift)
+{
+    static_assert(kChainRegisters == 2);
+    const int64_t h = c.H, s = c.Size, lead = LeadOf(c), stride = strip.SrcStride;
+    const int64_t ringStride = s * kChainStripColumns;
+    const auto row = [&](int64_t r) {
+        return r < 0    ? strip.Src + (r + h) * stride - 1
+               : r >= h ? strip.Src + (r - h) * stride + 1
+                        : strip.Src + r * stride;
+    };
+    // Copies the compiler can keep in registers through the loop.
+    TChainSums low = sums[0], high = sums[1];
+    // Down the rows of a plane each step reaches new lines far apart, which come late unless asked for ahead.
+    const bool farApart = strip.SrcStride > kTileStride;
+    for (int64_t i = from; i < to; ++i) {
+        if (farApart) {
+            const uint32_t* later = row(std::min(i + lead + kColumnAhead, 2 * h - 1));
+            _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(later + kChainStripColumns - 1), _MM_HINT_T0);
+            if (kPasses == kChainLength && i + kColumnAhead < h) {  // the rows written
+                uint32_t* written = strip.Dst + (i + kColumnAhead) * strip.DstStride;
+                _mm_prefetch(reinterpret_cast<const char*>(written), _MM_HINT_ET0);
+                _mm_prefetch(reinterpret_cast<const char*>(written + kChainStripColumns - 1), _MM_HINT_ET0);
+            }
+        }
+        const uint32_t* entering = row(i + lead);
+        const uint32_t* leaving = row(i + lead - s);
+        uint32_t* cells = ring + slot * kChainStripColumns;
+        uint32_t* out = strip.Dst + i * strip.DstStride;
+        ChainStepAvx2<kPasses>(entering, leaving, cells, ringStride, out, low, magic, shift);
+        ChainStepAvx2<kPasses>(entering + 8, leaving + 8, cells + 8, ringStride, out + 8, high, magic, shift);
+        if (++slot == s) slot = 0;
+    }
+    sums[0] = low;
+    sums[1] = high;
+}
+
+// kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
+__attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const TChainStrip& strip,
+                                                    const TSmallDivider& divider, uint32_t* ring)
+{
+    const int64_t s = c.Size, lead = LeadOf(c);
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    TChainSums sum[kChainRegisters];
+    for (auto& lanes : sum)
+        for (auto& pass : lanes.Pass) pass = _mm256_setzero_si256();
+    // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
+    for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
+        const uint32_t* p =
+            r < 0 ? strip.Src + (r + c.H) * strip.SrcStride - 1 : strip.Src + r * strip.SrcStride;
+        for (int u = 0; u < kChainRegisters; ++u)
+            sum[u].Pass[0] = _mm256_add_epi32(sum[u].Pass[0], Load8(p + 8 * u));
+    }
+    int64_t slot = 0;
+    ChainStepsAvx2<1>(c, strip, -3 * s, -2 * s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<2>(c, strip, -2 * s, -s, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<3>(c, strip, -s, 0, slot, ring, sum, magic, shift);
+    ChainStepsAvx2<4>(c, strip, 0, c.H, slot, ring, sum, magic, shift);
+}
+
+void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, uint32_t* ring)
+{
+    ChainStripAvx2(c, {c.Src + c0, c.W, c.Dst + c0, c.W}, divider, ring);
+}
+
+// Columns [c0, c1): whole strips between the plane's first and last column; what is left over at the end
+// of the range by a strip that overlaps the one before where the range has room (the same bits written
+// again), otherwise column by column.
+void ColumnChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, int64_t c1)
+{
+    TChainScratch& scratch = ThreadChainScratch();
+    scratch.Ring.resize(static_cast<size_t>((kChainLength - 1) * c.Size * kChainStripColumns));
+    const int64_t first = std::max<int64_t>(c0, 1), last = std::min(c1, c.W - 1);
+    int64_t x = c0;
+    while (x < c1) {
+        if (x >= first && x + kChainStripColumns <= last) {
+            ColumnChainStripAvx2(c, divider, x, scratch.Ring.data());
+            x += kChainStripColumns;
+        } else if (x >= first && x < last && last - kChainStripColumns >= first) {
+            ColumnChainStripAvx2(c, divider, last - kChainStripColumns, scratch.Ring.data());
+            x = last;
+        } else {
+            ColumnChainChecked(c, divider, x, scratch);
+            ++x;
+        }
+    }
+}
+
+void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
+{
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    const int64_t groups = (c.W + kColumnGroup - 1) / kColumnGroup;
+    pool.ParallelFor(
+        static_cast<size_t>(groups),
+        [&](size_t begin, size_t end) {
+            ColumnChainRange(c, divider, static_cast<int64_t>(begin) * kColumnGroup,
+                             std::min(static_cast<int64_t>(end) * kColumnGroup, c.W));
+        },
+        std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(groups)));
+}
+
+// ---- row chain through tiles ----
+
+// The four row passes on bands of kChainStripColumns rows: a band and the rows on either side of it turn into
+// a tile whose columns are those rows, the strip chain runs down the tile (a row running on into the next is
+// what a column running on into the next is), and the tile of results turns back into the band's rows. The
+// plane's first and last rows, and those the bands leave over, run along the line.
+
+// How many words ahead the transposes ask for the lines of the sixteen rows they read or write side by side:
+// measured faster than leaving those streams to the processor.
+constexpr int64_t kTransposeAhead = 64;
+
+__attribute__((target("avx2"), always_inline)) inline void Transpose8x8(__m256i (&r)[8])
+{
+    __m256i t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+        u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+        u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+        u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        r[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+        r[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    }
+}
+
+// Rows y0 - 1 .. y0 + kChainStripColumns of a w-wide plane into a tile of w rows of kTileStride words: row
+// y0 - 1 + j becomes column j.
+__attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, int64_t y0, uint32_t* tile)
+{
+    int64_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
+        for (int64_t g = 0; g < kChainStripColumns; g += 8) {
+            __m256i r[8];
+            for (int k = 0; k < 8; ++k) {
+                _mm_prefetch(reinterpret_cast<const char*>(src + (y0 + g + k) * w + ahead), _MM_HINT_T0);
+                r[k] = Load8(src + (y0 + g + k) * w + x);
+            }
+            Transpose8x8(r);
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(tile + (x + k) * kTileStride + 1 + g), r[k]);
+        }
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            tile[x * kTileStride + 1 + j] = src[(y0 + j) * w + x];
+    for (x = 0; x < w; ++x) {
+        tile[x * kTileStride] = src[(y0 - 1) * w + x];
+        tile[x * kTileStride + kTileStride - 1] = src[(y0 + kChainStripColumns) * w + x];
+    }
+}
+
+// A tile of w rows of kChainStripColumns words back into rows y0 .. y0 + kChainStripColumns - 1.
+__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, int64_t y0, uint32_t* dst)
+{
+    int64_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
+        for (int64_t g = 0; g < kChainStripColumns; g += 8) {
+            __m256i r[8];
+            for (int k = 0; k < 8; ++k) r[k] = Load8(tile + (x + k) * kChainStripColumns + g);
+            Transpose8x8(r);
+            for (int k = 0; k < 8; ++k) {
+                _mm_prefetch(reinterpret_cast<const char*>(dst + (y0 + g + k) * w + ahead), _MM_HINT_ET0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (y0 + g + k) * w + x), r[k]);
+            }
+        }
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            dst[(y0 + j) * w + x] = tile[x * kChainStripColumns + j];
+}
+
+// The chain of a row pass over a plane, seen as the chain of a column pass over its transpose: c.W is the
+// number of rows, c.H their width; Src and Dst are the planes as they lie.
+void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1)
+{
+    TChainScratch& scratch = ThreadChainScratch();
+    const int64_t w = c.H;
+    scratch.Ring.resize(static_cast<size_t>((kChainLength - 1) * c.Size * kChainStripColumns));
+    scratch.Line.resize(static_cast<size_t>(w * kTileStride));
+    scratch.Column.resize(static_cast<size_t>(w * kChainStripColumns));
+    const TPassChain line{c.Src, c.Dst, c.W * w, c.Size, c.Offsets};
+    const auto band = [&](int64_t y) {
+        RowsToTile(c.Src, w, y, scratch.Line.data());
+        ChainStripAvx2(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
+                       divider, scratch.Ring.data());
+        TileToRows(scratch.Column.data(), w, y, c.Dst);
+    };
+    const int64_t first = std::max<int64_t>(y0, 1), last = std::min(y1, c.W - 1);
+    int64_t y = y0;
+    while (y < y1) {
+        if (y >= first && y + kChainStripColumns <= last) {
+            band(y);
+            y += kChainStripColumns;
+        } else if (y >= first && y < last && last - kChainStripColumns >= first) {
+            band(last - kChainStripColumns);
+            y = last;
+        } else {
+            ChainRange(line, divider, y * w, (y + 1) * w, c.Src, 0, scratch.Buffers);
+            ++y;
+        }
+    }
+}
+
+void RunRowChain(const TColumnChain& c, TThreadPool& pool)
+{
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    pool.ParallelFor(
+        static_cast<size_t>(c.W),
+        [&](size_t begin, size_t end) {
+            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
+        },
+        std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(c.W)));
+}
+#endif
 
 uint32_t LargestOf(const uint32_t* words, size_t from, size_t to)
 {
@@ -827,6 +1194,20 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const bool smallSums = uint64_t{LargestWord(b, n, pool)} * static_cast<uint64_t>(size) < kSmallNumerators;
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    // With 31-bit sums and AVX2 the row passes go from the plane into the scratch buffer (chained on bands of
+    // rows where a window reaches at most one row on) and the column passes, chained down strips, come back.
+    const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}};
+    if (smallSums && HasAvx2() && ColumnChainFits(columns)) {
+        const TColumnChain rows{b, s, h, w, size, {o1, o2, o1, o2}};
+        if (ColumnChainFits(rows))
+            RunRowChain(rows, pool);
+        else
+            RunPasses(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
+        RunColumnChain(columns, pool);
+        return;
+    }
+#endif
     // Along the rows, then along the columns with the offsets in the opposite order.
     RunPassesInPlace(b, s, n, size, {o1, o2, o1, o2}, smallSums, pool);
     if (ColumnPassFits(w, h, o1, size) && ColumnPassFits(w, h, o2, size)) {
@@ -936,4 +1317,9 @@ bool IsUniformColor(const TBitmap32* bitmap, TColor32 color)
         }
     }
     return true;
+}
+
+void LimitBlurVectorBits(int bits)
+{
+    gVectorBitsLimit.store(std::max(bits, 0), std::memory_order_relaxed);
 }

@@ -248,35 +248,55 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
     }
 }
 
-// The column passes run sixty-four or sixteen adjacent columns at once between the plane's first and last
-// column and the rest one by one, with 32-bit sums while the largest word times the window stays below 2^31
-// and 64-bit ones above; planes too short for a window to reach at most one column on take the transposes.
-// Every width from one strip to two of either width (every count of columns left over), odd widths, every
-// window up to 21 and the long ones, on 1, 2 and 8 threads and with both sizes of sums: the bits of the
-// literal form.
+// Where AVX2 is present and a window reaches at most one column on, the four column passes run chained down
+// strips of sixteen columns, and the row passes, where the same holds along the rows, on bands of sixteen
+// rows through tiles; the first and last line and those the strips and bands leave over go one by one, a
+// leftover by a strip or band overlapping the one before. Otherwise the column passes run sixty-four or
+// sixteen adjacent columns at once (sixteen with 128-bit vectors) and the rows along the line. Sums are
+// 32-bit while the largest word times the window stays below 2^31 and 64-bit above; planes too short for a
+// window to reach at most one column on take the transposes. Every width from one strip to two of either
+// width (every count of columns left over), odd widths, every window up to 21 with heights and widths on
+// either side of the reach of a chain, and the long ones, on 1, 2 and 8 threads, with both sizes of sums and
+// with 128-bit vectors as well as the widest: the bits of the literal form.
 TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
 {
     TThreadPool one(1), two(2), eight(8);
     TThreadPool* pools[] = {&one, &two, &eight};
+    struct TWidestVectors {
+        ~TWidestVectors() { LimitBlurVectorBits(0); }
+    } restore;
     const auto check = [&](int w, int h, float radius, uint32_t maxWord, uint32_t seed) {
         TWords expected = RandomWords(static_cast<size_t>(w) * h, maxWord, seed);
         const TBitmap32 source = FromWords(expected, w, h);
         LiteralGaussRadius(expected, w, h, radius);
-        for (TThreadPool* pool : pools) {
-            TBitmap32 plane(source);
-            GaussBlurPlane(plane, radius, *pool);
-            ASSERT_EQ(WordsOf(plane), expected) << w << "x" << h << " radius " << radius << " largest "
-                                                << maxWord << " threads " << pool->ThreadCount();
+        for (const int bits : {0, 128}) {
+            LimitBlurVectorBits(bits);
+            for (TThreadPool* pool : pools) {
+                TBitmap32 plane(source);
+                GaussBlurPlane(plane, radius, *pool);
+                ASSERT_EQ(WordsOf(plane), expected)
+                    << w << "x" << h << " radius " << radius << " largest " << maxWord << " threads "
+                    << pool->ThreadCount() << " vector bits " << bits;
+            }
         }
+        LimitBlurVectorBits(0);
     };
     for (int w = 16; w <= 35; ++w)
         for (const float radius : {2.0f, 3.0f, 6.0f, 9.0f})
             for (const uint32_t maxWord : {65280u, UINT32_MAX}) check(w, 23, radius, maxWord, w);
     // Strips of 64 columns where there is room, with every count of columns left over beside them.
     for (int w = 64; w <= 131; ++w) check(w, 19, w % 2 ? 6.0f : 9.0f, 65280, w);
-    for (int radius = 2; radius <= 21; ++radius)
+    for (int radius = 2; radius <= 21; ++radius) {
         for (const int h : {2, 3, radius / 2, radius - 1, radius, radius + 1, 2 * radius + 3})
             if (h >= 1) check(37, h, static_cast<float>(radius), 130560, radius * 100 + h);
+        // A chain reaches 4 size - lead words back and lead on, lead being the sum of its four offsets.
+        const int size = radius == 2 ? 3 : radius, o1 = size / 2, o2 = size % 2 ? o1 : std::max(1, o1 - 1);
+        const int reach = std::max(4 * size - 2 * (o1 + o2), 2 * (o1 + o2));
+        for (const int side : {reach - 1, reach}) {
+            check(47, side, static_cast<float>(radius), 65280, radius * 7 + side);
+            check(side, 47, static_cast<float>(radius), 65280, radius * 11 + side);
+        }
+    }
     // Sums that reach 2^31 exactly at the boundary between the two divisions.
     for (const uint32_t maxWord : {(1u << 31) / 12 - 1, (1u << 31) / 12, (1u << 31) / 12 + 1})
         check(41, 30, 12.0f, maxWord, 7);
@@ -286,6 +306,10 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     // line the passes work on in place.
     check(256, 128, 59.0f, 65280, 4);
     check(128, 384, 4000.0f, 65280, 5);
+    // Columns long enough to chain a window too long for the rows to run block by block.
+    check(20, 8300, 4100.0f, 65280, 8);
+    // A plane large enough to be cut among threads, with bands and strips on both sides of every cut.
+    check(700, 400, 12.0f, 65280, 6);
 }
 
 TEST(BoxBlurPlane, MatchesLiteralForm)
