@@ -741,45 +741,83 @@ __attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(const u
     }
 }
 
-template <int kPasses>
-__attribute__((target("avx2"))) void ChainStepsAvx2(const TColumnChain& c, const TChainStrip& strip,
-                                                    int64_t from, int64_t to, int64_t& slot, uint32_t* ring,
-                                                    TChainSums (&sums)[kChainRegisters], __m256i magic,
-                                                    __m128i shift)
+// A strip's lines laid out down a plane or a tile (TChainStrip): row r of the lines at Src + r SrcStride; rows
+// before the first and past the last are the neighbouring lines' (one word to either side).
+struct TStripRows {
+    TChainStrip Strip;
+    int64_t H;
+
+    const uint32_t* Row(int64_t r) const
+    {
+        return r < 0    ? Strip.Src + (r + H) * Strip.SrcStride - 1
+               : r >= H ? Strip.Src + (r - H) * Strip.SrcStride + 1
+                        : Strip.Src + r * Strip.SrcStride;
+    }
+    uint32_t* Out(int64_t i) const { return Strip.Dst + i * Strip.DstStride; }
+    // Down the rows of a plane each step reaches new lines far apart, which come late unless asked for ahead.
+    __attribute__((target("avx2"), always_inline)) void Prefetch(int64_t i, int64_t lead, bool writing) const
+    {
+        if (Strip.SrcStride <= kTileStride) return;
+        const uint32_t* later = Row(std::min(i + lead + kColumnAhead, 2 * H - 1));
+        _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(later + kChainStripColumns - 1), _MM_HINT_T0);
+        if (writing && i + kColumnAhead < H) {
+            uint32_t* written = Out(i + kColumnAhead);
+            _mm_prefetch(reinterpret_cast<const char*>(written), _MM_HINT_ET0);
+            _mm_prefetch(reinterpret_cast<const char*>(written + kChainStripColumns - 1), _MM_HINT_ET0);
+        }
+    }
+};
+
+// The state of a strip between runs of steps: the running sums and the slot of the rings the next step uses.
+struct TStripState {
+    TChainSums Sums[kChainRegisters];
+    int64_t Slot = 0;
+};
+
+template <int kPasses, typename TRows>
+__attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t from,
+                                                    int64_t to, TStripState& state, uint32_t* ring,
+                                                    __m256i magic, __m128i shift)
 {
     static_assert(kChainRegisters == 2);
-    const int64_t h = c.H, s = c.Size, lead = LeadOf(c), stride = strip.SrcStride;
     const int64_t ringStride = s * kChainStripColumns;
-    const auto row = [&](int64_t r) {
-        return r < 0    ? strip.Src + (r + h) * stride - 1
-               : r >= h ? strip.Src + (r - h) * stride + 1
-                        : strip.Src + r * stride;
-    };
     // Copies the compiler can keep in registers through the loop.
-    TChainSums low = sums[0], high = sums[1];
-    // Down the rows of a plane each step reaches new lines far apart, which come late unless asked for ahead.
-    const bool farApart = strip.SrcStride > kTileStride;
+    TChainSums low = state.Sums[0], high = state.Sums[1];
+    int64_t slot = state.Slot;
     for (int64_t i = from; i < to; ++i) {
-        if (farApart) {
-            const uint32_t* later = row(std::min(i + lead + kColumnAhead, 2 * h - 1));
-            _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(later + kChainStripColumns - 1), _MM_HINT_T0);
-            if (kPasses == kChainLength && i + kColumnAhead < h) {  // the rows written
-                uint32_t* written = strip.Dst + (i + kColumnAhead) * strip.DstStride;
-                _mm_prefetch(reinterpret_cast<const char*>(written), _MM_HINT_ET0);
-                _mm_prefetch(reinterpret_cast<const char*>(written + kChainStripColumns - 1), _MM_HINT_ET0);
-            }
-        }
-        const uint32_t* entering = row(i + lead);
-        const uint32_t* leaving = row(i + lead - s);
+        rows.Prefetch(i, lead, kPasses == kChainLength);
+        const uint32_t* entering = rows.Row(i + lead);
+        const uint32_t* leaving = rows.Row(i + lead - s);
         uint32_t* cells = ring + slot * kChainStripColumns;
-        uint32_t* out = strip.Dst + i * strip.DstStride;
+        uint32_t* out = kPasses == kChainLength ? rows.Out(i) : cells;  // unused before the last pass
         ChainStepAvx2<kPasses>(entering, leaving, cells, ringStride, out, low, magic, shift);
         ChainStepAvx2<kPasses>(entering + 8, leaving + 8, cells + 8, ringStride, out + 8, high, magic, shift);
         if (++slot == s) slot = 0;
     }
-    sums[0] = low;
-    sums[1] = high;
+    state.Sums[0] = low;
+    state.Sums[1] = high;
+    state.Slot = slot;
+}
+
+// Everything before the step that produces row i0 of the last pass: the first pass's window gathered from
+// rows i0 + lead - 4 s .. i0 + lead - 3 s - 1, then 3 s steps while the later passes gather theirs.
+template <typename TRows>
+__attribute__((target("avx2"))) void ChainWarmUpAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t i0,
+                                                     TStripState& state, uint32_t* ring, __m256i magic,
+                                                     __m128i shift)
+{
+    for (auto& lanes : state.Sums)
+        for (auto& pass : lanes.Pass) pass = _mm256_setzero_si256();
+    state.Slot = 0;
+    for (int64_t r = i0 + lead - 4 * s; r < i0 + lead - 3 * s; ++r) {
+        const uint32_t* p = rows.Row(r);
+        for (int u = 0; u < kChainRegisters; ++u)
+            state.Sums[u].Pass[0] = _mm256_add_epi32(state.Sums[u].Pass[0], Load8(p + 8 * u));
+    }
+    ChainStepsAvx2<1>(rows, s, lead, i0 - 3 * s, i0 - 2 * s, state, ring, magic, shift);
+    ChainStepsAvx2<2>(rows, s, lead, i0 - 2 * s, i0 - s, state, ring, magic, shift);
+    ChainStepsAvx2<3>(rows, s, lead, i0 - s, i0, state, ring, magic, shift);
 }
 
 // kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
@@ -789,21 +827,10 @@ __attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const
     const int64_t s = c.Size, lead = LeadOf(c);
     const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
     const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
-    TChainSums sum[kChainRegisters];
-    for (auto& lanes : sum)
-        for (auto& pass : lanes.Pass) pass = _mm256_setzero_si256();
-    // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
-    for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
-        const uint32_t* p =
-            r < 0 ? strip.Src + (r + c.H) * strip.SrcStride - 1 : strip.Src + r * strip.SrcStride;
-        for (int u = 0; u < kChainRegisters; ++u)
-            sum[u].Pass[0] = _mm256_add_epi32(sum[u].Pass[0], Load8(p + 8 * u));
-    }
-    int64_t slot = 0;
-    ChainStepsAvx2<1>(c, strip, -3 * s, -2 * s, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<2>(c, strip, -2 * s, -s, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<3>(c, strip, -s, 0, slot, ring, sum, magic, shift);
-    ChainStepsAvx2<4>(c, strip, 0, c.H, slot, ring, sum, magic, shift);
+    const TStripRows rows{strip, c.H};
+    TStripState state;
+    ChainWarmUpAvx2(rows, s, lead, 0, state, ring, magic, shift);
+    ChainStepsAvx2<4>(rows, s, lead, 0, c.H, state, ring, magic, shift);
 }
 
 void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, uint32_t* ring)
@@ -904,8 +931,8 @@ __attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, 
     }
 }
 
-// A tile of w rows of kChainStripColumns words back into rows y0 .. y0 + kChainStripColumns - 1.
-__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, int64_t y0, uint32_t* dst)
+// A tile of w rows of kChainStripColumns words back into kChainStripColumns rows of w words.
+__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, uint32_t* const* dst)
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -915,31 +942,34 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
             for (int k = 0; k < 8; ++k) r[k] = Load8(tile + (x + k) * kChainStripColumns + g);
             Transpose8x8(r);
             for (int k = 0; k < 8; ++k) {
-                _mm_prefetch(reinterpret_cast<const char*>(dst + (y0 + g + k) * w + ahead), _MM_HINT_ET0);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (y0 + g + k) * w + x), r[k]);
+                _mm_prefetch(reinterpret_cast<const char*>(dst[g + k] + ahead), _MM_HINT_ET0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst[g + k] + x), r[k]);
             }
         }
     }
     for (; x < w; ++x)
         for (int64_t j = 0; j < kChainStripColumns; ++j)
-            dst[(y0 + j) * w + x] = tile[x * kChainStripColumns + j];
+            dst[j][x] = tile[x * kChainStripColumns + j];
 }
 
 // The chain of a row pass over a plane, seen as the chain of a column pass over its transpose: c.W is the
-// number of rows, c.H their width; Src and Dst are the planes as they lie.
-void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1)
+// number of rows, c.H their width; Src is the plane as it lies, and row r of the result goes to dst(r).
+template <typename TRowDst>
+void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1,
+                   const TRowDst& dst)
 {
     TChainScratch& scratch = ThreadChainScratch();
     const int64_t w = c.H;
     scratch.Ring.resize(static_cast<size_t>((kChainLength - 1) * c.Size * kChainStripColumns));
     scratch.Line.resize(static_cast<size_t>(w * kTileStride));
     scratch.Column.resize(static_cast<size_t>(w * kChainStripColumns));
-    const TPassChain line{c.Src, c.Dst, c.W * w, c.Size, c.Offsets};
     const auto band = [&](int64_t y) {
         RowsToTile(c.Src, w, y, scratch.Line.data());
         ChainStripAvx2(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
                        divider, scratch.Ring.data());
-        TileToRows(scratch.Column.data(), w, y, c.Dst);
+        uint32_t* rows[kChainStripColumns];
+        for (int64_t j = 0; j < kChainStripColumns; ++j) rows[j] = dst(y + j);
+        TileToRows(scratch.Column.data(), w, rows);
     };
     const int64_t first = std::max<int64_t>(y0, 1), last = std::min(y1, c.W - 1);
     int64_t y = y0;
@@ -951,6 +981,7 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
             band(last - kChainStripColumns);
             y = last;
         } else {
+            const TPassChain line{c.Src, dst(y), c.W * w, c.Size, c.Offsets, y * w};
             ChainRange(line, divider, y * w, (y + 1) * w, c.Src, 0, scratch.Buffers);
             ++y;
         }
@@ -963,7 +994,8 @@ void RunRowChain(const TColumnChain& c, TThreadPool& pool)
     pool.ParallelFor(
         static_cast<size_t>(c.W),
         [&](size_t begin, size_t end) {
-            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
+            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end),
+                          [&](int64_t r) { return c.Dst + r * c.H; });
         },
         std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(c.W)));
 }
