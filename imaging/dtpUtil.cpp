@@ -702,7 +702,8 @@ constexpr int64_t kTileStride = kChainStripColumns + 2;
 constexpr int64_t kColumnAhead = 40;
 
 // The running sums of the four passes for one register of lanes.
-struct TChainSums {
+// Aligned by hand: without AVX enabled for the whole file the compiler gives 256-bit vectors 16-byte alignment.
+struct alignas(32) TChainSums {
     __m256i Pass[kChainLength];
 };
 
@@ -833,9 +834,125 @@ __attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const
     ChainStepsAvx2<4>(rows, s, lead, 0, c.H, state, ring, magic, shift);
 }
 
+// GCC 12's 512-bit intrinsics start from an undefined register it then reports as maybe uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The same chain with a strip's sixteen lanes in one 512-bit register where the processor has them: the same
+// operations lane by lane on the same rings, so the same bits, for half the instructions.
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has && VectorBitsAllowed(512);
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(__m512i n, __m512i magic,
+                                                                              __m128i shift)
+{
+    const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, magic), shift);
+    const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), magic), shift);
+    return _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i RingPassAvx512(uint32_t* cell, __m512i v,
+                                                                               __m512i& sum, __m512i magic,
+                                                                               __m128i shift)
+{
+    const __m512i old = _mm512_loadu_si512(cell);
+    _mm512_storeu_si512(cell, v);
+    sum = _mm512_sub_epi32(_mm512_add_epi32(sum, v), old);
+    return DivideLanes16(sum, magic, shift);
+}
+
+struct alignas(64) TChainSums16 {
+    __m512i Pass[kChainLength];
+};
+
+template <int kPasses>
+__attribute__((target("avx512f"))) void ChainStepsAvx512(const TStripRows& rows, int64_t s, int64_t lead,
+                                                         int64_t from, int64_t to, TChainSums16& sums,
+                                                         int64_t& slot, uint32_t* ring, __m512i magic,
+                                                         __m128i shift)
+{
+    static_assert(kChainStripColumns == 16);
+    const int64_t ringStride = s * kChainStripColumns;
+    const int64_t stride = rows.Strip.SrcStride, outStride = rows.Strip.DstStride;
+    const bool farApart = stride > kTileStride;
+    __m512i sum[kChainLength];
+    for (int t = 0; t < kChainLength; ++t) sum[t] = sums.Pass[t];
+    for (int64_t i = from; i < to;) {
+        // A run of steps in which neither the row that enters nor the one that leaves crosses an end of the
+        // lines, so that both move on by a stride.
+        int64_t stop = to;
+        for (const int64_t end : {int64_t{0}, rows.H}) {
+            if (i + lead < end) stop = std::min(stop, end - lead);
+            if (i + lead - s < end) stop = std::min(stop, end - lead + s);
+        }
+        const uint32_t* const entering = rows.Row(i + lead);
+        const uint32_t* const leaving = rows.Row(i + lead - s);
+        uint32_t* const out = kPasses == kChainLength ? rows.Out(i) : ring;
+        // Addresses for the prefetches as plain numbers: near the ends they point past the plane, where a
+        // prefetch does nothing.
+        const auto ahead = reinterpret_cast<uintptr_t>(entering) + uintptr_t(kColumnAhead * stride * 4);
+        const auto written = reinterpret_cast<uintptr_t>(out) + uintptr_t(kColumnAhead * outStride * 4);
+        for (int64_t k = 0, n = stop - i; k < n; ++k) {
+            if (farApart) {
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + uintptr_t(k * stride * 4)), _MM_HINT_T0);
+                if (kPasses == kChainLength)
+                    _mm_prefetch(reinterpret_cast<const char*>(written + uintptr_t(k * outStride * 4)),
+                                 _MM_HINT_ET0);
+            }
+            uint32_t* cells = ring + slot * kChainStripColumns;
+            sum[0] = _mm512_sub_epi32(_mm512_add_epi32(sum[0], _mm512_loadu_si512(entering + k * stride)),
+                                      _mm512_loadu_si512(leaving + k * stride));
+            __m512i v = DivideLanes16(sum[0], magic, shift);
+            if constexpr (kPasses > 1) v = RingPassAvx512(cells, v, sum[1], magic, shift);
+            if constexpr (kPasses > 2) v = RingPassAvx512(cells + ringStride, v, sum[2], magic, shift);
+            if constexpr (kPasses > 3) v = RingPassAvx512(cells + 2 * ringStride, v, sum[3], magic, shift);
+            if constexpr (kPasses == kChainLength) {
+                _mm512_storeu_si512(out + k * outStride, v);
+            } else {
+                _mm512_storeu_si512(cells + (kPasses - 1) * ringStride, v);
+                sum[kPasses] = _mm512_add_epi32(sum[kPasses], v);
+            }
+            if (++slot == s) slot = 0;
+        }
+        i = stop;
+    }
+    for (int t = 0; t < kChainLength; ++t) sums.Pass[t] = sum[t];
+}
+
+__attribute__((target("avx512f"))) void ChainStripAvx512(const TColumnChain& c, const TChainStrip& strip,
+                                                         const TSmallDivider& divider, uint32_t* ring)
+{
+    const int64_t s = c.Size, lead = LeadOf(c);
+    const __m512i magic = _mm512_set1_epi32(static_cast<int>(divider.Magic));
+    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
+    const TStripRows rows{strip, c.H};
+    TChainSums16 sums;
+    for (auto& pass : sums.Pass) pass = _mm512_setzero_si512();
+    for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r)
+        sums.Pass[0] = _mm512_add_epi32(sums.Pass[0], _mm512_loadu_si512(rows.Row(r)));
+    int64_t slot = 0;
+    ChainStepsAvx512<1>(rows, s, lead, -3 * s, -2 * s, sums, slot, ring, magic, shift);
+    ChainStepsAvx512<2>(rows, s, lead, -2 * s, -s, sums, slot, ring, magic, shift);
+    ChainStepsAvx512<3>(rows, s, lead, -s, 0, sums, slot, ring, magic, shift);
+    ChainStepsAvx512<4>(rows, s, lead, 0, c.H, sums, slot, ring, magic, shift);
+}
+
+#pragma GCC diagnostic pop
+
+void ChainStrip(const TColumnChain& c, const TChainStrip& strip, const TSmallDivider& divider, uint32_t* ring)
+{
+    if (HasAvx512())
+        ChainStripAvx512(c, strip, divider, ring);
+    else
+        ChainStripAvx2(c, strip, divider, ring);
+}
+
 void ColumnChainStripAvx2(const TColumnChain& c, const TSmallDivider& divider, int64_t c0, uint32_t* ring)
 {
-    ChainStripAvx2(c, {c.Src + c0, c.W, c.Dst + c0, c.W}, divider, ring);
+    ChainStrip(c, {c.Src + c0, c.W, c.Dst + c0, c.W}, divider, ring);
 }
 
 // Columns [c0, c1): whole strips between the plane's first and last column; what is left over at the end
@@ -965,8 +1082,8 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
     scratch.Column.resize(static_cast<size_t>(w * kChainStripColumns));
     const auto band = [&](int64_t y) {
         RowsToTile(c.Src, w, y, scratch.Line.data());
-        ChainStripAvx2(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
-                       divider, scratch.Ring.data());
+        ChainStrip(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns}, divider,
+                   scratch.Ring.data());
         uint32_t* rows[kChainStripColumns];
         for (int64_t j = 0; j < kChainStripColumns; ++j) rows[j] = dst(y + j);
         TileToRows(scratch.Column.data(), w, rows);

@@ -269,7 +269,7 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
         TWords expected = RandomWords(static_cast<size_t>(w) * h, maxWord, seed);
         const TBitmap32 source = FromWords(expected, w, h);
         LiteralGaussRadius(expected, w, h, radius);
-        for (const int bits : {0, 128}) {
+        for (const int bits : {0, 256, 128}) {
             LimitBlurVectorBits(bits);
             for (TThreadPool* pool : pools) {
                 TBitmap32 plane(source);
