@@ -10,6 +10,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -19,6 +20,29 @@ struct TThreadPool::TState {
     std::deque<std::function<void()>> Queue;
     std::vector<std::jthread> Workers;
     bool Stopping = false;
+#if defined(__linux__)
+    // The cores the process may use, and the one the workers were last kept off (-1: none).
+    cpu_set_t Usable{};
+    int UsableCount = 0;
+    int KeptOff = -1;
+
+    // A worker woken by a caller tends to be queued on the caller's own core, where it either preempts the
+    // caller or waits for it, and the two halves of the work then run one after the other for a millisecond
+    // or more. So the workers may run anywhere but on the core the caller is on when it hands out work.
+    // Called with Mutex held.
+    void KeepWorkersOffCallersCore()
+    {
+        if (UsableCount < 2 || Workers.empty()) return;
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || cpu == KeptOff || !CPU_ISSET(cpu, &Usable)) return;
+        cpu_set_t others = Usable;
+        CPU_CLR(cpu, &others);
+        for (std::jthread& worker : Workers) pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
+        KeptOff = cpu;
+    }
+#else
+    void KeepWorkersOffCallersCore() {}
+#endif
 
     void WorkerLoop()
     {
@@ -61,6 +85,10 @@ TThreadPool::TThreadPool(unsigned threadCount) : FState(std::make_unique<TState>
     // The caller works too, so the pool keeps one thread fewer than the count.
     for (unsigned i = 1; i < threadCount; ++i)
         FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
+#if defined(__linux__)
+    if (sched_getaffinity(0, sizeof FState->Usable, &FState->Usable) == 0)
+        FState->UsableCount = CPU_COUNT(&FState->Usable);
+#endif
 }
 
 TThreadPool::~TThreadPool()
@@ -114,6 +142,7 @@ void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, siz
         std::lock_guard lock(FState->Mutex);
         for (size_t chunk = 1; chunk < chunks; ++chunk)
             FState->Queue.emplace_back([&run, chunk] { run(chunk); });
+        FState->KeepWorkersOffCallersCore();
     }
     FState->WorkReady.notify_all();
     run(0);
