@@ -1069,6 +1069,81 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
             dst[j][x] = tile[x * kChainStripColumns + j];
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The same two turns sixteen by sixteen in 512-bit registers: a third fewer shuffles and half the loads and
+// stores.
+__attribute__((target("avx512f"), always_inline)) inline void Transpose16x16(__m512i (&r)[16])
+{
+    __m512i t[16];
+    for (int k = 0; k < 16; k += 2) {
+        t[k] = _mm512_unpacklo_epi32(r[k], r[k + 1]);
+        t[k + 1] = _mm512_unpackhi_epi32(r[k], r[k + 1]);
+    }
+    // Then r[4 q + m], 128-bit lane L: rows 4 q .. 4 q + 3 of column 4 L + m.
+    for (int k = 0; k < 16; k += 4) {
+        r[k] = _mm512_unpacklo_epi64(t[k], t[k + 2]);
+        r[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 2]);
+        r[k + 2] = _mm512_unpacklo_epi64(t[k + 1], t[k + 3]);
+        r[k + 3] = _mm512_unpackhi_epi64(t[k + 1], t[k + 3]);
+    }
+    for (int m = 0; m < 4; ++m) {
+        const __m512i lowHalves = _mm512_shuffle_i32x4(r[m], r[4 + m], 0x44);
+        const __m512i highHalves = _mm512_shuffle_i32x4(r[m], r[4 + m], 0xEE);
+        const __m512i lowHalves2 = _mm512_shuffle_i32x4(r[8 + m], r[12 + m], 0x44);
+        const __m512i highHalves2 = _mm512_shuffle_i32x4(r[8 + m], r[12 + m], 0xEE);
+        t[m] = _mm512_shuffle_i32x4(lowHalves, lowHalves2, 0x88);
+        t[4 + m] = _mm512_shuffle_i32x4(lowHalves, lowHalves2, 0xDD);
+        t[8 + m] = _mm512_shuffle_i32x4(highHalves, highHalves2, 0x88);
+        t[12 + m] = _mm512_shuffle_i32x4(highHalves, highHalves2, 0xDD);
+    }
+    for (int k = 0; k < 16; ++k) r[k] = t[k];
+}
+
+__attribute__((target("avx512f"))) void RowsToTileAvx512(const uint32_t* src, int64_t w, int64_t y0,
+                                                         uint32_t* tile)
+{
+    static_assert(kChainStripColumns == 16);
+    int64_t x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
+        __m512i r[16];
+        for (int k = 0; k < 16; ++k) {
+            _mm_prefetch(reinterpret_cast<const char*>(src + (y0 + k) * w + ahead), _MM_HINT_T0);
+            r[k] = _mm512_loadu_si512(src + (y0 + k) * w + x);
+        }
+        Transpose16x16(r);
+        for (int k = 0; k < 16; ++k) _mm512_storeu_si512(tile + (x + k) * kTileStride + 1, r[k]);
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            tile[x * kTileStride + 1 + j] = src[(y0 + j) * w + x];
+    for (x = 0; x < w; ++x) {
+        tile[x * kTileStride] = src[(y0 - 1) * w + x];
+        tile[x * kTileStride + kTileStride - 1] = src[(y0 + kChainStripColumns) * w + x];
+    }
+}
+
+__attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, int64_t w, uint32_t* const* dst)
+{
+    int64_t x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const int64_t ahead = std::min(x + kTransposeAhead, w - 1);
+        __m512i r[16];
+        for (int k = 0; k < 16; ++k) r[k] = _mm512_loadu_si512(tile + (x + k) * kChainStripColumns);
+        Transpose16x16(r);
+        for (int k = 0; k < 16; ++k) {
+            _mm_prefetch(reinterpret_cast<const char*>(dst[k] + ahead), _MM_HINT_ET0);
+            _mm512_storeu_si512(dst[k] + x, r[k]);
+        }
+    }
+    for (; x < w; ++x)
+        for (int64_t j = 0; j < kChainStripColumns; ++j) dst[j][x] = tile[x * kChainStripColumns + j];
+}
+
+#pragma GCC diagnostic pop
+
 // The chain of a row pass over a plane, seen as the chain of a column pass over its transpose: c.W is the
 // number of rows, c.H their width; Src is the plane as it lies, and row r of the result goes to dst(r).
 template <typename TRowDst>
@@ -1081,12 +1156,18 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
     scratch.Line.resize(static_cast<size_t>(w * kTileStride));
     scratch.Column.resize(static_cast<size_t>(w * kChainStripColumns));
     const auto band = [&](int64_t y) {
-        RowsToTile(c.Src, w, y, scratch.Line.data());
+        if (HasAvx512())
+            RowsToTileAvx512(c.Src, w, y, scratch.Line.data());
+        else
+            RowsToTile(c.Src, w, y, scratch.Line.data());
         ChainStrip(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns}, divider,
                    scratch.Ring.data());
         uint32_t* rows[kChainStripColumns];
         for (int64_t j = 0; j < kChainStripColumns; ++j) rows[j] = dst(y + j);
-        TileToRows(scratch.Column.data(), w, rows);
+        if (HasAvx512())
+            TileToRowsAvx512(scratch.Column.data(), w, rows);
+        else
+            TileToRows(scratch.Column.data(), w, rows);
     };
     const int64_t first = std::max<int64_t>(y0, 1), last = std::min(y1, c.W - 1);
     int64_t y = y0;
