@@ -702,7 +702,8 @@ constexpr int64_t kTileStride = kChainStripColumns + 2;
 constexpr int64_t kColumnAhead = 40;
 
 // The running sums of the four passes for one register of lanes.
-// Aligned by hand: without AVX enabled for the whole file the compiler gives 256-bit vectors 16-byte alignment.
+// Aligned by hand: without AVX enabled for the whole file the compiler gives 256-bit vectors 16-byte
+// alignment.
 struct alignas(32) TChainSums {
     __m256i Pass[kChainLength];
 };
@@ -742,8 +743,8 @@ __attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(const u
     }
 }
 
-// A strip's lines laid out down a plane or a tile (TChainStrip): row r of the lines at Src + r SrcStride; rows
-// before the first and past the last are the neighbouring lines' (one word to either side).
+// A strip's lines laid out down a plane or a tile (TChainStrip): row r of the lines at Src + r SrcStride;
+// rows before the first and past the last are the neighbouring lines' (one word to either side).
 struct TStripRows {
     TChainStrip Strip;
     int64_t H;
@@ -847,7 +848,7 @@ bool HasAvx512()
 }
 
 __attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(__m512i n, __m512i magic,
-                                                                              __m128i shift)
+                                                                               __m128i shift)
 {
     const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, magic), shift);
     const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), magic), shift);
@@ -855,8 +856,8 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(_
 }
 
 __attribute__((target("avx512f"), always_inline)) inline __m512i RingPassAvx512(uint32_t* cell, __m512i v,
-                                                                               __m512i& sum, __m512i magic,
-                                                                               __m128i shift)
+                                                                                __m512i& sum, __m512i magic,
+                                                                                __m128i shift)
 {
     const __m512i old = _mm512_loadu_si512(cell);
     _mm512_storeu_si512(cell, v);
@@ -1065,8 +1066,7 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
         }
     }
     for (; x < w; ++x)
-        for (int64_t j = 0; j < kChainStripColumns; ++j)
-            dst[j][x] = tile[x * kChainStripColumns + j];
+        for (int64_t j = 0; j < kChainStripColumns; ++j) dst[j][x] = tile[x * kChainStripColumns + j];
 }
 
 #pragma GCC diagnostic push
@@ -1125,7 +1125,8 @@ __attribute__((target("avx512f"))) void RowsToTileAvx512(const uint32_t* src, in
     }
 }
 
-__attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, int64_t w, uint32_t* const* dst)
+__attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, int64_t w,
+                                                         uint32_t* const* dst)
 {
     int64_t x = 0;
     for (; x + 16 <= w; x += 16) {
@@ -1160,8 +1161,8 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
             RowsToTileAvx512(c.Src, w, y, scratch.Line.data());
         else
             RowsToTile(c.Src, w, y, scratch.Line.data());
-        ChainStrip(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns}, divider,
-                   scratch.Ring.data());
+        ChainStrip(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
+                   divider, scratch.Ring.data());
         uint32_t* rows[kChainStripColumns];
         for (int64_t j = 0; j < kChainStripColumns; ++j) rows[j] = dst(y + j);
         if (HasAvx512())

@@ -37,7 +37,8 @@ struct TThreadPool::TState {
         if (cpu < 0 || cpu == KeptOff || !CPU_ISSET(cpu, &Usable)) return;
         cpu_set_t others = Usable;
         CPU_CLR(cpu, &others);
-        for (std::jthread& worker : Workers) pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
+        for (std::jthread& worker : Workers)
+            pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
         KeptOff = cpu;
     }
 #else
