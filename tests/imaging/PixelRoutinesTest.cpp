@@ -257,7 +257,7 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
 // window to reach at most one column on take the transposes. Every width from one strip to two of either
 // width (every count of columns left over), odd widths, every window up to 21 with heights and widths on
 // either side of the reach of a chain, and the long ones, on 1, 2 and 8 threads, with both sizes of sums and
-// with 128-bit vectors as well as the widest: the bits of the literal form.
+// with 128- and 256-bit vectors as well as the widest: the bits of the literal form.
 TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
 {
     TThreadPool one(1), two(2), eight(8);
