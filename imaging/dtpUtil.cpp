@@ -97,7 +97,7 @@ struct TSmallDivider {
         const int l = static_cast<int>(std::bit_width(divisor - 1));
         Shift = 31 + l;
         Magic = static_cast<uint32_t>(((uint64_t{1} << Shift) + divisor - 1) / divisor);
-        if (largestSum < TFloatDivider::kFloatExact) {
+        if (largestSum < TFloatDivider::kCapLimit) {
             const TFloatDivider inverse(divisor);
             if (largestSum < inverse.Cap) Inverse = inverse.Inverse;
         }

@@ -88,7 +88,7 @@ TEST(FloatDivider, CoversOpaqueWindowsUpToSixtyFour)
     for (uint32_t d = 1; d <= 64; ++d) {
         const TFloatDivider divider(d);
         EXPECT_GT(divider.Cap, uint64_t{65280} * d) << d;
-        EXPECT_LE(divider.Cap, TFloatDivider::kFloatExact) << d;
+        EXPECT_LT(divider.Cap, TFloatDivider::kCapLimit) << d;
     }
 }
 
