@@ -19,6 +19,7 @@
 #endif
 
 #include "imaging/ExactDivider.h"
+#include "imaging/FloatDivider.h"
 #include "imaging/MergeRow.h"
 #include "platform/Blend.h"
 #include "platform/Rounding.h"
@@ -89,15 +90,22 @@ uint64_t SeedSum(const TPassGeometry& g, int64_t begin)
 // with 31-bit numerators). Every box pass of a plane whose largest word times the window stays below 2^31
 // sums below it, since a mean never exceeds the largest word.
 struct TSmallDivider {
-    explicit TSmallDivider(uint32_t divisor)
+    // largestSum bounds every numerator; where it stays below the reach of TFloatDivider, Inverse is that
+    // divider's and the vector chains divide in float.
+    explicit TSmallDivider(uint32_t divisor, uint64_t largestSum = UINT64_MAX)
     {
         const int l = static_cast<int>(std::bit_width(divisor - 1));
         Shift = 31 + l;
         Magic = static_cast<uint32_t>(((uint64_t{1} << Shift) + divisor - 1) / divisor);
+        if (largestSum < TFloatDivider::kCapLimit) {
+            const TFloatDivider inverse(divisor);
+            if (largestSum < inverse.Cap) Inverse = inverse.Inverse;
+        }
     }
     uint64_t Divide(uint64_t numerator) const { return (numerator * Magic) >> Shift; }
     uint32_t Magic;
     int Shift;
+    float Inverse = 0;  // 0: the numerators may reach past the float division
 };
 
 constexpr uint64_t kSmallNumerators = uint64_t{1} << 31;
@@ -629,6 +637,7 @@ struct TColumnChain {
     uint32_t* Dst;
     int64_t W, H, Size;
     std::array<int64_t, kChainLength> Offsets;  // of the passes in the order they run
+    uint32_t Largest;                           // the plane's largest word, which bounds every pass's words
 };
 
 // Pass t produces row i + (Offsets[t + 1] + ... + Offsets[3]) at step i and reads the pass before up to row
@@ -688,12 +697,29 @@ struct TChainStrip {
     int64_t DstStride;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, __m256i magic,
-                                                                           __m128i shift)
+// TSmallDivider in eight lanes. The 64-bit products of the odd lanes shift down by 32 less than those of the
+// even ones (Shift is at least 32 for a divisor from 2 up), which leaves their quotients in the high halves
+// where a blend takes them: one shift fewer than moving them up.
+struct TIntLanes {
+    __m256i Magic;
+    __m128i Shift, OddShift;
+};
+
+// TFloatDivider in eight lanes, for numerators below its cap (which are below 2^24, so positive as int32).
+struct TFloatLanes {
+    __m256 Inverse;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, TIntLanes d)
 {
-    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, magic), shift);
-    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), magic), shift);
-    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, d.Magic), d.Shift);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), d.Magic), d.OddShift);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideLanes8(__m256i n, TFloatLanes d)
+{
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), d.Inverse));
 }
 
 // A band of rows turns into a tile whose columns are the band's rows and the rows on either side of it.
@@ -710,31 +736,31 @@ struct alignas(32) TChainSums {
 
 // A pass that reads the pass before through its ring: v is the word that enters the window, the cell holds
 // the one that leaves it and takes v in its place.
+template <typename TLanes>
 __attribute__((target("avx2"), always_inline)) inline __m256i RingPassAvx2(uint32_t* cell, __m256i v,
-                                                                           __m256i& sum, __m256i magic,
-                                                                           __m128i shift)
+                                                                           __m256i& sum, TLanes lanes)
 {
     auto* at = reinterpret_cast<__m256i*>(cell);
     const __m256i old = _mm256_loadu_si256(at);
     _mm256_storeu_si256(at, v);
     sum = _mm256_sub_epi32(_mm256_add_epi32(sum, v), old);
-    return DivideLanes8(sum, magic, shift);
+    return DivideLanes8(sum, lanes);
 }
 
 // One step of the chain for eight lanes with the first kPasses passes running; while fewer than four run, the
 // next pass only gathers the seed of its window.
-template <int kPasses>
+template <int kPasses, typename TLanes>
 __attribute__((target("avx2"), always_inline)) inline void ChainStepAvx2(const uint32_t* entering,
                                                                          const uint32_t* leaving,
                                                                          uint32_t* cells, int64_t ringStride,
                                                                          uint32_t* out, TChainSums& sum,
-                                                                         __m256i magic, __m128i shift)
+                                                                         TLanes lanes)
 {
     sum.Pass[0] = _mm256_sub_epi32(_mm256_add_epi32(sum.Pass[0], Load8(entering)), Load8(leaving));
-    __m256i v = DivideLanes8(sum.Pass[0], magic, shift);
-    if constexpr (kPasses > 1) v = RingPassAvx2(cells, v, sum.Pass[1], magic, shift);
-    if constexpr (kPasses > 2) v = RingPassAvx2(cells + ringStride, v, sum.Pass[2], magic, shift);
-    if constexpr (kPasses > 3) v = RingPassAvx2(cells + 2 * ringStride, v, sum.Pass[3], magic, shift);
+    __m256i v = DivideLanes8(sum.Pass[0], lanes);
+    if constexpr (kPasses > 1) v = RingPassAvx2(cells, v, sum.Pass[1], lanes);
+    if constexpr (kPasses > 2) v = RingPassAvx2(cells + ringStride, v, sum.Pass[2], lanes);
+    if constexpr (kPasses > 3) v = RingPassAvx2(cells + 2 * ringStride, v, sum.Pass[3], lanes);
     if constexpr (kPasses == kChainLength) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
     } else {
@@ -777,10 +803,10 @@ struct TStripState {
     int64_t Slot = 0;
 };
 
-template <int kPasses, typename TRows>
+template <int kPasses, typename TRows, typename TLanes>
 __attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t from,
                                                     int64_t to, TStripState& state, uint32_t* ring,
-                                                    __m256i magic, __m128i shift)
+                                                    TLanes lanes)
 {
     static_assert(kChainRegisters == 2);
     const int64_t ringStride = s * kChainStripColumns;
@@ -793,8 +819,8 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s
         const uint32_t* leaving = rows.Row(i + lead - s);
         uint32_t* cells = ring + slot * kChainStripColumns;
         uint32_t* out = kPasses == kChainLength ? rows.Out(i) : cells;  // unused before the last pass
-        ChainStepAvx2<kPasses>(entering, leaving, cells, ringStride, out, low, magic, shift);
-        ChainStepAvx2<kPasses>(entering + 8, leaving + 8, cells + 8, ringStride, out + 8, high, magic, shift);
+        ChainStepAvx2<kPasses>(entering, leaving, cells, ringStride, out, low, lanes);
+        ChainStepAvx2<kPasses>(entering + 8, leaving + 8, cells + 8, ringStride, out + 8, high, lanes);
         if (++slot == s) slot = 0;
     }
     state.Sums[0] = low;
@@ -804,35 +830,45 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s
 
 // Everything before the step that produces row i0 of the last pass: the first pass's window gathered from
 // rows i0 + lead - 4 s .. i0 + lead - 3 s - 1, then 3 s steps while the later passes gather theirs.
-template <typename TRows>
+template <typename TRows, typename TLanes>
 __attribute__((target("avx2"))) void ChainWarmUpAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t i0,
-                                                     TStripState& state, uint32_t* ring, __m256i magic,
-                                                     __m128i shift)
+                                                     TStripState& state, uint32_t* ring, TLanes lanes)
 {
-    for (auto& lanes : state.Sums)
-        for (auto& pass : lanes.Pass) pass = _mm256_setzero_si256();
+    for (auto& sums : state.Sums)
+        for (auto& pass : sums.Pass) pass = _mm256_setzero_si256();
     state.Slot = 0;
     for (int64_t r = i0 + lead - 4 * s; r < i0 + lead - 3 * s; ++r) {
         const uint32_t* p = rows.Row(r);
         for (int u = 0; u < kChainRegisters; ++u)
             state.Sums[u].Pass[0] = _mm256_add_epi32(state.Sums[u].Pass[0], Load8(p + 8 * u));
     }
-    ChainStepsAvx2<1>(rows, s, lead, i0 - 3 * s, i0 - 2 * s, state, ring, magic, shift);
-    ChainStepsAvx2<2>(rows, s, lead, i0 - 2 * s, i0 - s, state, ring, magic, shift);
-    ChainStepsAvx2<3>(rows, s, lead, i0 - s, i0, state, ring, magic, shift);
+    ChainStepsAvx2<1>(rows, s, lead, i0 - 3 * s, i0 - 2 * s, state, ring, lanes);
+    ChainStepsAvx2<2>(rows, s, lead, i0 - 2 * s, i0 - s, state, ring, lanes);
+    ChainStepsAvx2<3>(rows, s, lead, i0 - s, i0, state, ring, lanes);
 }
 
 // kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
+template <typename TLanes>
+__attribute__((target("avx2"))) void ChainStripWith(const TColumnChain& c, const TChainStrip& strip,
+                                                    TLanes lanes, uint32_t* ring)
+{
+    const int64_t s = c.Size, lead = LeadOf(c);
+    const TStripRows rows{strip, c.H};
+    TStripState state;
+    ChainWarmUpAvx2(rows, s, lead, 0, state, ring, lanes);
+    ChainStepsAvx2<4>(rows, s, lead, 0, c.H, state, ring, lanes);
+}
+
 __attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const TChainStrip& strip,
                                                     const TSmallDivider& divider, uint32_t* ring)
 {
-    const int64_t s = c.Size, lead = LeadOf(c);
-    const __m256i magic = _mm256_set1_epi32(static_cast<int>(divider.Magic));
-    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
-    const TStripRows rows{strip, c.H};
-    TStripState state;
-    ChainWarmUpAvx2(rows, s, lead, 0, state, ring, magic, shift);
-    ChainStepsAvx2<4>(rows, s, lead, 0, c.H, state, ring, magic, shift);
+    if (divider.Inverse != 0) {
+        ChainStripWith(c, strip, TFloatLanes{_mm256_set1_ps(divider.Inverse)}, ring);
+        return;
+    }
+    const TIntLanes lanes{_mm256_set1_epi32(static_cast<int>(divider.Magic)),
+                          _mm_cvtsi32_si128(divider.Shift), _mm_cvtsi32_si128(divider.Shift - 32)};
+    ChainStripWith(c, strip, lanes, ring);
 }
 
 // GCC 12's 512-bit intrinsics start from an undefined register it then reports as maybe uninitialized.
@@ -847,33 +883,45 @@ bool HasAvx512()
     return has && VectorBitsAllowed(512);
 }
 
-__attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(__m512i n, __m512i magic,
-                                                                               __m128i shift)
+struct TIntLanes16 {
+    __m512i Magic;
+    __m128i Shift, OddShift;
+};
+
+struct TFloatLanes16 {
+    __m512 Inverse;
+};
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(__m512i n, TIntLanes16 d)
 {
-    const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, magic), shift);
-    const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), magic), shift);
-    return _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
+    const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, d.Magic), d.Shift);
+    const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), d.Magic), d.OddShift);
+    return _mm512_mask_blend_epi32(0xAAAA, even, odd);
 }
 
+__attribute__((target("avx512f"), always_inline)) inline __m512i DivideLanes16(__m512i n, TFloatLanes16 d)
+{
+    return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(n), d.Inverse));
+}
+
+template <typename TLanes>
 __attribute__((target("avx512f"), always_inline)) inline __m512i RingPassAvx512(uint32_t* cell, __m512i v,
-                                                                                __m512i& sum, __m512i magic,
-                                                                                __m128i shift)
+                                                                                __m512i& sum, TLanes lanes)
 {
     const __m512i old = _mm512_loadu_si512(cell);
     _mm512_storeu_si512(cell, v);
     sum = _mm512_sub_epi32(_mm512_add_epi32(sum, v), old);
-    return DivideLanes16(sum, magic, shift);
+    return DivideLanes16(sum, lanes);
 }
 
 struct alignas(64) TChainSums16 {
     __m512i Pass[kChainLength];
 };
 
-template <int kPasses>
+template <int kPasses, typename TLanes>
 __attribute__((target("avx512f"))) void ChainStepsAvx512(const TStripRows& rows, int64_t s, int64_t lead,
                                                          int64_t from, int64_t to, TChainSums16& sums,
-                                                         int64_t& slot, uint32_t* ring, __m512i magic,
-                                                         __m128i shift)
+                                                         int64_t& slot, uint32_t* ring, TLanes lanes)
 {
     static_assert(kChainStripColumns == 16);
     const int64_t ringStride = s * kChainStripColumns;
@@ -906,10 +954,10 @@ __attribute__((target("avx512f"))) void ChainStepsAvx512(const TStripRows& rows,
             uint32_t* cells = ring + slot * kChainStripColumns;
             sum[0] = _mm512_sub_epi32(_mm512_add_epi32(sum[0], _mm512_loadu_si512(entering + k * stride)),
                                       _mm512_loadu_si512(leaving + k * stride));
-            __m512i v = DivideLanes16(sum[0], magic, shift);
-            if constexpr (kPasses > 1) v = RingPassAvx512(cells, v, sum[1], magic, shift);
-            if constexpr (kPasses > 2) v = RingPassAvx512(cells + ringStride, v, sum[2], magic, shift);
-            if constexpr (kPasses > 3) v = RingPassAvx512(cells + 2 * ringStride, v, sum[3], magic, shift);
+            __m512i v = DivideLanes16(sum[0], lanes);
+            if constexpr (kPasses > 1) v = RingPassAvx512(cells, v, sum[1], lanes);
+            if constexpr (kPasses > 2) v = RingPassAvx512(cells + ringStride, v, sum[2], lanes);
+            if constexpr (kPasses > 3) v = RingPassAvx512(cells + 2 * ringStride, v, sum[3], lanes);
             if constexpr (kPasses == kChainLength) {
                 _mm512_storeu_si512(out + k * outStride, v);
             } else {
@@ -923,22 +971,33 @@ __attribute__((target("avx512f"))) void ChainStepsAvx512(const TStripRows& rows,
     for (int t = 0; t < kChainLength; ++t) sums.Pass[t] = sum[t];
 }
 
-__attribute__((target("avx512f"))) void ChainStripAvx512(const TColumnChain& c, const TChainStrip& strip,
-                                                         const TSmallDivider& divider, uint32_t* ring)
+template <typename TLanes>
+__attribute__((target("avx512f"))) void ChainStrip512With(const TColumnChain& c, const TChainStrip& strip,
+                                                          TLanes lanes, uint32_t* ring)
 {
     const int64_t s = c.Size, lead = LeadOf(c);
-    const __m512i magic = _mm512_set1_epi32(static_cast<int>(divider.Magic));
-    const __m128i shift = _mm_cvtsi32_si128(divider.Shift);
     const TStripRows rows{strip, c.H};
     TChainSums16 sums;
     for (auto& pass : sums.Pass) pass = _mm512_setzero_si512();
     for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r)
         sums.Pass[0] = _mm512_add_epi32(sums.Pass[0], _mm512_loadu_si512(rows.Row(r)));
     int64_t slot = 0;
-    ChainStepsAvx512<1>(rows, s, lead, -3 * s, -2 * s, sums, slot, ring, magic, shift);
-    ChainStepsAvx512<2>(rows, s, lead, -2 * s, -s, sums, slot, ring, magic, shift);
-    ChainStepsAvx512<3>(rows, s, lead, -s, 0, sums, slot, ring, magic, shift);
-    ChainStepsAvx512<4>(rows, s, lead, 0, c.H, sums, slot, ring, magic, shift);
+    ChainStepsAvx512<1>(rows, s, lead, -3 * s, -2 * s, sums, slot, ring, lanes);
+    ChainStepsAvx512<2>(rows, s, lead, -2 * s, -s, sums, slot, ring, lanes);
+    ChainStepsAvx512<3>(rows, s, lead, -s, 0, sums, slot, ring, lanes);
+    ChainStepsAvx512<4>(rows, s, lead, 0, c.H, sums, slot, ring, lanes);
+}
+
+__attribute__((target("avx512f"))) void ChainStripAvx512(const TColumnChain& c, const TChainStrip& strip,
+                                                         const TSmallDivider& divider, uint32_t* ring)
+{
+    if (divider.Inverse != 0) {
+        ChainStrip512With(c, strip, TFloatLanes16{_mm512_set1_ps(divider.Inverse)}, ring);
+        return;
+    }
+    const TIntLanes16 lanes{_mm512_set1_epi32(static_cast<int>(divider.Magic)),
+                            _mm_cvtsi32_si128(divider.Shift), _mm_cvtsi32_si128(divider.Shift - 32)};
+    ChainStrip512With(c, strip, lanes, ring);
 }
 
 #pragma GCC diagnostic pop
@@ -981,7 +1040,8 @@ void ColumnChainRange(const TColumnChain& c, const TSmallDivider& divider, int64
 
 void RunColumnChain(const TColumnChain& c, TThreadPool& pool)
 {
-    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size),
+                                uint64_t{c.Largest} * static_cast<uint64_t>(c.Size));
     const int64_t groups = (c.W + kColumnGroup - 1) / kColumnGroup;
     pool.ParallelFor(
         static_cast<size_t>(groups),
@@ -1189,7 +1249,8 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
 
 void RunRowChain(const TColumnChain& c, TThreadPool& pool)
 {
-    const TSmallDivider divider(static_cast<uint32_t>(c.Size));
+    const TSmallDivider divider(static_cast<uint32_t>(c.Size),
+                                uint64_t{c.Largest} * static_cast<uint64_t>(c.Size));
     pool.ParallelFor(
         static_cast<size_t>(c.W),
         [&](size_t begin, size_t end) {
@@ -1422,15 +1483,16 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const int w = bitmap.Width(), h = bitmap.Height();
     uint32_t* b = bitmap.Bits();
     // Sums below 2^31 take the 32-bit division and the vector column passes.
-    const bool smallSums = uint64_t{LargestWord(b, n, pool)} * static_cast<uint64_t>(size) < kSmallNumerators;
+    const uint32_t largest = LargestWord(b, n, pool);
+    const bool smallSums = uint64_t{largest} * static_cast<uint64_t>(size) < kSmallNumerators;
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
 #if defined(__x86_64__) && defined(__GNUC__)
     // With 31-bit sums and AVX2 the row passes go from the plane into the scratch buffer (chained on bands of
     // rows where a window reaches at most one row on) and the column passes, chained down strips, come back.
-    const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}};
+    const TColumnChain columns{s, b, w, h, size, {o2, o1, o2, o1}, largest};
     if (smallSums && HasAvx2() && ColumnChainFits(columns)) {
-        const TColumnChain rows{b, s, h, w, size, {o1, o2, o1, o2}};
+        const TColumnChain rows{b, s, h, w, size, {o1, o2, o1, o2}, largest};
         if (ColumnChainFits(rows))
             RunRowChain(rows, pool);
         else

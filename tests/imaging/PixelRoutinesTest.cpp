@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "imaging/FloatDivider.h"
 #include "imaging/dtpStretch.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
@@ -121,6 +122,18 @@ TWords RandomWords(size_t n, uint32_t maxWord, uint32_t seed)
     std::uniform_int_distribution<uint32_t> dist(0, maxWord);
     TWords words(n);
     for (auto& w : words) w = dist(random);
+    return words;
+}
+
+// Mostly the largest word, with one word in eight anywhere below it: most windows of every pass sum to a
+// little under largest x window, in every remainder.
+TWords NearlyFullWords(size_t n, uint32_t largest, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> dist(0, largest);
+    TWords words(n, largest);
+    for (auto& w : words)
+        if (random() % 8 == 0) w = dist(random);
     return words;
 }
 
@@ -253,7 +266,8 @@ TEST(GaussBlurPlane, MatchesLiteralFormOnRandomPlanes)
 // rows through tiles; the first and last line and those the strips and bands leave over go one by one, a
 // leftover by a strip or band overlapping the one before. Otherwise the column passes run sixty-four or
 // sixteen adjacent columns at once (sixteen with 128-bit vectors) and the rows along the line. Sums are
-// 32-bit while the largest word times the window stays below 2^31 and 64-bit above; planes too short for a
+// 32-bit while the largest word times the window stays below 2^31 and 64-bit above, and the chains divide
+// them in float while they stay below the reach of the float division; planes too short for a
 // window to reach at most one column on take the transposes. Every width from one strip to two of either
 // width (every count of columns left over), odd widths, every window up to 21 with heights and widths on
 // either side of the reach of a chain, and the long ones, on 1, 2 and 8 threads, with both sizes of sums and
@@ -265,8 +279,8 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     struct TWidestVectors {
         ~TWidestVectors() { LimitBlurVectorBits(0); }
     } restore;
-    const auto check = [&](int w, int h, float radius, uint32_t maxWord, uint32_t seed) {
-        TWords expected = RandomWords(static_cast<size_t>(w) * h, maxWord, seed);
+    const auto checkWords = [&](int w, int h, float radius, TWords expected) {
+        const uint32_t maxWord = *std::max_element(expected.begin(), expected.end());
         const TBitmap32 source = FromWords(expected, w, h);
         LiteralGaussRadius(expected, w, h, radius);
         for (const int bits : {0, 256, 128}) {
@@ -281,9 +295,12 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
         }
         LimitBlurVectorBits(0);
     };
+    const auto check = [&](int w, int h, float radius, uint32_t maxWord, uint32_t seed) {
+        checkWords(w, h, radius, RandomWords(static_cast<size_t>(w) * h, maxWord, seed));
+    };
     for (int w = 16; w <= 35; ++w)
         for (const float radius : {2.0f, 3.0f, 6.0f, 9.0f})
-            for (const uint32_t maxWord : {65280u, UINT32_MAX}) check(w, 23, radius, maxWord, w);
+            for (const uint32_t maxWord : {65280u, 1u << 24, UINT32_MAX}) check(w, 23, radius, maxWord, w);
     // Strips of 64 columns where there is room, with every count of columns left over beside them.
     for (int w = 64; w <= 131; ++w) check(w, 19, w % 2 ? 6.0f : 9.0f, 65280, w);
     for (int radius = 2; radius <= 21; ++radius) {
@@ -300,6 +317,17 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     // Sums that reach 2^31 exactly at the boundary between the two divisions.
     for (const uint32_t maxWord : {(1u << 31) / 12 - 1, (1u << 31) / 12, (1u << 31) / 12 + 1})
         check(41, 30, 12.0f, maxWord, 7);
+    // Sums just below the reach of the float division: planes of opaque words and of the largest word the
+    // float division takes at the window, which puts most sums within a few words of its cap; one more goes
+    // to the integer division, as do opaque words from a window of 91.
+    for (const int size : {3, 12, 41, 45, 59, 64, 65, 90, 91, 128}) {
+        const uint32_t fits =
+            (TFloatDivider(static_cast<uint32_t>(size)).Cap - 1) / static_cast<uint32_t>(size);
+        const int side = 2 * size + 45;
+        for (const uint32_t largest : {65280u, fits, fits + 1})
+            checkWords(side + 1, side, static_cast<float>(size),
+                       NearlyFullWords(static_cast<size_t>(side + 1) * side, largest, largest));
+    }
     // Large enough for several column groups per thread and rows cut into blocks, at the two goal windows.
     for (const float radius : {12.0f, 59.0f}) check(333, 257, radius, 65280, 3);
     // Rows that fill whole blocks exactly, and a window whose margins take up nearly a whole block of the
