@@ -38,7 +38,8 @@ struct TThreadPool::TState {
         cpu_set_t others = Usable;
         CPU_CLR(cpu, &others);
         for (std::jthread& worker : Workers)
-            pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
+            if (worker.get_id() != std::this_thread::get_id())  // a worker handing out work stays where it is
+                pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
         KeptOff = cpu;
     }
 #else
