@@ -803,10 +803,10 @@ struct TStripState {
     int64_t Slot = 0;
 };
 
-template <int kPasses, typename TRows, typename TLanes>
-__attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t from,
-                                                    int64_t to, TStripState& state, uint32_t* ring,
-                                                    TLanes lanes)
+template <int kPasses, typename TLanes>
+__attribute__((target("avx2"))) void ChainStepsAvx2(const TStripRows& rows, int64_t s, int64_t lead,
+                                                    int64_t from, int64_t to, TStripState& state,
+                                                    uint32_t* ring, TLanes lanes)
 {
     static_assert(kChainRegisters == 2);
     const int64_t ringStride = s * kChainStripColumns;
@@ -828,25 +828,6 @@ __attribute__((target("avx2"))) void ChainStepsAvx2(const TRows& rows, int64_t s
     state.Slot = slot;
 }
 
-// Everything before the step that produces row i0 of the last pass: the first pass's window gathered from
-// rows i0 + lead - 4 s .. i0 + lead - 3 s - 1, then 3 s steps while the later passes gather theirs.
-template <typename TRows, typename TLanes>
-__attribute__((target("avx2"))) void ChainWarmUpAvx2(const TRows& rows, int64_t s, int64_t lead, int64_t i0,
-                                                     TStripState& state, uint32_t* ring, TLanes lanes)
-{
-    for (auto& sums : state.Sums)
-        for (auto& pass : sums.Pass) pass = _mm256_setzero_si256();
-    state.Slot = 0;
-    for (int64_t r = i0 + lead - 4 * s; r < i0 + lead - 3 * s; ++r) {
-        const uint32_t* p = rows.Row(r);
-        for (int u = 0; u < kChainRegisters; ++u)
-            state.Sums[u].Pass[0] = _mm256_add_epi32(state.Sums[u].Pass[0], Load8(p + 8 * u));
-    }
-    ChainStepsAvx2<1>(rows, s, lead, i0 - 3 * s, i0 - 2 * s, state, ring, lanes);
-    ChainStepsAvx2<2>(rows, s, lead, i0 - 2 * s, i0 - s, state, ring, lanes);
-    ChainStepsAvx2<3>(rows, s, lead, i0 - s, i0, state, ring, lanes);
-}
-
 // kChainStripColumns lines of c.H words side by side, with neighbours on both sides.
 template <typename TLanes>
 __attribute__((target("avx2"))) void ChainStripWith(const TColumnChain& c, const TChainStrip& strip,
@@ -855,7 +836,17 @@ __attribute__((target("avx2"))) void ChainStripWith(const TColumnChain& c, const
     const int64_t s = c.Size, lead = LeadOf(c);
     const TStripRows rows{strip, c.H};
     TStripState state;
-    ChainWarmUpAvx2(rows, s, lead, 0, state, ring, lanes);
+    for (auto& sums : state.Sums)
+        for (auto& pass : sums.Pass) pass = _mm256_setzero_si256();
+    // The first pass's window before its first step: source rows lead - 4 s .. lead - 3 s - 1.
+    for (int64_t r = lead - 4 * s; r < lead - 3 * s; ++r) {
+        const uint32_t* p = rows.Row(r);
+        for (int u = 0; u < kChainRegisters; ++u)
+            state.Sums[u].Pass[0] = _mm256_add_epi32(state.Sums[u].Pass[0], Load8(p + 8 * u));
+    }
+    ChainStepsAvx2<1>(rows, s, lead, -3 * s, -2 * s, state, ring, lanes);
+    ChainStepsAvx2<2>(rows, s, lead, -2 * s, -s, state, ring, lanes);
+    ChainStepsAvx2<3>(rows, s, lead, -s, 0, state, ring, lanes);
     ChainStepsAvx2<4>(rows, s, lead, 0, c.H, state, ring, lanes);
 }
 
@@ -1109,8 +1100,8 @@ __attribute__((target("avx2"))) void RowsToTile(const uint32_t* src, int64_t w, 
     }
 }
 
-// A tile of w rows of kChainStripColumns words back into kChainStripColumns rows of w words.
-__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, uint32_t* const* dst)
+// A tile of w rows of kChainStripColumns words back into rows y0 .. y0 + kChainStripColumns - 1.
+__attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w, int64_t y0, uint32_t* dst)
 {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -1120,13 +1111,14 @@ __attribute__((target("avx2"))) void TileToRows(const uint32_t* tile, int64_t w,
             for (int k = 0; k < 8; ++k) r[k] = Load8(tile + (x + k) * kChainStripColumns + g);
             Transpose8x8(r);
             for (int k = 0; k < 8; ++k) {
-                _mm_prefetch(reinterpret_cast<const char*>(dst[g + k] + ahead), _MM_HINT_ET0);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst[g + k] + x), r[k]);
+                _mm_prefetch(reinterpret_cast<const char*>(dst + (y0 + g + k) * w + ahead), _MM_HINT_ET0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (y0 + g + k) * w + x), r[k]);
             }
         }
     }
     for (; x < w; ++x)
-        for (int64_t j = 0; j < kChainStripColumns; ++j) dst[j][x] = tile[x * kChainStripColumns + j];
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            dst[(y0 + j) * w + x] = tile[x * kChainStripColumns + j];
 }
 
 #pragma GCC diagnostic push
@@ -1185,8 +1177,8 @@ __attribute__((target("avx512f"))) void RowsToTileAvx512(const uint32_t* src, in
     }
 }
 
-__attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, int64_t w,
-                                                         uint32_t* const* dst)
+__attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, int64_t w, int64_t y0,
+                                                         uint32_t* dst)
 {
     int64_t x = 0;
     for (; x + 16 <= w; x += 16) {
@@ -1195,21 +1187,20 @@ __attribute__((target("avx512f"))) void TileToRowsAvx512(const uint32_t* tile, i
         for (int k = 0; k < 16; ++k) r[k] = _mm512_loadu_si512(tile + (x + k) * kChainStripColumns);
         Transpose16x16(r);
         for (int k = 0; k < 16; ++k) {
-            _mm_prefetch(reinterpret_cast<const char*>(dst[k] + ahead), _MM_HINT_ET0);
-            _mm512_storeu_si512(dst[k] + x, r[k]);
+            _mm_prefetch(reinterpret_cast<const char*>(dst + (y0 + k) * w + ahead), _MM_HINT_ET0);
+            _mm512_storeu_si512(dst + (y0 + k) * w + x, r[k]);
         }
     }
     for (; x < w; ++x)
-        for (int64_t j = 0; j < kChainStripColumns; ++j) dst[j][x] = tile[x * kChainStripColumns + j];
+        for (int64_t j = 0; j < kChainStripColumns; ++j)
+            dst[(y0 + j) * w + x] = tile[x * kChainStripColumns + j];
 }
 
 #pragma GCC diagnostic pop
 
 // The chain of a row pass over a plane, seen as the chain of a column pass over its transpose: c.W is the
-// number of rows, c.H their width; Src is the plane as it lies, and row r of the result goes to dst(r).
-template <typename TRowDst>
-void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1,
-                   const TRowDst& dst)
+// number of rows, c.H their width; Src and Dst are the planes as they lie.
+void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t y0, int64_t y1)
 {
     TChainScratch& scratch = ThreadChainScratch();
     const int64_t w = c.H;
@@ -1223,12 +1214,10 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
             RowsToTile(c.Src, w, y, scratch.Line.data());
         ChainStrip(c, {scratch.Line.data() + 1, kTileStride, scratch.Column.data(), kChainStripColumns},
                    divider, scratch.Ring.data());
-        uint32_t* rows[kChainStripColumns];
-        for (int64_t j = 0; j < kChainStripColumns; ++j) rows[j] = dst(y + j);
         if (HasAvx512())
-            TileToRowsAvx512(scratch.Column.data(), w, rows);
+            TileToRowsAvx512(scratch.Column.data(), w, y, c.Dst);
         else
-            TileToRows(scratch.Column.data(), w, rows);
+            TileToRows(scratch.Column.data(), w, y, c.Dst);
     };
     const int64_t first = std::max<int64_t>(y0, 1), last = std::min(y1, c.W - 1);
     int64_t y = y0;
@@ -1240,7 +1229,7 @@ void RowChainRange(const TColumnChain& c, const TSmallDivider& divider, int64_t 
             band(last - kChainStripColumns);
             y = last;
         } else {
-            const TPassChain line{c.Src, dst(y), c.W * w, c.Size, c.Offsets, y * w};
+            const TPassChain line{c.Src, c.Dst, c.W * w, c.Size, c.Offsets};
             ChainRange(line, divider, y * w, (y + 1) * w, c.Src, 0, scratch.Buffers);
             ++y;
         }
@@ -1254,8 +1243,7 @@ void RunRowChain(const TColumnChain& c, TThreadPool& pool)
     pool.ParallelFor(
         static_cast<size_t>(c.W),
         [&](size_t begin, size_t end) {
-            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end),
-                          [&](int64_t r) { return c.Dst + r * c.H; });
+            RowChainRange(c, divider, static_cast<int64_t>(begin), static_cast<int64_t>(end));
         },
         std::min<size_t>(ChunksFor(pool, c.W * c.H), static_cast<size_t>(c.W)));
 }
