@@ -20,10 +20,11 @@ function(sc_layer_library target folder)
 endfunction()
 
 # sc_layer_tests(<name> <folder> LINKS <libs...>)
-# One GoogleTest executable per test folder; every test case becomes a CTest test.
+# One GoogleTest executable per test folder, its rooms (sub-folders) included, as they mirror the rooms of
+# the layer; every test case becomes a CTest test.
 function(sc_layer_tests name folder)
     cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
     endif()

@@ -1,8 +1,8 @@
 #pragma once
-// The main window of Sigilcraft. It builds the widgets (the document view with its rulers, the ribbon, the
-// docks, the classic menus and tool bars, the status bar) and forwards what happens to them to the
-// controller, which holds the window's life and commands. It is also how the controller reaches the widgets:
-// by objectName, through TMainFrames.
+// The main window of Sigilcraft. It lays out the empty frames (the document view with its rulers, the
+// ribbon, the docks, the classic menus and tool bars, the status bar), makes a QAction of every command, has
+// each panel unit build its controls, and forwards the window's life and the document's events to the
+// controller. Commands reach the widgets only through TMainFrames: named states applied silently.
 
 #include <QMainWindow>
 #include <memory>
@@ -12,14 +12,11 @@
 #include "editor/commands/EditorState.h"
 #include "editor/commands/MainController.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/panels/PanelBinder.h"
 
-class QAction;
-class QLabel;
-class QProgressBar;
 class TdtpDocument;
 class TDocumentFrame;
 class TEditorServices;
-class TRibbonPager;
 
 class TfrmMain : public QMainWindow, public TMainFrames {
     Q_OBJECT
@@ -31,28 +28,14 @@ public:
     TdtpDocument& FDocument() { return *FDocumentObject; }
     TEditorState& State() { return FState; }
     TMainController& Controller() { return *FController; }
+    TEditorContext& Context() { return FController->Context(); }
     // The widget that shows the document, with its rulers.
     TDocumentFrame* DocumentFrame() const { return FDocumentFrame; }
 
     // ---- TMainFrames ------------------------------------------------------------------------------------
-    void ShowFrame(std::string_view name, bool visible) override;
-    bool FrameVisible(std::string_view name) const override;
-    void SetFrameWidth(std::string_view name, int width) override;
-    void EnableCommand(std::string_view name, bool enabled) override;
-    bool CommandEnabled(std::string_view name) const override;
-    void SetCaption(std::string_view name, const std::string& caption) override;
-    void SetChecked(std::string_view name, bool checked) override;
-    bool Checked(std::string_view name) const override;
-    void SetWindowCaption(const std::string& caption) override;
+    void ApplyStates(std::span<const TFrameState> states) override;
+    TFrameState ReadState(std::string_view name) const override;
     void MoveWindowTo(int left, int top) override;
-    void SelectRibbonPage(int index) override;
-    void SetStatusPanels(const std::string& path, const std::string& dateText,
-                         const std::string& timeText) override;
-    void SetProgress(int position) override;
-    void ShowProgress(bool visible) override;
-    void SetZoomText(const std::string& text) override;
-    void SetRulerUnits(TRulerUnit units) override;
-    void SetRulerHairLines(bool on) override;
     void ZoomToPage() override;
     void AcceptFileDrops(bool accept) override;
 
@@ -62,13 +45,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The one object of the window with this name; raises when there is none.
-    QObject* Named(std::string_view name) const;
     void BuildDocumentView();
     void BuildActions();
-    void BuildRibbon();
-    void BuildDocks();
     void BuildStatusBar();
+    void BuildPanels();
     void FormShow();
 
     TEditorServices& FServices;
@@ -76,8 +56,6 @@ private:
     TEditorState FState;
     std::unique_ptr<TMainController> FController;
     TDocumentFrame* FDocumentFrame = nullptr;
-    TRibbonPager* FRibbon = nullptr;
-    QLabel* FStatusPanels[3] = {};
-    QProgressBar* FProgress = nullptr;
+    mutable TNamedObjects FNamed{*this};
     bool FShown = false;
 };

@@ -1,38 +1,13 @@
 #pragma once
-// Every command of the main window's menus, tool bars and ribbon, once: objectName, caption, shortcut, where
-// it shows, and the routine it runs. Each becomes one QAction added to the window, so its shortcut works
-// while the classic menu bar is hidden and a key runs its command exactly once.
+// Every command of the main window's menus, tool bars, ribbon and quick bar, joined from the command units'
+// spans in one explicit order: a menu lists its commands in this order.
 
-#include <functional>
-#include <span>
+#include <string_view>
 
-class TMainController;
-class TfrmMain;
+#include "editor/commands/ActionSpec.h"
 
-// Shortcut: on no menu, reached by its key alone (a hidden action would take no key).
-enum class TActionPlace {
-    Shortcut,
-    FileMenu,
-    EditMenu,
-    ViewMenu,
-    InsertMenu,
-    WindowMenu,
-    HelpMenu,
-    CanvasPopup,
-    AppMenu,
-    // The sub-menu of the application menu's "Export..." item.
-    AppExportMenu
-};
+namespace cmd {
+inline constexpr std::string_view mnuExit = "mnuExit";
+}  // namespace cmd
 
-struct TMainActionSpec {
-    const char* Name;
-    const char* Caption;
-    const char* Shortcut;  // as QKeySequence reads it; "" for none
-    TActionPlace Place;
-    bool Visible;
-    // The tool-bar twin that shows the same command; "" for none.
-    const char* ToolButton;
-    std::function<void(TfrmMain&, TMainController&)> Routine;
-};
-
-std::span<const TMainActionSpec> MainActionSpecs();
+TActionSpecs MainActionSpecs();

@@ -10,6 +10,7 @@
 
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/FrameNames.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
@@ -17,6 +18,7 @@
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
+#include "editor/commands/unitLibInsert.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/TextValues.h"
@@ -26,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCancelPlacementMenu = "mnuCancelPlacement";
-constexpr const char* kCancelPlacementButton = "tbtnCancelPlacement";
 constexpr int kProjectFileVersion = 2;
 constexpr double kDaysToUnixEpoch = 25569;  // 1899-12-30 to 1970-01-01
 constexpr double kMillisecondsPerDay = 86400000.0;
@@ -111,11 +111,52 @@ bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode
 
 void DisableSaveCommands(TEditorContext& ctx)
 {
-    ctx.Frames.EnableCommand("mnuSave", false);
-    ctx.Frames.EnableCommand("tbtnSave", false);
+    ctx.Frames.EnableCommand(cmd::mnuSave, false);
+    ctx.Frames.EnableCommand(cmd::tbtnSave, false);
 }
 
+void SaveRoutine(TEditorContext& ctx)
+{
+    mnuSaveClick(ctx);
+}
+
+void SaveAsRoutine(TEditorContext& ctx)
+{
+    mnuSaveAsClick(ctx);
+}
+
+void SaveTemplateRoutine(TEditorContext& ctx)
+{
+    mnuSaveTemplateClick(ctx);
+}
+
+using P = TActionPlace;
+constexpr TMainActionSpec kFileActions[] = {
+    {cmd::mnuOpenLogo, "Open Logo...", "Ctrl+O", P::FileMenu, true, cmd::tbtnOpen, mnuOpenLogoClick},
+    {cmd::mnuOpenLogoTemplate, "Open Logo Template...", "Ctrl+Shift+O", P::FileMenu, true, "",
+     NothingRoutine},
+    {cmd::mnuMyProjects, "My Projects", "", P::FileMenu, true, "", NothingRoutine},
+    {cmd::mnuClose, "Close", "", P::FileMenu, true, cmd::tbtnClose, LaterRoutine},
+    {cmd::mnuSave, "Save", "Ctrl+S", P::FileMenu, true, cmd::tbtnSave, SaveRoutine},
+    {cmd::mnuSaveAs, "Save As...", "F12", P::FileMenu, true, cmd::tbtnSaveAs, SaveAsRoutine},
+    // On no menu: the key alone reaches it.
+    {cmd::mnuSaveTemplate, "Save As Template...", "Ctrl+Shift+T", P::Shortcut, true, "", SaveTemplateRoutine},
+    {cmd::mnuRevert, "Revert", "", P::FileMenu, true, "", LaterRoutine},
+    {cmd::AdvPreviewMainMenuItem0, "New", "", P::AppMenu, true, "", LaterRoutine},
+    {cmd::AdvPreviewMainMenuItem1, "Open", "", P::AppMenu, true, "", mnuOpenLogoClick},
+    {cmd::AdvPreviewMainMenuItem2, "Save", "", P::AppMenu, true, "", SaveRoutine},
+    {cmd::AdvPreviewMainMenuItem3, "Save As", "", P::AppMenu, true, "", SaveAsRoutine},
+    {cmd::AdvPreviewMainMenuItem4, "Revert", "", P::AppMenu, true, "", LaterRoutine},
+    {cmd::AdvPreviewMainMenuItem9, "Close", "", P::AppMenu, true, "", LaterRoutine},
+    {frames::AdvShapeButton4, "Save Logo", "", P::QuickBar, true, "", SaveRoutine},
+};
+
 }  // namespace
+
+TActionSpecs FileActionSpecs()
+{
+    return kFileActions;
+}
 
 // ---- The document -----------------------------------------------------------------------------------------
 
@@ -133,11 +174,11 @@ void ResetToBlankDocument(TEditorContext& ctx)
     ctx.State.ProjectInfo.FileName.clear();
     ctx.State.ProjectInfo.ProjectName.clear();
     ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
-    ctx.Frames.SetRulerUnits(ruInch);
-    ctx.Frames.SetRulerHairLines(true);
+    SetRulerUnits(ctx, ruInch);
+    SetRulerHairLines(ctx, true);
     ResetAlignmentSteps(ctx);
-    ctx.Frames.EnableCommand(kCancelPlacementMenu, false);
-    ctx.Frames.EnableCommand(kCancelPlacementButton, false);
+    ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
+    ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)
@@ -182,11 +223,24 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
     ctx.State.DocumentTitle = BaseNameOf(fileName);
     if (ctx.State.FileTransparentText == "True") {
         if (TdtpPage* page = document.CurrentPage()) page->SetPageColor(MakeTColor(0xFFFFFF));
-        ctx.Frames.SetChecked("ChkTransparent", true);
+        ctx.Frames.SetChecked(ctl::ChkTransparent, true);
         ChkTransparentClick(ctx, true);
         document.SetModified(false);
     }
     return true;
+}
+
+void mnuOpenLogoClick(TEditorContext& ctx)
+{
+    if (!AskToSaveStep(ctx)) return;
+    const std::optional<std::string> path = ctx.Services.OpenFileDialog(
+        std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, ProjectsFolder);
+    if (path) OpenProjectAndShowPath(ctx, *path);
+}
+
+void OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName)
+{
+    if (OpenDocument(ctx, fileName, false)) updateStatusBar(ctx, fileName, kLastSaveDateText, kTimeText);
 }
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
@@ -317,7 +371,10 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node)
 void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
                      const std::string& timeText)
 {
-    ctx.Frames.SetStatusPanels(ShortenPath(path, 50), dateText, timeText);
+    ctx.Frames.ApplyStates(
+        TFrameStates{{.Name = std::string(frames::statusMainPanel0), .Caption = ShortenPath(path, 50)},
+                     {.Name = std::string(frames::statusMainPanel1), .Caption = dateText},
+                     {.Name = std::string(frames::statusMainPanel2), .Caption = timeText}});
 }
 
 void ShowUnsavedStatus(TEditorContext& ctx)

@@ -5,9 +5,37 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
+#include "editor/commands/ActionSpec.h"
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/EditorServices.h"
+
+namespace cmd {
+using N = std::string_view;
+inline constexpr N mnuOpenLogo = "mnuOpenLogo";
+inline constexpr N tbtnOpen = "tbtnOpen";
+inline constexpr N mnuOpenLogoTemplate = "mnuOpenLogoTemplate";
+inline constexpr N mnuMyProjects = "mnuMyProjects";
+inline constexpr N mnuClose = "mnuClose";
+inline constexpr N tbtnClose = "tbtnClose";
+inline constexpr N mnuSave = "mnuSave";
+inline constexpr N tbtnSave = "tbtnSave";
+inline constexpr N mnuSaveAs = "mnuSaveAs";
+inline constexpr N tbtnSaveAs = "tbtnSaveAs";
+inline constexpr N mnuSaveTemplate = "mnuSaveTemplate";
+inline constexpr N mnuRevert = "mnuRevert";
+// The application menu's items, by position.
+inline constexpr N AdvPreviewMainMenuItem0 = "AdvPreviewMainMenuItem0";
+inline constexpr N AdvPreviewMainMenuItem1 = "AdvPreviewMainMenuItem1";
+inline constexpr N AdvPreviewMainMenuItem2 = "AdvPreviewMainMenuItem2";
+inline constexpr N AdvPreviewMainMenuItem3 = "AdvPreviewMainMenuItem3";
+inline constexpr N AdvPreviewMainMenuItem4 = "AdvPreviewMainMenuItem4";
+inline constexpr N AdvPreviewMainMenuItem9 = "AdvPreviewMainMenuItem9";
+}  // namespace cmd
+
+// The file commands of the menus, the tool bar, the application menu and the quick bar.
+TActionSpecs FileActionSpecs();
 
 // ---- Messages ---------------------------------------------------------------------------------------------
 inline constexpr const char* kAskSaveNamedText = "The Logo %s has been changed. Do you wish to save changes?";
@@ -28,6 +56,11 @@ void resetProjectGlobals(TEditorContext& ctx);
 // Loads a project, or a template (which stays untitled). A missing file is warned about and changes nothing;
 // a file that cannot be read is reported and leaves a blank document. True when the file was loaded.
 bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTemplate);
+
+// Open: asks to save, then offers the projects folder.
+void mnuOpenLogoClick(TEditorContext& ctx);
+// Opens a file as a project and shows its path, as the command line and the recent lists do.
+void OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
 

@@ -1,5 +1,18 @@
 #include "editor/commands/HelpCommands.h"
 
+namespace {
+
+constexpr TMainActionSpec kHelpActions[] = {
+    {cmd::mnuAboutUs, "About", "", TActionPlace::HelpMenu, true, "", LaterRoutine},
+};
+
+}  // namespace
+
+TActionSpecs HelpActionSpecs()
+{
+    return kHelpActions;
+}
+
 void InstallHelpHandler(TEditorContext& ctx) {}
 
 void RestoreHelpHandler(TEditorContext& ctx) {}

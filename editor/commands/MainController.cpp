@@ -9,9 +9,13 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
+#include "editor/commands/FlagHold.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/Guarded.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
@@ -20,6 +24,7 @@
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
+#include "editor/commands/unitLibInsert.h"
 #include "engine/dtpHandles.h"
 #include "engine/dtpPolygonShape.h"
 #include "platform/Rounding.h"
@@ -27,39 +32,38 @@
 
 namespace {
 
-constexpr const char* kProductName = "Sigilcraft";
 // The view around the page: a light blue.
 constexpr uint32_t kViewColor = 16704203;
 constexpr int kStartWaitMs = 1000;
 constexpr int kSolidBarWidth = 430;
 constexpr float kInsertedShapeMaxSize = 200;
 
+using N = std::string_view;
 // Containers of the ribbon that only some selections show.
-constexpr const char* kStartHiddenContainers[] = {"AdvToolBarContainer1", "AdvToolBarContainer2",
-                                                  "AdvToolBarContainer4", "AdvToolBarContainer6",
-                                                  "ContainerWH"};
-constexpr const char* kStartHiddenBars[] = {
-    "AdvFormatText",    "AdvFormatObject",    "AdvFormatShape",       "AdvToolBarCPicker", "AdvToolBarSolid2",
-    "AdvToolBarPiture", "AdvToolBarGradient", "AdvToolBarBrightness", "AdvToolBarHSlight"};
-constexpr const char* kNoSelectionHiddenBars[] = {
-    "AdvFormatShape",   "AdvFormatObject",  "AdvFormatText",        "AdvToolBarGradient", "AdvToolBarHSlight",
-    "AdvToolBarSolid2", "AdvToolBarPiture", "AdvToolBarBrightness", "AdvToolBarCPicker",  "ScrollBoxRight"};
-// The output commands: the quick buttons "Print Logo" and "Export Logo for Easy Use", and the application
-// menu's "Print..." and "Send".
-constexpr const char* kOutputCommands[] = {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7",
-                                           "AdvPreviewMainMenuItem8"};
-constexpr const char* kZoomCommands[] = {"mnuZoomIn", "mnuZoomOut", "tbtnZoomIn", "tbtnZoomOut"};
+constexpr N kStartHiddenContainers[] = {frames::AdvToolBarContainer1, frames::AdvToolBarContainer2,
+                                        frames::AdvToolBarContainer4, frames::AdvToolBarContainer6,
+                                        frames::ContainerWH};
+constexpr N kStartHiddenBars[] = {
+    frames::AdvFormatText,      frames::AdvFormatObject,      frames::AdvFormatShape,
+    frames::AdvToolBarCPicker,  frames::AdvToolBarSolid2,     frames::AdvToolBarPiture,
+    frames::AdvToolBarGradient, frames::AdvToolBarBrightness, frames::AdvToolBarHSlight};
+constexpr N kNoSelectionHiddenBars[] = {frames::AdvFormatShape,    frames::AdvFormatObject,
+                                        frames::AdvFormatText,     frames::AdvToolBarGradient,
+                                        frames::AdvToolBarHSlight, frames::AdvToolBarSolid2,
+                                        frames::AdvToolBarPiture,  frames::AdvToolBarBrightness,
+                                        frames::AdvToolBarCPicker, frames::ScrollBoxRight};
+constexpr N kZoomCommands[] = {cmd::mnuZoomIn, cmd::mnuZoomOut, cmd::tbtnZoomIn, cmd::tbtnZoomOut};
 
-// A handler's failure must not end the program, nor leave the window in a half state; it is logged.
-void Guarded(const char* where, const std::function<void()>& handler)
+void ShowFrames(TMainFrames& frames, std::span<const N> names, bool visible)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qWarning("%s: %s", where, error.what());
-    } catch (...) {
-        qWarning("%s: unknown failure", where);
-    }
+    TFrameStates states;
+    for (N name : names) states.push_back({.Name = std::string(name), .Visible = visible});
+    frames.ApplyStates(states);
+}
+
+void SelectRibbonPage(TEditorContext& ctx, int index)
+{
+    ctx.Frames.SetValue(frames::AdvToolBarPager, index);
 }
 
 // True when the clipboard holds shapes this program copied: XML whose root element is "Selection".
@@ -71,22 +75,9 @@ bool IsOwnSelectionData(const std::string& text)
     return std::string_view(document.document_element().name()) == "Selection";
 }
 
-// Holds the busy flag while a wait lets messages run.
-class TBusy {
-public:
-    explicit TBusy(TEditorState& state) : FState(state), FWas(state.Busy) { FState.Busy = true; }
-    ~TBusy() { FState.Busy = FWas; }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-private:
-    TEditorState& FState;
-    bool FWas;
-};
-
 }  // namespace
 
-TMainController::TMainController(TEditorContext context) : FContext(context) {}
+TMainController::TMainController(TEditorContext context) : FContext(context), FStartPageHost(context) {}
 
 void TMainController::ConfigureDocument()
 {
@@ -146,7 +137,7 @@ void TMainController::FormCreate(const std::vector<std::string>& arguments)
     CreateCaptureBitmap();
     ShowStartSplash();
     {
-        TBusy busy(ctx.State);
+        const TFlagHold busy(ctx.State.Busy, true);
         WaitMilliseconds(kStartWaitMs, ctx.Services.Pump());
     }
     AdvanceStartSplash(4);
@@ -158,7 +149,7 @@ void TMainController::FormCreate(const std::vector<std::string>& arguments)
     AdvanceStartSplash(8);
     FillRecentProjectsMenu(ctx);
     AdvanceStartSplash(8);
-    for (const char* name : kStartHiddenContainers) ctx.Frames.ShowFrame(name, false);
+    ShowFrames(ctx.Frames, kStartHiddenContainers, false);
     SetGradientSwatchStyle();
     AdvanceStartSplash(8);
 
@@ -185,13 +176,13 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     AdvanceStartSplash(8);
 
     InstallHelpHandler(ctx);
-    for (const char* item : {"mnuTriangle", "mnuPentagon", "mnuStar"}) ctx.Frames.ShowFrame(item, true);
+    for (N item : {cmd::mnuTriangle, cmd::mnuPentagon, cmd::mnuStar}) ctx.Frames.ShowFrame(item, true);
     PictureFilter = BuildPictureFilter(ctx.Services.TiffAvailable(), ctx.Services.Jpeg2000Available());
-    ctx.Frames.SetWindowCaption(kProductName);
+    ctx.Frames.SetCaption(frames::frmMain, kProductName);
     ProjectsFolder = PersonalProjectsFolder();
-    ctx.Frames.SetCaption("mnuAboutUs", std::string("About ") + kProductName);
-    ctx.Frames.SetCaption("mnuOpenLogoTemplate", "Open Logo ");
-    ctx.Frames.SetCaption("mnuObjects", "");
+    ctx.Frames.SetCaption(cmd::mnuAboutUs, std::string("About ") + kProductName);
+    ctx.Frames.SetCaption(cmd::mnuOpenLogoTemplate, "Open Logo ");
+    ctx.Frames.SetCaption(cmd::mnuObjects, "");
     AdvanceStartSplash(8);
 
     LoadSlogans();
@@ -210,10 +201,10 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     AdvanceStartSplash(8);
 
     LayOutPropertyPanels(ctx);
-    initialiseAllignmentControls();
+    initialiseAllignmentControls(ctx);
     SetNoDocumentState(ctx);
     ShowUnsavedStatus(ctx);
-    EnableOutputCommands();
+    EnableOutputCommands(ctx);
     AdvanceStartSplash(8);
 
     TdtpDocument& document = ctx.FDocument;
@@ -222,15 +213,15 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     document.SetDefaultPageWidth(127);
     document.SetDefaultPageHeight(127);
     document.SetRulerUnits(ruInch);
-    ctx.Frames.SetRulerUnits(ruInch);
-    ctx.Frames.SetRulerHairLines(true);
+    SetRulerUnits(ctx, ruInch);
+    SetRulerHairLines(ctx, true);
     AdvanceStartSplash(8);
 
     document.ClearUndo();
     // Shapes copied in an earlier run are not offered; text the user copied elsewhere is left alone.
     if (IsOwnSelectionData(ctx.Services.ClipboardText())) ctx.Services.ClearClipboard();
     const std::string path = arguments.empty() ? std::string() : std::string(TrimBlanks(arguments.front()));
-    if (!path.empty()) OpenProjectAndShowPath(path);
+    if (!path.empty()) OpenProjectAndShowPath(ctx, path);
     AdvanceStartSplash(8);
 
     document.SetModified(false);
@@ -239,30 +230,24 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     ctx.Frames.AcceptFileDrops(true);
     AdvanceStartSplash(8);
 
-    BuildObjectLibrary();
-    for (const char* bar : kStartHiddenBars) ctx.Frames.ShowFrame(bar, false);
-    ctx.Frames.SetFrameWidth("AdvToolBarSolid", kSolidBarWidth);
+    FStartPageHost.BuildObjectLibrary();
+    ShowFrames(ctx.Frames, kStartHiddenBars, false);
+    ctx.Frames.SetFrameWidth(frames::AdvToolBarSolid, kSolidBarWidth);
     AdvanceStartSplash(8);
-}
-
-void TMainController::OpenProjectAndShowPath(const std::string& fileName)
-{
-    if (::OpenDocument(FContext, fileName, false))
-        updateStatusBar(FContext, fileName, kLastSaveDateText, kTimeText);
 }
 
 void TMainController::FormShow()
 {
     TEditorContext& ctx = FContext;
-    ctx.Frames.SelectRibbonPage(0);
-    ctx.Services.RunStartPage(*this);
+    SelectRibbonPage(ctx, 0);
+    ctx.Services.RunStartPage(FStartPageHost);
     ctx.Frames.MoveWindowTo(0, 0);
-    initialiseAllignmentControls();
-    EnableOutputCommands();
+    initialiseAllignmentControls(ctx);
+    EnableOutputCommands(ctx);
     UpdateCommandStates(ctx);
-    ZoomToPage();
-    for (const char* name : kZoomCommands) ctx.Frames.EnableCommand(name, true);
-    ctx.Frames.SetZoomText(ZoomText(ctx.FDocument.ZoomPercent()));
+    ctx.Frames.ZoomToPage();
+    for (N name : kZoomCommands) ctx.Frames.EnableCommand(name, true);
+    SetZoomBoxes(ctx, ZoomText(ctx.FDocument.ZoomPercent()));
 }
 
 bool TMainController::FormCloseQuery()
@@ -284,8 +269,8 @@ void TMainController::FormKeyDown(QKeyCombination key)
 {
     if (key.keyboardModifiers() != Qt::NoModifier) return;
     if (key.key() == Qt::Key_Escape) {
-        if (FContext.Frames.FrameVisible("dockTemplatePreview"))
-            FContext.Frames.ShowFrame("dockTemplatePreview", false);
+        if (FContext.Frames.FrameVisible(frames::dockTemplatePreview))
+            FContext.Frames.ShowFrame(frames::dockTemplatePreview, false);
     } else if (key.key() == Qt::Key_F1) {
         ShowHelpFile(FContext);
     }
@@ -329,15 +314,8 @@ void TMainController::FDocumentSelectionChanged()
         TdtpShape* first = document.SelectedCount() > 0 ? document.SelectedShape(0) : nullptr;
         state.FPanelShape = first;
         if (first != nullptr && state.SelectionSyncOn) {
-            const bool was = state.UpdatingControls;
-            state.UpdatingControls = true;
-            try {
-                EnableAllPanels(FContext);
-            } catch (...) {
-                state.UpdatingControls = was;
-                throw;
-            }
-            state.UpdatingControls = was;
+            const TFlagHold updating(state.UpdatingControls, true);
+            EnableAllPanels(FContext);
         }
         if (first != nullptr) syncPanelsFromShape(FContext, first);
         choosePanelsForShape(FContext, first);
@@ -364,18 +342,11 @@ void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
         shape->Constraints().MaxWidth = kInsertedShapeMaxSize;
         shape->Constraints().MaxHeight = kInsertedShapeMaxSize;
         SetDefaultLayerName(ctx, shape);
-        ctx.Frames.EnableCommand("mnuCancelPlacement", false);
-        ctx.Frames.EnableCommand("tbtnCancelPlacement", false);
+        ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
+        ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
         {
-            const bool was = ctx.State.SelectionSyncOn;
-            ctx.State.SelectionSyncOn = false;
-            try {
-                BuildEffectStack(ctx, shape);
-            } catch (...) {
-                ctx.State.SelectionSyncOn = was;
-                throw;
-            }
-            ctx.State.SelectionSyncOn = was;
+            const TFlagHold syncOff(ctx.State.SelectionSyncOn, false);
+            BuildEffectStack(ctx, shape);
         }
         syncPanelsFromShape(ctx, shape);
         choosePanelsForShape(ctx, shape);
@@ -402,11 +373,11 @@ void TMainController::FDocumentMouseUp()
     Guarded("mouse up", [this] {
         TEditorContext& ctx = FContext;
         if (ctx.FDocument.SelectedCount() > 0) return;
-        for (const char* name : kNoSelectionHiddenBars) ctx.Frames.ShowFrame(name, false);
-        ctx.Frames.ShowFrame("AdvToolBarSolid", true);
-        ctx.Frames.SetFrameWidth("AdvToolBarSolid", kSolidBarWidth);
-        ctx.Frames.ShowFrame("AdvToolBarShadowTool", true);
-        ctx.Frames.SelectRibbonPage(1);
+        ShowFrames(ctx.Frames, kNoSelectionHiddenBars, false);
+        ctx.Frames.Apply(
+            {.Name = std::string(frames::AdvToolBarSolid), .Visible = true, .Width = kSolidBarWidth});
+        ctx.Frames.ShowFrame(frames::AdvToolBarShadowTool, true);
+        SelectRibbonPage(ctx, 1);
         if (ctx.FDocument.ShapeCount() == 0) ClearPropertyControls(ctx);
     });
 }
@@ -419,10 +390,11 @@ void TMainController::FDocumentPaintForeground() {}
 void TMainController::FDocumentProgress(TdtpProgressType type, int count, int total, float percent)
 {
     Guarded("progress", [=, this] {
-        FContext.Frames.SetProgress(static_cast<int>(RoundHalfEven(static_cast<double>(percent) * 100)));
+        FContext.Frames.SetValue(frames::pbarLoad,
+                                 static_cast<int>(RoundHalfEven(static_cast<double>(percent) * 100)));
         if (count == total) {
-            FContext.Frames.ShowProgress(true);
-            FContext.Frames.ShowProgress(false);
+            FContext.Frames.ShowFrame(frames::pbarLoad, true);
+            FContext.Frames.ShowFrame(frames::pbarLoad, false);
         }
     });
 }
@@ -464,84 +436,6 @@ void TMainController::RememberShapeStyle(TdtpShape* shape)
         state.SavedOutlineWidth = polygon->OutlineWidth();
         state.SavedFillAlpha = static_cast<float>(polygon->FillAlpha());
     }
-}
-
-// ---- Commands of the file menu ----------------------------------------------------------------------------
-
-void TMainController::mnuOpenLogoClick()
-{
-    TEditorContext& ctx = FContext;
-    if (!AskToSaveStep(ctx)) return;
-    const std::optional<std::string> path = ctx.Services.OpenFileDialog(
-        std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, ProjectsFolder);
-    if (path) OpenProjectAndShowPath(*path);
-}
-
-void TMainController::mnuSaveClick()
-{
-    ::mnuSaveClick(FContext);
-}
-
-void TMainController::mnuSaveAsClick()
-{
-    ::mnuSaveAsClick(FContext);
-}
-
-void TMainController::mnuSaveTemplateClick()
-{
-    ::mnuSaveTemplateClick(FContext);
-}
-
-void TMainController::mnuCloseClick() {}
-void TMainController::mnuRevertClick() {}
-void TMainController::mnuPrintClick() {}
-void TMainController::mnuOpenLogoTemplateClick() {}
-void TMainController::mnuMyProjectsClick() {}
-void TMainController::mnuWindowLayerClick() {}
-void TMainController::mnuModifyClick() {}
-
-// ---- THomePageHost ----------------------------------------------------------------------------------------
-
-bool TMainController::AskToSaveChangesStep()
-{
-    return AskToSaveStep(FContext);
-}
-
-bool TMainController::SaveDocument()
-{
-    return ::mnuSaveClick(FContext);
-}
-
-void TMainController::ResetToBlankDocument()
-{
-    ::ResetToBlankDocument(FContext);
-}
-
-bool TMainController::OpenDocument(const std::string& fileName, bool asTemplate)
-{
-    return ::OpenDocument(FContext, fileName, asTemplate);
-}
-
-void TMainController::initialiseAllignmentControls()
-{
-    ::initialiseAllignmentControls(FContext);
-}
-
-void TMainController::BuildObjectLibrary() {}
-
-void TMainController::EnableOutputCommands()
-{
-    TEditorState& state = FContext.State;
-    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
-    for (const char* name : kOutputCommands) FContext.Frames.EnableCommand(name, true);
-}
-
-void TMainController::ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) {}
-void TMainController::InsertObject(const std::string& fileName) {}
-
-void TMainController::ZoomToPage()
-{
-    FContext.Frames.ZoomToPage();
 }
 
 // ---- Windows of later steps -------------------------------------------------------------------------------

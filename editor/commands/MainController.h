@@ -1,9 +1,8 @@
 #pragma once
 // The main window's life and its document's events, away from the widgets: start-up in its fixed order,
 // showing, the close question, the keys the window sees first and the handlers of the document's events.
-// The window builds widgets and forwards to this; tests drive it with fake services and frames.
-//
-// Routines of features that come with later steps are named here and do nothing until then.
+// The window builds widgets and forwards to this; tests drive it with fake services and frames. Commands are
+// not here: each is a routine of its own unit.
 
 #include <QKeyCombination>
 #include <memory>
@@ -11,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "content/HomePageHost.h"
 #include "editor/commands/EditorContext.h"
+#include "editor/commands/StartPageHost.h"
 #include "engine/dtpDocument.h"
 
 class TdtpHandlePainter;
 class TdtpShape;
 
-class TMainController : public THomePageHost {
+class TMainController {
 public:
     explicit TMainController(TEditorContext context);
 
@@ -66,33 +65,8 @@ public:
     void FDocumentDragOver();
     void FDocumentDragDrop();
 
-    // ---- Commands of the file menu ----------------------------------------------------------------------
-    void mnuOpenLogoClick();
-    void mnuSaveClick();
-    void mnuSaveAsClick();
-    void mnuSaveTemplateClick();
-    void mnuCloseClick();
-    void mnuRevertClick();
-    void mnuPrintClick();
-    void mnuOpenLogoTemplateClick();
-    void mnuMyProjectsClick();
-    void mnuWindowLayerClick();
-    void mnuModifyClick();
-
-    // ---- THomePageHost ----------------------------------------------------------------------------------
-    bool AskToSaveChangesStep() override;
-    bool SaveDocument() override;
-    void ResetToBlankDocument() override;
-    bool OpenDocument(const std::string& fileName, bool asTemplate) override;
-    void initialiseAllignmentControls() override;
-    void BuildObjectLibrary() override;
-    void EnableOutputCommands() override;
-    void ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) override;
-    void InsertObject(const std::string& fileName) override;
-    void ZoomToPage() override;
-
-    // Opens a file as a project and shows its path, as the command line and the recent lists do.
-    void OpenProjectAndShowPath(const std::string& fileName);
+    // The start page's way to the editor.
+    THomePageHost& StartPageHost() { return FStartPageHost; }
 
 private:
     void FormCreateGuardedSteps(const std::vector<std::string>& arguments);
@@ -114,4 +88,5 @@ private:
     void ShowAdvancedToolsDock();
 
     TEditorContext FContext;
+    TStartPageHost FStartPageHost;
 };

@@ -1,46 +1,83 @@
 #pragma once
-// What the commands may do to the main window's frames, by the objectName of a frame, command or control:
-// show and hide, size, enable, check, and the status bar, ribbon page, zoom boxes and rulers. The main
-// window implements it over its widgets; tests record the calls. Commands never reach widgets otherwise.
+// What the commands may do to the main window: hand it a list of named states (a control's value, its items,
+// whether it is enabled, visible or checked, its caption, its width) and read them back. The window applies
+// them silently, so no control's handler runs; tests record them. Commands reach widgets no other way.
+//
+// A name is the objectName of a frame, command or control that some unit declared; an undeclared name is a
+// fault of the caller and raises.
 
+#include <QVariant>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/RsRuler.h"
+// One control's state; a field left empty leaves that property as it is.
+struct TFrameState {
+    std::string Name{};
+    // A slider's or spin box's number, a box's text, a combo box's index (a number) or text (a string), a
+    // page index of a pager, the units of a ruler.
+    QVariant Value{};
+    std::optional<std::vector<std::string>> Items{};
+    std::optional<bool> Enabled{};
+    std::optional<bool> Visible{};
+    // A check box's or checkable command's state; a ruler's hair line.
+    std::optional<bool> Checked{};
+    // A command's or button's text, a label's text, a bar's or dock's title, the window's title.
+    std::optional<std::string> Caption{};
+    std::optional<int> Width{};
+};
+
+using TFrameStates = std::vector<TFrameState>;
 
 class TMainFrames {
 public:
     virtual ~TMainFrames() = default;
 
-    // Frames: ribbon containers and bars, docks, panels, menu items. An unknown name is a fault of the caller
-    // and raises.
-    virtual void ShowFrame(std::string_view name, bool visible) = 0;
-    virtual bool FrameVisible(std::string_view name) const = 0;
-    virtual void SetFrameWidth(std::string_view name, int width) = 0;
-    // Commands (actions) and controls.
-    virtual void EnableCommand(std::string_view name, bool enabled) = 0;
-    virtual bool CommandEnabled(std::string_view name) const = 0;
-    virtual void SetCaption(std::string_view name, const std::string& caption) = 0;
-    // A check box set without running its handler; callers run the routine the handler stands for.
-    virtual void SetChecked(std::string_view name, bool checked) = 0;
-    virtual bool Checked(std::string_view name) const = 0;
+    // Applies the states in order, silently.
+    virtual void ApplyStates(std::span<const TFrameState> states) = 0;
+    // Every property the control has, read back.
+    virtual TFrameState ReadState(std::string_view name) const = 0;
 
-    virtual void SetWindowCaption(const std::string& caption) = 0;
+    // What the window does rather than shows.
     virtual void MoveWindowTo(int left, int top) = 0;
-    virtual void SelectRibbonPage(int index) = 0;
-    // The three text panels of the status bar.
-    virtual void SetStatusPanels(const std::string& path, const std::string& dateText,
-                                 const std::string& timeText) = 0;
-    virtual void SetProgress(int position) = 0;
-    virtual void ShowProgress(bool visible) = 0;
-    // Both zoom boxes, the ribbon's and the classic tool bar's.
-    virtual void SetZoomText(const std::string& text) = 0;
-    // The top, left and corner rulers of the document view.
-    virtual void SetRulerUnits(TRulerUnit units) = 0;
-    // The hair lines that follow the mouse on the top and left rulers.
-    virtual void SetRulerHairLines(bool on) = 0;
     // The document view zooms to show the whole page.
     virtual void ZoomToPage() = 0;
     // Files dropped from the desktop reach the window's drop handler.
     virtual void AcceptFileDrops(bool accept) = 0;
+
+    // ---- One state at a time
+    // --------------------------------------------------------------------------------
+    void Apply(TFrameState state) { ApplyStates({&state, 1}); }
+    void ShowFrame(std::string_view name, bool visible)
+    {
+        Apply({.Name = std::string(name), .Visible = visible});
+    }
+    void EnableCommand(std::string_view name, bool enabled)
+    {
+        Apply({.Name = std::string(name), .Enabled = enabled});
+    }
+    // A check box set without running its handler; callers run the routine the handler stands for.
+    void SetChecked(std::string_view name, bool checked)
+    {
+        Apply({.Name = std::string(name), .Checked = checked});
+    }
+    void SetCaption(std::string_view name, const std::string& caption)
+    {
+        Apply({.Name = std::string(name), .Caption = caption});
+    }
+    void SetFrameWidth(std::string_view name, int width)
+    {
+        Apply({.Name = std::string(name), .Width = width});
+    }
+    void SetValue(std::string_view name, QVariant value)
+    {
+        Apply({.Name = std::string(name), .Value = value});
+    }
+
+    bool FrameVisible(std::string_view name) const { return ReadState(name).Visible.value_or(false); }
+    bool CommandEnabled(std::string_view name) const { return ReadState(name).Enabled.value_or(false); }
+    bool Checked(std::string_view name) const { return ReadState(name).Checked.value_or(false); }
+    QVariant Value(std::string_view name) const { return ReadState(name).Value; }
 };

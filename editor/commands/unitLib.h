@@ -18,6 +18,10 @@
 
 class QString;
 
+// The product's and the maker's names, wherever a caption, a folder or a key is built from them.
+inline constexpr const char* kProductName = "Sigilcraft";
+inline constexpr const char* kMakerName = "Brightvane";
+
 // ---- Folders and locations --------------------------------------------------------------------------------
 
 // Set by CreateDataFolders, each with a trailing PathDelim.

@@ -16,9 +16,6 @@ std::string ExportLocation;
 
 namespace {
 
-constexpr const char* kMakerName = "Brightvane";
-constexpr const char* kProductName = "Sigilcraft";
-
 // <folder>/Brightvane/Sigilcraft/, made level by level.
 std::string MakeProductFolder(const std::string& folder)
 {

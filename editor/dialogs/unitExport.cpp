@@ -1,5 +1,6 @@
 #include "editor/dialogs/unitExport.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <stdexcept>
 
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLib.h"
 
 namespace {
@@ -545,4 +547,33 @@ void ShowExportWizard(QWidget* parent, TEditorContext context, int mode)
     TfrmExport wizard(context, services, mode, parent);
     services.Bar = wizard.ProgressBar();
     wizard.exec();
+}
+
+namespace {
+
+// The wizard opens over whichever window of the program the user is working in.
+template <int Mode>
+void OpenExportWizard(TEditorContext& ctx)
+{
+    ShowExportWizard(QApplication::activeWindow(), ctx, Mode);
+}
+
+using P = TActionPlace;
+constexpr TMainActionSpec kExportActions[] = {
+    {cmd::AdvPreviewMainMenuItem6, "Export...", "", P::AppMenu, true, "", NothingRoutine},
+    {cmd::mnuExportFullColorLogo, "For Print Use...", "", P::AppExportMenu, true, "",
+     OpenExportWizard<kExportModeFullColor>},
+    {cmd::mnuExportForOnlineUse, "For Online Use...", "", P::AppExportMenu, true, "",
+     OpenExportWizard<kExportModeWeb>},
+    {cmd::mnuExportGreyScale, "Export a Greyscale Logo", "", P::AppExportMenu, true, "",
+     OpenExportWizard<kExportModeGreyscale>},
+    {frames::AdvShapeButton6, "Export Logo for Easy Use", "", P::QuickBar, true, "",
+     OpenExportWizard<kExportModeQuick>},
+};
+
+}  // namespace
+
+TActionSpecs ExportActionSpecs()
+{
+    return kExportActions;
 }

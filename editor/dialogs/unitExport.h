@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "editor/commands/ActionSpec.h"
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/ExportModel.h"
 
@@ -127,3 +129,15 @@ private:
 
 // Opens the wizard in a mode over the main window and runs it modally.
 void ShowExportWizard(QWidget* parent, TEditorContext context, int mode);
+
+namespace cmd {
+using N = std::string_view;
+// The application menu's "Export..." and its three items.
+inline constexpr N AdvPreviewMainMenuItem6 = "AdvPreviewMainMenuItem6";
+inline constexpr N mnuExportFullColorLogo = "mnuExportFullColorLogo";
+inline constexpr N mnuExportForOnlineUse = "mnuExportForOnlineUse";
+inline constexpr N mnuExportGreyScale = "mnuExportGreyScale";
+}  // namespace cmd
+
+// The commands that open the wizard: the export menu's items and the quick button "Export Logo for Easy Use".
+TActionSpecs ExportActionSpecs();

@@ -2,64 +2,245 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <stdexcept>
 
 #include "editor/commands/EditorState.h"
+#include "editor/commands/FlagHold.h"
+#include "editor/panels/Ribbon.h"
+#include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
 
-QWidget& Find(QWidget& root, const std::string& name)
+QString ToQString(std::string_view text)
 {
-    const QList<QWidget*> found = root.findChildren<QWidget*>(QString::fromStdString(name));
-    if (found.size() != 1)
-        throw std::logic_error((found.empty() ? "no control named " : "more than one control named ") + name);
-    return *found.front();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void SetValue(QWidget& widget, const QVariant& value)
+QStringList ToQStrings(const std::vector<std::string>& items)
 {
-    if (auto* slider = qobject_cast<QAbstractSlider*>(&widget))
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items) list.push_back(QString::fromStdString(item));
+    return list;
+}
+
+[[noreturn]] void Unsupported(const QObject& object, const char* what)
+{
+    throw std::logic_error(std::string("no ") + what + " to set on " + object.objectName().toStdString());
+}
+
+void SetValue(QObject& object, const QVariant& value)
+{
+    if (auto* slider = qobject_cast<QAbstractSlider*>(&object))
         slider->setValue(value.toInt());
-    else if (auto* spin = qobject_cast<QSpinBox*>(&widget))
+    else if (auto* spin = qobject_cast<QSpinBox*>(&object))
         spin->setValue(value.toInt());
-    else if (auto* real = qobject_cast<QDoubleSpinBox*>(&widget))
+    else if (auto* real = qobject_cast<QDoubleSpinBox*>(&object))
         real->setValue(value.toDouble());
-    else if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+    else if (auto* button = qobject_cast<QAbstractButton*>(&object))
         button->setChecked(value.toBool());
-    else if (auto* combo = qobject_cast<QComboBox*>(&widget))
+    else if (auto* combo = qobject_cast<QComboBox*>(&object))
         value.typeId() == QMetaType::QString ? combo->setEditText(value.toString())
                                              : combo->setCurrentIndex(value.toInt());
-    else if (auto* edit = qobject_cast<QLineEdit*>(&widget))
+    else if (auto* list = qobject_cast<QListWidget*>(&object))
+        list->setCurrentRow(value.toInt());
+    else if (auto* edit = qobject_cast<QLineEdit*>(&object))
         edit->setText(value.toString());
-    else if (auto* label = qobject_cast<QLabel*>(&widget))
+    else if (auto* label = qobject_cast<QLabel*>(&object))
         label->setText(value.toString());
+    else if (auto* progress = qobject_cast<QProgressBar*>(&object))
+        progress->setValue(value.toInt());
+    else if (auto* pager = qobject_cast<TRibbonPager*>(&object))
+        pager->SetCurrentPage(value.toInt());
+    else if (auto* ruler = dynamic_cast<TRsBaseRuler*>(&object))
+        ruler->SetUnits(static_cast<TRulerUnit>(value.toInt()));
     else
-        throw std::logic_error("no value to set on " + widget.objectName().toStdString());
+        Unsupported(object, "value");
+}
+
+QVariant ValueOf(const QObject& object)
+{
+    if (auto* slider = qobject_cast<const QAbstractSlider*>(&object)) return slider->value();
+    if (auto* spin = qobject_cast<const QSpinBox*>(&object)) return spin->value();
+    if (auto* real = qobject_cast<const QDoubleSpinBox*>(&object)) return real->value();
+    if (auto* combo = qobject_cast<const QComboBox*>(&object))
+        return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
+    if (auto* list = qobject_cast<const QListWidget*>(&object)) return list->currentRow();
+    if (auto* edit = qobject_cast<const QLineEdit*>(&object)) return edit->text();
+    if (auto* label = qobject_cast<const QLabel*>(&object)) return label->text();
+    if (auto* progress = qobject_cast<const QProgressBar*>(&object)) return progress->value();
+    if (auto* pager = qobject_cast<const TRibbonPager*>(&object)) return pager->CurrentPage();
+    if (auto* ruler = dynamic_cast<const TRsBaseRuler*>(&object)) return static_cast<int>(ruler->Units());
+    return {};
+}
+
+void SetItems(QObject& object, const std::vector<std::string>& items)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(&object)) {
+        combo->clear();
+        combo->addItems(ToQStrings(items));
+    } else if (auto* list = qobject_cast<QListWidget*>(&object)) {
+        list->clear();
+        list->addItems(ToQStrings(items));
+    } else {
+        Unsupported(object, "items");
+    }
+}
+
+std::optional<std::vector<std::string>> ItemsOf(const QObject& object)
+{
+    std::vector<std::string> items;
+    if (auto* combo = qobject_cast<const QComboBox*>(&object)) {
+        for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+        return items;
+    }
+    if (auto* list = qobject_cast<const QListWidget*>(&object)) {
+        for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+        return items;
+    }
+    return std::nullopt;
+}
+
+void SetChecked(QObject& object, bool checked)
+{
+    if (auto* action = qobject_cast<QAction*>(&object))
+        action->setChecked(checked);
+    else if (auto* button = qobject_cast<QAbstractButton*>(&object))
+        button->setChecked(checked);
+    else if (auto* ruler = dynamic_cast<TRsRuler*>(&object))
+        ruler->SetHairLine(checked);
+    else
+        Unsupported(object, "check");
+}
+
+std::optional<bool> CheckedOf(const QObject& object)
+{
+    if (auto* action = qobject_cast<const QAction*>(&object)) return action->isChecked();
+    if (auto* button = qobject_cast<const QAbstractButton*>(&object)) return button->isChecked();
+    if (auto* ruler = dynamic_cast<const TRsRuler*>(&object)) return ruler->HairLine();
+    return std::nullopt;
+}
+
+void SetCaption(QObject& object, const QString& caption)
+{
+    if (auto* action = qobject_cast<QAction*>(&object)) {
+        action->setText(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
+        button->setText(caption);
+    } else if (auto* label = qobject_cast<QLabel*>(&object)) {
+        label->setText(caption);
+    } else if (auto* group = qobject_cast<QGroupBox*>(&object)) {
+        group->setTitle(caption);
+    } else if (auto* bar = qobject_cast<TRibbonToolBar*>(&object)) {
+        bar->SetCaption(caption);
+    } else if (auto* widget = qobject_cast<QWidget*>(&object)) {
+        widget->setWindowTitle(caption);
+        // The main window's title is also the name the desktop shows for the program.
+        if (widget->isWindow() && widget->parentWidget() == nullptr)
+            QApplication::setApplicationDisplayName(caption);
+    } else {
+        Unsupported(object, "caption");
+    }
+}
+
+std::optional<std::string> CaptionOf(const QObject& object)
+{
+    if (auto* action = qobject_cast<const QAction*>(&object)) return action->text().toStdString();
+    if (auto* button = qobject_cast<const QAbstractButton*>(&object)) return button->text().toStdString();
+    if (auto* label = qobject_cast<const QLabel*>(&object)) return label->text().toStdString();
+    if (auto* group = qobject_cast<const QGroupBox*>(&object)) return group->title().toStdString();
+    if (auto* bar = qobject_cast<const TRibbonToolBar*>(&object)) return bar->Caption().toStdString();
+    if (auto* widget = qobject_cast<const QWidget*>(&object)) return widget->windowTitle().toStdString();
+    return std::nullopt;
+}
+
+void Apply(QObject& object, const TFrameState& state)
+{
+    const QSignalBlocker silent(&object);
+    if (state.Items) SetItems(object, *state.Items);
+    if (state.Value.isValid()) SetValue(object, state.Value);
+    if (state.Checked) SetChecked(object, *state.Checked);
+    if (state.Caption) SetCaption(object, ToQString(*state.Caption));
+    auto* action = qobject_cast<QAction*>(&object);
+    auto* widget = qobject_cast<QWidget*>(&object);
+    if (state.Enabled) {
+        if (action != nullptr) action->setEnabled(*state.Enabled);
+        if (widget != nullptr) widget->setEnabled(*state.Enabled);
+    }
+    if (state.Visible) {
+        if (action != nullptr) action->setVisible(*state.Visible);
+        if (widget != nullptr) widget->setVisible(*state.Visible);
+    }
+    if (state.Width) {
+        if (widget == nullptr) Unsupported(object, "width");
+        widget->setFixedWidth(*state.Width);
+    }
 }
 
 }  // namespace
 
-void ApplyPanelValues(QWidget& root, const TPanelValues& values, TEditorState& state)
+QObject& TNamedObjects::Find(std::string_view name)
 {
-    const bool was = state.UpdatingControls;
-    state.UpdatingControls = true;
-    try {
-        for (const TPanelValue& value : values) {
-            QWidget& widget = Find(root, value.Name);
-            const QSignalBlocker silent(&widget);
-            if (value.Value.isValid()) SetValue(widget, value.Value);
-            widget.setEnabled(value.Enabled);
-        }
-    } catch (...) {
-        state.UpdatingControls = was;
-        throw;
+    const QString wanted = ToQString(name);
+    auto found = FObjects.constFind(wanted);
+    // A null entry is a shared name or an object that has gone since the last index.
+    if (found == FObjects.constEnd() || found->isNull()) {
+        Index();
+        found = FObjects.constFind(wanted);
     }
-    state.UpdatingControls = was;
+    if (found == FObjects.constEnd()) throw std::logic_error("no object named " + std::string(name));
+    if (found->isNull()) throw std::logic_error("more than one object named " + std::string(name));
+    return **found;
+}
+
+void TNamedObjects::Index()
+{
+    FObjects.clear();
+    QList<QObject*> all = FRoot.findChildren<QObject*>();
+    all.push_front(&FRoot);
+    for (QObject* object : all) {
+        const QString name = object->objectName();
+        if (name.isEmpty()) continue;
+        if (FObjects.contains(name))
+            FObjects[name] = nullptr;
+        else
+            FObjects.insert(name, object);
+    }
+}
+
+void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state)
+{
+    const TFlagHold updating(state.UpdatingControls, true);
+    for (const TFrameState& frameState : states) Apply(objects.Find(frameState.Name), frameState);
+}
+
+TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name)
+{
+    const QObject& object = objects.Find(name);
+    TFrameState state{.Name = std::string(name),
+                      .Value = ValueOf(object),
+                      .Items = ItemsOf(object),
+                      .Checked = CheckedOf(object),
+                      .Caption = CaptionOf(object)};
+    if (auto* action = qobject_cast<const QAction*>(&object)) {
+        state.Enabled = action->isEnabled();
+        state.Visible = action->isVisible();
+    } else if (auto* widget = qobject_cast<const QWidget*>(&object)) {
+        state.Enabled = widget->isEnabled();
+        state.Visible = widget->isVisibleTo(widget->window());
+        state.Width = widget->width();
+    }
+    return state;
 }

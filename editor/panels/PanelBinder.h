@@ -1,13 +1,34 @@
 #pragma once
-// Puts panel values into the widgets that carry their names, silently: no control's handler runs, so filling
-// the panels never writes back into the shapes. UpdatingControls is held meanwhile, for routines that a
-// control reaches by other ways than its signals.
+// Puts named states into the window's objects and reads them back. Setting is silent: no control's handler
+// runs, so filling the panels never writes back into the shapes; UpdatingControls is held meanwhile for
+// routines that a control reaches by other ways than its signals.
 
-#include <QWidget>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <span>
+#include <string_view>
 
-#include "editor/commands/PanelValues.h"
+#include "editor/commands/MainFrames.h"
 
 struct TEditorState;
 
-// Raises when a name belongs to no widget under root, or to more than one.
-void ApplyPanelValues(QWidget& root, const TPanelValues& values, TEditorState& state);
+// The objects under a root by objectName. Names are looked up often (every panel refresh sets hundreds), so
+// they are indexed once and again only when a name is missing or its object has gone.
+class TNamedObjects {
+public:
+    explicit TNamedObjects(QObject& root) : FRoot(root) {}
+    // The one object with this name; raises when there is none, or more than one.
+    QObject& Find(std::string_view name);
+
+private:
+    void Index();
+
+    QObject& FRoot;
+    // A name held by several objects maps to null.
+    QHash<QString, QPointer<QObject>> FObjects;
+};
+
+void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state);
+TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name);

@@ -17,9 +17,9 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     FContent = new QHBoxLayout;
     column->addLayout(FContent, 1);
     auto* footer = new QHBoxLayout;
-    auto* label = new QLabel(caption, this);
-    label->setAlignment(Qt::AlignCenter);
-    footer->addWidget(label, 1);
+    FCaption = new QLabel(caption, this);
+    FCaption->setAlignment(Qt::AlignCenter);
+    footer->addWidget(FCaption, 1);
     FOptionButton = new QToolButton(this);
     FOptionButton->setObjectName(name + QStringLiteral("Option"));
     FOptionButton->setAutoRaise(true);
@@ -27,6 +27,16 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     FOptionButton->setFixedSize(14, 14);
     footer->addWidget(FOptionButton);
     column->addLayout(footer);
+}
+
+QString TRibbonToolBar::Caption() const
+{
+    return FCaption->text();
+}
+
+void TRibbonToolBar::SetCaption(const QString& caption)
+{
+    FCaption->setText(caption);
 }
 
 TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -17,9 +18,12 @@ public:
     // Where the tool bar's controls go.
     QHBoxLayout* Content() const { return FContent; }
     QToolButton* OptionButton() const { return FOptionButton; }
+    QString Caption() const;
+    void SetCaption(const QString& caption);
 
 private:
     QHBoxLayout* FContent;
+    QLabel* FCaption;
     QToolButton* FOptionButton;
 };
 

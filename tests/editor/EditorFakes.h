@@ -10,10 +10,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "editor/DeclaredNames.h"
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
 #include "platform/MessagePump.h"
 
@@ -92,59 +96,54 @@ public:
     TFakePump FPump;
 };
 
+// Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real
+// window does.
 class TFakeFrames : public TMainFrames {
 public:
-    void ShowFrame(std::string_view name, bool visible) override { Visible[std::string(name)] = visible; }
-    bool FrameVisible(std::string_view name) const override
+    void ApplyStates(std::span<const TFrameState> states) override
     {
-        const auto found = Visible.find(std::string(name));
-        return found != Visible.end() && found->second;
+        for (const TFrameState& state : states) {
+            Check(state.Name);
+            TFrameState& kept = States[state.Name];
+            kept.Name = state.Name;
+            if (state.Value.isValid()) kept.Value = state.Value;
+            if (state.Items) kept.Items = state.Items;
+            if (state.Enabled) kept.Enabled = state.Enabled;
+            if (state.Visible) kept.Visible = state.Visible;
+            if (state.Checked) kept.Checked = state.Checked;
+            if (state.Caption) kept.Caption = state.Caption;
+            if (state.Width) kept.Width = state.Width;
+        }
     }
-    void SetFrameWidth(std::string_view name, int width) override { Widths[std::string(name)] = width; }
-    void EnableCommand(std::string_view name, bool enabled) override { Enabled[std::string(name)] = enabled; }
-    bool CommandEnabled(std::string_view name) const override
+    TFrameState ReadState(std::string_view name) const override
     {
-        const auto found = Enabled.find(std::string(name));
-        return found != Enabled.end() && found->second;
+        Check(name);
+        const auto found = States.find(std::string(name));
+        return found == States.end() ? TFrameState{.Name = std::string(name)} : found->second;
     }
-    void SetCaption(std::string_view name, const std::string& caption) override
-    {
-        Captions[std::string(name)] = caption;
-    }
-    void SetChecked(std::string_view name, bool checked) override
-    {
-        CheckedBoxes[std::string(name)] = checked;
-    }
-    bool Checked(std::string_view name) const override
-    {
-        const auto found = CheckedBoxes.find(std::string(name));
-        return found != CheckedBoxes.end() && found->second;
-    }
-    void SetWindowCaption(const std::string& caption) override { WindowCaption = caption; }
     void MoveWindowTo(int left, int top) override { Calls.push_back("MoveWindowTo"); }
-    void SelectRibbonPage(int index) override { RibbonPage = index; }
-    void SetStatusPanels(const std::string& path, const std::string& dateText,
-                         const std::string& timeText) override
-    {
-        Status = {path, dateText, timeText};
-    }
-    void SetProgress(int position) override { Progress = position; }
-    void ShowProgress(bool visible) override {}
-    void SetZoomText(const std::string& text) override { ZoomText = text; }
-    void SetRulerUnits(TRulerUnit units) override { RulerUnits = units; }
-    void SetRulerHairLines(bool on) override { HairLines = on; }
     void ZoomToPage() override { Calls.push_back("ZoomToPage"); }
     void AcceptFileDrops(bool accept) override { AcceptsDrops = accept; }
 
-    std::map<std::string, bool> Visible, Enabled, CheckedBoxes;
-    std::map<std::string, int> Widths;
-    std::map<std::string, std::string> Captions;
-    std::vector<std::string> Status;
+    // What a state was last set to; empty fields were never set.
+    TFrameState State(std::string_view name) const { return ReadState(name); }
+    // The three texts of the status bar.
+    std::vector<std::string> Status() const
+    {
+        std::vector<std::string> texts;
+        for (std::string_view panel :
+             {frames::statusMainPanel0, frames::statusMainPanel1, frames::statusMainPanel2})
+            texts.push_back(State(panel).Caption.value_or(""));
+        return texts;
+    }
+
+    std::map<std::string, TFrameState> States;
     std::vector<std::string> Calls;
-    std::string WindowCaption, ZoomText;
-    int RibbonPage = -1;
-    int Progress = -1;
-    TRulerUnit RulerUnits = ruNone;
-    bool HairLines = false;
     bool AcceptsDrops = false;
+
+private:
+    static void Check(std::string_view name)
+    {
+        if (!IsDeclaredName(name)) throw std::logic_error("no object named " + std::string(name));
+    }
 };

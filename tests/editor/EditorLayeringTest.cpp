@@ -1,5 +1,5 @@
-// The editor's commands run without a display: they include no widget header and reach prompts, modal
-// windows, the clock and waits only through the editor's services.
+// Includes run downward only: the commands use no widgets and run no modal loop, the panels and the dialogs
+// talk to commands and never to each other, and the content layer knows nothing of the editor.
 
 #include <gtest/gtest.h>
 
@@ -7,43 +7,101 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Qt Core headers are allowed; these belong to the widget and GUI modules, or run a modal loop.
-bool IsForbidden(const std::string& line)
+// Qt Core headers are allowed in the commands; these belong to the widget and GUI modules, or run a modal
+// loop.
+const std::vector<std::string> kWidgetHeaders = {
+    "QtWidgets",   "QtGui",          "QWidget",   "QApplication",     "QGuiApplication",
+    "QMessageBox", "QFileDialog",    "QComboBox", "QAction",          "QMainWindow",
+    "QDialog",     "QClipboard",     "QCursor",   "QDesktopServices", "QPrinter",
+    "QProcess",    "engine/widgets", "content/ui"};
+const std::vector<std::string> kModalCalls = {"exec()", "currentDateTime", "processEvents", "QMessageBox::"};
+
+struct TRule {
+    const char* Folder;
+    bool Recursive;
+    std::vector<std::string> ForbiddenIncludes;
+    std::vector<std::string> ForbiddenCalls;
+};
+
+std::vector<TRule> Rules()
 {
-    static const char* const kIncludes[] = {
-        "QtWidgets", "QtGui", "QWidget", "QApplication", "QGuiApplication", "QMessageBox", "QFileDialog",
-        "QComboBox", "QAction", "QMainWindow", "QDialog", "QClipboard", "QCursor", "QDesktopServices",
-        "QPrinter", "QProcess", "editor/panels", "editor/dialogs", "editor/unitMain", "engine/widgets",
-        "content/ui"};
-    static const char* const kCalls[] = {"exec()", "currentDateTime", "processEvents", "QMessageBox::"};
+    std::vector<std::string> commandsMayNot = kWidgetHeaders;
+    for (const char* upper : {"editor/panels", "editor/dialogs", "editor/unitMain", "editor/DeclaredNames"})
+        commandsMayNot.push_back(upper);
+    return {
+        {"editor/commands", true, commandsMayNot, kModalCalls},
+        {"editor/panels", true, {"editor/dialogs", "editor/unitMain", "editor/DeclaredNames"}, {}},
+        {"editor/dialogs", true, {"editor/panels", "editor/unitMain", "editor/DeclaredNames"}, {}},
+        {"content/ui", true, {"editor/"}, {}},
+        {"content", false, {"editor/", "content/ui"}, {}},
+    };
+}
+
+// The path a line includes, or "" when it is no include.
+std::string IncludedPath(const std::string& line)
+{
     const size_t hash = line.find_first_not_of(" \t");
-    if (hash != std::string::npos && line[hash] == '#' && line.find("include", hash) != std::string::npos) {
-        const size_t open = line.find_first_of("<\"", hash);
-        for (const char* name : kIncludes)
-            if (open != std::string::npos && line.compare(open + 1, std::strlen(name), name) == 0) return true;
+    if (hash == std::string::npos || line[hash] != '#' || line.find("include", hash) == std::string::npos)
+        return "";
+    const size_t open = line.find_first_of("<\"", hash);
+    if (open == std::string::npos) return "";
+    const size_t close = line.find_first_of(">\"", open + 1);
+    return line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+std::vector<fs::path> SourcesOf(const TRule& rule)
+{
+    const fs::path root = fs::path(SC_SOURCE_DIR) / rule.Folder;
+    std::vector<fs::path> files;
+    const auto take = [&](const fs::directory_entry& entry) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
+    };
+    if (rule.Recursive)
+        for (const auto& entry : fs::recursive_directory_iterator(root)) take(entry);
+    else
+        for (const auto& entry : fs::directory_iterator(root)) take(entry);
+    return files;
+}
+
+std::vector<std::string> Offenders(const TRule& rule)
+{
+    std::vector<std::string> offenders;
+    for (const fs::path& file : SourcesOf(rule)) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string included = IncludedPath(line);
+            for (const std::string& name : rule.ForbiddenIncludes)
+                if (!included.empty() && included.rfind(name, 0) == 0)
+                    offenders.push_back(file.string() + ": " + line);
+            for (const std::string& call : rule.ForbiddenCalls)
+                if (included.empty() && line.find(call) != std::string::npos)
+                    offenders.push_back(file.string() + ": " + line);
+        }
     }
-    for (const char* call : kCalls)
-        if (line.find(call) != std::string::npos) return true;
-    return false;
+    return offenders;
 }
 
 }  // namespace
 
-TEST(EditorLayering, CommandsUseNoWidgetsAndNoModalCalls)
+TEST(EditorLayering, IncludesRunDownwardOnly)
 {
-    std::vector<std::string> offenders;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(SC_SOURCE_DIR) / "editor/commands")) {
-        const auto ext = entry.path().extension();
-        if (ext != ".h" && ext != ".cpp") continue;
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line))
-            if (IsForbidden(line)) offenders.push_back(entry.path().string() + ": " + line);
+    for (const TRule& rule : Rules()) {
+        const std::vector<std::string> offenders = Offenders(rule);
+        EXPECT_TRUE(offenders.empty()) << rule.Folder << ": " << offenders.front();
     }
-    EXPECT_TRUE(offenders.empty()) << offenders.front();
+}
+
+TEST(EditorLayering, TheRuleSeesAForbiddenInclude)
+{
+    EXPECT_EQ(IncludedPath("#include <QWidget>"), "QWidget");
+    EXPECT_EQ(IncludedPath("  #  include \"editor/panels/Ribbon.h\" // why"), "editor/panels/Ribbon.h");
+    EXPECT_EQ(IncludedPath("// #include is how a file names another"), "");
 }

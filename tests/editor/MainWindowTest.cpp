@@ -14,6 +14,9 @@
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
+#include "EditorTestApp.h"
+#include "editor/DeclaredNames.h"
+#include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
@@ -41,6 +44,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        TestApplication();
         InitializeUnits();
         Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
     }
@@ -59,10 +63,6 @@ protected:
     }
 
     TTestHome Home;
-    int Argc = 1;
-    char Name[12] = "test_editor";
-    char* Argv[2] = {Name, nullptr};
-    QApplication Application{Argc, Argv};
     TFakeServices Services;
     std::unique_ptr<TfrmMain> Window;
 };
@@ -97,76 +97,26 @@ TEST_F(MainWindowTest, StartsOnABlankSquarePageWithTheStatusOfAnUnsavedFile)
     EXPECT_EQ(Window->findChild<QAction*>(QStringLiteral("mnuSaveTemplate"))->associatedObjects().size(), 1);
 }
 
-TEST_F(MainWindowTest, EveryFrameAndCommandHasItsNameOnce)
+TEST_F(MainWindowTest, EveryDeclaredNameIsOneObjectOfTheWindow)
 {
-    const char* names[] = {"AdvToolBarPager",
-                           "AdvPreviewMainMenu",
-                           "AdvShapeButton4",
-                           "AdvShapeButton5",
-                           "AdvShapeButton6",
-                           "AdvShapeButton7",
-                           "AdvToolBarContainer1",
-                           "AdvToolBarContainer2",
-                           "AdvToolBarContainer4",
-                           "AdvToolBarContainer6",
-                           "ContainerWH",
-                           "AdvFormatText",
-                           "AdvFormatObject",
-                           "AdvFormatShape",
-                           "AdvToolBarCPicker",
-                           "AdvToolBarSolid",
-                           "AdvToolBarSolid2",
-                           "AdvToolBarPiture",
-                           "AdvToolBarGradient",
-                           "AdvToolBarBrightness",
-                           "AdvToolBarHSlight",
-                           "AdvToolBarShadowTool",
-                           "dockpanelLeft1",
-                           "DockPanelRight1",
-                           "dockPanelRight3",
-                           "dockTemplatePreview",
-                           "imgTPreview",
-                           "ScrollBoxRight",
-                           "ContainerpreAsRatio",
-                           "containerPolFill",
-                           "ContainerRorate",
-                           "statusMain",
-                           "pbarLoad",
-                           "cmbZoom",
-                           "AdvcbZoom",
-                           "ChkTransparent",
-                           "chkShwGrid",
-                           "popupObject",
-                           "mnuOpenLogo",
-                           "mnuSave",
-                           "mnuSaveAs",
-                           "mnuSaveTemplate",
-                           "mnuClose",
-                           "mnuRevert",
-                           "mnuPrint",
-                           "mnuExit",
-                           "mnuOpenLogoTemplate",
-                           "mnuMyProjects",
-                           "mnuWindowLayer",
-                           "mnuModify",
-                           "mnuZoomIn",
-                           "mnuZoomOut",
-                           "mnuCancelPlacement",
-                           "tbtnOpen",
-                           "tbtnClose",
-                           "tbtnSave",
-                           "tbtnSaveAs",
-                           "tbtnZoomIn",
-                           "tbtnZoomOut",
-                           "tbtnCancelPlacement",
-                           "mnuTriangle",
-                           "mnuPentagon",
-                           "mnuStar",
-                           "mnuAboutUs",
-                           "mnuObjects",
-                           "FDocument"};
-    for (const char* name : names)
-        EXPECT_EQ(Window->findChildren<QObject*>(QString::fromLatin1(name)).size(), 1) << name;
+    ASSERT_GT(DeclaredNames().size(), 100u);
+    for (std::string_view name : DeclaredNames()) {
+        const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const qsizetype count =
+            Window->findChildren<QObject*>(wanted).size() + (Window->objectName() == wanted);
+        EXPECT_EQ(count, 1) << name;
+    }
+}
+
+TEST_F(MainWindowTest, DocksCarryTheirCaptions)
+{
+    const std::pair<std::string_view, const char*> docks[] = {{frames::dockpanelLeft1, "Logo Concept & Info"},
+                                                              {frames::DockpanelLeft2, "Objects"},
+                                                              {frames::DockPanelLeft3, "Taglines"},
+                                                              {frames::DockPanelRight1, "Layers"},
+                                                              {frames::DockPanelRight2, "Alignment"},
+                                                              {frames::dockPanelRight3, "Advanced Tools"}};
+    for (const auto& [name, caption] : docks) EXPECT_EQ(Window->ReadState(name).Caption, caption) << name;
 }
 
 TEST_F(MainWindowTest, ShowRunsTheStartPageOnceThenZoomsAndFillsTheZoomBoxes)

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../TestHome.h"
-#include "EditorFakes.h"
+#include "../../TestHome.h"
+#include "../EditorFakes.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/MainController.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
@@ -80,15 +82,17 @@ TEST_F(MainControllerTest, StartsWithOneBlankSquarePageInInches)
     EXPECT_FLOAT_EQ(Document.CurrentPage()->PageHeight(), 127);
     EXPECT_FLOAT_EQ(Document.RenderDPI(), 300);
     EXPECT_EQ(Document.RulerUnits(), ruInch);
-    EXPECT_EQ(Frames.RulerUnits, ruInch);
-    EXPECT_TRUE(Frames.HairLines);
+    for (std::string_view ruler : {frames::rsrTop, frames::rsrLeft, frames::rsrCorner})
+        EXPECT_EQ(Frames.Value(ruler).toInt(), static_cast<int>(ruInch)) << ruler;
+    EXPECT_TRUE(Frames.Checked(frames::rsrTop));
+    EXPECT_TRUE(Frames.Checked(frames::rsrLeft));
     EXPECT_FALSE(Document.Modified());
     EXPECT_EQ(Document.UndoCount(), 0);
     EXPECT_FALSE(Document.ShowMargins());
     EXPECT_EQ(Document.HelperMethod(), hmNone);
-    EXPECT_EQ(Frames.Status, (std::vector<std::string>{"File not saved...", "Last save Date :", "Time :"}));
-    EXPECT_EQ(Frames.WindowCaption, "Sigilcraft");
-    EXPECT_EQ(Frames.Captions["mnuAboutUs"], "About Sigilcraft");
+    EXPECT_EQ(Frames.Status(), (std::vector<std::string>{"File not saved...", "Last save Date :", "Time :"}));
+    EXPECT_EQ(Frames.State(frames::frmMain).Caption, "Sigilcraft");
+    EXPECT_EQ(Frames.State(cmd::mnuAboutUs).Caption, "About Sigilcraft");
 
     EXPECT_TRUE(State.SelectionSyncOn);
     EXPECT_EQ(State.AppliedEffectSlot, kNoEffectSlot);
@@ -104,7 +108,7 @@ TEST_F(MainControllerTest, StartsWithOneBlankSquarePageInInches)
     for (const char* hidden : {"AdvToolBarContainer1", "AdvToolBarContainer6", "ContainerWH", "AdvFormatText",
                                "AdvToolBarGradient", "AdvToolBarHSlight"})
         EXPECT_FALSE(Frames.FrameVisible(hidden)) << hidden;
-    EXPECT_EQ(Frames.Widths["AdvToolBarSolid"], 430);
+    EXPECT_EQ(Frames.State(frames::AdvToolBarSolid).Width, 430);
     for (const char* output :
          {"AdvShapeButton5", "AdvShapeButton6", "AdvPreviewMainMenuItem7", "AdvPreviewMainMenuItem8"})
         EXPECT_TRUE(Frames.CommandEnabled(output)) << output;
@@ -121,10 +125,11 @@ TEST_F(MainControllerTest, ShowRunsTheStartPageThenZoomsToThePage)
 
     EXPECT_EQ(Services.StartPageRuns, 1);
     EXPECT_EQ(Frames.Calls, (std::vector<std::string>{"MoveWindowTo", "ZoomToPage"}));
-    EXPECT_EQ(Frames.RibbonPage, 0);
+    EXPECT_EQ(Frames.Value(frames::AdvToolBarPager).toInt(), 0);
     for (const char* zoom : {"mnuZoomIn", "mnuZoomOut", "tbtnZoomIn", "tbtnZoomOut"})
         EXPECT_TRUE(Frames.CommandEnabled(zoom)) << zoom;
-    EXPECT_EQ(Frames.ZoomText, ZoomText(Document.ZoomPercent()));
+    for (std::string_view box : {frames::AdvcbZoom, frames::cmbZoom})
+        EXPECT_EQ(Frames.Value(box).toString().toStdString(), ZoomText(Document.ZoomPercent())) << box;
 }
 
 TEST_F(MainControllerTest, ProjectOnTheCommandLineOpensBeforeTheStartPage)
@@ -139,7 +144,8 @@ TEST_F(MainControllerTest, ProjectOnTheCommandLineOpensBeforeTheStartPage)
     EXPECT_EQ(Document.ShapeCount(), 1);
     EXPECT_FLOAT_EQ(Document.CurrentPage()->PageWidth(), 100);
     EXPECT_EQ(State.DocumentTitle, "Kite");
-    EXPECT_EQ(Frames.Status, (std::vector<std::string>{ShortenPath(path, 50), "Last save Date :", "Time :"}));
+    EXPECT_EQ(Frames.Status(),
+              (std::vector<std::string>{ShortenPath(path, 50), "Last save Date :", "Time :"}));
     EXPECT_FALSE(Document.Modified());
 }
 
@@ -151,7 +157,7 @@ TEST_F(MainControllerTest, MissingProjectWarnsAndKeepsTheBlankPage)
     ASSERT_EQ(Document.PageCount(), 1);
     EXPECT_FLOAT_EQ(Document.CurrentPage()->PageWidth(), 127);
     EXPECT_EQ(State.CurrentFileName, "");
-    EXPECT_EQ(Frames.Status[0], "File not saved...");
+    EXPECT_EQ(Frames.Status()[0], "File not saved...");
 }
 
 TEST_F(MainControllerTest, DamagedProjectIsReportedAndLeavesABlankPage)
@@ -165,7 +171,7 @@ TEST_F(MainControllerTest, DamagedProjectIsReportedAndLeavesABlankPage)
     EXPECT_EQ(Document.ShapeCount(), 0);
     EXPECT_EQ(State.CurrentFileName, "");
     EXPECT_FALSE(Document.Modified());
-    EXPECT_EQ(Frames.Status[0], "File not saved...");
+    EXPECT_EQ(Frames.Status()[0], "File not saved...");
 }
 
 TEST_F(MainControllerTest, StartUpEmptiesTheClipboardOnlyOfOurOwnShapes)
@@ -234,9 +240,9 @@ TEST_F(MainControllerTest, CloseQueryKeepsTheWindowUnlessTheWorkIsSavedOrGivenUp
     EXPECT_TRUE(fs::is_regular_file(saved));
     EXPECT_EQ(State.CurrentFileName, saved.string());
     EXPECT_FALSE(Document.Modified());
-    EXPECT_EQ(Frames.Status[0], ShortenPath(saved.string(), 50));
-    EXPECT_EQ(Frames.Status[1].rfind("Last save Date :", 0), 0u);
-    EXPECT_EQ(Frames.Status[1].size() > std::string("Last save Date :").size(), true);
+    EXPECT_EQ(Frames.Status()[0], ShortenPath(saved.string(), 50));
+    EXPECT_EQ(Frames.Status()[1].rfind("Last save Date :", 0), 0u);
+    EXPECT_EQ(Frames.Status()[1].size() > std::string("Last save Date :").size(), true);
 }
 
 TEST_F(MainControllerTest, FailedSaveKeepsTheFileNameAndTheModifiedFlag)
@@ -283,7 +289,7 @@ TEST_F(MainControllerTest, ProjectDetailsTravelWithTheFile)
 
     State.ProjectInfo = TItemObject{};
     Services.Clock = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
-    ASSERT_TRUE(Controller.OpenDocument(path, false));
+    ASSERT_TRUE(Controller.StartPageHost().OpenDocument(path, false));
     EXPECT_EQ(State.ProjectInfo.ProjectName, "Balloons");
     EXPECT_EQ(State.ProjectInfo.LastModified, QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
     EXPECT_EQ(State.DocumentFileVersion, 2);
@@ -368,15 +374,15 @@ TEST_F(MainControllerTest, MouseUpWithNothingSelectedResetsTheRibbon)
     Controller.FormCreate({});
     Frames.ShowFrame("AdvToolBarGradient", true);
     Frames.ShowFrame("ScrollBoxRight", true);
-    Frames.SetFrameWidth("AdvToolBarSolid", 605);
+    Frames.SetFrameWidth(frames::AdvToolBarSolid, 605);
     Controller.FDocumentMouseUp();
 
     EXPECT_FALSE(Frames.FrameVisible("AdvToolBarGradient"));
     EXPECT_FALSE(Frames.FrameVisible("ScrollBoxRight"));
     EXPECT_TRUE(Frames.FrameVisible("AdvToolBarSolid"));
     EXPECT_TRUE(Frames.FrameVisible("AdvToolBarShadowTool"));
-    EXPECT_EQ(Frames.Widths["AdvToolBarSolid"], 430);
-    EXPECT_EQ(Frames.RibbonPage, 1);
+    EXPECT_EQ(Frames.State(frames::AdvToolBarSolid).Width, 430);
+    EXPECT_EQ(Frames.Value(frames::AdvToolBarPager).toInt(), 1);
 
     // With a shape selected the ribbon stays as the selection made it.
     Document.AddShape(std::make_unique<TdtpRectangleShape>());
@@ -389,5 +395,12 @@ TEST_F(MainControllerTest, MouseUpWithNothingSelectedResetsTheRibbon)
 TEST_F(MainControllerTest, ProgressShowsThePercentage)
 {
     Controller.FDocumentProgress(ptLoad, 3, 8, 0.375f);
-    EXPECT_EQ(Frames.Progress, 38);
+    EXPECT_EQ(Frames.Value(frames::pbarLoad).toInt(), 38);
+}
+
+TEST_F(MainControllerTest, AMisspeltNameIsRefusedAsTheWindowRefusesIt)
+{
+    EXPECT_THROW(Frames.ShowFrame("AdvToolBarSolidd", true), std::logic_error);
+    EXPECT_THROW(Frames.FrameVisible("dockTemplatePreveiw"), std::logic_error);
+    EXPECT_NO_THROW(Frames.ShowFrame(frames::AdvToolBarSolid, true));
 }

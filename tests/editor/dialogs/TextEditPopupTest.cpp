@@ -7,15 +7,13 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "../EditorTestApp.h"
 #include "editor/dialogs/UnitEditText.h"
 
 namespace {
 
 struct TApplication {
-    int argc = 1;
-    char name[16] = "test_editor";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
+    TApplication() { TestApplication(); }
 };
 
 TEST(TextEditPopup, ASingleLinePopupShowsItsTextInABoldBoxAndHandsBackWhatWasTyped)

@@ -14,25 +14,19 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ExportFakes.h"
+#include "../EditorTestApp.h"
+#include "../ExportFakes.h"
 #include "editor/dialogs/unitExport.h"
 
 namespace {
 
 class ExportDialog : public ExportFixture {
 protected:
-    template <class T>
-    T* Find(TfrmExport& wizard, const char* name)
+    void SetUp() override
     {
-        const auto found = wizard.findChildren<T*>(QString::fromLatin1(name));
-        EXPECT_EQ(found.size(), 1) << name;
-        return found.isEmpty() ? nullptr : found.front();
+        TestApplication();
+        ExportFixture::SetUp();
     }
-
-    int Argc = 1;
-    char Name[12] = "test_editor";
-    char* Argv[2] = {Name, nullptr};
-    QApplication Application{Argc, Argv};
 };
 
 }  // namespace

@@ -7,17 +7,15 @@
 #include <functional>
 #include <map>
 
+#include "../EditorTestApp.h"
 #include "editor/commands/unitLib.h"
 #include "editor/panels/PanelCombos.h"
 
 namespace {
 
-// Builds a QApplication for the widget tests of this file.
+// The widget tests of this file need the application.
 struct WidgetApplication {
-    int argc = 1;
-    char name[16] = "test_editor";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
+    WidgetApplication() { TestApplication(); }
 };
 
 }  // namespace
@@ -356,10 +354,7 @@ TEST(Waits, DelayWithMessagesEndsEarlyWhenTheProgramCloses)
 
 TEST(Waits, TheApplicationKeepsRunningDuringADelay)
 {
-    int argc = 1;
-    char name[] = "test_editor";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    TestApplication();
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -376,7 +371,7 @@ TEST(Waits, TheApplicationKeepsRunningDuringADelay)
         QCoreApplication::exit(0);
     });
     const int64_t start = ApplicationMessagePump().TickCount();
-    application.exec();
+    QCoreApplication::exec();
     EXPECT_TRUE(finished);
     EXPECT_LT(ApplicationMessagePump().TickCount() - start, 30000);
 }

@@ -15,7 +15,8 @@
 #include <fstream>
 #include <set>
 
-#include "ExportFakes.h"
+#include "../EditorTestApp.h"
+#include "../ExportFakes.h"
 #include "editor/dialogs/unitExport.h"
 
 namespace fs = std::filesystem;
@@ -36,10 +37,7 @@ TEST(ExportWizardShots, DISABLED_ShowEachStage)
 {
     const char* folder = std::getenv("SC_EXPORT_SHOTS");
     if (!folder) GTEST_SKIP() << "run by ExportWizardScreenshots";
-    int argc = 1;
-    char name[] = "test_editor";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    TestApplication();
     TTestHome home;
     InitializeUnits();
     ProjectsFolder = (home.Root() / "Projects").string();

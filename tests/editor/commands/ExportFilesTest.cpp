@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ExportFakes.h"
+#include "../ExportFakes.h"
 #include "editor/dialogs/unitExport.h"
 #include "imaging/dtpWriterOptions.h"
 

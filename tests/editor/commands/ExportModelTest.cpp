@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ExportFakes.h"
+#include "../ExportFakes.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
 

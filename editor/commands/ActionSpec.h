@@ -1,0 +1,47 @@
+#pragma once
+// A command of the main window's menus, tool bars and ribbon: objectName, caption, shortcut, where it shows
+// and the routine it runs. Each command unit exports its own span of these; the main window joins the spans
+// and makes each spec one QAction (or one quick button), so its shortcut works while the classic menu bar is
+// hidden and a key runs its command exactly once.
+
+#include <span>
+#include <string_view>
+
+#include "editor/commands/EditorContext.h"
+
+enum class TActionPlace {
+    // On no menu, reached by its key alone (a hidden action would take no key).
+    Shortcut,
+    FileMenu,
+    EditMenu,
+    ViewMenu,
+    InsertMenu,
+    WindowMenu,
+    HelpMenu,
+    CanvasPopup,
+    AppMenu,
+    // The sub-menu of the application menu's "Export..." item.
+    AppExportMenu,
+    // A button of the quick bar above the ribbon's tabs; it is a button, not an action.
+    QuickBar
+};
+
+using TRoutine = void (*)(TEditorContext& ctx);
+
+struct TMainActionSpec {
+    std::string_view Name;
+    std::string_view Caption;
+    std::string_view Shortcut;  // as QKeySequence reads it; empty for none
+    TActionPlace Place;
+    bool Visible;
+    // The classic tool bar's twin that shows the same command; empty for none.
+    std::string_view ToolButton;
+    TRoutine Routine;
+};
+
+using TActionSpecs = std::span<const TMainActionSpec>;
+
+// A command of a later step: named and shown, doing nothing yet.
+inline void LaterRoutine(TEditorContext&) {}
+// A command that is on a menu and does nothing when clicked.
+inline void NothingRoutine(TEditorContext&) {}

@@ -1,0 +1,199 @@
+#include "editor/panels/FrameLayout.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <span>
+#include <string_view>
+
+#include "editor/commands/FrameNames.h"
+#include "editor/panels/Ribbon.h"
+
+namespace {
+
+using N = std::string_view;
+
+QString ToQString(N text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct TBarSpec {
+    N Name;
+    const char* Caption;
+};
+
+// Ribbon pages and their tool bars, left to right. Which bars a selection shows is the commands' business;
+// here they are only built.
+constexpr TBarSpec kHomeBars[] = {
+    {frames::AdvToolBarContainer1, ""},
+    {frames::AdvToolBarContainer2, ""},
+    {frames::AdvToolBarContainer4, ""},
+    {frames::AdvToolBarContainer6, ""},
+    {frames::ContainerWH, ""},
+    {frames::AdvFormatShape, "Shape Tools"},
+    {frames::AdvFormatObject, "Object Tools"},
+    {frames::AdvFormatText, "Text Tools"},
+};
+constexpr TBarSpec kColorBars[] = {
+    {frames::AdvToolBarSolid, "Solid"},
+    {frames::AdvToolBarSolid2, "Solid"},
+    {frames::AdvToolBarHSlight, "Hue/Saturation/Lightness"},
+    {frames::AdvToolBarPiture, "Fill with Picture"},
+    {frames::AdvToolBarGradient, "Gradient"},
+    {frames::AdvToolBarBrightness, "Brightness/Contrast"},
+    {frames::AdvToolBarCPicker, "Color Picker"},
+    {frames::AdvToolBarShadowTool, "Shadow"},
+    {frames::AdvToolBarEmbossTool, "Emboss"},
+    {frames::AdvToolBarBlurTools, "Blur"},
+    {frames::AdvToolBarFrameTool, "Frame"},
+    {frames::AdvToolBarMaskTools, "Mask"},
+    {frames::AdvToolBarSepiaTool, "Sepia"},
+};
+constexpr TBarSpec kCanvasBars[] = {{frames::AdvToolBarNCCanvas, "Canvas"},
+                                    {frames::AdvFormatCanvasTool, "Canvas Tools"},
+                                    {frames::AdvToolBar4, "Tools"}};
+
+struct TPageSpec {
+    N Name;
+    const char* Caption;
+    std::span<const TBarSpec> Bars;
+};
+constexpr TPageSpec kPages[] = {{frames::AdvToolBarPage1, "Home", kHomeBars},
+                                {frames::AdvToolBarPage2, "Color", kColorBars},
+                                {frames::AdvToolBarPage3, "Canvas", kCanvasBars}};
+
+// The quick buttons above the tabs, left to right.
+constexpr TBarSpec kQuickButtons[] = {{frames::AdvShapeButton4, "Save Logo"},
+                                      {frames::AdvShapeButton5, "Print Logo"},
+                                      {frames::AdvShapeButton6, "Export Logo for Easy Use"},
+                                      {frames::AdvShapeButton7, "Fit Page Width"}};
+
+struct TDockSpec {
+    N Name;
+    const char* Caption;
+    Qt::DockWidgetArea Area;
+};
+constexpr TDockSpec kDocks[] = {
+    {frames::dockpanelLeft1, "Logo Concept && Info", Qt::LeftDockWidgetArea},
+    {frames::DockpanelLeft2, "Objects", Qt::LeftDockWidgetArea},
+    {frames::DockPanelLeft3, "Taglines", Qt::LeftDockWidgetArea},
+    {frames::DockPanelRight1, "Layers", Qt::RightDockWidgetArea},
+    {frames::DockPanelRight2, "Alignment", Qt::RightDockWidgetArea},
+    {frames::dockPanelRight3, "Advanced Tools", Qt::RightDockWidgetArea},
+    {frames::dockTemplatePreview, "Template Preview", Qt::LeftDockWidgetArea},
+};
+
+// The containers of the Advanced Tools dock, top to bottom.
+constexpr N kAdvancedToolsContainers[] = {
+    frames::ContainerpreAsRatio, frames::ContainerDuplicate,    frames::ContainerRotate,
+    frames::Containerfilp,       frames::ContainerOpacity,      frames::containerPolFill,
+    frames::ContainerPolOutLine, frames::ContainerStar,         frames::ContainerRect,
+    frames::ContainerLine,       frames::ContainerAdvpale,      frames::containerCommTextPro,
+    frames::ContainerTextPro,    frames::ContainertextOutlilne, frames::ContainerWavyText,
+    frames::ContainerRorate};
+
+constexpr int kAdvancedToolsMinWidth = 100;
+constexpr int kAdvancedToolsMaxWidth = 240;
+
+QDockWidget& Dock(QMainWindow& window, N name)
+{
+    return *window.findChild<QDockWidget*>(ToQString(name));
+}
+
+void LayOutAdvancedTools(QDockWidget& advanced)
+{
+    advanced.setMinimumWidth(kAdvancedToolsMinWidth);
+    advanced.setMaximumWidth(kAdvancedToolsMaxWidth);
+    auto* scroll = new QScrollArea(&advanced);
+    scroll->setObjectName(ToQString(frames::ScrollBoxRight));
+    scroll->setWidgetResizable(true);
+    auto* holder = new QWidget(scroll);
+    auto* stack = new QVBoxLayout(holder);
+    for (N name : kAdvancedToolsContainers) {
+        auto* container = new QFrame(holder);
+        container->setObjectName(ToQString(name));
+        stack->addWidget(container);
+    }
+    stack->addStretch(1);
+    scroll->setWidget(holder);
+    advanced.setWidget(scroll);
+}
+
+void LayOutTemplatePreview(QDockWidget& preview)
+{
+    auto* picture = new QLabel(&preview);
+    picture->setObjectName(ToQString(frames::imgTPreview));
+    picture->setToolTip(QStringLiteral("Click to load Template..."));
+    preview.setWidget(picture);
+    preview.setFeatures(QDockWidget::DockWidgetClosable);
+    preview.setVisible(false);
+}
+
+}  // namespace
+
+TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
+{
+    auto* top = new QWidget(&window);
+    top->setObjectName(ToQString(frames::RibbonArea));
+    auto* column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* quick = new QHBoxLayout;
+    auto* appButton = new QToolButton(top);
+    appButton->setObjectName(ToQString(frames::AdvPreviewMainMenu));
+    appButton->setText(QStringLiteral("Sigilcraft"));
+    appButton->setPopupMode(QToolButton::InstantPopup);
+    appButton->setMenu(&appMenu);
+    quick->addWidget(appButton);
+    for (const TBarSpec& spec : kQuickButtons) {
+        auto* button = new QToolButton(top);
+        button->setObjectName(ToQString(spec.Name));
+        button->setText(QString::fromLatin1(spec.Caption));
+        button->setAutoRaise(true);
+        quick->addWidget(button);
+    }
+    quick->addStretch(1);
+    column->addLayout(quick);
+
+    auto* ribbon = new TRibbonPager(top);
+    column->addWidget(ribbon);
+    for (const TPageSpec& pageSpec : kPages) {
+        QWidget* page = ribbon->AddPage(ToQString(pageSpec.Name), QString::fromLatin1(pageSpec.Caption));
+        for (const TBarSpec& bar : pageSpec.Bars)
+            ribbon->AddToolBar(page, ToQString(bar.Name), QString::fromLatin1(bar.Caption));
+    }
+    auto* zoom = new QComboBox(top);
+    zoom->setObjectName(ToQString(frames::AdvcbZoom));
+    zoom->setEditable(true);
+    window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBar4))->Content()->addWidget(zoom);
+
+    window.setMenuWidget(top);
+    return *ribbon;
+}
+
+void LayOutDocks(QMainWindow& window)
+{
+    for (const TDockSpec& spec : kDocks) {
+        // "&&" is how a caption shows one "&" where "&" would mark a shortcut; a dock's title marks none.
+        auto* dock = new QDockWidget(
+            QString::fromLatin1(spec.Caption).replace(QStringLiteral("&&"), QStringLiteral("&")), &window);
+        dock->setObjectName(ToQString(spec.Name));
+        window.addDockWidget(spec.Area, dock);
+    }
+    // Docks of one side share their room as tabs, so the page keeps the middle of the window.
+    window.tabifyDockWidget(&Dock(window, frames::dockpanelLeft1), &Dock(window, frames::DockpanelLeft2));
+    window.tabifyDockWidget(&Dock(window, frames::DockpanelLeft2), &Dock(window, frames::DockPanelLeft3));
+    Dock(window, frames::dockpanelLeft1).raise();
+    window.tabifyDockWidget(&Dock(window, frames::DockPanelRight1), &Dock(window, frames::DockPanelRight2));
+    Dock(window, frames::DockPanelRight1).raise();
+    LayOutAdvancedTools(Dock(window, frames::dockPanelRight3));
+    LayOutTemplatePreview(Dock(window, frames::dockTemplatePreview));
+}

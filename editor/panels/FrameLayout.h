@@ -1,0 +1,12 @@
+#pragma once
+// The main window's empty frames, laid out from tables: the quick bar and the ribbon's pages and bars above
+// the page, and the docks with the Advanced Tools containers around it. Panel units fill them afterwards.
+
+class QMainWindow;
+class QMenu;
+class TRibbonPager;
+
+// The application menu button, the quick buttons and the ribbon, put above the page; appMenu is the
+// application menu's pop-up.
+TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu);
+void LayOutDocks(QMainWindow& window);
