@@ -207,6 +207,10 @@ public:
     bool ApplyUndoCommand(const TdtpCommand& command);
     // Tells the user something went wrong; the view host shows it.
     virtual void ShowMessage(const std::string& text);
+    // A picture file of the document that could not be read (any thread): the shape draws nothing, and
+    // TellBrokenFiles tells the user once per file, on the thread that shows messages.
+    void NoteBrokenFile(const std::string& fileName, const std::string& reason);
+    void TellBrokenFiles();
 
     // ---- Long operations ---------------------------------------------------------------------------------
     void BeginWorking();
@@ -505,6 +509,10 @@ protected:
     bool FIsLoading = false;
 
 private:
+    std::mutex FBrokenFilesLock;
+    std::vector<std::string> FBrokenFilesTold;    // each named once per session
+    std::vector<std::string> FBrokenFilesToTell;  // messages not yet shown
+
     // Raises when one more page would pass kMaxPageCount.
     void CheckRoomForPage() const;
     void FinishSave();

@@ -197,6 +197,7 @@ void TdtpDocument::LoadFromFile(const std::string& fileName)
         Clear();
         throw;
     }
+    TellBrokenFiles();
 }
 
 void TdtpDocument::LoadFromStream(TStream& stream)
@@ -211,6 +212,7 @@ void TdtpDocument::LoadFromStream(TStream& stream)
         Clear();
         throw;
     }
+    TellBrokenFiles();
 }
 
 void TdtpDocument::SaveToFile(const std::string& fileName)

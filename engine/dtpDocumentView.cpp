@@ -288,6 +288,7 @@ void TdtpDocument::PaintPage(TBitmap32& dest, const TRect& deviceRect, double pi
     view.Top = (deviceRect.Top / ratio + ScrollY()) / FScreenDpm - page->DocTop();
     page->EnsureLoaded();
     page->PaintView(dest, view, true, info);
+    TellBrokenFiles();
 }
 
 // ---- Rulers

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -631,6 +632,13 @@ void TExportModel::ExportFromDestination()
     proSetBitmapWidthHeight();
     try {
         procExport();
+    } catch (const std::bad_alloc&) {
+        // Nothing is lost: the target is written through a temporary file, and the document is untouched.
+        proSetStage(5);
+        services.MessageDlg("The logo could not be exported to " + TargetFileName() +
+                                ".\nThere is not enough memory for an export of this size.",
+                            mtError, mbOK);
+        return;
     } catch (const std::exception& error) {
         // The writer's reason is shown, and the user can change the choices and try again.
         proSetStage(5);

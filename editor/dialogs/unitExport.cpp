@@ -300,10 +300,13 @@ QWidget* TfrmExport::BuildStage3()
 
     const std::pair<QCheckBox*, TExportTransparentBox> boxes[] = {
         {FPngTransparent, etbPng}, {FGifTransparent, etbGif}, {FIconTransparent, etbIcon}};
-    for (const auto& [box, which] : boxes)
-        connect(box, &QCheckBox::clicked, this, [this, which](bool checked) {
+    for (const auto& entry : boxes) {
+        // A named copy, not a structured binding: clang 14 cannot capture those.
+        const TExportTransparentBox which = entry.second;
+        connect(entry.first, &QCheckBox::clicked, this, [this, which](bool checked) {
             Run([this, which, checked] { FModel->PressTransparentBox(which, checked); });
         });
+    }
 
     for (QGroupBox* box : {FJpegBox, FBmpBox, FPngBox, FGifBox, FIconBox}) layout->addWidget(box);
     layout->addStretch(1);
