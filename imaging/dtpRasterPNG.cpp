@@ -218,8 +218,11 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
     uint8_t* o = out + 1;
     for (size_t i = 0; i < bytes; ++i) {
         const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
-        const int predicted = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) >> 1
-                                                                                            : Paeth(a, b, c);
+        const int predicted = filter == 0   ? 0
+                              : filter == 1 ? a
+                              : filter == 2 ? b
+                              : filter == 3 ? (a + b) >> 1
+                                            : Paeth(a, b, c);
         o[i] = static_cast<uint8_t>(x - predicted);
     }
 }
@@ -246,7 +249,8 @@ void FilterRows(const TBitmap32& bitmap, int first, int last, std::vector<uint8_
         std::vector<uint8_t>& prior = rows[(y - first) & 1];
         std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
         rgba(y, row);
-        FilterRow(row.data(), prior.data(), bytes, out.data() + at + (bytes + 1) * static_cast<size_t>(y - first));
+        FilterRow(row.data(), prior.data(), bytes,
+                  out.data() + at + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
 

@@ -38,8 +38,8 @@ uint8_t Lerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32
     return static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
 }
 
-// One output pixel of the bilinear sample at weights (wx, wy) between p[0], p[1] (row0) and q[0], q[1] (row1):
-// SampleFixed's arithmetic, byte by byte.
+// One output pixel of the bilinear sample at weights (wx, wy) between p[0], p[1] (row0) and q[0], q[1]
+// (row1): SampleFixed's arithmetic, byte by byte.
 TColor32 LerpPixel(const TColor32* p, const TColor32* q, uint32_t wx, uint32_t wy)
 {
     TColor32 result = 0;
@@ -62,10 +62,10 @@ SC_AVX2 inline __m256i TwoPixels(const TColor32* at)
 SC_AVX2 inline __m256i LerpTwo(const TColor32* p, const TColor32* q, __m256i w0x, __m256i w1x, __m256i w0y,
                                __m256i w1y)
 {
-    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(p), w0x),
-                                         _mm256_mullo_epi32(TwoPixels(p + 1), w1x));
-    const __m256i bottom = _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(q), w0x),
-                                            _mm256_mullo_epi32(TwoPixels(q + 1), w1x));
+    const __m256i top =
+        _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(p), w0x), _mm256_mullo_epi32(TwoPixels(p + 1), w1x));
+    const __m256i bottom =
+        _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(q), w0x), _mm256_mullo_epi32(TwoPixels(q + 1), w1x));
     const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(top, w0y), _mm256_mullo_epi32(bottom, w1y));
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
 }
@@ -82,10 +82,10 @@ SC_AVX2 int LerpRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         // Pixels 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
-        const __m256i words = _mm256_permute4x64_epi64(
-            _mm256_packus_epi32(LerpTwo(p + i, q + i, w0x, w1x, w0y, w1y),
-                                LerpTwo(p + i + 2, q + i + 2, w0x, w1x, w0y, w1y)),
-            0xD8);
+        const __m256i words =
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(LerpTwo(p + i, q + i, w0x, w1x, w0y, w1y),
+                                                         LerpTwo(p + i + 2, q + i + 2, w0x, w1x, w0y, w1y)),
+                                     0xD8);
         const __m128i pixels =
             _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);

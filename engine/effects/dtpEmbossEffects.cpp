@@ -43,11 +43,11 @@ void TdtpEmbossEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
     const int64_t d = w + FEmboss;
     TColor32* bits = bitmap.Bits();
     // The neighbour of pixel i is pixel i + d, read as it was before the effect. Within a range, walking away
-    // from the neighbours (forwards when they lie ahead, backwards when behind) reads every one of them before
-    // it changes. Neighbours in another range, which another thread may be changing, are read from a copy
-    // of them taken first (the halo); so the picture is cut into ranges like every other effect.
-    const size_t chunks = static_cast<size_t>(std::clamp<int64_t>(last / kEmbossChunkPixels, 1,
-                                                                  SharedThreadPool().ThreadCount()));
+    // from the neighbours (forwards when they lie ahead, backwards when behind) reads every one of them
+    // before it changes. Neighbours in another range, which another thread may be changing, are read from a
+    // copy of them taken first (the halo); so the picture is cut into ranges like every other effect.
+    const size_t chunks = static_cast<size_t>(
+        std::clamp<int64_t>(last / kEmbossChunkPixels, 1, SharedThreadPool().ThreadCount()));
     struct THalo {
         int64_t Begin = 0, End = 0;  // pixels of other ranges, copied
         std::vector<TColor32> Pixels;
@@ -85,7 +85,11 @@ void TdtpEmbossEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
         }
     };
     SharedThreadPool().ParallelFor(
-        chunks, [&](size_t from, size_t to) { for (size_t k = from; k < to; ++k) run(k); }, chunks);
+        chunks,
+        [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) run(k);
+        },
+        chunks);
 }
 
 void TdtpEmbossEffect::LoadFromXml(pugi::xml_node node)

@@ -187,9 +187,12 @@ TEST_F(PictureFormats, BandedPngIsReadExactlyByPillowPngcheckAndImageMagick)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            if (y % 200 < 60) picture.Pixel(x, y) = 0xFF2050A0u;               // flat
-            else if (y % 200 < 90) picture.Pixel(x, y) = seed | 0x80000000u;  // noise
-            else if (x < 20) picture.Pixel(x, y) = 0;                         // transparent black
+            if (y % 200 < 60)
+                picture.Pixel(x, y) = 0xFF2050A0u;  // flat
+            else if (y % 200 < 90)
+                picture.Pixel(x, y) = seed | 0x80000000u;  // noise
+            else if (x < 20)
+                picture.Pixel(x, y) = 0;  // transparent black
         }
     const auto file = FFolder / "banded.png";
     SaveWith(file, picture, TImageWriterOptions{});

@@ -271,8 +271,9 @@ TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
     }
     source.SetOuterColor(0x80402010u);
     // Shifts in whole 1/256 steps, so that the float transform and the test agree exactly on each position.
-    const double shifts[][2] = {{0, 0},       {3, 2},         {-0.5, -0.5},    {0.25, -0.75},
-                                {-12.5, 0.5}, {20.125, 3.25}, {-1 / 256.0, 0}, {0.5 + 1 / 256.0, 7 - 1 / 256.0}};
+    const double shifts[][2] = {
+        {0, 0},       {3, 2},         {-0.5, -0.5},    {0.25, -0.75},
+        {-12.5, 0.5}, {20.125, 3.25}, {-1 / 256.0, 0}, {0.5 + 1 / 256.0, 7 - 1 / 256.0}};
     for (const auto& shift : shifts) {
         TdtpAffineTransform t;
         t.Translate(shift[0], shift[1]);
@@ -285,7 +286,8 @@ TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
                 const TColor32* span = sampler.GetSpan(x, y, count);
                 const auto fixed = [](double v) { return static_cast<int64_t>(std::lround(v * 256)); };
                 for (int i = 0; i < count; ++i)
-                    ASSERT_EQ(span[i], sampler.SampleFixed(fixed(x + i + 0.5 - shift[0]), fixed(y + 0.5 - shift[1])))
+                    ASSERT_EQ(span[i],
+                              sampler.SampleFixed(fixed(x + i + 0.5 - shift[0]), fixed(y + 0.5 - shift[1])))
                         << "shift " << shift[0] << "," << shift[1] << " at " << x + i << "," << y;
             }
     }
