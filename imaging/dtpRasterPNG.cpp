@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -227,8 +228,9 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
     }
 }
 
-// Rows [first, last) filtered, appended to out; the RGBA form of each source row is made on the way.
-void FilterRows(const TBitmap32& bitmap, int first, int last, std::vector<uint8_t>& out)
+// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes); the RGBA form of each source row
+// is made on the way.
+void FilterRows(const TBitmap32& bitmap, int first, int last, uint8_t* out)
 {
     const size_t bytes = static_cast<size_t>(bitmap.Width()) * 4;
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
@@ -243,14 +245,11 @@ void FilterRows(const TBitmap32& bitmap, int first, int last, std::vector<uint8_
         }
     };
     if (first > 0) rgba(first - 1, rows[0]);
-    const size_t at = out.size();
-    out.resize(at + (bytes + 1) * static_cast<size_t>(last - first));
     for (int y = first; y < last; ++y) {
         std::vector<uint8_t>& prior = rows[(y - first) & 1];
         std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
         rgba(y, row);
-        FilterRow(row.data(), prior.data(), bytes,
-                  out.data() + at + (bytes + 1) * static_cast<size_t>(y - first));
+        FilterRow(row.data(), prior.data(), bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
 
@@ -267,11 +266,12 @@ void DeflateBand(const TBitmap32& bitmap, TPngBand& band, bool last)
     const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * 4 + 1;
     // The rows before the band that fill the window, filtered as the band before filters them.
     const int primeRows = std::min<int>(band.First, static_cast<int>((kWindow + rowBytes - 1) / rowBytes));
-    std::vector<uint8_t> filtered;
-    FilterRows(bitmap, band.First - primeRows, band.Last, filtered);
+    // Buffers left uninitialised: clearing them cost as much as filtering them.
     const size_t primed = rowBytes * static_cast<size_t>(primeRows);
-    const uint8_t* data = filtered.data() + primed;
-    const size_t length = filtered.size() - primed;
+    const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
+    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[primed + length]);
+    FilterRows(bitmap, band.First - primeRows, band.Last, filtered.get());
+    const uint8_t* data = filtered.get() + primed;
     band.Adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
     band.Length = static_cast<uLong>(length);
 
@@ -282,14 +282,15 @@ void DeflateBand(const TBitmap32& bitmap, TPngBand& band, bool last)
     }
     const size_t window = std::min(primed, kWindow);
     if (window) deflateSetDictionary(&z, data - window, static_cast<uInt>(window));
-    band.Deflated.resize(deflateBound(&z, length) + 64);
+    const size_t room = deflateBound(&z, length) + 64;
+    const std::unique_ptr<uint8_t[]> deflated(new uint8_t[room]);
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(length);
-    z.next_out = band.Deflated.data();
-    z.avail_out = static_cast<uInt>(band.Deflated.size());
+    z.next_out = deflated.get();
+    z.avail_out = static_cast<uInt>(room);
     const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
     band.Failed = last ? result != Z_STREAM_END : (result != Z_OK || z.avail_in != 0 || z.avail_out == 0);
-    band.Deflated.resize(z.total_out);
+    band.Deflated.assign(deflated.get(), deflated.get() + z.total_out);
     deflateEnd(&z);
 }
 
