@@ -189,8 +189,15 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
         const int64_t y0 = ToFixed(p0.Y);
         // A cache drawn at its own size and unturned steps one whole source pixel per pixel along one source
         // row: every sample has the same weights, and the row is blended in one sweep.
-        if (stride == 1 && FStepsX[count - 1] == (count - 1) * 256 && FStepsY[count - 1] == 0) {
-            SampleTranslatedSpan(x0, y0, count, out);
+        if (FStepsX[count - 1] == (count - 1) * 256 && FStepsY[count - 1] == 0) {
+            if (stride == 1) {
+                SampleTranslatedSpan(x0, y0, count, out);
+                return;
+            }
+            // One sub-sample of each pixel: swept the same way, then dealt out to the pixels' slots.
+            if (FShifted.size() < static_cast<size_t>(count)) FShifted.resize(static_cast<size_t>(count));
+            SampleTranslatedSpan(x0, y0, count, FShifted.data());
+            for (int i = 0; i < count; ++i) out[static_cast<size_t>(i) * stride] = FShifted[i];
             return;
         }
         for (int i = 0; i < count; ++i)

@@ -65,6 +65,7 @@ private:
     std::vector<TFloatPoint> FOffsets;
     std::vector<TColor32> FSpan;
     std::vector<TColor32> FSubSamples;
+    std::vector<TColor32> FShifted;
     std::vector<int> FStepsX;
     std::vector<int> FStepsY;
 };

@@ -277,18 +277,34 @@ TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
     for (const auto& shift : shifts) {
         TdtpAffineTransform t;
         t.Translate(shift[0], shift[1]);
-        TdtpMapSampler sampler;
-        sampler.SetOversampling(1);
-        sampler.SetSource(&source);
-        sampler.SetTransform(&t);
-        for (int y = -2; y < 27; y += 3)
-            for (const auto& [x, count] : {std::pair{-5, 50}, {0, 37}, {3, 2}, {4, 7}, {10, 13}, {30, 9}}) {
-                const TColor32* span = sampler.GetSpan(x, y, count);
-                const auto fixed = [](double v) { return static_cast<int64_t>(std::lround(v * 256)); };
-                for (int i = 0; i < count; ++i)
-                    ASSERT_EQ(span[i],
-                              sampler.SampleFixed(fixed(x + i + 0.5 - shift[0]), fixed(y + 0.5 - shift[1])))
-                        << "shift " << shift[0] << "," << shift[1] << " at " << x + i << "," << y;
-            }
+        for (const int n : {1, 2}) {
+            TdtpMapSampler sampler;
+            sampler.SetOversampling(n);
+            sampler.SetSource(&source);
+            sampler.SetTransform(&t);
+            for (int y = -2; y < 27; y += 3)
+                for (const auto& [x, count] :
+                     {std::pair{-5, 50}, {0, 37}, {3, 2}, {4, 7}, {10, 13}, {30, 9}}) {
+                    const TColor32* span = sampler.GetSpan(x, y, count);
+                    const auto fixed = [](double v) { return static_cast<int64_t>(std::lround(v * 256)); };
+                    for (int i = 0; i < count; ++i) {
+                        // The mean of the n x n sub-samples, byte by byte, truncated.
+                        TColor32 want = 0;
+                        for (int bits = 0; bits < 32; bits += 8) {
+                            uint32_t sum = 0;
+                            for (int a = 0; a < n; ++a)
+                                for (int b = 0; b < n; ++b) {
+                                    const double ox = (a + 0.5) / n - 0.5, oy = (b + 0.5) / n - 0.5;
+                                    const TColor32 sample = sampler.SampleFixed(
+                                        fixed(x + i + 0.5 + ox - shift[0]), fixed(y + 0.5 + oy - shift[1]));
+                                    sum += sample >> bits & 0xFF;
+                                }
+                            want |= sum / static_cast<uint32_t>(n * n) << bits;
+                        }
+                        ASSERT_EQ(span[i], want) << "n " << n << " shift " << shift[0] << "," << shift[1]
+                                                 << " at " << x + i << "," << y;
+                    }
+                }
+        }
     }
 }
