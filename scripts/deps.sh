@@ -42,6 +42,8 @@ test_packages=(
     python3-shapely python3-pyclipper
     # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
     python3-cairo libcairo2-dev
+    # the speed peer of the page benchmark: librsvg renders the same page drawn as SVG
+    librsvg2-dev
     # checks of the installed desktop entry and file type
     desktop-file-utils shared-mime-info libglib2.0-bin
     # xwininfo, with which the screenshot tests find the program's window
