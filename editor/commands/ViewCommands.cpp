@@ -9,6 +9,16 @@
 namespace {
 constexpr const char* kTransparentBox = "ChkTransparent";
 constexpr const char* kShowGridBox = "chkShwGrid";
+
+// The transparent canvas is saved in the project, so changing it is a change of the document: closing must
+// ask, or the setting is lost.
+void SetTransparentCanvas(TEditorContext& ctx, bool transparent)
+{
+    if (ctx.State.TransparentCanvas == transparent) return;
+    ctx.State.TransparentCanvas = transparent;
+    ctx.FDocument.SetModified(true);
+}
+
 }  // namespace
 
 // The two boxes exclude each other: checking one unchecks the other, and unchecking one falls back to what
@@ -17,11 +27,11 @@ void ChkTransparentClick(TEditorContext& ctx, bool checked)
 {
     if (checked) {
         ctx.FDocument.SetHelperMethod(hmPattern);
-        ctx.State.TransparentCanvas = true;
+        SetTransparentCanvas(ctx, true);
         ctx.Frames.SetChecked(kShowGridBox, false);
         return;
     }
-    ctx.State.TransparentCanvas = false;
+    SetTransparentCanvas(ctx, false);
     ctx.FDocument.SetHelperMethod(ctx.Frames.Checked(kShowGridBox) ? hmGrid : hmNone);
 }
 
@@ -29,21 +39,24 @@ void chkShwGridClick(TEditorContext& ctx, bool checked)
 {
     if (checked) {
         ctx.FDocument.SetHelperMethod(hmGrid);
-        ctx.State.TransparentCanvas = false;
+        SetTransparentCanvas(ctx, false);
         ctx.Frames.SetChecked(kTransparentBox, false);
         return;
     }
     const bool transparent = ctx.Frames.Checked(kTransparentBox);
     ctx.FDocument.SetHelperMethod(transparent ? hmPattern : hmNone);
-    ctx.State.TransparentCanvas = transparent;
+    SetTransparentCanvas(ctx, transparent);
 }
 
+// Code that sets the boxes states what the document already is, so the document stays as modified as it was.
 void SetCanvasBoxes(TEditorContext& ctx, bool transparent, bool showGrid)
 {
+    const bool wasModified = ctx.FDocument.Modified();
     ctx.Frames.SetChecked(kTransparentBox, transparent);
     ChkTransparentClick(ctx, transparent);
     ctx.Frames.SetChecked(kShowGridBox, showGrid);
     chkShwGridClick(ctx, showGrid);
+    ctx.FDocument.SetModified(wasModified);
 }
 
 std::string ZoomText(double zoomPercent)

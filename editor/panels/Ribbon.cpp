@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -18,6 +20,7 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     column->addLayout(FContent, 1);
     auto* footer = new QHBoxLayout;
     auto* label = new QLabel(caption, this);
+    label->setObjectName(name + QStringLiteral("Caption"));
     label->setAlignment(Qt::AlignCenter);
     footer->addWidget(label, 1);
     FOptionButton = new QToolButton(this);
@@ -44,15 +47,46 @@ TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
     connect(FTabs, &QTabBar::currentChanged, FPages, &QStackedWidget::setCurrentIndex);
 }
 
+namespace {
+
+// A page's row of tool bars never gets less room than its tool bars' content asks for: a window narrower
+// than the row (a small screen, a large scale) scrolls the row instead of laying tool bars over each other.
+class TRibbonPageScroller : public QScrollArea {
+public:
+    explicit TRibbonPageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // As high as the row with a scroll bar under it, so the bar never covers the tool bars.
+    QSize minimumSizeHint() const override
+    {
+        const int row = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {0, row + horizontalScrollBar()->sizeHint().height()};
+    }
+    QSize sizeHint() const override
+    {
+        const QSize row = widget() ? widget()->sizeHint() : QSize();
+        return {row.width(), minimumSizeHint().height()};
+    }
+};
+
+}  // namespace
+
 QWidget* TRibbonPager::AddPage(const QString& name, const QString& caption)
 {
-    auto* page = new QWidget(FPages);
+    auto* scroller = new TRibbonPageScroller(FPages);
+    scroller->setObjectName(name + QStringLiteral("Scroller"));
+    auto* page = new QWidget(scroller);
     page->setObjectName(name);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     row->addStretch(1);
-    FPages->addWidget(page);
+    scroller->setWidget(page);
+    FPages->addWidget(scroller);
     FTabs->addTab(caption);
     return page;
 }
