@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent)
 {
@@ -60,17 +61,34 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    // As high as the row with a scroll bar under it, so the bar never covers the tool bars.
+    // As high as the row, and the scroll bar under it only while the row is wider than the window, so the
+    // bar never covers the tool bars and takes no room when it is not shown.
     QSize minimumSizeHint() const override
     {
         const int row = widget() ? widget()->minimumSizeHint().height() : 0;
-        return {0, row + horizontalScrollBar()->sizeHint().height()};
+        return {0, row + ScrollBarRoom()};
     }
     QSize sizeHint() const override
     {
         const QSize row = widget() ? widget()->sizeHint() : QSize();
-        return {row.width(), minimumSizeHint().height()};
+        return {row.width(),
+                std::max(row.height(), minimumSizeHint().height() - ScrollBarRoom()) + ScrollBarRoom()};
     }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const bool needed = widget() && widget()->minimumSizeHint().width() > width();
+        if (needed == FScrollBarNeeded) return;
+        FScrollBarNeeded = needed;
+        updateGeometry();
+    }
+
+private:
+    int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
+
+    bool FScrollBarNeeded = false;
 };
 
 }  // namespace
