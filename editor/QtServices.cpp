@@ -5,8 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <filesystem>
 
+#include "editor/commands/FileCommands.h"
 #include "editor/commands/unitLib.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
@@ -68,8 +68,8 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
 // The start page comes with its own step; until then the editor opens straight on its document.
 void TQtServices::RunStartPage(THomePageHost& host) {}
 
-// A file dialog stands in for the Save dialog until it is built: the chosen file's folder is the project,
-// and the folder above it the location.
+// A file dialog stands in for the Save dialog until it is built; how the chosen file splits into location,
+// project and name is the commands' rule.
 std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& caption, int mode)
 {
     const bool asTemplate = mode == kSaveModeTemplate;
@@ -79,12 +79,7 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
         QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(caption),
                                      ToQString(SaveLocation.empty() ? ProjectsFolder : SaveLocation), filter);
     if (path.isEmpty()) return std::nullopt;
-    const std::filesystem::path file(path.toStdString());
-    TSaveDialogResult result;
-    result.Name = file.stem().string();
-    result.Project = file.parent_path().filename().string();
-    result.Location = file.parent_path().parent_path().string();
-    return result;
+    return SaveResultForPickedFile(path.toStdString());
 }
 
 TMessagePump& TQtServices::Pump()

@@ -209,19 +209,13 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
 
     TdtpDocument& document = ctx.FDocument;
     ::ResetToBlankDocument(ctx);
-    document.SetRenderDPI(300);
-    document.SetDefaultPageWidth(127);
-    document.SetDefaultPageHeight(127);
-    document.SetRulerUnits(ruInch);
-    SetRulerUnits(ctx, ruInch);
-    SetRulerHairLines(ctx, true);
     AdvanceStartSplash(8);
 
     document.ClearUndo();
     // Shapes copied in an earlier run are not offered; text the user copied elsewhere is left alone.
     if (IsOwnSelectionData(ctx.Services.ClipboardText())) ctx.Services.ClearClipboard();
     const std::string path = arguments.empty() ? std::string() : std::string(TrimBlanks(arguments.front()));
-    if (!path.empty()) OpenProjectAndShowPath(ctx, path);
+    if (!path.empty()) OpenCommandLineFile(ctx, path);
     AdvanceStartSplash(8);
 
     document.SetModified(false);
