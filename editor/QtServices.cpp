@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <filesystem>
 
+#include "content/ui/unitMigrate.h"
+#include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/unitAboutUs.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -85,6 +88,21 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
     result.Project = file.parent_path().filename().string();
     result.Location = file.parent_path().parent_path().string();
     return result;
+}
+
+void TQtServices::RunAboutBox()
+{
+    TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
+    box.exec();
+}
+
+void TQtServices::MigratePreviousContent()
+{
+    const TMigrationResult result = MigratePreviousContentWithWindow(ProgramFolder, ContentFolder);
+    if (!result.Failed.empty())
+        MessageDlg(
+            std::to_string(result.Failed.size()) + " files of the earlier version could not be copied.",
+            mtWarning, mbOK);
 }
 
 TMessagePump& TQtServices::Pump()
