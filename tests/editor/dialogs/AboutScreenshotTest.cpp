@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCursor>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@ TEST(AboutBoxShot, DISABLED_Show)
     if (!folder) GTEST_SKIP() << "run by AboutBoxScreenshot";
     TestApplication();
     TFakeShell shell;
+    // The pointer stays off the links, so the picture shows them at rest.
+    QCursor::setPos(0, 0);
     TfrmAboutUs box(shell, PublisherTexts(), std::string(folder) + "/");
     box.move(40, 40);
     box.show();
