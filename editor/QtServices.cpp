@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "content/ui/unitMigrate.h"
 #include "editor/commands/FileCommands.h"
+#include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/unitAboutUs.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -80,6 +83,21 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
                                      ToQString(SaveLocation.empty() ? ProjectsFolder : SaveLocation), filter);
     if (path.isEmpty()) return std::nullopt;
     return SaveResultForPickedFile(path.toStdString());
+}
+
+void TQtServices::RunAboutBox()
+{
+    TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
+    box.exec();
+}
+
+void TQtServices::MigratePreviousContent()
+{
+    const TMigrationResult result = MigratePreviousContentWithWindow(ProgramFolder, ContentFolder);
+    if (!result.Failed.empty())
+        MessageDlg(
+            std::to_string(result.Failed.size()) + " files of the earlier version could not be copied.",
+            mtWarning, mbOK);
 }
 
 TMessagePump& TQtServices::Pump()

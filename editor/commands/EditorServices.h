@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class THomePageHost;
 class TMessagePump;
@@ -28,6 +29,19 @@ inline constexpr int kSaveModeProject = 0;
 inline constexpr int kSaveModeSaveAs = 1;
 inline constexpr int kSaveModeTemplate = 2;
 
+// What the desktop offers to open and start. Nothing goes through a shell: an address goes to the desktop's
+// handler for its scheme, and a program is started by its absolute path with a list of arguments.
+class TShellService {
+public:
+    virtual ~TShellService() = default;
+    // An address (https, mailto, appstream, file); false when no handler took it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // The absolute path of the program of that name on the search path; '' when there is none.
+    virtual std::string FindProgram(const std::string& name) = 0;
+    // Starts the program detached, without waiting for it; false when it did not start.
+    virtual bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
+};
+
 class TEditorServices {
 public:
     virtual ~TEditorServices() = default;
@@ -42,6 +56,9 @@ public:
     // The start page; it returns when the user leaves it, having worked on the editor through host.
     virtual void RunStartPage(THomePageHost& host) = 0;
     virtual std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) = 0;
+    virtual void RunAboutBox() = 0;
+    // Copies the content an earlier version left, under its own wait window.
+    virtual void MigratePreviousContent() = 0;
 
     // ---- Waits, clock, cursor, clipboard
     virtual TMessagePump& Pump() = 0;
@@ -51,6 +68,9 @@ public:
     virtual void PopWaitCursor() = 0;
     virtual std::string ClipboardText() = 0;
     virtual void ClearClipboard() = 0;
+
+    // ---- Outside programs and pages
+    virtual TShellService& Shell() = 0;
 
     // ---- What this machine offers
     virtual bool TiffAvailable() = 0;

@@ -266,7 +266,7 @@ void TMainController::FormKeyDown(QKeyCombination key)
         if (FContext.Frames.FrameVisible(frames::dockTemplatePreview))
             FContext.Frames.ShowFrame(frames::dockTemplatePreview, false);
     } else if (key.key() == Qt::Key_F1) {
-        ShowHelpFile(FContext);
+        ShowHelpFile(FContext, HelpFileName);
     }
 }
 

@@ -35,6 +35,31 @@ public:
     int64_t FTick = 0;
 };
 
+// Records what would have been opened or started; FindProgram finds only the programs listed.
+class TFakeShell : public TShellService {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        Opened.push_back(url);
+        return !url.starts_with("appstream:") || AppStreamHandled;
+    }
+    std::string FindProgram(const std::string& name) override
+    {
+        const auto found = Programs.find(name);
+        return found == Programs.end() ? std::string() : found->second;
+    }
+    bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override
+    {
+        Started.push_back(path);
+        return true;
+    }
+
+    std::vector<std::string> Opened;
+    std::vector<std::string> Started;
+    std::map<std::string, std::string> Programs;
+    bool AppStreamHandled = true;
+};
+
 struct TExpectedPrompt {
     std::string Text;
     TMsgDlgType Type;
@@ -73,6 +98,9 @@ public:
         SaveDialogCaptions.push_back(caption);
         return SaveAnswer;
     }
+    void RunAboutBox() override { ++AboutBoxRuns; }
+    void MigratePreviousContent() override { ++Migrations; }
+    TShellService& Shell() override { return FShell; }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -94,6 +122,9 @@ public:
     int WaitCursorDepth = 0;
     std::string Clipboard;
     TFakePump FPump;
+    int AboutBoxRuns = 0;
+    int Migrations = 0;
+    TFakeShell FShell;
 };
 
 // Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real
