@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <filesystem>
 
@@ -85,6 +86,22 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
     result.Project = file.parent_path().filename().string();
     result.Location = file.parent_path().parent_path().string();
     return result;
+}
+
+std::optional<std::string> TQtServices::InputQuery(const std::string& title, const std::string& prompt,
+                                                   const std::string& value)
+{
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ToQString(title), ToQString(prompt),
+                              QLineEdit::Normal, ToQString(value), &accepted);
+    if (!accepted) return std::nullopt;
+    return text.toStdString();
+}
+
+void TQtServices::RunPreferences(TPreferencesPage)
+{
+    // The Preference Panel is a form of its own step; until it lands there is nothing to open.
 }
 
 TMessagePump& TQtServices::Pump()

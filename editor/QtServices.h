@@ -11,6 +11,9 @@ public:
                                               const std::string& initialFolder) override;
     void RunStartPage(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override;
+    std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                          const std::string& value) override;
+    void RunPreferences(TPreferencesPage page) override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;
