@@ -16,10 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -57,7 +59,8 @@ QImage ToImage(const TBitmap32& bitmap)
 // neither. Rows come and go by the count the page events set.
 class TPageThumbModel : public QAbstractListModel {
 public:
-    explicit TPageThumbModel(TEditorContext& ctx, QObject* parent) : QAbstractListModel(parent), FContext(ctx)
+    TPageThumbModel(TEditorContext& ctx, QObject& documentView, QObject* parent)
+        : QAbstractListModel(parent), FContext(ctx), FDocumentView(&documentView)
     {
     }
 
@@ -65,6 +68,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (FDocumentView.isNull()) return {};
         const TdtpPage* page = FContext.FDocument.GetPage(index.row());
         if (page == nullptr) return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(page->GetName());
@@ -74,7 +78,9 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (role != Qt::EditRole) return false;
+        // An editor still open when the window goes hands in its text as the window closes down, after the
+        // document has gone: no user asked for that rename.
+        if (role != Qt::EditRole || FDocumentView.isNull()) return false;
         Guarded("page list rename",
                 [&] { lvThumbsEdited(FContext, index.row(), value.toString().toStdString()); });
         return true;
@@ -122,14 +128,22 @@ private:
     }
 
     TEditorContext& FContext;
+    // The document's view: the document and the context go with it when the window closes down.
+    QPointer<QObject> FDocumentView;
     int FRows = 0;
 };
 
 class TPageThumbList : public QListView {
 public:
-    TPageThumbList(TEditorContext& ctx, QMenu& popup, QWidget* parent)
-        : QListView(parent), FContext(ctx), FPopup(popup)
+    TPageThumbList(TEditorContext& ctx, QObject& documentView, QMenu& popup, QWidget* parent)
+        : QListView(parent), FContext(ctx), FDocumentView(&documentView), FPopup(popup)
     {
+    }
+
+    // Runs a handler of the list while the document it works on is there.
+    void Run(const char* where, const std::function<void()>& handler)
+    {
+        if (!FDocumentView.isNull()) Guarded(where, handler);
     }
 
 protected:
@@ -155,7 +169,7 @@ protected:
             return;
         }
         bool handled = false;
-        Guarded("page list key", [&] { handled = lvThumbsKeyDown(FContext, key); });
+        Run("page list key", [&] { handled = lvThumbsKeyDown(FContext, key); });
         if (!handled) QListView::keyPressEvent(event);
     }
 
@@ -163,7 +177,7 @@ protected:
     {
         if (event->button() == Qt::RightButton) {
             bool allowed = false;
-            Guarded("page list menu", [&] { allowed = lvThumbsPopupAllowed(FContext); });
+            Run("page list menu", [&] { allowed = lvThumbsPopupAllowed(FContext); });
             if (allowed) FPopup.popup(event->globalPosition().toPoint());
             return;
         }
@@ -173,14 +187,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         QListView::focusOutEvent(event);
-        Guarded("page list exit", [this] { lvThumbsExit(FContext); });
+        // Only the user leaving the list counts: the focus also goes when the window closes down.
+        const Qt::FocusReason reason = event->reason();
+        const bool byUser = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                            reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (byUser && isVisible()) Run("page list exit", [this] { lvThumbsExit(FContext); });
     }
 
     void startDrag(Qt::DropActions) override
     {
         const QModelIndex index = SelectedIndex();
         if (!index.isValid()) return;
-        Guarded("page list drag", [&] { lvThumbsStartDrag(FContext, index.row()); });
+        Run("page list drag", [&] { lvThumbsStartDrag(FContext, index.row()); });
         auto* mime = new QMimeData;
         mime->setData(kPageMimeType, QByteArray::number(index.row()));
         auto* drag = new QDrag(this);
@@ -199,8 +217,8 @@ protected:
         const int target = RowNear(event->position().toPoint());
         const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
         const QByteArray xml = mime.data(QString::fromLatin1(TdtpDocument::kShapesMimeType));
-        Guarded("page list drop",
-                [&] { lvThumbsDragDrop(FContext, target, copy, std::string(xml.constData(), xml.size())); });
+        Run("page list drop",
+            [&] { lvThumbsDragDrop(FContext, target, copy, std::string(xml.constData(), xml.size())); });
         event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
         event->accept();
     }
@@ -212,7 +230,7 @@ private:
         const bool shapes = mime.hasFormat(QString::fromLatin1(TdtpDocument::kShapesMimeType));
         bool accepted = false;
         if (shapes || mime.hasFormat(kPageMimeType))
-            Guarded("page list drag over", [&] { accepted = lvThumbsDragOver(FContext, shapes); });
+            Run("page list drag over", [&] { accepted = lvThumbsDragOver(FContext, shapes); });
         if (!accepted) {
             event.ignore();
             return;
@@ -248,6 +266,7 @@ private:
     }
 
     TEditorContext& FContext;
+    QPointer<QObject> FDocumentView;
     QMenu& FPopup;
 };
 
@@ -299,9 +318,10 @@ void BuildList(TPanelSite& site, QMenu& popup)
     holder->layout()->addWidget(container);
 
     TEditorContext& ctx = site.Context;
-    auto* list = new TPageThumbList(ctx, popup, container);
+    auto& documentView = FrameOf<QWidget>(site, frames::FDocument);
+    auto* list = new TPageThumbList(ctx, documentView, popup, container);
     list->setObjectName(ToQString(ctl::lvThumbs));
-    list->setModel(new TPageThumbModel(ctx, list));
+    list->setModel(new TPageThumbModel(ctx, documentView, list));
     list->setViewMode(QListView::IconMode);
     list->setFlow(QListView::TopToBottom);
     list->setWrapping(false);
@@ -315,15 +335,19 @@ void BuildList(TPanelSite& site, QMenu& popup)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
+    // Drops land on the rows' area, which must take them itself.
+    list->viewport()->setAcceptDrops(true);
     list->setDropIndicatorShown(false);
     list->setDragDropMode(QAbstractItemView::DragDrop);
     layout->addWidget(list);
 
     TEditorContext* context = &ctx;
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                     [context] { Guarded("page list change", [context] { lvThumbsChange(*context); }); });
-    QObject::connect(list, &QListView::clicked, list,
-                     [context] { Guarded("page list click", [context] { lvThumbsChange(*context); }); });
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [list, context] {
+        list->Run("page list change", [context] { lvThumbsChange(*context); });
+    });
+    QObject::connect(list, &QListView::clicked, list, [list, context] {
+        list->Run("page list click", [context] { lvThumbsChange(*context); });
+    });
 }
 
 void AddButton(TPanelSite& site, std::string_view bar, std::string_view name, const char* caption,

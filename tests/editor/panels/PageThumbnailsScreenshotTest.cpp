@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QTest>
@@ -104,10 +105,12 @@ TEST(PageThumbnailShots, DISABLED_ShowRenamedAndMovedPages)
                       list->visualRect(list->model()->index(1, 0)).center());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("Renamed"));
     QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document.GetPage(1)->GetName() == "Renamed"; }));
     lvThumbsStartDrag(window.Context(), 0);
     QMimeData mime;
     mime.setData(QStringLiteral("application/x-sigilcraft-page"), "0");

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -36,7 +37,7 @@ protected:
         Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
         Window->SetValue(frames::AdvToolBarPager, 2);
         Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
         List = Find<QListView>(*Window, ctl::lvThumbs);
         ASSERT_NE(List, nullptr);
@@ -136,12 +137,13 @@ TEST_F(PageThumbnailsTest, F2RenamesInTheListAndRenameAsksForTheName)
     ClickRow(1);
     List->setFocus();
     QTest::keyClick(List, Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, List);
+    auto* editor = List->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "F2 opens the name for editing";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("Logo B"));
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(Document().GetPage(1)->GetName(), "Logo B");
+    // The editor hands in its text once control is back in the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Document().GetPage(1)->GetName() == "Logo B"; }));
 
     Services.InputAnswer = "Logo Final";
     Click(ctl::AdvGlowButton14);
