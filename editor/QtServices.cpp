@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "content/ui/unitMigrate.h"
@@ -98,6 +99,22 @@ void TQtServices::MigratePreviousContent()
         MessageDlg(
             std::to_string(result.Failed.size()) + " files of the earlier version could not be copied.",
             mtWarning, mbOK);
+}
+
+std::optional<std::string> TQtServices::InputQuery(const std::string& title, const std::string& prompt,
+                                                   const std::string& value)
+{
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ToQString(title), ToQString(prompt),
+                              QLineEdit::Normal, ToQString(value), &accepted);
+    if (!accepted) return std::nullopt;
+    return text.toStdString();
+}
+
+void TQtServices::RunPreferences(TPreferencesPage)
+{
+    // The Preference Panel is a form of its own step; until it lands there is nothing to open.
 }
 
 TMessagePump& TQtServices::Pump()

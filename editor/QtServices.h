@@ -15,6 +15,9 @@ public:
     void RunAboutBox() override;
     void MigratePreviousContent() override;
     TShellService& Shell() override { return FShell; }
+    std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                          const std::string& value) override;
+    void RunPreferences(TPreferencesPage page) override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;

@@ -17,6 +17,9 @@ enum TMsgDlgBtn : uint32_t { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
 using TMsgDlgButtons = uint32_t;
 enum TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 
+// The pages of the Preference Panel a command may open it on.
+enum class TPreferencesPage { CanvasSetup };
+
 // What the Save dialog hands back: the file goes to Location/Project/Name plus the extension of its mode.
 struct TSaveDialogResult {
     std::string Location;
@@ -59,6 +62,11 @@ public:
     virtual void RunAboutBox() = 0;
     // Copies the content an earlier version left, under its own wait window.
     virtual void MigratePreviousContent() = 0;
+    // A one-line input box: the text as typed, or nothing when the user cancels.
+    virtual std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                                  const std::string& value) = 0;
+    // The Preference Panel, opened on the given page; it applies its own changes to the document.
+    virtual void RunPreferences(TPreferencesPage page) = 0;
 
     // ---- Waits, clock, cursor, clipboard
     virtual TMessagePump& Pump() = 0;

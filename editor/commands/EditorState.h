@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Colors.h"
 
+class TBitmap32;
 class TdtpShape;
 
 // A position in a shape's fixed effect stack; kNoEffectSlot stands for none.
@@ -23,6 +25,19 @@ struct TItemObject {
     std::string ProjectName;
     QDateTime LastModified;
 };
+
+// The pictures of the page list: picture i is the thumbnail of page i as the last page-changed event of
+// that page found it; an empty picture stands for the "?" placeholder.
+struct TThumbImageList {
+    int Width = 80;
+    int Height = 60;
+    std::vector<std::shared_ptr<const TBitmap32>> Pictures;
+};
+
+// Where a drag onto the page list started.
+enum class TDragSource { None, Thumbs, Document };
+// What such a drag carries.
+enum class TDragKind { None, Page, Shapes };
 
 struct TEditorState {
     // Guard flags: SelectionSyncOn is cleared while a command changes shapes (commands -> panels), and
@@ -66,6 +81,16 @@ struct TEditorState {
     std::string TemplateThumbnailExt;
     // Panel values remembered by the effect panels.
     std::vector<std::string> PanelSnapshotList;
+
+    // The page list's pictures (ilThumbs).
+    TThumbImageList ilThumbs;
+    // The drag under way from the page list or the canvas to the page list; the page dragged is FDragIndex,
+    // the focused shape of a shape drag FDragItem, and the page a shape drag started on FDragStartPage.
+    TDragSource FDragSource = TDragSource::None;
+    TDragKind FDragKind = TDragKind::None;
+    TdtpShape* FDragItem = nullptr;  // not owned
+    int FDragIndex = -1;
+    int FDragStartPage = -1;
 
     // Held while a wait lets messages run: a second command and closing the window are refused meanwhile.
     bool Busy = false;

@@ -113,7 +113,7 @@ void TMainController::BindDocumentEvents()
         FDocumentShapeInsertClosed(shape);
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
-    document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
+    document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };
@@ -403,7 +403,10 @@ void TMainController::FDocumentSaveAdditionalInfo(pugi::xml_node node)
     WriteProjectDetails(FContext, node);
 }
 
-void TMainController::FDocumentPageChanged() {}
+void TMainController::FDocumentPageChanged(TdtpPage* page)
+{
+    ::FDocumentPageChanged(FContext, page);
+}
 void TMainController::FDocumentKeyDown(QKeyCombination key) {}
 void TMainController::FDocumentMouseDown() {}
 void TMainController::FDocumentMouseMove() {}

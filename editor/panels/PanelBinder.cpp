@@ -1,6 +1,7 @@
 #include "editor/panels/PanelBinder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <stdexcept>
 
 #include "editor/commands/EditorState.h"
@@ -41,6 +43,48 @@ QStringList ToQStrings(const std::vector<std::string>& items)
     throw std::logic_error(std::string("no ") + what + " to set on " + object.objectName().toStdString());
 }
 
+// A list over a model that asks for each row when it paints: its value is the selected rows, the first of
+// them current.
+void SelectRows(QAbstractItemView& view, const QVariantList& rows)
+{
+    QItemSelectionModel& selection = *view.selectionModel();
+    const QSignalBlocker silent(&selection);
+    selection.clearSelection();
+    QAbstractItemModel& model = *view.model();
+    bool first = true;
+    for (const QVariant& row : rows) {
+        const QModelIndex index = model.index(row.toInt(), 0);
+        if (!index.isValid()) continue;
+        if (first) selection.setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        first = false;
+        selection.select(index, QItemSelectionModel::Select);
+    }
+    view.viewport()->update();
+}
+
+QVariantList SelectedRows(const QAbstractItemView& view)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QVariantList list;
+    for (int row : rows) list.push_back(row);
+    return list;
+}
+
+// Its items are its rows, one per item: rows come and go at the end, so the selection and the current row
+// stay where they were, and the rows shown are asked for again.
+void SetRowCount(QAbstractItemView& view, int count)
+{
+    QAbstractItemModel& model = *view.model();
+    const int rows = model.rowCount();
+    if (count > rows)
+        model.insertRows(rows, count - rows);
+    else if (count < rows)
+        model.removeRows(count, rows - count);
+    view.viewport()->update();
+}
+
 void SetValue(QObject& object, const QVariant& value)
 {
     if (auto* slider = qobject_cast<QAbstractSlider*>(&object))
@@ -56,6 +100,8 @@ void SetValue(QObject& object, const QVariant& value)
                                              : combo->setCurrentIndex(value.toInt());
     else if (auto* list = qobject_cast<QListWidget*>(&object))
         list->setCurrentRow(value.toInt());
+    else if (auto* view = qobject_cast<QAbstractItemView*>(&object))
+        SelectRows(*view, value.toList());
     else if (auto* edit = qobject_cast<QLineEdit*>(&object))
         edit->setText(value.toString());
     else if (auto* label = qobject_cast<QLabel*>(&object))
@@ -78,6 +124,7 @@ QVariant ValueOf(const QObject& object)
     if (auto* combo = qobject_cast<const QComboBox*>(&object))
         return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
     if (auto* list = qobject_cast<const QListWidget*>(&object)) return list->currentRow();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&object)) return SelectedRows(*view);
     if (auto* edit = qobject_cast<const QLineEdit*>(&object)) return edit->text();
     if (auto* label = qobject_cast<const QLabel*>(&object)) return label->text();
     if (auto* progress = qobject_cast<const QProgressBar*>(&object)) return progress->value();
@@ -94,6 +141,8 @@ void SetItems(QObject& object, const std::vector<std::string>& items)
     } else if (auto* list = qobject_cast<QListWidget*>(&object)) {
         list->clear();
         list->addItems(ToQStrings(items));
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(&object)) {
+        SetRowCount(*view, static_cast<int>(items.size()));
     } else {
         Unsupported(object, "items");
     }
@@ -108,6 +157,12 @@ std::optional<std::vector<std::string>> ItemsOf(const QObject& object)
     }
     if (auto* list = qobject_cast<const QListWidget*>(&object)) {
         for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+        return items;
+    }
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&object)) {
+        const QAbstractItemModel& model = *view->model();
+        for (int i = 0; i < model.rowCount(); ++i)
+            items.push_back(model.data(model.index(i, 0)).toString().toStdString());
         return items;
     }
     return std::nullopt;

@@ -101,6 +101,17 @@ public:
     void RunAboutBox() override { ++AboutBoxRuns; }
     void MigratePreviousContent() override { ++Migrations; }
     TShellService& Shell() override { return FShell; }
+    std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                          const std::string& value) override
+    {
+        InputQueries.push_back(title + "|" + prompt + "|" + value);
+        return InputAnswer;
+    }
+    void RunPreferences(TPreferencesPage page) override
+    {
+        PreferencesRuns.push_back(page);
+        if (OnPreferences) OnPreferences(page);
+    }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -116,6 +127,11 @@ public:
     std::optional<std::string> OpenFileAnswer;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
+    // Each input box as "title|prompt|value", and the answer every one of them gets.
+    std::vector<std::string> InputQueries;
+    std::optional<std::string> InputAnswer;
+    std::vector<TPreferencesPage> PreferencesRuns;
+    std::function<void(TPreferencesPage)> OnPreferences;
     std::function<void(THomePageHost&)> OnStartPage;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListView>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include "../EditorTestApp.h"
@@ -91,4 +93,37 @@ TEST(PanelBinder, AStateAControlCannotTakeIsAFault)
             objects, TFrameStates{{.Name = "XTBObjectOpacity", .Items = std::vector<std::string>{}}}, state),
         std::logic_error);
     EXPECT_FALSE(state.UpdatingControls);
+}
+
+TEST(PanelBinder, AListOverAModelTakesItsRowCountAndSelectionWithoutAReset)
+{
+    TestApplication();
+    QWidget panel;
+    auto* list = new QListView(&panel);
+    list->setObjectName("Pages");
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* model = new QStringListModel(QStringList{"A", "B", "C"}, list);
+    list->setModel(model);
+    int resets = 0, selectionSignals = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [&] { ++selectionSignals; });
+    TEditorState state;
+    TNamedObjects objects(panel);
+
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Value = QVariantList{2, 0}}}, state);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Value.toList(), (QVariantList{0, 2}));
+    EXPECT_EQ(list->currentIndex().row(), 2) << "the first row named is current";
+    EXPECT_EQ(selectionSignals, 0) << "set silently";
+
+    // Rows go at the end; the selection of the rows that stay is kept.
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Items = std::vector<std::string>{"x", "y"}}},
+                     state);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Value.toList(), (QVariantList{0}));
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Items = std::vector<std::string>(4, "")}},
+                     state);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Items->size(), 4u);
+    EXPECT_EQ(resets, 0);
 }
