@@ -460,6 +460,9 @@ public:
     TLoadErrorEvent OnLoadError;
     TStringEvent OnLocateFilename;
     TPageEvent OnPageChanged;
+    // A page has been read from the archive; it fires while the document is still loading, so what the
+    // handler completes on the page's shapes does not count as a change.
+    TPageEvent OnPageLoaded;
     TPaintEvent OnPaintBackground;
     TPaintEvent OnPaintForeground;
     TProgressEvent OnProgress;

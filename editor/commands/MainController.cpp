@@ -114,6 +114,7 @@ void TMainController::BindDocumentEvents()
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
+    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };
