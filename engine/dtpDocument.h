@@ -580,6 +580,9 @@ private:
     std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
     size_t FUndoSize = 0;
     bool FShapeChangedDue = false;
+    // What the view has to repaint once the update lock opens: the whole view, or the union of shape boxes.
+    bool FRepaintAllDue = false;
+    TRect FRepaintDue;
     bool FSelectionChangedDue = false;
     bool FFocusChangedDue = false;
     int FShapeIdCounter = 0;

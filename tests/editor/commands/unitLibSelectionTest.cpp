@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../../NullDocumentHost.h"
 #include "../../TestHome.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/unitLibSelection.h"
@@ -75,6 +76,22 @@ TEST_F(SelectionCommandsTest, ThreeShapesOnThePageUndoAsOneStep)
     Document.Undo();
     EXPECT_EQ(PageXml(), before);
     EXPECT_EQ(Document.UpdateCount(), 0);
+}
+
+TEST_F(SelectionCommandsTest, ManyShapesRepaintOnceWhenTheLockOpens)
+{
+    struct TCountingHost : TNullDocumentHost {
+        TCountingHost() : TNullDocumentHost(800, 600) {}
+        void InvalidateRect(const TRect&) override { ++Repaints; }
+        void InvalidateAll() override { ++Repaints; }
+        int Repaints = 0;
+    } host;
+    Document.SetHost(&host);
+    for (int i = 0; i < 5; ++i) Add<TdtpEllipseShape>();
+    host.Repaints = 0;
+    SetSelectionOpacity(Ctx, 100);
+    EXPECT_EQ(host.Repaints, 1);
+    Document.SetHost(nullptr);
 }
 
 TEST_F(SelectionCommandsTest, AFailingSetterLeavesNoLockGroupFlagOrCursor)
