@@ -36,7 +36,6 @@ namespace {
 constexpr uint32_t kViewColor = 16704203;
 constexpr int kStartWaitMs = 1000;
 constexpr int kSolidBarWidth = 430;
-constexpr float kInsertedShapeMaxSize = 200;
 
 using N = std::string_view;
 // Containers of the ribbon that only some selections show.
@@ -340,8 +339,8 @@ void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
     Guarded("shape inserted", [this, shape] {
         TEditorContext& ctx = FContext;
         ctx.FDocument.SetFocusedShape(shape);
-        shape->Constraints().MaxWidth = kInsertedShapeMaxSize;
-        shape->Constraints().MaxHeight = kInsertedShapeMaxSize;
+        shape->Constraints().MaxWidth = kEditorShapeMaxSize;
+        shape->Constraints().MaxHeight = kEditorShapeMaxSize;
         SetDefaultLayerName(ctx, shape);
         ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
         ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
