@@ -204,12 +204,21 @@ bool HasAspectRatio(const TdtpShape& shape)
     return shape.PreserveAspect() && std::isfinite(shape.AspectRatio()) && shape.AspectRatio() > 0;
 }
 
+// A side within the shape's size limits (a limit of 0 or less is none): the box setters take any size.
+float LimitedSide(float value, float minimum, float maximum)
+{
+    if (minimum > 0) value = std::max(minimum, value);
+    if (maximum > 0) value = std::min(maximum, value);
+    return value;
+}
+
 }  // namespace
 
 void SetSelectionWidth(TEditorContext& ctx, int width)
 {
     ForSelection(ctx, TGuard::Std, [&](TdtpShape* shape) {
-        shape->SetDocWidth(static_cast<float>(width));
+        const TFloatSizeConstraint& limits = shape->Constraints();
+        shape->SetDocWidth(LimitedSide(static_cast<float>(width), limits.MinWidth, limits.MaxWidth));
         if (HasAspectRatio(*shape)) shape->SetDocHeight(shape->DocWidth() / shape->AspectRatio());
     });
 }
@@ -217,7 +226,8 @@ void SetSelectionWidth(TEditorContext& ctx, int width)
 void SetSelectionHeight(TEditorContext& ctx, int height)
 {
     ForSelection(ctx, TGuard::Std, [&](TdtpShape* shape) {
-        shape->SetDocHeight(static_cast<float>(height));
+        const TFloatSizeConstraint& limits = shape->Constraints();
+        shape->SetDocHeight(LimitedSide(static_cast<float>(height), limits.MinHeight, limits.MaxHeight));
         if (HasAspectRatio(*shape)) shape->SetDocWidth(shape->DocHeight() * shape->AspectRatio());
     });
 }

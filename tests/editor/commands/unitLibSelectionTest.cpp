@@ -41,13 +41,17 @@ public:
 TEST_F(SelectionCommandsTest, OneShapeOnThePageChangesWithoutLockOrGroup)
 {
     TdtpShape* shape = Add<TdtpRectangleShape>();
-    std::vector<int> locks;
-    Document.OnShapeChanged = [&](TdtpDocument* d, TdtpShape*) { locks.push_back(d->UpdateCount()); };
+    // Without the lock each setter tells the window about its shape at once.
+    std::vector<TdtpShape*> notices;
+    Document.OnShapeChanged = [&](TdtpDocument* d, TdtpShape* changed) {
+        EXPECT_EQ(d->UpdateCount(), 0);
+        notices.push_back(changed);
+    };
 
     SetSelectionPosition(Ctx, 30, 40);
 
-    ASSERT_FALSE(locks.empty());
-    for (int lock : locks) EXPECT_EQ(lock, 0);
+    ASSERT_GE(notices.size(), 2u);
+    for (TdtpShape* changed : notices) EXPECT_EQ(changed, shape);
     // Each setter is its own step.
     Document.Undo();
     EXPECT_FLOAT_EQ(shape->DocLeft(), 30);
@@ -64,14 +68,18 @@ TEST_F(SelectionCommandsTest, ThreeShapesOnThePageUndoAsOneStep)
     TdtpShape* shape = Add<TdtpStarShape>(true);
     Add<TdtpEllipseShape>(false);
     const std::string before = PageXml();
-    std::vector<int> locks;
-    Document.OnShapeChanged = [&](TdtpDocument* d, TdtpShape*) { locks.push_back(d->UpdateCount()); };
+    // Under the lock the shapes' changes reach the window as one notice, when the lock opens.
+    int notices = 0;
+    Document.OnShapeChanged = [&](TdtpDocument* d, TdtpShape*) {
+        ++notices;
+        EXPECT_EQ(d->UpdateCount(), 0);
+    };
 
     SetSelectionPosition(Ctx, 30, 40);
     SetSelectionShadowIntensity(Ctx, 500);
 
     EXPECT_FLOAT_EQ(shape->DocTop(), 40);
-    for (int lock : locks) EXPECT_EQ(lock, 1);
+    EXPECT_EQ(notices, 2);
     Document.Undo();
     Document.Undo();
     EXPECT_EQ(PageXml(), before);
