@@ -16,10 +16,14 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
+#include "platform/GlyphOutlines.h"
 #include "platform/XmlHelper.h"
 
 class SelectionCommandsFixture : public ::testing::Test {
 protected:
+    // Text shapes find their faces among the test fonts, through a configuration the suite owns.
+    static void SetUpTestSuite() { SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf"); }
+    static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
     void SetUp() override
     {
         InitializeUnits();
