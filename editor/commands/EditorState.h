@@ -17,6 +17,21 @@ class TdtpShape;
 // A position in a shape's fixed effect stack; kNoEffectSlot stands for none.
 using TEffectStackSlot = int;
 inline constexpr TEffectStackSlot kNoEffectSlot = 999;
+// The fixed stack every shape of the editor carries, in chain order; the panels reach an effect by its slot.
+inline constexpr TEffectStackSlot esGradient = 0;  // mono colour, two-colour gradient, preset, channel
+inline constexpr TEffectStackSlot esShadow = 1;
+inline constexpr TEffectStackSlot esTexture = 2;  // picture fill
+inline constexpr TEffectStackSlot esFrame = 3;
+inline constexpr TEffectStackSlot esBlur = 4;
+inline constexpr TEffectStackSlot esBrightContr = 5;
+inline constexpr TEffectStackSlot esHSLAdjust = 6;
+inline constexpr TEffectStackSlot esGradient2 = 7;     // only ever switched off
+inline constexpr TEffectStackSlot esFillGradient = 8;  // fill colour of polygon shapes
+inline constexpr TEffectStackSlot esEmboss = 9;
+inline constexpr TEffectStackSlot esMask = 10;  // present, disabled, reached by no panel
+inline constexpr TEffectStackSlot esSepia = 11;
+inline constexpr TEffectStackSlot esShapeMask = 12;  // optional: the shaped mask
+inline constexpr int kFixedEffectCount = 12;
 
 // The open project: the path of the last file written by a save, the project folder's name and the date of
 // the last save.

@@ -36,7 +36,6 @@ namespace {
 constexpr uint32_t kViewColor = 16704203;
 constexpr int kStartWaitMs = 1000;
 constexpr int kSolidBarWidth = 430;
-constexpr float kInsertedShapeMaxSize = 200;
 
 using N = std::string_view;
 // Containers of the ribbon that only some selections show.
@@ -114,6 +113,7 @@ void TMainController::BindDocumentEvents()
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
+    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };
@@ -333,8 +333,8 @@ void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
     Guarded("shape inserted", [this, shape] {
         TEditorContext& ctx = FContext;
         ctx.FDocument.SetFocusedShape(shape);
-        shape->Constraints().MaxWidth = kInsertedShapeMaxSize;
-        shape->Constraints().MaxHeight = kInsertedShapeMaxSize;
+        shape->Constraints().MaxWidth = kEditorShapeMaxSize;
+        shape->Constraints().MaxHeight = kEditorShapeMaxSize;
         SetDefaultLayerName(ctx, shape);
         ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
         ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
