@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../EditorFakes.h"
+#include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/PanelSync.h"
@@ -19,6 +20,9 @@ class PanelSyncTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Text shapes reach fontconfig; as in the window tests the application comes up first, so
+        // fontconfig's one-time set-up is not reported as a leak of this test.
+        TestApplication();
         InitializeUnits();
         Document.NewDocument();
         State.SelectionSyncOn = true;
