@@ -19,6 +19,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/NamesToCome.h"
 #include "platform/MessagePump.h"
 
 // A clock that moves only when a wait asks it to.
@@ -143,8 +144,8 @@ public:
     TFakeShell FShell;
 };
 
-// Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real
-// window does.
+// Records every state the commands apply, merged by name, and refuses a name no unit declared and no panel
+// step is still to build, as the real window does.
 class TFakeFrames : public TMainFrames {
 public:
     void ApplyStates(std::span<const TFrameState> states) override
@@ -160,6 +161,7 @@ public:
             if (state.Checked) kept.Checked = state.Checked;
             if (state.Caption) kept.Caption = state.Caption;
             if (state.Width) kept.Width = state.Width;
+            if (state.Range) kept.Range = state.Range;
         }
     }
     TFrameState ReadState(std::string_view name) const override
@@ -191,6 +193,7 @@ public:
 private:
     static void Check(std::string_view name)
     {
-        if (!IsDeclaredName(name)) throw std::logic_error("no object named " + std::string(name));
+        if (!IsDeclaredName(name) && !IsNameToCome(name))
+            throw std::logic_error("no object named " + std::string(name));
     }
 };
