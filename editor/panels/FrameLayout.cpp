@@ -93,7 +93,6 @@ constexpr TDockSpec kDocks[] = {
     {frames::dockTemplatePreview, "Template Preview", Qt::LeftDockWidgetArea},
 };
 
-
 // The "Color" button's menu items, top to bottom.
 constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
                                         {frames::AdvColorMenuHSL, "Hue/Saturation/Lightness"},

@@ -71,9 +71,11 @@ void BindDocks(TPanelSite& site)
     }
     auto* conceptInfo = &FrameOf<QDockWidget>(site, frames::dockpanelLeft1);
     // Hidden rather than only tabbed away: the dock was closed.
-    QObject::connect(conceptInfo, &QDockWidget::visibilityChanged, &site.Window, [ctx, conceptInfo](bool visible) {
-        if (!visible && conceptInfo->isHidden()) Run("dock closed", ctx, dockpanelLeft1Close);
-    });
+    QObject::connect(conceptInfo, &QDockWidget::visibilityChanged, &site.Window,
+                     [ctx, conceptInfo](bool visible) {
+                         if (!visible && conceptInfo->isHidden())
+                             Run("dock closed", ctx, dockpanelLeft1Close);
+                     });
 }
 
 }  // namespace
