@@ -109,4 +109,8 @@ struct TEditorState {
 
     // Held while a wait lets messages run: a second command and closing the window are refused meanwhile.
     bool Busy = false;
+
+    // The system clipboard holds shapes this program copied. Kept by the clipboard's change notice, so that
+    // updating the commands never reads the clipboard: a slow owner would block every update.
+    bool ClipboardHoldsShapes = false;
 };

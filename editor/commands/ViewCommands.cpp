@@ -15,6 +15,8 @@ constexpr TMainActionSpec kViewActions[] = {
     {cmd::mnuZoomOut, "Zoom Out", "", P::ViewMenu, true, cmd::tbtnZoomOut, LaterRoutine},
     {cmd::mnuZoomWidth, "Fit to Screen", "", P::ViewMenu, true, cmd::tbtnZoomWidth, LaterRoutine},
     {cmd::mnuZoomPage, "Fit Page Width", "", P::ViewMenu, true, cmd::tbtnZoomPage, LaterRoutine},
+    {cmd::mnuGrid, "Grid", "", P::ViewMenu, true, "", LaterRoutine},
+    {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", LaterRoutine},
     {cmd::mnuWindowLayer, "Layers", "", P::WindowMenu, true, "", NothingRoutine},
     {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", LaterRoutine},
     {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", LaterRoutine},

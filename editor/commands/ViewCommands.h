@@ -19,6 +19,8 @@ inline constexpr N mnuZoomWidth = "mnuZoomWidth";
 inline constexpr N tbtnZoomWidth = "tbtnZoomWidth";
 inline constexpr N mnuZoomPage = "mnuZoomPage";
 inline constexpr N tbtnZoomPage = "tbtnZoomPage";
+inline constexpr N mnuGrid = "mnuGrid";
+inline constexpr N mnuCanvasBackground = "mnuCanvasBackground";
 inline constexpr N mnuWindowLayer = "mnuWindowLayer";
 inline constexpr N mnuObjects = "mnuObjects";
 }  // namespace cmd

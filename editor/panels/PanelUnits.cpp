@@ -1,13 +1,17 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/InfoPanel.h"
+#include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/PageThumbnails.h"
+#include "editor/panels/WindowHandlers.h"
 
 std::span<const TPanelUnit> PanelUnits()
 {
     static constexpr TPanelUnit units[] = {
-        {BuildPageThumbnails, PageThumbnailsNames},
-        {BuildCanvasPanel, CanvasPanelNames},
+        {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
+        {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
+        {BuildWindowHandlers, WindowHandlersNames},
     };
     return units;
 }
