@@ -3,6 +3,7 @@
 #include "editor/panels/CanvasPanel.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
+#include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
 #include "editor/panels/WindowHandlers.h"
 
@@ -11,7 +12,7 @@ std::span<const TPanelUnit> PanelUnits()
     static constexpr TPanelUnit units[] = {
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames},
+        {BuildWindowHandlers, WindowHandlersNames}, {BuildObjectPanels, ObjectPanelsNames},
     };
     return units;
 }
