@@ -82,6 +82,13 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
     return SaveResultForPickedFile(path.toStdString());
 }
 
+// Until the New dialog is built, New answers as the dialog's first run would: a white 5 x 5 inch page at
+// 300 dpi.
+std::optional<TNewDialogResult> TQtServices::RunNewDialog()
+{
+    return TNewDialogResult{};
+}
+
 TMessagePump& TQtServices::Pump()
 {
     return ApplicationMessagePump();

@@ -11,6 +11,7 @@ public:
                                               const std::string& initialFolder) override;
     void RunStartPage(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override;
+    std::optional<TNewDialogResult> RunNewDialog() override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;

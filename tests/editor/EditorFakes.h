@@ -73,6 +73,11 @@ public:
         SaveDialogCaptions.push_back(caption);
         return SaveAnswer;
     }
+    std::optional<TNewDialogResult> RunNewDialog() override
+    {
+        ++NewDialogRuns;
+        return NewAnswer;
+    }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -88,6 +93,8 @@ public:
     std::optional<std::string> OpenFileAnswer;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
+    std::optional<TNewDialogResult> NewAnswer;
+    int NewDialogRuns = 0;
     std::function<void(THomePageHost&)> OnStartPage;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
