@@ -231,13 +231,14 @@ TEST_F(FileCommandsTest, RevertAsksOnlyForChangesAndYesRestoresTheSavedPage)
 TEST_F(FileCommandsTest, RevertPastTheUndoCapReadsTheSavedFileAgain)
 {
     const auto fillUndo = [this] {
-        // Long texts make large undo records: a few of them pass the cap.
-        auto owned = std::make_unique<TdtpTextShape>();
-        TdtpTextShape* text = owned.get();
-        Document.AddShape(std::move(owned));
-        const std::u16string big(600000, u'x');
-        for (int i = 0; !Document.UndoTrimmed() && i < 40; ++i) text->SetText(big + char16_t(u'a' + i % 26));
+        // A deleted shape's record holds the shape, here with a long name: a few of them pass the cap.
+        const std::string big(1 << 20, 'x');
+        for (int i = 0; !Document.UndoTrimmed() && i < 40; ++i) {
+            AddRectangle()->SetName(big + std::to_string(i));
+            Document.DeleteShape(Document.GetPage(0)->ShapeCount() - 1);
+        }
         ASSERT_TRUE(Document.UndoTrimmed());
+        ASSERT_TRUE(Document.Modified());
     };
     AddRectangle();
     const fs::path project = SaveProject();
