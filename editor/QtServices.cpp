@@ -4,10 +4,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
+#include "content/ui/unitMigrate.h"
 #include "editor/commands/FileCommands.h"
+#include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/unitAboutUs.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -87,6 +91,37 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
 std::optional<TNewDialogResult> TQtServices::RunNewDialog()
 {
     return TNewDialogResult{};
+}
+
+void TQtServices::RunAboutBox()
+{
+    TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
+    box.exec();
+}
+
+void TQtServices::MigratePreviousContent()
+{
+    const TMigrationResult result = MigratePreviousContentWithWindow(ProgramFolder, ContentFolder);
+    if (!result.Failed.empty())
+        MessageDlg(
+            std::to_string(result.Failed.size()) + " files of the earlier version could not be copied.",
+            mtWarning, mbOK);
+}
+
+std::optional<std::string> TQtServices::InputQuery(const std::string& title, const std::string& prompt,
+                                                   const std::string& value)
+{
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ToQString(title), ToQString(prompt),
+                              QLineEdit::Normal, ToQString(value), &accepted);
+    if (!accepted) return std::nullopt;
+    return text.toStdString();
+}
+
+void TQtServices::RunPreferences(TPreferencesPage)
+{
+    // The Preference Panel is a form of its own step; until it lands there is nothing to open.
 }
 
 TMessagePump& TQtServices::Pump()
