@@ -19,6 +19,7 @@
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -225,6 +226,11 @@ void NewRoutine(TEditorContext& ctx)
     mnuNewClick(ctx);
 }
 
+void PreferencesRoutine(TEditorContext& ctx)
+{
+    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+}
+
 using P = TActionPlace;
 constexpr TMainActionSpec kFileActions[] = {
     {cmd::mnuOpenLogo, "Open Logo...", "Ctrl+O", P::FileMenu, true, cmd::tbtnOpen, mnuOpenLogoClick},
@@ -239,11 +245,15 @@ constexpr TMainActionSpec kFileActions[] = {
     {cmd::mnuRevert, "Revert", "", P::FileMenu, true, "", mnuRevertClick},
     {cmd::AdvPreviewMainMenuItem0, "New", "", P::AppMenu, true, "", NewRoutine},
     {cmd::AdvPreviewMainMenuItem1, "Open", "", P::AppMenu, true, "", mnuOpenLogoClick},
+    {cmd::AdvPreviewMainMenuOpenWith, "Open with...", "", P::AppOpenMenu, true, "", mnuOpenLogoClick},
     {cmd::AdvPreviewMainMenuItem2, "Save", "", P::AppMenu, true, "", SaveRoutine},
     {cmd::AdvPreviewMainMenuItem3, "Save As", "", P::AppMenu, true, "", SaveAsRoutine},
     {cmd::AdvPreviewMainMenuItem4, "Revert", "", P::AppMenu, true, "", mnuRevertClick},
     {cmd::AdvPreviewMainMenuItem9, "Close", "", P::AppMenu, true, "", mnuCloseClick},
+    {cmd::AdvPreviewMainMenuButtonPreferences, "Preferences", "", P::AppMenuButton, true, "",
+     PreferencesRoutine},
     {frames::AdvShapeButton4, "Save Logo", "", P::QuickBar, true, "", SaveRoutine},
+    {frames::AdvGlowButton20, "New Logo", "", P::QuickBar, true, "", AdvGlowButton20Click},
 };
 
 }  // namespace
@@ -281,6 +291,8 @@ void ResetToBlankDocument(TEditorContext& ctx)
     ResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
+    // The Preference Panel is not built yet: its button stays off rather than do nothing.
+    ctx.Frames.EnableCommand(cmd::AdvPreviewMainMenuButtonPreferences, false);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)
@@ -416,6 +428,12 @@ void mnuCloseClick(TEditorContext& ctx)
     document.SetModified(false);
     ShowUnsavedStatus(ctx);
     SetNoDocumentState(ctx);
+}
+
+void AdvGlowButton20Click(TEditorContext& ctx)
+{
+    TStartPageHost host(ctx);
+    ctx.Services.RunStartPage(host);
 }
 
 void mnuOpenLogoClick(TEditorContext& ctx)

@@ -32,6 +32,10 @@ inline constexpr N AdvPreviewMainMenuItem2 = "AdvPreviewMainMenuItem2";
 inline constexpr N AdvPreviewMainMenuItem3 = "AdvPreviewMainMenuItem3";
 inline constexpr N AdvPreviewMainMenuItem4 = "AdvPreviewMainMenuItem4";
 inline constexpr N AdvPreviewMainMenuItem9 = "AdvPreviewMainMenuItem9";
+// "Open" > "Open with...".
+inline constexpr N AdvPreviewMainMenuOpenWith = "AdvPreviewMainMenuOpenWith";
+// The application menu's "Preferences" button; off until the Preference Panel is there to open.
+inline constexpr N AdvPreviewMainMenuButtonPreferences = "AdvPreviewMainMenuButtonPreferences";
 }  // namespace cmd
 
 // The file commands of the menus, the tool bar, the application menu and the quick bar.
@@ -84,6 +88,9 @@ void mnuNewClick(TEditorContext& ctx);
 void mnuRevertClick(TEditorContext& ctx);
 // Close: asks to save, then leaves a document without pages; the file name stays for the next Open or Save.
 void mnuCloseClick(TEditorContext& ctx);
+
+// The ribbon's "New Logo": the start page, with its blank canvases, templates and recent projects.
+void AdvGlowButton20Click(TEditorContext& ctx);
 
 // Open: asks to save, then offers the projects folder.
 void mnuOpenLogoClick(TEditorContext& ctx);

@@ -10,6 +10,7 @@
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
+#include "../EditorTestApp.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/MainController.h"
@@ -48,6 +49,9 @@ class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Text shapes reach fontconfig; the application comes up first, so that fontconfig's one-time
+        // set-up is not reported as a leak of this test.
+        TestApplication();
         InitializeUnits();
         Controller.BindDocumentEvents();
         ResetToBlankDocument(Context);
