@@ -205,7 +205,7 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
     newLogo->setObjectName(ToQString(frames::AdvGlowButton20));
     newLogo->setText(QStringLiteral("New Logo"));
     newLogo->setIcon(newLogo->style()->standardIcon(QStyle::SP_FileIcon));
-    newLogo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    newLogo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newLogo->setAutoRaise(true);
     window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBarLogo))->Content()->addWidget(newLogo);
 
