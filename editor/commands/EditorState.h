@@ -69,4 +69,8 @@ struct TEditorState {
 
     // Held while a wait lets messages run: a second command and closing the window are refused meanwhile.
     bool Busy = false;
+
+    // The part of a wheel notch turned on the canvas and not yet made a zoom step (touchpads send small
+    // parts of a notch).
+    int WheelRemainder = 0;
 };

@@ -32,8 +32,8 @@ QCheckBox* AddBox(TPanelSite& site, std::string_view name, const char* caption,
 
 void BuildCanvasPanel(TPanelSite& site)
 {
-    AddBox(site, ctl::ChkTransparent, "Transparent", ChkTransparentClick);
-    AddBox(site, ctl::chkShwGrid, "Show Grid ", chkShwGridClick);
+    AddBox(site, ctl::ChkTransparent, "Transparent", ChkTransparentUserClick);
+    AddBox(site, ctl::chkShwGrid, "Show Grid ", chkShwGridUserClick);
 }
 
 std::span<const std::string_view> CanvasPanelNames()

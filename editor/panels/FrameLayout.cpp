@@ -99,9 +99,6 @@ constexpr N kAdvancedToolsContainers[] = {
     frames::ContainerTextPro,    frames::ContainertextOutlilne, frames::ContainerWavyText,
     frames::ContainerRorate};
 
-constexpr int kAdvancedToolsMinWidth = 100;
-constexpr int kAdvancedToolsMaxWidth = 240;
-
 QDockWidget& Dock(QMainWindow& window, N name)
 {
     return *window.findChild<QDockWidget*>(ToQString(name));
@@ -109,8 +106,6 @@ QDockWidget& Dock(QMainWindow& window, N name)
 
 void LayOutAdvancedTools(QDockWidget& advanced)
 {
-    advanced.setMinimumWidth(kAdvancedToolsMinWidth);
-    advanced.setMaximumWidth(kAdvancedToolsMaxWidth);
     auto* scroll = new QScrollArea(&advanced);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);
