@@ -19,6 +19,10 @@ function(sc_layer_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
+# What every sanitized test run gets in its environment (and hands down to the programs it starts): the
+# LeakSanitizer suppressions for leaks that belong to system libraries.
+set(SC_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+
 # sc_layer_tests(<name> <folder> LINKS <libs...>)
 # One GoogleTest executable per test folder, its rooms (sub-folders) included, as they mirror the rooms of
 # the layer; every test case becomes a CTest test.
@@ -36,8 +40,9 @@ function(sc_layer_tests name folder)
         SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SC_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         SC_PEERS="${PROJECT_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Parameterised tests are named by their generators; the raw parameter dump stays out of the name.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    # Listing the tests of a sanitized binary can take seconds on a busy machine.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${SC_SANITIZER_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
 
 # sc_fuzz_target(<name> SOURCES <files...> LINKS <libs...>)
@@ -46,7 +51,7 @@ endfunction()
 function(sc_fuzz_target name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     set(target fuzz_${name})
-    add_executable(${target} ${ARG_SOURCES})
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/LeakSuppressions.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
     if(SC_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -57,7 +62,7 @@ function(sc_fuzz_target name)
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(SC_TESTS AND EXISTS ${corpus})
         add_test(NAME fuzz_corpus_${name} COMMAND ${target} ${corpus})
-        set_tests_properties(fuzz_corpus_${name} PROPERTIES LABELS fuzz)
+        set_tests_properties(fuzz_corpus_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${SC_SANITIZER_ENVIRONMENT}")
     endif()
 endfunction()
 

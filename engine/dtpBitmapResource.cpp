@@ -1,5 +1,6 @@
 #include "engine/dtpBitmapResource.h"
 
+#include "engine/dtpDocument.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterZpk.h"
 
@@ -83,8 +84,12 @@ std::unique_ptr<TResourceObject> TdtpBitmapResource::LoadObject(TStream& data)
     TMemoryStream copy(data.ReadRemaining());
     try {
         LoadBitmapFromStream(copy, GetFileExt(), object->Bitmap, TPoint{0, 0}, 0);
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
         // A picture that does not decode shows as whatever the reader got before it failed.
+        if (Owner()) {
+            const std::string name = FileName().empty() ? ArchiveName() : FileName();
+            Owner()->NoteBrokenFile(name.empty() ? "(embedded)" : name, error.Message());
+        }
     }
     return object;
 }

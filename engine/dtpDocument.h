@@ -207,6 +207,10 @@ public:
     bool ApplyUndoCommand(const TdtpCommand& command);
     // Tells the user something went wrong; the view host shows it.
     virtual void ShowMessage(const std::string& text);
+    // A picture file of the document that could not be read (any thread): the shape draws nothing, and
+    // TellBrokenFiles tells the user once per file, on the thread that shows messages.
+    void NoteBrokenFile(const std::string& fileName, const std::string& reason);
+    void TellBrokenFiles();
 
     // ---- Long operations ---------------------------------------------------------------------------------
     void BeginWorking();
@@ -460,6 +464,9 @@ public:
     TLoadErrorEvent OnLoadError;
     TStringEvent OnLocateFilename;
     TPageEvent OnPageChanged;
+    // A page has been read from the archive; it fires while the document is still loading, so what the
+    // handler completes on the page's shapes does not count as a change.
+    TPageEvent OnPageLoaded;
     TPaintEvent OnPaintBackground;
     TPaintEvent OnPaintForeground;
     TProgressEvent OnProgress;
@@ -505,6 +512,10 @@ protected:
     bool FIsLoading = false;
 
 private:
+    std::mutex FBrokenFilesLock;
+    std::vector<std::string> FBrokenFilesTold;    // each named once per session
+    std::vector<std::string> FBrokenFilesToTell;  // messages not yet shown
+
     // Raises when one more page would pass kMaxPageCount.
     void CheckRoomForPage() const;
     void FinishSave();
@@ -577,6 +588,9 @@ private:
     std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
     size_t FUndoSize = 0;
     bool FShapeChangedDue = false;
+    // What the view has to repaint once the update lock opens: the whole view, or the union of shape boxes.
+    bool FRepaintAllDue = false;
+    TRect FRepaintDue;
     bool FSelectionChangedDue = false;
     bool FFocusChangedDue = false;
     int FShapeIdCounter = 0;

@@ -197,6 +197,7 @@ void TdtpDocument::LoadFromFile(const std::string& fileName)
         Clear();
         throw;
     }
+    TellBrokenFiles();
 }
 
 void TdtpDocument::LoadFromStream(TStream& stream)
@@ -211,6 +212,7 @@ void TdtpDocument::LoadFromStream(TStream& stream)
         Clear();
         throw;
     }
+    TellBrokenFiles();
 }
 
 void TdtpDocument::SaveToFile(const std::string& fileName)
@@ -334,6 +336,7 @@ void TdtpDocument::LoadPage(int index)
     pugi::xml_document document;
     xml::LoadDocument(document, bytes, "Page stream \"" + name + "\" is not valid XML");
     page->LoadFromXml(document.document_element());
+    if (OnPageLoaded) OnPageLoaded(this, page);
 }
 
 void TdtpDocument::ReadSettings(pugi::xml_node node)

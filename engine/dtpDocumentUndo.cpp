@@ -1,6 +1,7 @@
 // The document's undo and redo lists. Shapes record what they change (dtpShapeProps.cpp); the document keeps
 // the records, groups those of one user action, and plays them back.
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/dtpDocument.h"
@@ -194,4 +195,23 @@ void TdtpDocument::ShowMessage(const std::string& text)
         OnShowMessage(this, text);
     else if (Host())
         Host()->ShowMessage(text);
+}
+
+void TdtpDocument::NoteBrokenFile(const std::string& fileName, const std::string& reason)
+{
+    std::lock_guard lock(FBrokenFilesLock);
+    if (std::find(FBrokenFilesTold.begin(), FBrokenFilesTold.end(), fileName) != FBrokenFilesTold.end())
+        return;
+    FBrokenFilesTold.push_back(fileName);
+    FBrokenFilesToTell.push_back("The picture \"" + fileName + "\" cannot be shown: " + reason);
+}
+
+void TdtpDocument::TellBrokenFiles()
+{
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(FBrokenFilesLock);
+        messages.swap(FBrokenFilesToTell);
+    }
+    for (const std::string& message : messages) ShowMessage(message);
 }

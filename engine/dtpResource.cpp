@@ -508,7 +508,20 @@ void TdtpResource::ReadFromFile()
 {
     ClearBytes();
     if (!IsResourceFile(FFileName)) return;
-    ReadFileData(FFileName, FData);
+    if (!FFileNameFromDocument) {
+        ReadFileData(FFileName, FData);
+    } else {
+        // A linked file that is no picture (or no longer one) must not make its document unopenable: the
+        // shape draws nothing, and the user learns which file is at fault.
+        try {
+            ReadFileData(FFileName, FData);
+        } catch (const Exception& error) {
+            ClearBytes();
+            FDataLoaded = true;
+            if (FOwner) FOwner->NoteBrokenFile(FFileName, error.Message());
+            return;
+        }
+    }
     FDataLoaded = true;
     if (FStorage == rsArchive) FArchiveName = FFileName;
     if (FStorage != rsExternal) FDataChanged = true;

@@ -14,6 +14,7 @@ struct TJasPerLib {
     TLibLoadImage LoadImage = nullptr;
     TLibSaveImage SaveImage = nullptr;
     TLibFreeImage FreeImage = nullptr;
+    TLibLoadImageEx LoadImageEx = nullptr;  // null when the library predates it
 };
 
 // Set at start-up and only read afterwards, also from the resource thread.
@@ -101,6 +102,7 @@ bool LoadJpeg2000Library(const std::string& path)
     const bool bound = lib->Library.Bind(lib->LoadImage, "LibLoadImage") &&
                        lib->Library.Bind(lib->SaveImage, "LibSaveImage") &&
                        lib->Library.Bind(lib->FreeImage, "LibFreeImage");
+    if (bound && !lib->Library.Bind(lib->LoadImageEx, "LibLoadImageEx")) lib->LoadImageEx = nullptr;
     if (bound)
         gJasPerLib = std::move(lib);
     else
@@ -120,14 +122,25 @@ bool Jpeg2000LibraryLoaded()
 
 void J2KLoadBitmap(const std::string& fileName, std::string& errorText, TJ2KBitmap& bitmap)
 {
+    J2KLoadBitmap(fileName, nullptr, TPoint{0, 0}, errorText, bitmap);
+}
+
+void J2KLoadBitmap(const std::string& fileName, const std::vector<uint8_t>* bytes, const TPoint& maxSize,
+                   std::string& errorText, TJ2KBitmap& bitmap)
+{
     errorText.clear();
-    if (!gJasPerLib) {
+    if (!gJasPerLib || (bytes && !gJasPerLib->LoadImageEx)) {
         errorText = "Library for image format not loaded";
         return;
     }
     TImageContainer container{};
+    const std::string extension = ExtensionWithoutDot(fileName);
     const int result =
-        gJasPerLib->LoadImage(fileName.c_str(), ExtensionWithoutDot(fileName).c_str(), &container);
+        gJasPerLib->LoadImageEx
+            ? gJasPerLib->LoadImageEx(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0,
+                                      bytes ? nullptr : fileName.c_str(), extension.c_str(), maxSize.X,
+                                      maxSize.Y, &container)
+            : gJasPerLib->LoadImage(fileName.c_str(), extension.c_str(), &container);
     TContainerGuard guard{*gJasPerLib, container};
     if (result != 0) {
         errorText = ResultText(result, " ");
@@ -166,12 +179,28 @@ void J2KSaveBitmap(const std::string& fileName, std::string& errorText, const TJ
     writer.Commit();
 }
 
-void TJ2KImage::LoadFromFile(const std::string& fileName, TBitmap32& bitmap, TPoint&, int)
+void TJ2KImage::LoadFromFile(const std::string& fileName, TBitmap32& bitmap, TPoint& maxSize, int)
+{
+    Load(fileName, nullptr, maxSize, bitmap);
+    Size = static_cast<int64_t>(ReadFileBytes(fileName).size());
+}
+
+void TJ2KImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int)
+{
+    // A project's picture: decoded from memory, as a JP2 container or a bare codestream by its signature.
+    const std::vector<uint8_t> bytes = stream.ReadRemaining();
+    const bool codestream = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x4F;
+    Load(codestream ? "picture.j2k" : "picture.jp2", &bytes, maxSize, bitmap);
+    Size = static_cast<int64_t>(bytes.size());
+}
+
+void TJ2KImage::Load(const std::string& fileName, const std::vector<uint8_t>* bytes, const TPoint& maxSize,
+                     TBitmap32& bitmap)
 {
     if (!gJasPerLib) throw ERasterError("Library for image format not loaded");
     std::string errorText;
     TJ2KBitmap picture;
-    J2KLoadBitmap(fileName, errorText, picture);
+    J2KLoadBitmap(fileName, bytes, maxSize, errorText, picture);
     if (!errorText.empty() && errorText.find(kOnlyThreePlanes) == std::string::npos)
         throw ERasterError(errorText);
     Width = picture.Width;
@@ -182,7 +211,6 @@ void TJ2KImage::LoadFromFile(const std::string& fileName, TBitmap32& bitmap, TPo
         const uint8_t* bgr = picture.BitsPerPixel == 8 ? &picture.Palette[3 * *p++] : (p += 3) - 3;
         pixel = 0xFF000000u | TColor32{bgr[2]} << 16 | TColor32{bgr[1]} << 8 | bgr[0];
     }
-    Size = static_cast<int64_t>(ReadFileBytes(fileName).size());
 }
 
 void TJ2KImage::SaveToFile(const std::string& fileName, TBitmap32& bitmap)
@@ -219,5 +247,7 @@ void TJ2KGraphic::SaveToFile(const std::string& fileName) const
 void RegisterJ2KFormat()
 {
     if (!gJasPerLibTried) LoadJpeg2000Library();
+    // Files are read by name, so that the library's own messages reach the user; a picture inside a project
+    // is still read from memory (TJ2KImage::LoadFromStream), where a stream is all there is.
     RegisterRasterFormat(RasterClassOf<TJ2KImage>(), "JPeg2000 Image", ".jp2;", 0x000A);
 }

@@ -33,6 +33,10 @@ struct TJ2KBitmap {
 // Loads a file into bitmap; an empty errorText means success. A file of more than three colour planes loads
 // its first three and says so in errorText.
 void J2KLoadBitmap(const std::string& fileName, std::string& errorText, TJ2KBitmap& bitmap);
+// The same from bytes in memory (bytes not null; fileName's extension names the container) or from the file,
+// at the smallest resolution level still twice maxSize when maxSize is above 0.
+void J2KLoadBitmap(const std::string& fileName, const std::vector<uint8_t>* bytes, const TPoint& maxSize,
+                   std::string& errorText, TJ2KBitmap& bitmap);
 // Saves an 8 or 24-bit bitmap losslessly through a temporary file renamed over fileName; an empty errorText
 // means success, and a failed save leaves the previous file as it was.
 void J2KSaveBitmap(const std::string& fileName, std::string& errorText, const TJ2KBitmap& bitmap);
@@ -44,8 +48,13 @@ public:
     // Opaque pictures; failures raise ERasterError with the library's text.
     void LoadFromFile(const std::string& fileName, TBitmap32& bitmap, TPoint& maxSize,
                       int pageIndex) override;
+    void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // The colour channels, losslessly; failures raise ERasterError with the library's text.
     void SaveToFile(const std::string& fileName, TBitmap32& bitmap) override;
+
+private:
+    void Load(const std::string& fileName, const std::vector<uint8_t>* bytes, const TPoint& maxSize,
+              TBitmap32& bitmap);
 };
 
 // Opens JPEG 2000 files where a generic picture object is asked to; does nothing without the library.

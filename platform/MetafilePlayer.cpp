@@ -1334,8 +1334,11 @@ void TMetafilePlayer::PlayEmf(uint32_t type, const TRecordView& r)
             if (cbBmi)
                 image = DecodeDib(CheckDib(r.Sub(r.U32(48), cbBmi), r.Sub(r.U32(56), r.U32(60)), r.U32(64)));
             if (cbBmi && image.isNull()) break;
-            // The source rectangle counts rows from the bitmap's bottom.
-            const double srcY = image.isNull() ? 0 : image.height() - r.I32(36) - r.I32(44);
+            // The source rectangle counts rows from the bitmap's bottom; file values may be anything, so the
+            // sum is taken in 64 bits (it is exact in a double).
+            const double srcY =
+                image.isNull() ? 0
+                               : double(int64_t{image.height()} - int64_t{r.I32(36)} - int64_t{r.I32(44)});
             const QRectF source(r.I32(32), srcY, r.I32(40), r.I32(44));
             Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
             break;
@@ -1555,7 +1558,7 @@ void TMetafilePlayer::PlayWmf(uint32_t function, const TRecordView& r)
             const QImage image = DecodeDib(CheckPackedDib(r.Sub(28, r.Size() - 28), r.U16(10)));
             if (image.isNull()) break;
             const QRectF dest(p(10), p(9), p(8), p(7));
-            const double srcY = image.height() - p(5) - p(3);
+            const double srcY = double(int64_t{image.height()} - int64_t{p(5)} - int64_t{p(3)});
             const QRectF source(p(6), srcY, p(4), p(3));
             Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
             break;

@@ -269,6 +269,7 @@ private:
     struct TCrossing {
         double XMid, XTop, XBottom;
         int Direction;
+        size_t Order;  // breaks ties in XMid: the place of the crossing's edge in the group's list
     };
 
     TPiece Piece(const TEdge& e, int y) const
@@ -287,13 +288,11 @@ private:
     }
 
     // Orders the row's pieces by their first pixel. Those carried over from the row above are nearly in
-    // order already (insertion sort); the new ones are sorted apart and merged in.
+    // order already; the new ones are sorted apart and merged in.
     void SortPieces(size_t carried)
     {
         auto byLo = [](const TPiece& a, const TPiece& b) { return a.Lo < b.Lo; };
-        for (size_t i = 1; i < carried; ++i)
-            for (size_t j = i; j > 0 && FPieces[j].Lo < FPieces[j - 1].Lo; --j)
-                std::swap(FPieces[j], FPieces[j - 1]);
+        StableSort(FPieces.begin(), FPieces.begin() + carried, byLo);
         if (carried == FPieces.size()) return;
         std::sort(FPieces.begin() + carried, FPieces.end(), byLo);
         if (carried == 0) return;
@@ -385,15 +384,20 @@ private:
 
         FInBand.clear();
         size_t next = 0;
+        // Each band costs the pieces it holds. Many long pieces cut by many short ones would make that
+        // quadratic in the group's size; beyond this budget the group takes the row's bounded bands instead.
+        size_t work = 0;
+        const size_t budget = 16 * FByTop.size() + 1024;
         for (size_t c = 0; c + 1 < FOwnCuts.size(); ++c) {
             const double top = FOwnCuts[c], bottom = FOwnCuts[c + 1];
             std::erase_if(FInBand, [top](const TPiece* p) { return p->YBottom <= top; });
+            if ((work += FInBand.size()) > budget) return false;
             while (next < FByTop.size() && FByTop[next]->YTop <= top) FInBand.push_back(FByTop[next++]);
             const double mid = (top + bottom) / 2;
             FCrossings.clear();
             for (const TPiece* p : FInBand)
-                FCrossings.push_back(
-                    {p->Edge->XAt(mid), p->Edge->XAt(top), p->Edge->XAt(bottom), p->Edge->Direction});
+                FCrossings.push_back({p->Edge->XAt(mid), p->Edge->XAt(top), p->Edge->XAt(bottom),
+                                      p->Edge->Direction, FCrossings.size()});
             SortCrossings();
             for (size_t i = 1; i < FCrossings.size(); ++i)
                 if (FCrossings[i].XTop < FCrossings[i - 1].XTop - kTouch ||
@@ -426,17 +430,17 @@ private:
 
     void AccumulateRowBands(int winding, int lo, int hi)
     {
+        FPreviousOrder.clear();
         for (size_t c = 0; c + 1 < FRowCuts.size(); ++c) {
             const double top = FRowCuts[c], bottom = FRowCuts[c + 1];
             const double mid = (top + bottom) / 2;
-            FCrossings.clear();
-            for (const TEdge* e : FEdgeOrder) {
+            CollectCrossings([&](size_t i) {
+                const TEdge* e = FEdgeOrder[i];
                 const double y0 = std::max(e->Y0, top), y1 = std::min(e->Y1, bottom);
-                if (y1 <= y0) continue;
-                FCrossings.push_back(
-                    {e->XByDivision(mid), e->XByDivision(y0), e->XByDivision(y1), e->Direction});
-            }
-            SortCrossings();
+                if (y1 > y0)
+                    FCrossings.push_back(
+                        {e->XByDivision(mid), e->XByDivision(y0), e->XByDivision(y1), e->Direction, i});
+            });
             WalkCrossings(winding, bottom - top, lo, hi);
         }
     }
@@ -444,25 +448,62 @@ private:
     void AccumulateSampledBands(int y, int winding, int lo, int hi)
     {
         const double height = 1.0 / kSampledBandsPerRow;
+        FPreviousOrder.clear();
         for (int band = 0; band < kSampledBandsPerRow; ++band) {
             const double mid = y + double(band) / kSampledBandsPerRow + height / 2;
-            FCrossings.clear();
-            for (const TEdge* e : FEdgeOrder) {
-                if (mid < e->Y0 || mid >= e->Y1) continue;
+            CollectCrossings([&](size_t i) {
+                const TEdge* e = FEdgeOrder[i];
+                if (mid < e->Y0 || mid >= e->Y1) return;
                 const double x = e->XByDivision(mid);
-                FCrossings.push_back({x, x, x, e->Direction});
-            }
-            SortCrossings();
+                FCrossings.push_back({x, x, x, e->Direction, i});
+            });
             WalkCrossings(winding, height, lo, hi);
         }
     }
 
-    // Insertion sort, as the list is small and mostly in the order of the band before.
+    // Fills FCrossings with the band's crossings (add(i) adds edge i of FEdgeOrder when the band meets it)
+    // and sorts them. Edges are visited in the order the band before sorted them into, so the sort has
+    // little to move; its result does not depend on that order, as (XMid, Order) orders crossings fully.
+    template <class Add>
+    void CollectCrossings(Add add)
+    {
+        FCrossings.clear();
+        FVisited.assign(FEdgeOrder.size(), 0);
+        for (const size_t i : FPreviousOrder) {
+            FVisited[i] = 1;
+            add(i);
+        }
+        for (size_t i = 0; i < FEdgeOrder.size(); ++i)
+            if (!FVisited[i]) add(i);
+        SortCrossings();
+        FPreviousOrder.clear();
+        for (const TCrossing& c : FCrossings) FPreviousOrder.push_back(c.Order);
+    }
+
     void SortCrossings()
     {
-        for (size_t i = 1; i < FCrossings.size(); ++i)
-            for (size_t j = i; j > 0 && FCrossings[j].XMid < FCrossings[j - 1].XMid; --j)
-                std::swap(FCrossings[j], FCrossings[j - 1]);
+        StableSort(FCrossings.begin(), FCrossings.end(), [](const TCrossing& a, const TCrossing& b) {
+            return a.XMid < b.XMid || (a.XMid == b.XMid && a.Order < b.Order);
+        });
+    }
+
+    // A stable sort: tied crossings keep their order, so the sums of coverage come out bit for bit the same
+    // however the list was sorted. Insertion sort serves the short and nearly sorted lists of most rows; a
+    // list it would take long over (many crossings far from their places) goes to a merge sort, so a row
+    // with k crossings costs O(k log k) at worst.
+    template <class Iterator, class Less>
+    static void StableSort(Iterator begin, Iterator end, Less less)
+    {
+        const auto count = end - begin;
+        auto moves = 8 * count + 64;
+        for (Iterator i = begin + (count > 0 ? 1 : 0); i < end; ++i)
+            for (Iterator j = i; j > begin && less(*j, *(j - 1)); --j) {
+                if (--moves < 0) {
+                    std::stable_sort(begin, end, less);
+                    return;
+                }
+                std::iter_swap(j, j - 1);
+            }
     }
 
     // Walks the crossings of one band from left to right, counting the winding number; a crossing where the
@@ -531,6 +572,8 @@ private:
     bool FRowCutsFit = false;
     std::vector<double> FRowCuts;
     std::vector<TCrossing> FCrossings;
+    std::vector<size_t> FPreviousOrder;
+    std::vector<uint8_t> FVisited;
 };
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/FlagHold.h"
 #include "editor/commands/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -74,19 +76,6 @@ std::string FormatPath(const char* pattern, const std::string& path)
     if (at != std::string::npos) text.replace(at, 2, path);
     return text;
 }
-
-// Holds a flag for the life of the object, also when an exception leaves the scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FWas; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
 
 // The grey picture of the greyscale export: the 8-bit grey bitmap read back into 32 bits. False when the
 // conversion fails; the picture stays as it was then.
@@ -643,6 +632,13 @@ void TExportModel::ExportFromDestination()
     proSetBitmapWidthHeight();
     try {
         procExport();
+    } catch (const std::bad_alloc&) {
+        // Nothing is lost: the target is written through a temporary file, and the document is untouched.
+        proSetStage(5);
+        services.MessageDlg("The logo could not be exported to " + TargetFileName() +
+                                ".\nThere is not enough memory for an export of this size.",
+                            mtError, mbOK);
+        return;
     } catch (const std::exception& error) {
         // The writer's reason is shown, and the user can change the choices and try again.
         proSetStage(5);
@@ -737,8 +733,8 @@ void TExportModel::PumpDuringRender()
 
 void TExportModel::procExport()
 {
-    TFlagScope exporting(FExporting);
-    TFlagScope busy(FContext.State.Busy);
+    const TFlagHold exporting(FExporting, true);
+    const TFlagHold busy(FContext.State.Busy, true);
     ExportFailed = false;
     TMessagePump& pump = FContext.Services.Pump();
     Progress = 0;

@@ -54,8 +54,6 @@ TActionSpecs ViewActionSpecs();
 void ChkTransparentClick(TEditorContext& ctx, bool checked);
 void chkShwGridClick(TEditorContext& ctx, bool checked);
 // A user's click on a box: the routine, and the document is modified when the saved transparency changed.
-void ChkTransparentUserClick(TEditorContext& ctx, bool checked);
-void chkShwGridUserClick(TEditorContext& ctx, bool checked);
 // Both boxes set from code, and their routines run, in the order a user would click them.
 void SetCanvasBoxes(TEditorContext& ctx, bool transparent, bool showGrid);
 

@@ -33,8 +33,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/unitLib.h"
 
 namespace {
@@ -134,6 +136,14 @@ void TQtExportServices::SavePDF(const std::string& fileName, const TBitmap32& pi
 void TQtExportServices::OpenWithShell(const std::string& fileName)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(fileName)));
+}
+
+// The wizard's stages name their help pages by context number.
+void TQtExportServices::ShowHelp(int context)
+{
+    TQtShell shell;
+    bool callHelp = true;
+    HandleHelpRequest(shell, kHelpContext, context, callHelp);
 }
 
 // ---- The window
@@ -300,10 +310,13 @@ QWidget* TfrmExport::BuildStage3()
 
     const std::pair<QCheckBox*, TExportTransparentBox> boxes[] = {
         {FPngTransparent, etbPng}, {FGifTransparent, etbGif}, {FIconTransparent, etbIcon}};
-    for (const auto& [box, which] : boxes)
-        connect(box, &QCheckBox::clicked, this, [this, which](bool checked) {
+    for (const auto& entry : boxes) {
+        // A named copy, not a structured binding: clang 14 cannot capture those.
+        const TExportTransparentBox which = entry.second;
+        connect(entry.first, &QCheckBox::clicked, this, [this, which](bool checked) {
             Run([this, which, checked] { FModel->PressTransparentBox(which, checked); });
         });
+    }
 
     for (QGroupBox* box : {FJpegBox, FBmpBox, FPngBox, FGifBox, FIconBox}) layout->addWidget(box);
     layout->addStretch(1);

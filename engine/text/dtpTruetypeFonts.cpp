@@ -1,7 +1,9 @@
 #include "engine/text/dtpTruetypeFonts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 #include "platform/Exceptions.h"
@@ -26,6 +28,12 @@ constexpr int64_t kFlatnessThreshold = 20 * int64_t{kFixedOne};
 constexpr int kMaxFlattenDepth = 40;
 // Extra points cutting long edges may add to one text; beyond it the remaining edges stay whole.
 constexpr int64_t kMaxCutPoints = int64_t{1} << 22;
+// A flattened glyph of a real face has a few hundred points, the most intricate a few thousand; a stored
+// glyph beyond this is damage.
+constexpr size_t kMaxGlyphPoints = 1 << 14;
+// The points of one laid-out text: thousands of characters of any real face. Beyond it the text would take
+// gigabytes to lay out and draw, so it draws nothing.
+constexpr int64_t kMaxLayoutPoints = int64_t{1} << 20;
 
 // Windows-1252 bytes 0x80..0x9F; the rest of the code page equals the first 256 code points.
 constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -234,11 +242,15 @@ void TdtpGlyph::LoadFromStream(TBinaryReader& reader)
     if (!hasOutline) return;
     const int32_t lineCount = reader.ReadI32();
     reader.Require(lineCount >= 0 && static_cast<size_t>(lineCount) <= reader.Remaining() / 4);
+    reader.Require(static_cast<size_t>(lineCount) <= kMaxGlyphPoints);
     auto outline = std::make_unique<TFixedPolygon>();
     if (lineCount > 1) outline->Lines.resize(lineCount);
+    size_t points = 0;
     for (int32_t i = 0; i < lineCount; ++i) {
         const int32_t pointCount = reader.ReadI32();
         reader.Require(pointCount >= 0 && static_cast<size_t>(pointCount) <= reader.Remaining() / 8);
+        points += static_cast<size_t>(pointCount);
+        reader.Require(points <= kMaxGlyphPoints);
         auto& line = outline->Lines[i];
         line.resize(pointCount);
         for (TFixedPoint& p : line) {
@@ -464,7 +476,24 @@ void TdtpFontRenderer::TextToPolygons(std::u16string_view text, TFixedPolygon& p
     const double baseline = y * 65536;
     const double spacing = LetterSpacing * 1000;
     const int64_t d = RoundHalfEven(MaxSegment * scale * 65536);
-    int64_t cutBudget = kMaxCutPoints;
+
+    // Counted before anything is copied: glyphs are copied once per character, so a few kilobytes of text
+    // over a heavy stored glyph would otherwise grow to gigabytes.
+    int64_t points = 0;
+    for (const char16_t ch : text) {
+        const TdtpGlyph* glyph = Font->GetGlyph(ch);
+        if (glyph->Outline)
+            for (const auto& line : glyph->Outline->Lines) points += static_cast<int64_t>(line.size());
+        points += 8;  // an underline and a strike-out
+        if (points > kMaxLayoutPoints) {
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                std::cerr << "warning: a text of " << text.size() << " characters needs more than "
+                          << kMaxLayoutPoints << " outline points and is not drawn\n";
+            throw EFormatError("Text outline has too many points");
+        }
+    }
+    int64_t cutBudget = std::min(kMaxCutPoints, kMaxLayoutPoints - points);
     int orientation = 0;
 
     // Font units (16.16, as doubles so rectangle corners are rounded once) to output units (16.16).

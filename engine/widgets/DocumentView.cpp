@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/dtpDocument.h"
 #include "engine/widgets/Cursors.h"
@@ -242,6 +243,21 @@ QImage TDocumentView::PagePixels()
 }
 
 void TDocumentView::paintEvent(QPaintEvent* event)
+{
+    // Memory running out while a page renders must not end the program (an exception leaving a paint
+    // event does): the view shows what it got, and the user is told once, after the paint.
+    try {
+        PaintRegion(event);
+    } catch (const std::bad_alloc&) {
+        if (FToldOutOfMemory) return;
+        FToldOutOfMemory = true;
+        QTimer::singleShot(0, this, [this] {
+            FDocument.ShowMessage("There is not enough memory to show this page in full.");
+        });
+    }
+}
+
+void TDocumentView::PaintRegion(QPaintEvent* event)
 {
     EnsureBacking();
     RenderInvalid(event->region());

@@ -93,6 +93,7 @@ private:
     void ScrollBarAction(Qt::Orientation orientation, int action);
     void EnsureBacking();
     void RenderInvalid(const QRegion& within);
+    void PaintRegion(QPaintEvent* event);
     QRect DeviceRect(const QRect& logical) const;
     // Whether a shape is edited in place now: the keyboard then belongs to its text.
     bool EditingText() const;
@@ -107,6 +108,7 @@ private:
     double FPageRatio = 0;
     QRegion FInvalid;
     bool FSettingBars = false;
+    bool FToldOutOfMemory = false;  // once per view: a page too large for memory is told only once
     std::map<int, QTimer*> FTimers;
     int FNextTimer = 0;
     QElapsedTimer FClock;

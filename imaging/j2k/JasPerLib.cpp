@@ -3,6 +3,7 @@
 // losslessly.
 
 #include <openjpeg.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,10 @@ namespace {
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr uint64_t kMaxSamples = uint64_t{1} << 28;
 constexpr uint32_t kMaxComponents = 15;
+// Even a picture of one flat colour needs some bytes per code block; a header claiming more samples than
+// this many per byte of its file (beyond a first free allowance) is no picture, only a request for memory.
+constexpr uint64_t kSamplesPerByte = 4096;
+constexpr uint64_t kFreeSamples = uint64_t{1} << 24;
 
 void Quiet(const char*, void*) {}
 
@@ -71,17 +76,82 @@ bool SameGeometry(const opj_image_t& image)
     return true;
 }
 
+// A picture's bytes in memory, read through OpenJPEG's stream callbacks.
+struct TMemory {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Position;
+};
+
+constexpr OPJ_SIZE_T kMemoryChunk = 1 << 16;
+
+OPJ_SIZE_T ReadMemory(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* m = static_cast<TMemory*>(user);
+    const size_t n = std::min<size_t>(count, m->Size - m->Position);
+    if (n == 0) return static_cast<OPJ_SIZE_T>(-1);
+    std::memcpy(buffer, m->Data + m->Position, n);
+    m->Position += n;
+    return n;
+}
+
+OPJ_OFF_T SkipMemory(OPJ_OFF_T count, void* user)
+{
+    auto* m = static_cast<TMemory*>(user);
+    if (count < 0) {
+        const size_t back = std::min<size_t>(static_cast<size_t>(-count), m->Position);
+        m->Position -= back;
+        return -static_cast<OPJ_OFF_T>(back);
+    }
+    const size_t n = std::min<size_t>(static_cast<size_t>(count), m->Size - m->Position);
+    m->Position += n;
+    return static_cast<OPJ_OFF_T>(n);
+}
+
+OPJ_BOOL SeekMemory(OPJ_OFF_T to, void* user)
+{
+    auto* m = static_cast<TMemory*>(user);
+    if (to < 0 || static_cast<uint64_t>(to) > m->Size) return OPJ_FALSE;
+    m->Position = static_cast<size_t>(to);
+    return OPJ_TRUE;
+}
+
 }  // namespace
+
+J2K_EXPORT int LibLoadImageEx(const uint8_t* data, size_t size, const char* fileName, const char* extension,
+                              int32_t maxWidth, int32_t maxHeight, TImageContainer* container);
 
 J2K_EXPORT int LibLoadImage(const char* fileName, const char* extension, TImageContainer* container)
 {
-    if (!fileName || !container) return kContainerBadData;
+    return LibLoadImageEx(nullptr, 0, fileName, extension, 0, 0, container);
+}
+
+J2K_EXPORT int LibLoadImageEx(const uint8_t* bytes, size_t size, const char* fileName, const char* extension,
+                              int32_t maxWidth, int32_t maxHeight, TImageContainer* container)
+{
+    const uint8_t* const data = bytes;
+    if ((!data && !fileName) || !container) return kContainerBadData;
     std::memset(container, 0, sizeof *container);
     const OPJ_CODEC_FORMAT format = CodecOf(extension);
     if (format == OPJ_CODEC_UNKNOWN) return kContainerBadPixelFormat;
     TCodec codec;
-    codec.Stream = opj_stream_create_default_file_stream(fileName, OPJ_TRUE);
-    if (!codec.Stream) return kContainerCannotOpen;
+    TMemory memory{data, size, 0};
+    uint64_t length = size;
+    if (data) {
+        codec.Stream = opj_stream_create(kMemoryChunk, OPJ_TRUE);
+        if (!codec.Stream) return kContainerBadData;
+        opj_stream_set_user_data(codec.Stream, &memory, nullptr);
+        opj_stream_set_user_data_length(codec.Stream, size);
+        opj_stream_set_read_function(codec.Stream, ReadMemory);
+        opj_stream_set_skip_function(codec.Stream, SkipMemory);
+        opj_stream_set_seek_function(codec.Stream, SeekMemory);
+    } else {
+        struct stat status;
+        if (stat(fileName, &status) != 0 || !S_ISREG(status.st_mode)) return kContainerCannotOpen;
+        length = static_cast<uint64_t>(status.st_size);
+        codec.Stream = opj_stream_create_default_file_stream(fileName, OPJ_TRUE);
+        if (!codec.Stream) return kContainerCannotOpen;
+    }
     codec.Codec = opj_create_decompress(format);
     if (!codec.Codec) return kContainerBadData;
     codec.Silence();
@@ -94,8 +164,21 @@ J2K_EXPORT int LibLoadImage(const char* fileName, const char* extension, TImageC
     if (header.numcomps == 0 || header.numcomps > kMaxComponents || header.x1 <= header.x0 ||
         header.y1 <= header.y0)
         return kContainerBadPixelFormat;
-    const uint64_t headerPixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
+    const uint64_t width0 = header.x1 - header.x0, height0 = header.y1 - header.y0;
+    const uint64_t headerPixels = width0 * height0;
     if (headerPixels > kMaxPixels || headerPixels * header.numcomps > kMaxSamples) return kContainerBadData;
+    // No codestream holds that many samples in so few bytes: refused before a sample is allocated.
+    if (headerPixels * header.numcomps > kFreeSamples + kSamplesPerByte * length) return kContainerBadData;
+    // With a maximum size, the smallest resolution level still at least twice that size in both directions
+    // is decoded instead of the full picture.
+    if (maxWidth > 0 && maxHeight > 0) {
+        int reduce = 0;
+        while (reduce < 31 && (width0 >> (reduce + 1)) >= uint64_t(maxWidth) * 2 &&
+               (height0 >> (reduce + 1)) >= uint64_t(maxHeight) * 2)
+            ++reduce;
+        while (reduce > 0 && !opj_set_decoded_resolution_factor(codec.Codec, static_cast<OPJ_UINT32>(reduce)))
+            --reduce;
+    }
     if (!opj_decode(codec.Codec, codec.Stream, codec.Image) || !opj_end_decompress(codec.Codec, codec.Stream))
         return kContainerBadData;
 
@@ -104,22 +187,22 @@ J2K_EXPORT int LibLoadImage(const char* fileName, const char* extension, TImageC
     const uint32_t width = image.comps[0].w, height = image.comps[0].h, count = image.numcomps;
     if (uint64_t{width} * height > kMaxPixels) return kContainerBadData;
     const size_t pixels = size_t{width} * height;
-    auto* data = static_cast<uint8_t*>(std::malloc(pixels * count));
-    if (!data) return kContainerBadData;
+    auto* out = static_cast<uint8_t*>(std::malloc(pixels * count));
+    if (!out) return kContainerBadData;
     // The container keeps colour as blue, green, red: the first three components go in reverse.
     for (uint32_t c = 0; c < count; ++c) {
         const uint32_t slot = count >= 3 && c < 3 ? 2 - c : c;
         const opj_image_comp_t& comp = image.comps[c];
         if (!comp.data) {
-            std::free(data);
+            std::free(out);
             return kContainerBadData;
         }
-        for (size_t i = 0; i < pixels; ++i) data[i * count + slot] = To8Bits(comp.data[i], comp);
+        for (size_t i = 0; i < pixels; ++i) out[i * count + slot] = To8Bits(comp.data[i], comp);
     }
     container->Width = static_cast<int32_t>(width);
     container->Height = static_cast<int32_t>(height);
     container->Format = static_cast<int32_t>(count);
-    container->Data = data;
+    container->Data = out;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The record the JPEG 2000 library and the program exchange, and the library's three entry points. Both
+// The record the JPEG 2000 library and the program exchange, and the library's entry points. Both
 // sides include this one header, so the layout cannot drift apart.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -36,6 +37,10 @@ enum {
 typedef int (*TLibLoadImage)(const char* fileName, const char* extension, struct TImageContainer* container);
 typedef int (*TLibSaveImage)(const char* fileName, const char* extension, struct TImageContainer* container);
 typedef void (*TLibFreeImage)(struct TImageContainer* container);
+// A load from memory (data and size) or, with data null, from the named file; a maximum size above 0 decodes
+// the smallest resolution level still at least twice that size. Optional: older builds lack it.
+typedef int (*TLibLoadImageEx)(const uint8_t* data, size_t size, const char* fileName, const char* extension,
+                               int32_t maxWidth, int32_t maxHeight, struct TImageContainer* container);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,7 @@
 #include "StorageTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpBitmapResource.h"
+#include "engine/dtpDocument.h"
 #include "imaging/dtpRasterFormats.h"
 
 using namespace resource_test;
@@ -234,6 +235,49 @@ TEST_F(BitmapResourceTest, PngBytesAreKeptUntilAChangeAndThenReencodedAsPng)
         "assert list(im.getdata()) == want, list(im.getdata())\n";
     std::ofstream(dir / "check.py") << check;
     EXPECT_EQ(std::system((python + " " + (dir / "check.py")).c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A linked file that exists but is no picture, and embedded bytes that are none: the resource reads without
+// raising, draws nothing, and its document tells the user once which file is at fault.
+TEST_F(BitmapResourceTest, BrokenLinkedAndEmbeddedPicturesAreToldOnceAndDrawNothing)
+{
+    TdtpDocument document;
+    std::vector<std::string> told;
+    document.OnShowMessage = [&](TdtpDocument*, const std::string& text) { told.push_back(text); };
+    const std::string linked = WriteFile("linked.ffo", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+
+    pugi::xml_document xml;
+    pugi::xml_node node = xml.append_child("Image");
+    node.append_child("Storage").text() = "External";
+    node.append_child("FileName").text() = linked.c_str();
+    auto external = MakeResource<TdtpBitmapResource>(&document);
+    EXPECT_NO_THROW(external->LoadFromXml(node));
+    const auto bitmap = external->Bitmap();
+    EXPECT_TRUE(!bitmap || bitmap->Empty());
+
+    // The same file read again (another shape linking it) is not told twice.
+    auto again = MakeResource<TdtpBitmapResource>(&document);
+    EXPECT_NO_THROW(again->LoadFromXml(node));
+    document.TellBrokenFiles();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(linked), std::string::npos) << told[0];
+
+    // Embedded bytes of a format that stream readers know, but broken.
+    auto embedded = MakeResource<TdtpBitmapResource>(&document);
+    embedded->SetFileName("broken.fak");
+    embedded->LoadFromFile(WriteFile("broken.fak", Bytes{'F', 'A', 'K', 'E', 1, 2, 3}));
+    const auto drawn = embedded->Bitmap();
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->Empty());
+    document.TellBrokenFiles();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("broken.fak"), std::string::npos) << told[1];
+    document.TellBrokenFiles();
+    EXPECT_EQ(told.size(), 2u);
 }
 
 }  // namespace

@@ -189,6 +189,72 @@ TEST_F(Jpeg2000, AHeaderLargerThanAnyBitmapIsRefusedBeforeDecoding)
     EXPECT_EQ(picture.Width, 0);
 }
 
+// The process's peak resident size in KiB, after letting it start again from the current size.
+int64_t PeakResidentKiB(bool reset)
+{
+    if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+TEST_F(Jpeg2000, AHeaderFarBeyondItsBytesIsRefusedCheaply)
+{
+    // 16384 x 16384 grey pixels, within the bitmap cap, claimed by a codestream of a few hundred bytes.
+    std::vector<uint8_t> codestream = ReadBytes(SC_SOURCE_DIR "/tests/fuzz/corpus/jpeg2000_load/grey.j2k");
+    ASSERT_EQ(codestream[3], 0x51);
+    for (size_t at : {8u, 12u, 24u, 28u}) {
+        codestream[at] = codestream[at + 3] = 0x00;
+        codestream[at + 1] = 0x00;
+        codestream[at + 2] = 0x40;
+    }
+    const int64_t before = PeakResidentKiB(true);
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "from memory" : "from a file");
+        const auto file = FFolder / "claims.j2k";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(codestream.data()), std::streamsize(codestream.size()));
+        std::string errorText;
+        TJ2KBitmap picture;
+        J2KLoadBitmap(file.string(), inMemory ? &codestream : nullptr, TPoint{0, 0}, errorText, picture);
+        EXPECT_EQ(errorText, "Error in bitmap data");
+    }
+    const int64_t grown = PeakResidentKiB(false) - before;
+    EXPECT_LT(grown, 32 * 1024) << "the peak grew by " << grown << " KiB";
+}
+
+TEST_F(Jpeg2000, PicturesLoadFromMemoryAndAtAReducedLevelForAMaximumSize)
+{
+    const auto file = FFolder / "picture.jp2";
+    const TBitmap32 source = Opaque(TestPicture(64, 48, false));
+    Save(file, source);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    struct Case {
+        TPoint MaxSize;
+        int Width, Height;
+    };
+    // The smallest level still twice the maximum size in both directions.
+    for (const Case c : {Case{{0, 0}, 64, 48}, Case{{8, 8}, 32, 24}, Case{{4, 4}, 16, 12}}) {
+        SCOPED_TRACE(c.MaxSize.X);
+        // As a project's picture is read: by extension, from a stream.
+        TMemoryStream stream(bytes);
+        TBitmap32 bitmap;
+        LoadBitmapFromStream(stream, ".jp2", bitmap, c.MaxSize, 0);
+        TPoint maxSize = c.MaxSize;
+        EXPECT_EQ(bitmap.Width(), c.Width);
+        EXPECT_EQ(bitmap.Height(), c.Height);
+        if (c.Width == 64) {
+            EXPECT_EQ(MaxDifference(bitmap, source), 0);
+        }
+        TBitmap32 fromFile;
+        maxSize = c.MaxSize;
+        TJ2KImage().LoadFromFile(file.string(), fromFile, maxSize, 0);
+        EXPECT_EQ(MaxDifference(fromFile, bitmap), 0);
+    }
+}
+
 TEST_F(Jpeg2000, AFailedSaveLeavesThePreviousFile)
 {
     const auto file = FFolder / "keep.jp2";

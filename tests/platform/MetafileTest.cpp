@@ -395,6 +395,42 @@ TEST_F(MetafileTest, OversizedBitmapsAreRefused)
     EXPECT_THROW(TMetafile{small}, EMetafileError);
 }
 
+TEST_F(MetafileTest, ExtremeSourceRectanglesPlayWithoutOverflow)
+{
+    // A stretch-DIB record with a real 2 x 2 bitmap whose source rectangle sits at the far ends of the 32-bit
+    // range: flipping its rows to count from the top overflows 32-bit arithmetic (the sanitizer stops there).
+    std::vector<uint8_t> record(80 + 40 + 16, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(&record[at], &v, 4); };
+    put(0, 81);
+    put(4, static_cast<uint32_t>(record.size()));
+    put(24, 10);           // xDest
+    put(28, 10);           // yDest
+    put(36, 0x7FFFFFFFu);  // ySrc
+    put(40, 2);            // cxSrc
+    put(44, 0x7FFFFFFFu);  // cySrc
+    put(48, 80);           // offBmi
+    put(52, 40);           // cbBmi
+    put(56, 120);          // offBits
+    put(60, 16);           // cbBits
+    put(68, 0x00CC0020u);  // SRCCOPY
+    put(72, 50);           // cxDest
+    put(76, 50);           // cyDest
+    put(80, 40);
+    put(84, 2);
+    put(88, 2);
+    record[80 + 12] = 1;
+    record[80 + 14] = 24;
+    for (const uint32_t ySrc : {0x7FFFFFFFu, 0x80000000u}) {
+        put(36, ySrc);
+        put(44, ySrc);
+        std::vector<uint8_t> emf = ReadBytes(FDir / "shapes.emf");
+        emf.insert(emf.end() - 20, record.begin(), record.end());
+        const TMetafile mf(emf);
+        const TBitmap32 b = Play(mf, 240, 120);
+        EXPECT_EQ(b.Width(), 240);
+    }
+}
+
 TEST_F(MetafileTest, DeepSaveStatesAndManyRecordsStayBounded)
 {
     // Ten thousand SaveDC records and as many full-frame rectangles, then the end: the file reads, plays

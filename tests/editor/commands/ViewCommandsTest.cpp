@@ -222,17 +222,17 @@ TEST_F(ViewCommandsTest, AUsersClickOnTransparentModifiesTheDocumentABoxSetFromC
     EXPECT_TRUE(State.TransparentCanvas);
     EXPECT_FALSE(Document.Modified());
 
-    chkShwGridUserClick(Ctx, true);
+    chkShwGridClick(Ctx, true);
     EXPECT_FALSE(State.TransparentCanvas);
     EXPECT_EQ(Document.HelperMethod(), hmGrid);
     EXPECT_TRUE(Document.Modified());
 
     Document.SetModified(false);
-    chkShwGridUserClick(Ctx, false);
+    chkShwGridClick(Ctx, false);
     EXPECT_EQ(Document.HelperMethod(), hmNone);
     EXPECT_FALSE(Document.Modified()) << "the grid is not saved";
 
-    ChkTransparentUserClick(Ctx, true);
+    ChkTransparentClick(Ctx, true);
     EXPECT_TRUE(State.TransparentCanvas);
     EXPECT_EQ(Document.HelperMethod(), hmPattern);
     EXPECT_TRUE(Document.Modified());
