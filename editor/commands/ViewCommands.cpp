@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
@@ -67,6 +68,12 @@ void FitDone(TEditorContext& ctx)
     SetZoomBoxes(ctx, ZoomText(ctx.FDocument.ZoomPercent()));
 }
 
+// The background is set on the Canvas Setup page of the preferences.
+void mnuCanvasBackgroundClick(TEditorContext& ctx)
+{
+    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+}
+
 void ShowClassicBar(TEditorContext& ctx, N item, N bar)
 {
     ctx.Frames.ShowFrame(bar, ctx.Frames.Checked(item));
@@ -83,9 +90,7 @@ constexpr TMainActionSpec kViewActions[] = {
     {cmd::mnuGrid, "Grid", "", P::ViewMenu, true, "", mnuGridClick},
     {cmd::mnuStandard, "Standard", "", P::ViewMenu, true, "", mnuStandardClick},
     {cmd::mnuFormatting, "Formatting", "", P::ViewMenu, true, "", mnuFormattingClick},
-    // The Preference Panel opens on its Canvas Setup page; it comes with the preferences dialog.
-    {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", LaterRoutine},
-    {cmd::mnuResizeCanvas, "Resize Canvas...", "", P::ViewMenu, true, "", LaterRoutine},
+    {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", mnuCanvasBackgroundClick},
     {cmd::mnuWindowLayer, "Layers", "", P::WindowMenu, true, "", NothingRoutine},
     {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", LaterRoutine},
     {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", mnuZoomPageClick},

@@ -26,7 +26,6 @@ inline constexpr N mnuGrid = "mnuGrid";
 inline constexpr N mnuStandard = "mnuStandard";
 inline constexpr N mnuFormatting = "mnuFormatting";
 inline constexpr N mnuCanvasBackground = "mnuCanvasBackground";
-inline constexpr N mnuResizeCanvas = "mnuResizeCanvas";
 inline constexpr N mnuWindowLayer = "mnuWindowLayer";
 inline constexpr N mnuObjects = "mnuObjects";
 }  // namespace cmd
