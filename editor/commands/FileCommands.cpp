@@ -452,9 +452,13 @@ void ShowUnsavedStatus(TEditorContext& ctx)
 
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
 {
-    const QDateTime now = ctx.Services.Now();
+    ShowProjectStatus(ctx, path, ctx.Services.Now());
+}
+
+void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved)
+{
     const QLocale locale;
     updateStatusBar(ctx, path,
-                    kLastSaveDateText + locale.toString(now.date(), QLocale::ShortFormat).toStdString(),
-                    kTimeText + locale.toString(now.time(), QLocale::LongFormat).toStdString());
+                    kLastSaveDateText + locale.toString(saved.date(), QLocale::ShortFormat).toStdString(),
+                    kTimeText + locale.toString(saved.time(), QLocale::LongFormat).toStdString());
 }

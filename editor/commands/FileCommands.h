@@ -112,3 +112,5 @@ void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::st
 void ShowUnsavedStatus(TEditorContext& ctx);
 // The path with the date and time of now.
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path);
+// The path with the date and time it was saved.
+void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved);

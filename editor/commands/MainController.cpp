@@ -65,15 +65,6 @@ void SelectRibbonPage(TEditorContext& ctx, int index)
     ctx.Frames.SetValue(frames::AdvToolBarPager, index);
 }
 
-// True when the clipboard holds shapes this program copied: XML whose root element is "Selection".
-bool IsOwnSelectionData(const std::string& text)
-{
-    if (!text.starts_with("<?xml")) return false;
-    pugi::xml_document document;
-    if (!document.load_string(text.c_str())) return false;
-    return std::string_view(document.document_element().name()) == "Selection";
-}
-
 }  // namespace
 
 TMainController::TMainController(TEditorContext context) : FContext(context), FStartPageHost(context) {}

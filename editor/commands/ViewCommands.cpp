@@ -168,12 +168,22 @@ void fillZoomList(TEditorContext& ctx)
                       .Items = std::vector<std::string>(std::begin(kZoomList), std::end(kZoomList))});
 }
 
+bool ZoomInAllowed(double zoomPercent)
+{
+    return zoomPercent < kMaxZoom;
+}
+
+bool ZoomOutAllowed(double zoomPercent)
+{
+    return zoomPercent > kMinZoom;
+}
+
 void refreshZoomControls(TEditorContext& ctx)
 {
     const double zoom = ctx.FDocument.ZoomPercent();
     TFrameStates states;
-    EnableCommands(states, kZoomInCommands, zoom < kMaxZoom);
-    EnableCommands(states, kZoomOutCommands, zoom > kMinZoom);
+    EnableCommands(states, kZoomInCommands, ZoomInAllowed(zoom));
+    EnableCommands(states, kZoomOutCommands, ZoomOutAllowed(zoom));
     EnableCommands(states, kFitCommands, true);
     ctx.Frames.ApplyStates(states);
     SetZoomBoxes(ctx, ZoomText(zoom));

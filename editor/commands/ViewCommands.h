@@ -62,6 +62,9 @@ std::string ZoomText(double zoomPercent);
 void SetZoomBoxes(TEditorContext& ctx, const std::string& text);
 // The zoom percentages the ribbon's zoom box lists, from 10% to 1000%.
 void fillZoomList(TEditorContext& ctx);
+// Zoom In and Zoom Out stay enabled while the zoom is inside 10..1000 %.
+bool ZoomInAllowed(double zoomPercent);
+bool ZoomOutAllowed(double zoomPercent);
 // The zoom commands enabled as far as the zoom allows (10..1000 %), the fit commands enabled, the zoom shown.
 void refreshZoomControls(TEditorContext& ctx);
 

@@ -580,6 +580,7 @@ constexpr TMainActionSpec kExportActions[] = {
      OpenExportWizard<kExportModeWeb>},
     {cmd::mnuExportGreyScale, "Export a Greyscale Logo", "", P::AppExportMenu, true, "",
      OpenExportWizard<kExportModeGreyscale>},
+    {cmd::mnuExportBlackWhite, "Export a Black and White Logo", "", P::Shortcut, true, "", NothingRoutine},
     {frames::AdvShapeButton6, "Export Logo for Easy Use", "", P::QuickBar, true, "",
      OpenExportWizard<kExportModeQuick>},
 };

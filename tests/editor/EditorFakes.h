@@ -162,6 +162,7 @@ public:
             if (state.Caption) kept.Caption = state.Caption;
             if (state.Width) kept.Width = state.Width;
             if (state.Range) kept.Range = state.Range;
+            if (state.ControlsEnabled) kept.ControlsEnabled = state.ControlsEnabled;
         }
     }
     TFrameState ReadState(std::string_view name) const override
