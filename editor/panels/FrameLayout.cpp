@@ -102,8 +102,6 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
 
 // An empty container still shows where it sits until its controls fill it.
 constexpr int kContainerMinHeight = 24;
-constexpr int kAdvancedToolsMinWidth = 100;
-constexpr int kAdvancedToolsMaxWidth = 240;
 
 QDockWidget& Dock(QMainWindow& window, N name)
 {
@@ -112,8 +110,6 @@ QDockWidget& Dock(QMainWindow& window, N name)
 
 void LayOutAdvancedTools(QDockWidget& advanced)
 {
-    advanced.setMinimumWidth(kAdvancedToolsMinWidth);
-    advanced.setMaximumWidth(kAdvancedToolsMaxWidth);
     auto* scroll = new QScrollArea(&advanced);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);

@@ -4,6 +4,7 @@
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/PageThumbnails.h"
+#include "editor/panels/ViewPanel.h"
 #include "editor/panels/WindowHandlers.h"
 
 std::span<const TPanelUnit> PanelUnits()
@@ -11,7 +12,7 @@ std::span<const TPanelUnit> PanelUnits()
     static constexpr TPanelUnit units[] = {
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames},
+        {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
     };
     return units;
 }
