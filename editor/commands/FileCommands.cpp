@@ -17,6 +17,7 @@
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/SaveDialogModel.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -79,15 +80,6 @@ bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
     }
 }
 
-// A location that is the root, or ends with a separator, takes no second one.
-std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
-{
-    std::string folder(TrimBlanks(result.Location));
-    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
-    folder += std::string(TrimBlanks(result.Project));
-    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
-}
-
 // A result with no project puts the file into a project folder of its own: the open project's, else one
 // named after the file, as the Save dialog offers.
 TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
@@ -107,7 +99,8 @@ void MakeFolderOf(const std::string& path)
 // Save dialog.
 bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode)
 {
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, caption, mode));
     if (!result) return false;
     result = WithProject(ctx, *result);
     ctx.State.PreviewPageIndex = result->PreviewPageIndex;
@@ -335,9 +328,11 @@ bool mnuSaveAsClick(TEditorContext& ctx)
 
 bool mnuSaveTemplateClick(TEditorContext& ctx)
 {
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, "Save As ", kSaveModeTemplate));
     if (!result) return false;
     result = WithProject(ctx, *result);
+    ctx.State.PreviewPageIndex = result->PreviewPageIndex;
     const std::string path = JoinSavePath(*result, ".mkt");
     // Saving clears Modified, but the open document has not been saved as itself.
     const bool wasModified = ctx.FDocument.Modified();
@@ -353,6 +348,15 @@ bool mnuSaveTemplateClick(TEditorContext& ctx)
     });
     ctx.FDocument.SetModified(wasModified);
     return saved;
+}
+
+// A location that is the root, or ends with a separator, takes no second one.
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
+{
+    std::string folder(TrimBlanks(result.Location));
+    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+    folder += std::string(TrimBlanks(result.Project));
+    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
 }
 
 TSaveDialogResult SaveResultForPickedFile(const std::string& path)
