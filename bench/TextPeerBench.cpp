@@ -202,8 +202,8 @@ struct TCairoText {
     int Alpha(int x, int y) const
     {
         const unsigned char* data = cairo_image_surface_get_data(Surface);
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) *
-                                                                       cairo_image_surface_get_stride(Surface));
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            data + static_cast<size_t>(y) * cairo_image_surface_get_stride(Surface));
         return static_cast<int>(row[x] >> 24);
     }
 };
@@ -223,7 +223,8 @@ struct TFreeTypeText {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(scene.EmPixels)));
         for (size_t i = 0; i < scene.PenPixels.size(); ++i) {
             FT_Glyph glyph = nullptr;
-            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, kText[i]), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, kText[i]),
+                              FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
                 FT_Get_Glyph(face->glyph, &glyph))
                 continue;
             Glyphs.push_back(glyph);

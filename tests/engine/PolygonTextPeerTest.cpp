@@ -1,5 +1,6 @@
-// Straight outline text in Liberation Sans at 300 dpi against cairo drawing the same characters from the same
-// font file, unhinted, at the same pen positions: the fill alone, and the fill with an outline stroke.
+// Straight outline text in Liberation Sans against cairo drawing the same characters from the same font file,
+// unhinted, at the same pen positions: the fill alone, and the fill with an outline stroke, large at 300 dpi
+// and at 12 pt on the screen, where outlines are drawn from far fewer points than they store.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,9 +22,7 @@ namespace {
 
 using namespace polytext;
 
-constexpr double kDotsPerMm = 300 / 25.4;
 constexpr double kMarginMm = 3;
-constexpr float kFontHeight = 30;
 
 void Premultiplied(TColor32 c, uint8_t out[4])
 {
@@ -37,6 +36,8 @@ void Premultiplied(TColor32 c, uint8_t out[4])
 struct TOutlineCase {
     const char* Name;
     float OutlineWidth;  // user units: a tenth of them is the stroke in mm
+    float FontHeight;    // mm per em
+    double DotsPerInch;
 };
 
 class PolygonTextPeerTest : public PolygonTextFixture, public ::testing::WithParamInterface<TOutlineCase> {};
@@ -46,39 +47,41 @@ class PolygonTextPeerTest : public PolygonTextFixture, public ::testing::WithPar
 TEST_P(PolygonTextPeerTest, StraightTextMatchesCairoDrawingTheSameGlyphs)
 {
     const TOutlineCase& param = GetParam();
+    const double dotsPerMm = param.DotsPerInch / 25.4;
+    const float fontHeight = param.FontHeight;
     const std::u16string chars = u"Sigil&Qg@%";
-    auto* text = Add<TdtpOutLineText>(chars, kFontHeight, "Liberation Sans");
+    auto* text = Add<TdtpOutLineText>(chars, fontHeight, "Liberation Sans");
     ASSERT_NE(text->Font(), nullptr);
     text->SetFontColor(RGB(30, 60, 220));
     text->SetOutlineColor(RGB(200, 20, 10));
     text->SetUseOutline(param.OutlineWidth > 0);
     text->SetOutlineWidth(param.OutlineWidth);
 
-    const double margin = kMarginMm * kDotsPerMm;
-    const TAffineMatrix m{kDotsPerMm, 0, 0, kDotsPerMm, margin, margin};
-    const int width = static_cast<int>((text->DocWidth() + 2 * kMarginMm) * kDotsPerMm);
-    const int height = static_cast<int>((text->DocHeight() + 2 * kMarginMm) * kDotsPerMm);
+    const double margin = kMarginMm * dotsPerMm;
+    const TAffineMatrix m{dotsPerMm, 0, 0, dotsPerMm, margin, margin};
+    const int width = static_cast<int>((text->DocWidth() + 2 * kMarginMm) * dotsPerMm);
+    const int height = static_cast<int>((text->DocHeight() + 2 * kMarginMm) * dotsPerMm);
     text->SetTransform(m);
     TBitmap32 ours(width, height);
     ours.SetCombineMode(TCombineMode::cmMerge);
     text->PaintContent(ours, TdtpRenderInfo{});
 
     // The pen positions of the layout; the baseline lies at the ascent below the text's top.
-    const double baseline = text->Font()->Ascent() * kFontHeight / 1000.0;
+    const double baseline = text->Font()->Ascent() * fontHeight / 1000.0;
     std::ostringstream glyphs;
     glyphs.precision(17);
     for (size_t i = 0; i < chars.size(); ++i)
         glyphs << (i ? "," : "") << "[" << static_cast<int>(chars[i]) << ","
-               << text->Placements()[i].Left / 65536.0 * kDotsPerMm + margin << ","
-               << baseline * kDotsPerMm + margin << "]";
+               << text->Placements()[i].Left / 65536.0 * dotsPerMm + margin << ","
+               << baseline * dotsPerMm + margin << "]";
     const auto output = std::filesystem::temp_directory_path() /
                         ("sc_glyphs_cairo_" + std::to_string(::getpid()) + "_" + param.Name + ".raw");
     std::ostringstream job;
     job.precision(17);
     job << "{\"width\":" << width << ",\"height\":" << height << ",\"output\":\"" << output.string()
         << "\",\"fontconfig\":\"" << peers::TestFontConfig() << "\",\"family\":\"Liberation Sans\""
-        << ",\"size\":" << kFontHeight * kDotsPerMm << ",\"glyphs\":[" << glyphs.str()
-        << "],\"rgba\":[30,60,220,255],\"stroke\":" << param.OutlineWidth / 10 * kDotsPerMm
+        << ",\"size\":" << fontHeight * dotsPerMm << ",\"glyphs\":[" << glyphs.str()
+        << "],\"rgba\":[30,60,220,255],\"stroke\":" << param.OutlineWidth / 10 * dotsPerMm
         << ",\"stroke_rgba\":[200,20,10,255]}";
     const std::optional<std::string> result = peers::Run("glyphs_cairo.py", job.str());
     if (!result) GTEST_SKIP() << "pycairo or numpy is missing (scripts/deps.sh installs python3-cairo)";
@@ -114,5 +117,8 @@ TEST_P(PolygonTextPeerTest, StraightTextMatchesCairoDrawingTheSameGlyphs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outlines, PolygonTextPeerTest,
-                         ::testing::Values(TOutlineCase{"Fill", 0}, TOutlineCase{"Outline", 6}),
+                         ::testing::Values(TOutlineCase{"Fill", 0, 30, 300},
+                                           TOutlineCase{"Outline", 6, 30, 300},
+                                           TOutlineCase{"Fill12pt", 0, 12 * 25.4f / 72, 96},
+                                           TOutlineCase{"Outline12pt", 2, 12 * 25.4f / 72, 96}),
                          [](const auto& info) { return std::string(info.param.Name); });
