@@ -79,7 +79,7 @@ double ClampCoordinate(double v)
 // The vectors of a conversion are kept by each thread for its next one: a page of text makes hundreds of
 // kilobytes of them, which fresh vectors would fault in again on every call. Beyond this a thread lets them
 // go.
-constexpr size_t kMaxKeptScratchBytes = size_t{16} << 20;
+constexpr size_t kMaxKeptScratchBytes = size_t{4} << 20;
 
 template <class T>
 size_t CapacityBytes(const std::vector<T>& v)
