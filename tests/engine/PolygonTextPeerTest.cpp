@@ -38,6 +38,8 @@ struct TOutlineCase {
     float OutlineWidth;  // user units: a tenth of them is the stroke in mm
     float FontHeight;    // mm per em
     double DotsPerInch;
+    // Of the whole picture: at 16 pixels per em edge pixels are a far larger part of it than at 300 dpi.
+    double MaxMeanDifference;
 };
 
 class PolygonTextPeerTest : public PolygonTextFixture, public ::testing::WithParamInterface<TOutlineCase> {};
@@ -107,18 +109,19 @@ TEST_P(PolygonTextPeerTest, StraightTextMatchesCairoDrawingTheSameGlyphs)
     ASSERT_GT(inked, width * height / 20) << "the reference drew almost nothing";
     // Both take the exact area under the same unhinted outlines; ours are flattened into lines, cairo's by
     // its own tolerance, so edge pixels differ by a little. Tolerance: at most one channel in 1000 inked
-    // pixels more than 32 levels off, and a mean difference below a quarter of a level (a glyph one pixel off
-    // its place, or a stroke of the wrong width, breaks both many times over).
+    // pixels more than 32 levels off, and a mean difference below a quarter of a level at 300 dpi, half a
+    // level at 12 pt on the screen (a glyph one pixel off its place, or a stroke of the wrong width, breaks
+    // both many times over).
     std::cout << param.Name << ": " << off << " channels more than 32 levels off of " << inked
               << " inked pixels; mean difference " << static_cast<double>(total) / (4.0 * width * height)
               << "\n";
     EXPECT_LE(off, inked / 1000);
-    EXPECT_LT(static_cast<double>(total) / (4.0 * width * height), 0.25);
+    EXPECT_LT(static_cast<double>(total) / (4.0 * width * height), param.MaxMeanDifference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outlines, PolygonTextPeerTest,
-                         ::testing::Values(TOutlineCase{"Fill", 0, 30, 300},
-                                           TOutlineCase{"Outline", 6, 30, 300},
-                                           TOutlineCase{"Fill12pt", 0, 12 * 25.4f / 72, 96},
-                                           TOutlineCase{"Outline12pt", 2, 12 * 25.4f / 72, 96}),
+                         ::testing::Values(TOutlineCase{"Fill", 0, 30, 300, 0.25},
+                                           TOutlineCase{"Outline", 6, 30, 300, 0.25},
+                                           TOutlineCase{"Fill12pt", 0, 12 * 25.4f / 72, 96, 0.5},
+                                           TOutlineCase{"Outline12pt", 2, 12 * 25.4f / 72, 96, 0.5}),
                          [](const auto& info) { return std::string(info.param.Name); });
