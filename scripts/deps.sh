@@ -31,6 +31,8 @@ test_packages=(
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd libwmf-bin
+    # the validator of the software centre's metainfo file
+    appstream
     # the metafile player's peers: LibreOffice draws EMF and WMF to PDF; wmf2gd needs the Ghostscript fonts
     libreoffice-draw-nogui gsfonts
     # Windows modules with version resources, and an independent reader of them
