@@ -110,8 +110,10 @@ TEST_P(PolygonTextPeerTest, StraightTextMatchesCairoDrawingTheSameGlyphs)
     // Both take the exact area under the same unhinted outlines; ours are flattened into lines, cairo's by
     // its own tolerance, so edge pixels differ by a little. Tolerance: at most one channel in 1000 inked
     // pixels more than 32 levels off, and a mean difference below a quarter of a level at 300 dpi, half a
-    // level at 12 pt on the screen (a glyph one pixel off its place, or a stroke of the wrong width, breaks
-    // both many times over).
+    // level at 12 pt on the screen, where edge pixels are most of the ink and the two ways of taking
+    // coverage differ most (drawing the small text from every stored point is further from cairo than from
+    // the points kept within a tenth of a pixel). At 12 pt no channel may be more than 32 levels off at all:
+    // a glyph one pixel off its place, or a stroke of the wrong width, breaks both many times over.
     std::cout << param.Name << ": " << off << " channels more than 32 levels off of " << inked
               << " inked pixels; mean difference " << static_cast<double>(total) / (4.0 * width * height)
               << "\n";
