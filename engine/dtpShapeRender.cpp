@@ -18,6 +18,9 @@ bool Intersects(const TFloatRect& a, const TFloatRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// The relative error of a scale stored in single precision, with room to spare.
+constexpr double kScaleRounding = 1e-6;
+
 bool UsableScale(double scale)
 {
     return std::isfinite(scale) && scale > 0;
@@ -291,8 +294,9 @@ void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bo
         TdtpMapSampler sampler;
         sampler.SetSource(&cache);
         // Sub-samples only pay where the cache shrinks on its way to the target; a cache drawn at its size
-        // or larger is already smooth with one bilinear sample per pixel.
-        if (std::min(view.ScaleX, view.ScaleY) >= s) sampler.SetOversampling(1);
+        // or larger is already smooth with one bilinear sample per pixel. The cache's scale is kept in
+        // single precision, which may round it a hair above the view's own: that still counts as its size.
+        if (std::min(view.ScaleX, view.ScaleY) >= s * (1 - kScaleRounding)) sampler.SetOversampling(1);
         sampler.SetDestination(&dest);
         sampler.SetTransform(&transform);
         sampler.Render({0, 0, cache.Width(), cache.Height()});

@@ -1,11 +1,93 @@
 #pragma once
-// Command states and the choice of panels by the focused shape's class. Filled in with their step; until then
-// these do nothing.
+// Which commands can act after a change of document, page or selection; the document information labels;
+// and the group of legacy property panels that fits the focused shape.
+
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "editor/commands/EditorContext.h"
 
 class TdtpShape;
 
+namespace ctl {
+using N = std::string_view;
+// The legacy tool window, a hidden dock, and its property panels.
+inline constexpr N dockToolWindow = "dockToolWindow";
+inline constexpr N panelToolObject = "panelToolObject";
+inline constexpr N panelToolsNormalText = "panelToolsNormalText";
+inline constexpr N panelToolsTextOutLine = "panelToolsTextOutLine";
+inline constexpr N PanelToolsCharWidth = "PanelToolsCharWidth";
+inline constexpr N panelToolsCurvedText = "panelToolsCurvedText";
+inline constexpr N panelToolsMemoText = "panelToolsMemoText";
+inline constexpr N panelToolsProjectiveText = "panelToolsProjectiveText";
+inline constexpr N panelToolsWavyText = "panelToolsWavyText";
+inline constexpr N panelToolsTextCommon = "panelToolsTextCommon";
+inline constexpr N panelTextFormatToolbar = "panelTextFormatToolbar";
+inline constexpr N panelToolsAdvAllignment = "panelToolsAdvAllignment";
+inline constexpr N panelLineShape = "panelLineShape";
+inline constexpr N panelRoundRentangle = "panelRoundRentangle";
+inline constexpr N panelStar = "panelStar";
+inline constexpr N panelPolygonColor = "panelPolygonColor";
+inline constexpr N panelColorSolid = "panelColorSolid";
+inline constexpr N panelColorGradient = "panelColorGradient";
+inline constexpr N panelColorImage = "panelColorImage";
+inline constexpr N panelBrightnessContrast = "panelBrightnessContrast";
+inline constexpr N panelHSL = "panelHSL";
+inline constexpr N panelObjectShadow = "panelObjectShadow";
+inline constexpr N panelObjectFrames = "panelObjectFrames";
+inline constexpr N panelObjectBlur = "panelObjectBlur";
+inline constexpr N panelObjectEmboss = "panelObjectEmboss";
+inline constexpr N panelObjectOutline = "panelObjectOutline";
+// The document information of the Concept && Info dock.
+inline constexpr N lblNoOfObjectValue = "lblNoOfObjectValue";
+inline constexpr N lblNoofTextsValue = "lblNoofTextsValue";
+inline constexpr N lblCanvasSizeValue = "lblCanvasSizeValue";
+inline constexpr N lblResolutionValue = "lblResolutionValue";
+inline constexpr N lblWorkingFileSavedValue = "lblWorkingFileSavedValue";
+// Controls of the object preview, the common opacity slider and the layers panel, built by later steps.
+inline constexpr N imageObjectPreview = "imageObjectPreview";
+inline constexpr N tbarOpacityCommon = "tbarOpacityCommon";
+inline constexpr N chkAllLayer = "chkAllLayer";
+inline constexpr N btnAllVisible = "btnAllVisible";
+inline constexpr N btnAllLock = "btnAllLock";
+inline constexpr N btnAddLayer = "btnAddLayer";
+inline constexpr N btnDeleteLayer = "btnDeleteLayer";
+inline constexpr N btnMoveDown = "btnMoveDown";
+inline constexpr N btnMoveUp = "btnMoveUp";
+}  // namespace ctl
+
+// The legacy property panels in the order the tool window stacks them: each group's panels come in the
+// order the group shows them.
+std::span<const std::string_view> LegacyPanelNames();
+// The tool panels a group choice hides before it shows its own.
+std::span<const std::string_view> ToolPanelNames();
+// The information labels, each with the caption shown before it, in the order the dock shows them.
+struct TInfoLabel {
+    std::string_view Name;
+    const char* Caption;
+};
+std::span<const TInfoLabel> InfoLabels();
+
+// True when text is shapes this program copied: XML whose root element is "Selection". Other XML, however it
+// begins, is not.
+bool IsOwnSelectionData(const std::string& text);
+// The clipboard's contents changed: whether it holds shapes is read once here, and paste follows it.
+void ClipboardChanged(TEditorContext& ctx);
+
+// The panels of one legacy group shown, the other tool panels hidden. group is the name of the group's own
+// panel; any other name shows the object group.
+void showToolPanelGroup(TEditorContext& ctx, std::string_view group);
+// The legacy panel group by the first selected shape's class, then the command states. shape is the caller's
+// focused shape; the panels follow the selection.
 void choosePanelsForShape(TEditorContext& ctx, TdtpShape* shape);
+// Every property panel's controls and every document command disabled, the object preview cleared.
 void SetNoDocumentState(TEditorContext& ctx);
+// Every property panel's controls enabled or disabled.
+void EnablePanels(TEditorContext& ctx, bool enabled);
+// Commands enabled by the counts of pages, shapes and selected shapes, the undo lists, Modified and the
+// clipboard; the status bar, the zoom box and the document information labels.
 void UpdateCommandStates(TEditorContext& ctx);
+// The page's shapes the information labels count as objects and as texts, by their own classes.
+int CountObjects(const TEditorContext& ctx);
+int CountTexts(const TEditorContext& ctx);

@@ -19,6 +19,7 @@
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/SaveDialogModel.h"
 #include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
@@ -86,15 +87,6 @@ bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
     }
 }
 
-// A location that is the root, or ends with a separator, takes no second one.
-std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
-{
-    std::string folder(TrimBlanks(result.Location));
-    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
-    folder += std::string(TrimBlanks(result.Project));
-    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
-}
-
 // A result with no project puts the file into a project folder of its own: the open project's, else one
 // named after the file, as the Save dialog offers.
 TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
@@ -114,7 +106,8 @@ void MakeFolderOf(const std::string& path)
 // Save dialog.
 bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode)
 {
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, caption, mode));
     if (!result) return false;
     result = WithProject(ctx, *result);
     ctx.State.PreviewPageIndex = result->PreviewPageIndex;
@@ -526,9 +519,11 @@ bool mnuSaveAsClick(TEditorContext& ctx)
 bool mnuSaveTemplateClick(TEditorContext& ctx)
 {
     if (!HasPageToSave(ctx)) return false;
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, "Save As ", kSaveModeTemplate));
     if (!result) return false;
     result = WithProject(ctx, *result);
+    ctx.State.PreviewPageIndex = result->PreviewPageIndex;
     const std::string path = JoinSavePath(*result, ".mkt");
     // Saving clears Modified, but the open document has not been saved as itself.
     const bool wasModified = ctx.FDocument.Modified();
@@ -544,6 +539,15 @@ bool mnuSaveTemplateClick(TEditorContext& ctx)
     });
     ctx.FDocument.SetModified(wasModified);
     return saved;
+}
+
+// A location that is the root, or ends with a separator, takes no second one.
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
+{
+    std::string folder(TrimBlanks(result.Location));
+    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+    folder += std::string(TrimBlanks(result.Project));
+    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
 }
 
 TSaveDialogResult SaveResultForPickedFile(const std::string& path)
@@ -684,9 +688,13 @@ void ShowUnsavedStatus(TEditorContext& ctx)
 
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
 {
-    const QDateTime now = ctx.Services.Now();
+    ShowProjectStatus(ctx, path, ctx.Services.Now());
+}
+
+void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved)
+{
     const QLocale locale;
     updateStatusBar(ctx, path,
-                    kLastSaveDateText + locale.toString(now.date(), QLocale::ShortFormat).toStdString(),
-                    kTimeText + locale.toString(now.time(), QLocale::LongFormat).toStdString());
+                    kLastSaveDateText + locale.toString(saved.date(), QLocale::ShortFormat).toStdString(),
+                    kTimeText + locale.toString(saved.time(), QLocale::LongFormat).toStdString());
 }

@@ -120,6 +120,8 @@ bool mnuSaveTemplateClick(TEditorContext& ctx);
 // project and the folder above it the location. A file chosen right in the projects folder or in the last
 // save location has no project; the save then gives it a project folder of its own.
 TSaveDialogResult SaveResultForPickedFile(const std::string& path);
+// Location/Project/Name plus the extension, each of the three trimmed.
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension);
 // Writes the document and its page picture and updates the recent projects; CurrentFileName becomes fileName
 // only once the file is written. Raises on failure.
 void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName);
@@ -149,3 +151,5 @@ void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::st
 void ShowUnsavedStatus(TEditorContext& ctx);
 // The path with the date and time of now.
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path);
+// The path with the date and time it was saved.
+void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved);

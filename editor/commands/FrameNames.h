@@ -54,7 +54,21 @@ inline constexpr N ContainerWH = "ContainerWH";
 inline constexpr N AdvFormatShape = "AdvFormatShape";
 inline constexpr N AdvFormatObject = "AdvFormatObject";
 inline constexpr N AdvFormatText = "AdvFormatText";
+// The Home page's shapes gallery, text styles and layers bars.
+inline constexpr N AdvToolBarShapes = "AdvToolBarShapes";
+inline constexpr N LvShapesList = "LvShapesList";
+inline constexpr N AdvToolBarText = "AdvToolBarText";
+inline constexpr N ListViewText = "ListViewText";
+inline constexpr N AdvToolBarLayers = "AdvToolBarLayers";
 // Bars of the Color page.
+// The "Color" button and its menu, one item per colour bar.
+inline constexpr N AdvToolBarColor = "AdvToolBarColor";
+inline constexpr N AdvColorMenuButton = "AdvColorMenuButton";
+inline constexpr N AdvColorMenuSolid = "AdvColorMenuSolid";
+inline constexpr N AdvColorMenuHSL = "AdvColorMenuHSL";
+inline constexpr N AdvColorMenuPicture = "AdvColorMenuPicture";
+inline constexpr N AdvColorMenuGradient = "AdvColorMenuGradient";
+inline constexpr N AdvColorMenuBrightness = "AdvColorMenuBrightness";
 inline constexpr N AdvToolBarSolid = "AdvToolBarSolid";
 inline constexpr N AdvToolBarSolid2 = "AdvToolBarSolid2";
 inline constexpr N AdvToolBarHSlight = "AdvToolBarHSlight";
@@ -68,6 +82,12 @@ inline constexpr N AdvToolBarBlurTools = "AdvToolBarBlurTools";
 inline constexpr N AdvToolBarFrameTool = "AdvToolBarFrameTool";
 inline constexpr N AdvToolBarMaskTools = "AdvToolBarMaskTools";
 inline constexpr N AdvToolBarSepiaTool = "AdvToolBarSepiaTool";
+// The effect panel fills Panel2 on the shadow bar.
+inline constexpr N Panel2 = "Panel2";
+inline constexpr N EffectPanel = "EffectPanel";
+// Pop-up panels under the pager, hidden until asked for.
+inline constexpr N AdvPageControl1 = "AdvPageControl1";
+inline constexpr N ConceptInfoPanel = "ConceptInfoPanel";
 // Bars of the Canvas page.
 inline constexpr N AdvToolBarNCCanvas = "AdvToolBarNCCanvas";
 inline constexpr N AdvFormatCanvasTool = "AdvFormatCanvasTool";

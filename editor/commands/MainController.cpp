@@ -65,15 +65,6 @@ void SelectRibbonPage(TEditorContext& ctx, int index)
     ctx.Frames.SetValue(frames::AdvToolBarPager, index);
 }
 
-// True when the clipboard holds shapes this program copied: XML whose root element is "Selection".
-bool IsOwnSelectionData(const std::string& text)
-{
-    if (!text.starts_with("<?xml")) return false;
-    pugi::xml_document document;
-    if (!document.load_string(text.c_str())) return false;
-    return std::string_view(document.document_element().name()) == "Selection";
-}
-
 }  // namespace
 
 TMainController::TMainController(TEditorContext context) : FContext(context), FStartPageHost(context) {}
@@ -125,6 +116,17 @@ void TMainController::BindDocumentEvents()
     };
     document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
         FDocumentSaveAdditionalInfo(node);
+    };
+    document.OnMouseMove = [this](TdtpDocument*, TShiftState, int x, int y) { FDocumentMouseMove(x, y); };
+    document.OnMouseWheel = [this](TdtpDocument*, TShiftState, int, int deltaY, int, int, bool& handled) {
+        // A turn with no vertical part (a touchpad's sideways swipe) is left to scroll the view.
+        if (deltaY == 0) return;
+        handled = true;
+        Guarded("wheel", [this, deltaY] {
+            const int steps = WheelZoomSteps(FContext.State, deltaY);
+            for (int i = 0; i < steps; ++i) FDocumentMouseWheelUp();
+            for (int i = 0; i > steps; --i) FDocumentMouseWheelDown();
+        });
     };
 }
 
@@ -409,9 +411,20 @@ void TMainController::FDocumentPageChanged(TdtpPage* page)
 }
 void TMainController::FDocumentKeyDown(QKeyCombination key) {}
 void TMainController::FDocumentMouseDown() {}
-void TMainController::FDocumentMouseMove() {}
-void TMainController::FDocumentMouseWheelUp() {}
-void TMainController::FDocumentMouseWheelDown() {}
+void TMainController::FDocumentMouseMove(int x, int y)
+{
+    Guarded("mouse position", [this, x, y] { ShowMousePosition(FContext, x, y); });
+}
+
+void TMainController::FDocumentMouseWheelUp()
+{
+    mnuZoomInClick(FContext);
+}
+
+void TMainController::FDocumentMouseWheelDown()
+{
+    mnuZoomOutClick(FContext);
+}
 void TMainController::FDocumentDragOver() {}
 void TMainController::FDocumentDragDrop() {}
 

@@ -38,6 +38,8 @@ struct TFrameState {
     std::optional<int> Width{};
     // Set before the value, so the value is kept within it.
     std::optional<TFrameRange> Range{};
+    // A panel's own controls, labels excepted, enabled or disabled; the panel itself keeps its state.
+    std::optional<bool> ControlsEnabled{};
 };
 
 using TFrameStates = std::vector<TFrameState>;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/commands/CommandStates.h"
 #include "editor/commands/PanelSync.h"
+#include "editor/commands/RibbonLayout.h"
 
 namespace {
 
@@ -166,6 +168,18 @@ constexpr std::string_view kNamesToCome[] = {
     ctl::tbarWavyTextHorW,
     ctl::tbarWavyTextHorA,
     ctl::tbarWavyTextHorS,
+    ctl::imageObjectPreview,
+    ctl::tbarOpacityCommon,
+    ctl::chkAllLayer,
+    ctl::btnAllVisible,
+    ctl::btnAllLock,
+    ctl::btnAddLayer,
+    ctl::btnDeleteLayer,
+    ctl::btnMoveDown,
+    ctl::btnMoveUp,
+    ctl::Label36,
+    ctl::CbWordWrap,
+    ctl::XiTrackBar1,
 };
 
 const std::vector<std::string_view>& Sorted()

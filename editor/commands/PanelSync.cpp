@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
@@ -564,9 +565,23 @@ void SetPropertySliderRanges(TEditorContext& ctx)
     ctx.Frames.ApplyStates(SliderRangeStates());
 }
 
-void LayOutPropertyPanels(TEditorContext& ctx) {}
+// The tool window starts with the gradient colour panel and the shadow panel and the object group; each
+// panel fills the width of the window's column, so filling a parent needs nothing more.
+void LayOutPropertyPanels(TEditorContext& ctx)
+{
+    TFrameStates states = {{.Name = std::string(ctl::panelColorGradient), .Visible = true},
+                           {.Name = std::string(ctl::panelObjectShadow), .Visible = true}};
+    for (N panel : {ctl::panelPolygonColor, ctl::panelColorSolid, ctl::panelColorImage,
+                    ctl::panelBrightnessContrast, ctl::panelHSL})
+        states.push_back({.Name = std::string(panel), .Visible = false});
+    ctx.Frames.ApplyStates(states);
+    showToolPanelGroup(ctx, ctl::panelToolObject);
+}
 
-void EnableAllPanels(TEditorContext& ctx) {}
+void EnableAllPanels(TEditorContext& ctx)
+{
+    EnablePanels(ctx, true);
+}
 
 void ClearPropertyControls(TEditorContext& ctx)
 {

@@ -12,6 +12,9 @@ constexpr TMainActionSpec kInsertActions[] = {
     {cmd::mnuStar, "Star", "", P::InsertMenu, false, "", LaterRoutine},
     {cmd::mnuCancelPlacement, "Cancel Placement", "", P::CanvasPopup, true, cmd::tbtnCancelPlacement,
      LaterRoutine},
+    {cmd::mnuImportImage, "Import Image...", "", P::InsertMenu, true, "", LaterRoutine},
+    {cmd::mnuImportCustomGraphic, "Import Custom Graphic", "", P::InsertMenu, true, "", LaterRoutine},
+    {cmd::mnuImportMetafiles, "Import Metafiles(*.wmf,*.emf)", "", P::InsertMenu, true, "", LaterRoutine},
     {cmd::AdvPreviewMainMenuItem5, "Import Image...", "", P::AppMenu, true, "", LaterRoutine},
 };
 

@@ -17,6 +17,9 @@ inline constexpr N mnuPentagon = "mnuPentagon";
 inline constexpr N mnuStar = "mnuStar";
 inline constexpr N mnuCancelPlacement = "mnuCancelPlacement";
 inline constexpr N tbtnCancelPlacement = "tbtnCancelPlacement";
+inline constexpr N mnuImportImage = "mnuImportImage";
+inline constexpr N mnuImportCustomGraphic = "mnuImportCustomGraphic";
+inline constexpr N mnuImportMetafiles = "mnuImportMetafiles";
 // The application menu's "Import Image...".
 inline constexpr N AdvPreviewMainMenuItem5 = "AdvPreviewMainMenuItem5";
 }  // namespace cmd

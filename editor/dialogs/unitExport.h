@@ -11,6 +11,7 @@
 #include "editor/commands/ActionSpec.h"
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/ExportModel.h"
+#include "editor/commands/ExportNames.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -129,15 +130,6 @@ private:
 
 // Opens the wizard in a mode over the main window and runs it modally.
 void ShowExportWizard(QWidget* parent, TEditorContext context, int mode);
-
-namespace cmd {
-using N = std::string_view;
-// The application menu's "Export..." and its three items.
-inline constexpr N AdvPreviewMainMenuItem6 = "AdvPreviewMainMenuItem6";
-inline constexpr N mnuExportFullColorLogo = "mnuExportFullColorLogo";
-inline constexpr N mnuExportForOnlineUse = "mnuExportForOnlineUse";
-inline constexpr N mnuExportGreyScale = "mnuExportGreyScale";
-}  // namespace cmd
 
 // The commands that open the wizard: the export menu's items and the quick button "Export Logo for Easy Use".
 TActionSpecs ExportActionSpecs();

@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <span>
 #include <string_view>
 
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/RibbonLayout.h"
 #include "editor/panels/Ribbon.h"
 
 namespace {
@@ -34,13 +36,16 @@ struct TBarSpec {
 // Ribbon pages and their tool bars, left to right. Which bars a selection shows is the commands' business;
 // here they are only built.
 constexpr TBarSpec kHomeBars[] = {
-    {frames::AdvToolBarLogo, "Logo"},        {frames::AdvToolBarContainer1, ""},
+    {frames::AdvToolBarLogo, "Logo"},        {frames::AdvToolBarShapes, "Shapes"},
+    {frames::AdvToolBarText, "Text"},        {frames::AdvToolBarLayers, "Layers"},
+    {frames::AdvToolBarContainer1, ""},
     {frames::AdvToolBarContainer2, ""},      {frames::AdvToolBarContainer4, ""},
     {frames::AdvToolBarContainer6, ""},      {frames::ContainerWH, ""},
     {frames::AdvFormatShape, "Shape Tools"}, {frames::AdvFormatObject, "Object Tools"},
     {frames::AdvFormatText, "Text Tools"},
 };
 constexpr TBarSpec kColorBars[] = {
+    {frames::AdvToolBarColor, "Color"},
     {frames::AdvToolBarSolid, "Solid"},
     {frames::AdvToolBarSolid2, "Solid"},
     {frames::AdvToolBarHSlight, "Hue/Saturation/Lightness"},
@@ -89,17 +94,15 @@ constexpr TDockSpec kDocks[] = {
     {frames::dockTemplatePreview, "Template Preview", Qt::LeftDockWidgetArea},
 };
 
-// The containers of the Advanced Tools dock, top to bottom.
-constexpr N kAdvancedToolsContainers[] = {
-    frames::ContainerpreAsRatio, frames::ContainerDuplicate,    frames::ContainerRotate,
-    frames::Containerfilp,       frames::ContainerOpacity,      frames::containerPolFill,
-    frames::ContainerPolOutLine, frames::ContainerStar,         frames::ContainerRect,
-    frames::ContainerLine,       frames::ContainerAdvpale,      frames::containerCommTextPro,
-    frames::ContainerTextPro,    frames::ContainertextOutlilne, frames::ContainerWavyText,
-    frames::ContainerRorate};
+// The "Color" button's menu items, top to bottom.
+constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
+                                        {frames::AdvColorMenuHSL, "Hue/Saturation/Lightness"},
+                                        {frames::AdvColorMenuPicture, "Fill With Picture"},
+                                        {frames::AdvColorMenuGradient, "Gradient"},
+                                        {frames::AdvColorMenuBrightness, "Brightness/Contrast"}};
 
-constexpr int kAdvancedToolsMinWidth = 100;
-constexpr int kAdvancedToolsMaxWidth = 240;
+// An empty container still shows where it sits until its controls fill it.
+constexpr int kContainerMinHeight = 24;
 
 QDockWidget& Dock(QMainWindow& window, N name)
 {
@@ -108,16 +111,19 @@ QDockWidget& Dock(QMainWindow& window, N name)
 
 void LayOutAdvancedTools(QDockWidget& advanced)
 {
-    advanced.setMinimumWidth(kAdvancedToolsMinWidth);
-    advanced.setMaximumWidth(kAdvancedToolsMaxWidth);
     auto* scroll = new QScrollArea(&advanced);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);
     auto* holder = new QWidget(scroll);
+    // Each shown container starts where the one above it ends: no margins, no spacing.
     auto* stack = new QVBoxLayout(holder);
-    for (N name : kAdvancedToolsContainers) {
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (N name : AdvancedToolsContainers()) {
         auto* container = new QFrame(holder);
         container->setObjectName(ToQString(name));
+        container->setFrameShape(QFrame::StyledPanel);
+        container->setMinimumHeight(kContainerMinHeight);
         stack->addWidget(container);
     }
     stack->addStretch(1);
@@ -151,6 +157,65 @@ void LayOutTipsWindow(QMainWindow& window)
                          for (int row = first; row <= last; ++row) tips->item(row)->setIcon(light);
                      });
     tips->setVisible(false);
+}
+
+TRibbonToolBar& BarOf(QMainWindow& window, N name)
+{
+    return *window.findChild<TRibbonToolBar*>(ToQString(name));
+}
+
+// The Home page's shapes gallery and text style list, and the Color page's colour button.
+void LayOutRibbonLists(QMainWindow& window)
+{
+    TRibbonToolBar& shapesBar = BarOf(window, frames::AdvToolBarShapes);
+    auto* gallery = new QListWidget(&shapesBar);
+    gallery->setObjectName(ToQString(frames::LvShapesList));
+    gallery->setFlow(QListView::TopToBottom);
+    gallery->setWrapping(true);
+    gallery->setFixedSize(260, 64);
+    shapesBar.Content()->addWidget(gallery);
+
+    TRibbonToolBar& textBar = BarOf(window, frames::AdvToolBarText);
+    auto* styles = new QListWidget(&textBar);
+    styles->setObjectName(ToQString(frames::ListViewText));
+    styles->setFixedSize(120, 64);
+    styles->setVisible(false);
+    textBar.Content()->addWidget(styles);
+
+    TRibbonToolBar& colorBar = BarOf(window, frames::AdvToolBarColor);
+    auto* color = new QToolButton(&colorBar);
+    color->setObjectName(ToQString(frames::AdvColorMenuButton));
+    color->setText(QStringLiteral("Color"));
+    color->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(color);
+    for (const TBarSpec& item : kColorMenuItems)
+        menu->addAction(QString::fromLatin1(item.Caption))->setObjectName(ToQString(item.Name));
+    color->setMenu(menu);
+    colorBar.Content()->addWidget(color);
+
+    // The effect panel fills Panel2, which fills the shadow bar's content.
+    TRibbonToolBar& shadowBar = BarOf(window, frames::AdvToolBarShadowTool);
+    auto* holder = new QFrame(&shadowBar);
+    holder->setObjectName(ToQString(frames::Panel2));
+    auto* fill = new QVBoxLayout(holder);
+    fill->setContentsMargins(0, 0, 0, 0);
+    auto* effects = new QFrame(holder);
+    effects->setObjectName(ToQString(frames::EffectPanel));
+    fill->addWidget(effects);
+    shadowBar.Content()->addWidget(holder);
+}
+
+// Panels under the pager that only a command shows.
+void LayOutPopUpPanels(QWidget& top, QVBoxLayout& column)
+{
+    auto* pages = new QTabWidget(&top);
+    pages->setObjectName(ToQString(frames::AdvPageControl1));
+    pages->setVisible(false);
+    column.addWidget(pages);
+    auto* conceptInfo = new QFrame(&top);
+    conceptInfo->setObjectName(ToQString(frames::ConceptInfoPanel));
+    conceptInfo->setVisible(false);
+    column.addWidget(conceptInfo);
 }
 
 }  // namespace
@@ -208,6 +273,8 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
     newLogo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newLogo->setAutoRaise(true);
     window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBarLogo))->Content()->addWidget(newLogo);
+    LayOutRibbonLists(window);
+    LayOutPopUpPanels(*top, *column);
 
     window.setMenuWidget(top);
     return *ribbon;

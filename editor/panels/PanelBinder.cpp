@@ -193,13 +193,16 @@ std::optional<std::vector<std::string>> ItemsOf(const QObject& object)
     return std::nullopt;
 }
 
+// A command or button shown down can be down.
 void SetChecked(QObject& object, bool checked)
 {
-    if (auto* action = qobject_cast<QAction*>(&object))
+    if (auto* action = qobject_cast<QAction*>(&object)) {
+        action->setCheckable(true);
         action->setChecked(checked);
-    else if (auto* button = qobject_cast<QAbstractButton*>(&object))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&object)) {
+        button->setCheckable(true);
         button->setChecked(checked);
-    else if (auto* ruler = dynamic_cast<TRsRuler*>(&object))
+    } else if (auto* ruler = dynamic_cast<TRsRuler*>(&object))
         ruler->SetHairLine(checked);
     else
         Unsupported(object, "check");
@@ -281,6 +284,30 @@ std::optional<TFrameRange> RangeOf(const QObject& object)
     return std::nullopt;
 }
 
+// A panel's direct child controls; its labels stay as they are.
+QList<QWidget*> PanelControls(const QObject& panel)
+{
+    QList<QWidget*> controls;
+    for (QWidget* child : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QLabel*>(child) == nullptr) controls.push_back(child);
+    return controls;
+}
+
+void SetControlsEnabled(QObject& panel, bool enabled)
+{
+    if (qobject_cast<QWidget*>(&panel) == nullptr) Unsupported(panel, "controls");
+    for (QWidget* control : PanelControls(panel)) control->setEnabled(enabled);
+}
+
+// Enabled when every control is; none reads back empty.
+std::optional<bool> ControlsEnabledOf(const QObject& panel)
+{
+    const QList<QWidget*> controls = PanelControls(panel);
+    if (controls.isEmpty()) return std::nullopt;
+    return std::all_of(controls.begin(), controls.end(),
+                       [](QWidget* control) { return control->isEnabled(); });
+}
+
 void Apply(QObject& object, const TFrameState& state)
 {
     const QSignalBlocker silent(&object);
@@ -303,6 +330,7 @@ void Apply(QObject& object, const TFrameState& state)
         if (widget == nullptr) Unsupported(object, "width");
         widget->setFixedWidth(*state.Width);
     }
+    if (state.ControlsEnabled) SetControlsEnabled(object, *state.ControlsEnabled);
 }
 
 }  // namespace
@@ -372,6 +400,7 @@ TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name)
         state.Enabled = widget->isEnabled();
         state.Visible = widget->isVisibleTo(widget->window());
         state.Width = widget->width();
+        state.ControlsEnabled = ControlsEnabledOf(object);
     }
     return state;
 }

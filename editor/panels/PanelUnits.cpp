@@ -1,13 +1,18 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/InfoPanel.h"
+#include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/PageThumbnails.h"
+#include "editor/panels/ViewPanel.h"
+#include "editor/panels/WindowHandlers.h"
 
 std::span<const TPanelUnit> PanelUnits()
 {
     static constexpr TPanelUnit units[] = {
-        {BuildPageThumbnails, PageThumbnailsNames},
-        {BuildCanvasPanel, CanvasPanelNames},
+        {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
+        {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
+        {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
     };
     return units;
 }

@@ -345,7 +345,9 @@ TEST_F(WindowFaultsOnScreen, ATemplateFromTheCommandLineIsNotOverwrittenByCtrlS)
     WriteDocument(file);
     const std::string before = ReadBytes(file);
     Start({file.string()});
+    // An edit marks the document changed, and the window hears of it: Save is enabled only then.
     Window->FDocument().SetModified(true);
+    Window->Controller().FDocumentDocumentChanged();
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Services.SaveDialogCaptions, std::vector<std::string>{"Save"});
     EXPECT_EQ(ReadBytes(file), before);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <filesystem>
 #include <fstream>
 
@@ -144,8 +145,14 @@ TEST_F(MainControllerTest, ProjectOnTheCommandLineOpensBeforeTheStartPage)
     EXPECT_EQ(Document.ShapeCount(), 1);
     EXPECT_FLOAT_EQ(Document.CurrentPage()->PageWidth(), 100);
     EXPECT_EQ(State.DocumentTitle, "Kite");
+    // The status shows when the project was last saved.
+    const QDateTime saved = State.ProjectInfo.LastModified;
+    const QLocale locale;
     EXPECT_EQ(Frames.Status(),
-              (std::vector<std::string>{ShortenPath(path, 50), "Last save Date :", "Time :"}));
+              (std::vector<std::string>{
+                  ShortenPath(path, 50),
+                  "Last save Date :" + locale.toString(saved.date(), QLocale::ShortFormat).toStdString(),
+                  "Time :" + locale.toString(saved.time(), QLocale::LongFormat).toStdString()}));
     EXPECT_FALSE(Document.Modified());
 }
 

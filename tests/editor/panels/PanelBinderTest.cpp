@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSlider>
@@ -230,4 +232,47 @@ TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
     // A name nobody declared still raises.
     EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
                  std::logic_error);
+}
+
+TEST(PanelBinder, APanelsControlsTurnOffWithoutItsLabelsAndACommandShowsDown)
+{
+    TestApplication();
+    QWidget window;
+    auto* panel = new QFrame(&window);
+    panel->setObjectName("panelStar");
+    auto* label = new QLabel(QStringLiteral("Edges"), panel);
+    auto* slider = new QSlider(panel);
+    auto* box = new QCheckBox(panel);
+    auto* inner = new QSlider(box);  // not a direct child: its parent control decides for it
+    auto* grid = new QAction(QStringLiteral("Grid"), &window);
+    grid->setObjectName("mnuGrid");
+    auto* button = new QToolButton(&window);
+    button->setObjectName("tbtnBold");
+    int triggered = 0;
+    QObject::connect(grid, &QAction::toggled, [&] { ++triggered; });
+    TEditorState state;
+    TNamedObjects objects(window);
+
+    ApplyFrameStates(objects,
+                     TFrameStates{{.Name = "panelStar", .ControlsEnabled = false},
+                                  {.Name = "mnuGrid", .Checked = true},
+                                  {.Name = "tbtnBold", .Checked = true}},
+                     state);
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_TRUE(label->isEnabled());
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(inner->isEnabledTo(box));
+    EXPECT_EQ(ReadFrameState(objects, "panelStar").ControlsEnabled, false);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(triggered, 0);
+
+    ApplyFrameStates(objects, TFrameStates{{.Name = "panelStar", .ControlsEnabled = true}}, state);
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(ReadFrameState(objects, "panelStar").ControlsEnabled, true);
+    // A panel with no controls reads back empty.
+    auto* empty = new QFrame(&window);
+    empty->setObjectName("panelHSL");
+    EXPECT_FALSE(ReadFrameState(objects, "panelHSL").ControlsEnabled.has_value());
 }

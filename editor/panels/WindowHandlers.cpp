@@ -1,0 +1,111 @@
+#include "editor/panels/WindowHandlers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "editor/commands/ActionSpec.h"
+#include "editor/commands/CommandStates.h"
+#include "editor/commands/EditorState.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/Guarded.h"
+#include "editor/commands/RibbonLayout.h"
+#include "editor/panels/PanelSite.h"
+#include "editor/panels/Ribbon.h"
+
+namespace {
+
+// A press on the window's own surface, not on one of its controls.
+class TWindowPressFilter : public QObject {
+public:
+    TWindowPressFilter(QWidget& window, TEditorContext& ctx)
+        : QObject(&window), FWindow(window), FContext(ctx)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &FWindow && event->type() == QEvent::MouseButtonPress)
+            Guarded("window mouse down", [this] { FormMouseDown(FContext); });
+        return false;
+    }
+
+private:
+    QWidget& FWindow;
+    TEditorContext& FContext;
+};
+
+void Run(const char* where, TEditorContext* ctx, TRoutine routine)
+{
+    Guarded(where, [ctx, routine] { routine(*ctx); });
+}
+
+void BindOption(TPanelSite& site, std::string_view bar, TRoutine routine)
+{
+    TEditorContext* ctx = &site.Context;
+    QObject::connect(FrameOf<TRibbonToolBar>(site, bar).OptionButton(), &QToolButton::clicked, &site.Window,
+                     [ctx, routine] { Run("bar option", ctx, routine); });
+}
+
+void BindColorItem(TPanelSite& site, std::string_view item, TRoutine routine)
+{
+    TEditorContext* ctx = &site.Context;
+    QObject::connect(&FrameOf<QAction>(site, item), &QAction::triggered, &site.Window,
+                     [ctx, routine] { Run("colour menu", ctx, routine); });
+}
+
+void BindDocks(TPanelSite& site)
+{
+    TEditorContext* ctx = &site.Context;
+    for (std::string_view name : {frames::DockPanelRight1, frames::dockPanelRight3}) {
+        QObject::connect(&FrameOf<QDockWidget>(site, name), &QDockWidget::visibilityChanged, &site.Window,
+                         [ctx](bool visible) {
+                             if (visible && !ctx->State.UpdatingControls)
+                                 Run("dock shown", ctx, RightDockAutoHideChanged);
+                         });
+    }
+    auto* conceptInfo = &FrameOf<QDockWidget>(site, frames::dockpanelLeft1);
+    // Hidden rather than only tabbed away: the dock was closed.
+    QObject::connect(conceptInfo, &QDockWidget::visibilityChanged, &site.Window,
+                     [ctx, conceptInfo](bool visible) {
+                         if (!visible && conceptInfo->isHidden())
+                             Run("dock closed", ctx, dockpanelLeft1Close);
+                     });
+}
+
+}  // namespace
+
+void BuildWindowHandlers(TPanelSite& site)
+{
+    TEditorContext* ctx = &site.Context;
+    // A page set by a command runs no handler here: the command runs the routine itself, once.
+    QTabBar* tabs = FrameOf<TRibbonPager>(site, frames::AdvToolBarPager).Tabs();
+    QObject::connect(tabs, &QTabBar::currentChanged, &site.Window, [ctx] {
+        if (!ctx->State.UpdatingControls) Run("ribbon page", ctx, AdvToolBarPagerChange);
+    });
+    site.Window.installEventFilter(new TWindowPressFilter(site.Window, site.Context));
+    BindDocks(site);
+
+    BindOption(site, frames::AdvToolBarLayers, AdvToolBarLayersOptionClick);
+    BindOption(site, frames::AdvToolBarText, AdvToolBarTextOptionClick);
+    BindOption(site, frames::AdvFormatShape, AdvFormatShapeOptionClick);
+    BindColorItem(site, frames::AdvColorMenuSolid, ColorMenuSolidClick);
+    BindColorItem(site, frames::AdvColorMenuHSL, ColorMenuHSLClick);
+    BindColorItem(site, frames::AdvColorMenuPicture, ColorMenuPictureClick);
+    BindColorItem(site, frames::AdvColorMenuGradient, ColorMenuGradientClick);
+    BindColorItem(site, frames::AdvColorMenuBrightness, ColorMenuBrightnessClick);
+
+    // Paste follows the clipboard's change notice, so updating the commands never waits on a slow owner.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &site.Window,
+                     [ctx] { Run("clipboard", ctx, ClipboardChanged); });
+}
+
+std::span<const std::string_view> WindowHandlersNames()
+{
+    return {};
+}
