@@ -156,8 +156,10 @@ TEST_F(SaveDialogTest, CtrlSF12AndCtrlShiftTOpenItOverTheMainWindowWithTheirCapt
         });
         return RunSaveDialogOver(QApplication::activeWindow(), Services, request);
     };
-    // An untitled document: Save asks where.
+    // An untitled document: Save asks where. An edit marks it changed and the window hears of it, which
+    // enables Save.
     window.FDocument().SetModified(true);
+    window.Controller().FDocumentDocumentChanged();
     // A key reaches the window's commands while it is the active window again.
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     window.activateWindow();
