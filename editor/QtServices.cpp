@@ -83,6 +83,13 @@ std::string TQtServices::BrowseForFolder(const std::string& title, const std::st
     return browseForFolder(QApplication::activeWindow(), title, initialFolder);
 }
 
+// Until the New dialog is built, New answers as the dialog's first run would: a white 5 x 5 inch page at
+// 300 dpi.
+std::optional<TNewDialogResult> TQtServices::RunNewDialog()
+{
+    return TNewDialogResult{};
+}
+
 void TQtServices::RunAboutBox()
 {
     TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());

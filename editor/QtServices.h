@@ -13,6 +13,7 @@ public:
     void RunStartPage(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override;
     std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override;
+    std::optional<TNewDialogResult> RunNewDialog() override;
     void RunAboutBox() override;
     void MigratePreviousContent() override;
     TShellService& Shell() override { return FShell; }

@@ -196,6 +196,9 @@ public:
     int RedoCount() const { return static_cast<int>(FRedoList.size()); }
     // Bytes held by the undo list, as counted against kUndoLimit.
     size_t UndoSize() const { return FUndoSize; }
+    // The size cap dropped the oldest groups since the list was last cleared: undoing all of it no longer
+    // reaches the state of that clear (a save, an open).
+    bool UndoTrimmed() const { return FUndoTrimmed; }
     TdtpCommand* GetUndoCommand(int index) const;
     TdtpCommand* GetRedoCommand(int index) const;
     void AddUndoCommand(std::unique_ptr<TdtpCommand> command);
@@ -587,6 +590,7 @@ private:
     std::deque<std::unique_ptr<TdtpCommand>> FUndoList;
     std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
     size_t FUndoSize = 0;
+    bool FUndoTrimmed = false;
     bool FShapeChangedDue = false;
     // What the view has to repaint once the update lock opens: the whole view, or the union of shape boxes.
     bool FRepaintAllDue = false;

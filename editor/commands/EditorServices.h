@@ -27,6 +27,22 @@ struct TSaveDialogResult {
     std::string Name;
     int PreviewPageIndex = 0;
 };
+// What the New dialog hands back: the page size in Unit ("Inches", "Pixels", "Cm" or "Mm") at Resolution dpi,
+// the background, and the project's name, title and folder.
+enum class TNewBackground { White, Colour, Transparent, Picture };
+struct TNewDialogResult {
+    double Width = 5;
+    double Height = 5;
+    std::string Unit = "Inches";
+    double Resolution = 300;
+    TNewBackground Background = TNewBackground::White;
+    uint32_t ColourRgb = 0xFFFFFF;  // 0xRRGGBB, for TNewBackground::Colour
+    std::string PictureFile;        // for TNewBackground::Picture
+    bool Tiled = false;
+    std::string ProjectName;
+    std::string Title;
+    std::string Location;
+};
 // The modes of the Save dialog.
 inline constexpr int kSaveModeProject = 0;
 inline constexpr int kSaveModeSaveAs = 1;
@@ -72,6 +88,8 @@ public:
     // The start page; it returns when the user leaves it, having worked on the editor through host.
     virtual void RunStartPage(THomePageHost& host) = 0;
     virtual std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) = 0;
+    // The New dialog's answers, or nothing when the user cancels.
+    virtual std::optional<TNewDialogResult> RunNewDialog() = 0;
     virtual void RunAboutBox() = 0;
     // Copies the content an earlier version left, under its own wait window.
     virtual void MigratePreviousContent() = 0;

@@ -36,8 +36,9 @@ struct TBarSpec {
 // Ribbon pages and their tool bars, left to right. Which bars a selection shows is the commands' business;
 // here they are only built.
 constexpr TBarSpec kHomeBars[] = {
-    {frames::AdvToolBarShapes, "Shapes"},    {frames::AdvToolBarText, "Text"},
-    {frames::AdvToolBarLayers, "Layers"},    {frames::AdvToolBarContainer1, ""},
+    {frames::AdvToolBarLogo, "Logo"},        {frames::AdvToolBarShapes, "Shapes"},
+    {frames::AdvToolBarText, "Text"},        {frames::AdvToolBarLayers, "Layers"},
+    {frames::AdvToolBarContainer1, ""},
     {frames::AdvToolBarContainer2, ""},      {frames::AdvToolBarContainer4, ""},
     {frames::AdvToolBarContainer6, ""},      {frames::ContainerWH, ""},
     {frames::AdvFormatShape, "Shape Tools"}, {frames::AdvFormatObject, "Object Tools"},
@@ -265,6 +266,13 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
     zoom->setObjectName(ToQString(frames::AdvcbZoom));
     zoom->setEditable(true);
     window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBar4))->Content()->addWidget(zoom);
+    auto* newLogo = new QToolButton(top);
+    newLogo->setObjectName(ToQString(frames::AdvGlowButton20));
+    newLogo->setText(QStringLiteral("New Logo"));
+    newLogo->setIcon(newLogo->style()->standardIcon(QStyle::SP_FileIcon));
+    newLogo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newLogo->setAutoRaise(true);
+    window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBarLogo))->Content()->addWidget(newLogo);
     LayOutRibbonLists(window);
     LayOutPopUpPanels(*top, *column);
 

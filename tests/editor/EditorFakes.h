@@ -101,6 +101,12 @@ public:
         if (OnSaveDialog) return OnSaveDialog(request);
         return SaveAnswer;
     }
+    std::optional<TNewDialogResult> RunNewDialog() override
+    {
+        ++NewDialogRuns;
+        return NewAnswer;
+    }
+
     std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override
     {
         FolderPickers.push_back(title + "|" + initialFolder);
@@ -135,6 +141,8 @@ public:
     std::optional<std::string> OpenFileAnswer;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
+    std::optional<TNewDialogResult> NewAnswer;
+    int NewDialogRuns = 0;
     // The last Save dialog asked for; a test may answer it with a real dialog.
     std::optional<TSaveDialogRequest> SaveRequest;
     std::function<std::optional<TSaveDialogResult>(const TSaveDialogRequest&)> OnSaveDialog;
