@@ -101,9 +101,15 @@ int64_t WritePicture(const std::string& fileName, const std::string& extension, 
     std::unique_ptr<TdtpRaster> raster = format->Create();
     ConfigureWriter(*raster, TImageWriterOptions::Current());
 
+    // Named as a save's temporary file is, so that one left by an export that died is swept the same way;
+    // so is the writer's own temporary file beside it ("." + that name + "." ... ".tmp"). The name ends in
+    // the extension, which some writers read.
     const fs::path target(fileName);
-    const fs::path temp = target.parent_path() / ("." + target.stem().string() + "." +
-                                                  std::to_string(getpid()) + ".export." + Lower(extension));
+    const std::string suffix = ".export." + Lower(extension);
+    SweepStaleSiblings(fileName, suffix);
+    SweepStaleSiblings((target.parent_path() / ("." + target.filename().string())).string());
+    const fs::path temp =
+        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + suffix);
     struct TRemoveTemp {
         const fs::path& Path;
         ~TRemoveTemp()
