@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/QtServices.h"
+#include "editor/commands/Publisher.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "platform/Streams.h"
@@ -30,7 +31,7 @@ int Fail(const std::string& reason)
 int main(int argc, char* argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Sigilcraft %s\n", SC_VERSION);
+        std::printf("%s %s\n", PublisherTexts().ProductName.c_str(), ProgramVersion());
         return 0;
     }
     QApplication application(argc, argv);

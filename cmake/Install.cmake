@@ -1,10 +1,14 @@
 # What `cmake --install` puts under the prefix: both programs, the files Sigilcraft reads from its data
-# folder (share/sigilcraft), and what a Linux desktop needs to offer it for .mkw and .mkt files.
+# folder (share/sigilcraft), and what a Linux desktop needs to offer it for .mkw and .mkt files and to list it
+# in its software centre.
 include(GNUInstallDirs)
 
 install(TARGETS sigilcraft kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/program/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sigilcraft)
 install(FILES ${PROJECT_SOURCE_DIR}/data/sigilcraft.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The software centre's entry, which Check for Product Update opens by its id.
+install(FILES ${PROJECT_SOURCE_DIR}/data/example.brightvane.Sigilcraft.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/data/sigilcraft-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
     RENAME sigilcraft.xml)
 foreach(size 16 24 32 48 64 128 256)

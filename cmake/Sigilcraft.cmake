@@ -40,7 +40,8 @@ function(sc_layer_tests name folder)
         SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SC_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         SC_PEERS="${PROJECT_SOURCE_DIR}/tests/peers" SC_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Parameterised tests are named by their generators; the raw parameter dump stays out of the name.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+    # Listing the tests of a sanitized binary can take seconds on a busy machine.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${SC_SANITIZER_ENVIRONMENT}" LABELS "${ARG_LABELS}")
 endfunction()
 

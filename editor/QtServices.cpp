@@ -4,10 +4,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
-#include <filesystem>
 
+#include "content/ui/unitMigrate.h"
+#include "editor/commands/FileCommands.h"
+#include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/unitAboutUs.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -68,8 +72,8 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
 // The start page comes with its own step; until then the editor opens straight on its document.
 void TQtServices::RunStartPage(THomePageHost& host) {}
 
-// A file dialog stands in for the Save dialog until it is built: the chosen file's folder is the project,
-// and the folder above it the location.
+// A file dialog stands in for the Save dialog until it is built; how the chosen file splits into location,
+// project and name is the commands' rule.
 std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& caption, int mode)
 {
     const bool asTemplate = mode == kSaveModeTemplate;
@@ -79,12 +83,38 @@ std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& c
         QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(caption),
                                      ToQString(SaveLocation.empty() ? ProjectsFolder : SaveLocation), filter);
     if (path.isEmpty()) return std::nullopt;
-    const std::filesystem::path file(path.toStdString());
-    TSaveDialogResult result;
-    result.Name = file.stem().string();
-    result.Project = file.parent_path().filename().string();
-    result.Location = file.parent_path().parent_path().string();
-    return result;
+    return SaveResultForPickedFile(path.toStdString());
+}
+
+void TQtServices::RunAboutBox()
+{
+    TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
+    box.exec();
+}
+
+void TQtServices::MigratePreviousContent()
+{
+    const TMigrationResult result = MigratePreviousContentWithWindow(ProgramFolder, ContentFolder);
+    if (!result.Failed.empty())
+        MessageDlg(
+            std::to_string(result.Failed.size()) + " files of the earlier version could not be copied.",
+            mtWarning, mbOK);
+}
+
+std::optional<std::string> TQtServices::InputQuery(const std::string& title, const std::string& prompt,
+                                                   const std::string& value)
+{
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ToQString(title), ToQString(prompt),
+                              QLineEdit::Normal, ToQString(value), &accepted);
+    if (!accepted) return std::nullopt;
+    return text.toStdString();
+}
+
+void TQtServices::RunPreferences(TPreferencesPage)
+{
+    // The Preference Panel is a form of its own step; until it lands there is nothing to open.
 }
 
 TMessagePump& TQtServices::Pump()

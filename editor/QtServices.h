@@ -1,7 +1,8 @@
 #pragma once
-// The editor's services on Qt: message boxes, file dialogs, the wait cursor, the system clipboard, the clock
-// and the application's message pump.
+// The editor's services on Qt: message boxes, file dialogs, the About box, the desktop's shell, the wait
+// cursor, the system clipboard, the clock and the application's message pump.
 
+#include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
 
 class TQtServices : public TEditorServices {
@@ -11,6 +12,12 @@ public:
                                               const std::string& initialFolder) override;
     void RunStartPage(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override;
+    void RunAboutBox() override;
+    void MigratePreviousContent() override;
+    TShellService& Shell() override { return FShell; }
+    std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                          const std::string& value) override;
+    void RunPreferences(TPreferencesPage page) override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;
@@ -19,4 +26,7 @@ public:
     void ClearClipboard() override;
     bool TiffAvailable() override;
     bool Jpeg2000Available() override;
+
+private:
+    TQtShell FShell;
 };

@@ -105,6 +105,8 @@ void TfrmMain::BuildActions()
     exportMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem6Popup));
     auto* popup = new QMenu(this);
     popup->setObjectName(ToQString(frames::popupObject));
+    auto* helpMenu = new QMenu(this);
+    helpMenu->setObjectName(ToQString(frames::AdvPreviewHelpMenu));
     const std::map<TActionPlace, QMenu*> menus = {
         {TActionPlace::FileMenu, menuBar->addMenu(QStringLiteral("&File"))},
         {TActionPlace::EditMenu, menuBar->addMenu(QStringLiteral("&Edit"))},
@@ -115,6 +117,7 @@ void TfrmMain::BuildActions()
         {TActionPlace::CanvasPopup, popup},
         {TActionPlace::AppMenu, appMenu},
         {TActionPlace::AppExportMenu, exportMenu},
+        {TActionPlace::RibbonHelpMenu, helpMenu},
     };
     // The ribbon stands in for the classic menus and tool bars; they stay, hidden, for their shortcuts and
     // the states other commands read from them.

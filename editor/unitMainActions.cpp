@@ -10,6 +10,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/OutputCommands.h"
+#include "editor/commands/PageCommands.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"
 #include "editor/dialogs/unitExport.h"
@@ -41,6 +42,6 @@ TActionSpecs MainActionSpecs()
 {
     static const std::vector<TMainActionSpec> all =
         Join({FileActionSpecs(), OutputActionSpecs(), kWindowActions, EditActionSpecs(), ViewActionSpecs(),
-              InsertActionSpecs(), HelpActionSpecs(), ExportActionSpecs()});
+              InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs()});
     return all;
 }

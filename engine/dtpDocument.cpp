@@ -18,8 +18,7 @@ int64_t TickCount()
 }  // namespace
 
 TdtpDocument::TdtpDocument()
-    : FFontManager(std::make_unique<TdtpFontManager>()),
-      FDefaultBackground(new TdtpBitmapResource(this))
+    : FFontManager(std::make_unique<TdtpFontManager>()), FDefaultBackground(new TdtpBitmapResource(this))
 {
     // Like a page's own background, the default one is not listed for purging.
     FDefaultBackground->OnChange = [this](TdtpResource*) { DefaultBackgroundChanged(); };
@@ -537,6 +536,18 @@ void TdtpDocument::EndUpdate()
 {
     if (FUpdateCount <= 0) throw Exception("EndUpdate called more often than BeginUpdate");
     if (--FUpdateCount > 0) return;
+    if (FRepaintAllDue || !FRepaintDue.IsEmpty()) {
+        const bool all = FRepaintAllDue;
+        const TRect rect = FRepaintDue;
+        FRepaintAllDue = false;
+        FRepaintDue = {};
+        if (HasWindow()) {
+            if (all)
+                Host()->InvalidateAll();
+            else
+                Host()->InvalidateRect(rect);
+        }
+    }
     if (FShapeChangedDue) {
         FShapeChangedDue = false;
         if (OnShapeChanged) OnShapeChanged(this, nullptr);

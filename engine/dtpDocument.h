@@ -467,6 +467,9 @@ public:
     TLoadErrorEvent OnLoadError;
     TStringEvent OnLocateFilename;
     TPageEvent OnPageChanged;
+    // A page has been read from the archive; it fires while the document is still loading, so what the
+    // handler completes on the page's shapes does not count as a change.
+    TPageEvent OnPageLoaded;
     TPaintEvent OnPaintBackground;
     TPaintEvent OnPaintForeground;
     TProgressEvent OnProgress;
@@ -588,6 +591,9 @@ private:
     std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
     size_t FUndoSize = 0;
     bool FShapeChangedDue = false;
+    // What the view has to repaint once the update lock opens: the whole view, or the union of shape boxes.
+    bool FRepaintAllDue = false;
+    TRect FRepaintDue;
     bool FSelectionChangedDue = false;
     bool FFocusChangedDue = false;
     int FShapeIdCounter = 0;

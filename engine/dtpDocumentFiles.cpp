@@ -336,6 +336,7 @@ void TdtpDocument::LoadPage(int index)
     pugi::xml_document document;
     xml::LoadDocument(document, bytes, "Page stream \"" + name + "\" is not valid XML");
     page->LoadFromXml(document.document_element());
+    if (OnPageLoaded) OnPageLoaded(this, page);
 }
 
 void TdtpDocument::ReadSettings(pugi::xml_node node)

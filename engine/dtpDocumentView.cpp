@@ -96,7 +96,13 @@ void TdtpDocument::ScrollPositionChanged()
 
 void TdtpDocument::Repaint()
 {
-    if (HasWindow()) Host()->InvalidateAll();
+    if (!HasWindow()) return;
+    // Under the update lock a change of many shapes repaints once, when the lock opens.
+    if (FUpdateCount > 0) {
+        FRepaintAllDue = true;
+        return;
+    }
+    Host()->InvalidateAll();
 }
 
 void TdtpDocument::InvalidateShape(TdtpShape* shape)
@@ -104,11 +110,21 @@ void TdtpDocument::InvalidateShape(TdtpShape* shape)
     if (!shape || !HasWindow() || IsPrinting()) return;
     // The page is the whole view; its shapes repaint their boxes with the handles around them.
     if (shape == CurrentPage() || shape->Parent() == nullptr) {
-        Host()->InvalidateAll();
+        Repaint();
         return;
     }
     const TRect rect = shape->GetScreenRectWithHandles();
-    if (!rect.IsEmpty()) Host()->InvalidateRect(rect);
+    if (rect.IsEmpty()) return;
+    if (FUpdateCount == 0) {
+        Host()->InvalidateRect(rect);
+        return;
+    }
+    if (FRepaintDue.IsEmpty()) {
+        FRepaintDue = rect;
+        return;
+    }
+    FRepaintDue = {std::min(FRepaintDue.Left, rect.Left), std::min(FRepaintDue.Top, rect.Top),
+                   std::max(FRepaintDue.Right, rect.Right), std::max(FRepaintDue.Bottom, rect.Bottom)};
 }
 
 // ---- Virtual area and zoom

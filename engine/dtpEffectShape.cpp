@@ -32,6 +32,22 @@ const TEffectClassHolder& PlainEffectClass()
 // An effect's undo record is named "Effect:" and its place in the list, and holds its whole "Effect" element,
 // so one record brings back whatever one setter changed.
 constexpr std::string_view kEffectProperty = "Effect:";
+// Inserting or deleting an effect is recorded by what takes it back: "DeleteEffect:<index>" undoes an
+// insertion, and "InsertEffect:<index>" with the effect's "Effect" element brings a deleted one back.
+constexpr std::string_view kDeleteEffectProperty = "DeleteEffect:";
+constexpr std::string_view kInsertEffectProperty = "InsertEffect:";
+
+bool StartsWithText(const std::string& name, std::string_view prefix)
+{
+    return name.size() > prefix.size() && SameText(name.substr(0, prefix.size()), prefix);
+}
+
+std::string EffectXml(const TdtpEffect& effect)
+{
+    pugi::xml_document scratch;
+    effect.SaveToXml(scratch.append_child("Effect"));
+    return xml::SaveDocument(scratch);
+}
 
 }  // namespace
 
@@ -101,10 +117,7 @@ void TdtpEffect::RecordUndo() const
     if (!document || !(document->UndoEnabled() || document->RecordsRedo())) return;
     const int index = FShape->IndexOfEffect(this);
     if (index < 0) return;
-    pugi::xml_document scratch;
-    SaveToXml(scratch.append_child("Effect"));
-    FShape->RecordUndo(ckProperty, std::string(kEffectProperty) + IntToText(index),
-                       xml::SaveDocument(scratch));
+    FShape->RecordUndo(ckProperty, std::string(kEffectProperty) + IntToText(index), EffectXml(*this));
 }
 
 void TdtpEffect::SetEnabled(bool value)
@@ -201,6 +214,7 @@ void TdtpEffectShape::InsertEffect(int index, std::unique_ptr<TdtpEffect> effect
     TdtpEffect* inserted = effect.get();
     FEffects.insert(FEffects.begin() + index, std::move(effect));
     inserted->SetShape(this);
+    RecordUndo(ckProperty, std::string(kDeleteEffectProperty) + IntToText(index), "");
     InvalidateRender();
     Changed();
 }
@@ -208,14 +222,47 @@ void TdtpEffectShape::InsertEffect(int index, std::unique_ptr<TdtpEffect> effect
 void TdtpEffectShape::DeleteEffect(int index)
 {
     if (index < 0 || index >= EffectCount()) return;
+    if (RecordsEffectUndo())
+        RecordUndo(ckProperty, std::string(kInsertEffectProperty) + IntToText(index),
+                   EffectXml(*FEffects[static_cast<size_t>(index)]));
     Repaint();
     FEffects.erase(FEffects.begin() + index);
     InvalidateRender();
     Changed();
 }
 
+bool TdtpEffectShape::RecordsEffectUndo() const
+{
+    const TdtpDocument* document = Document();
+    return document && (document->UndoEnabled() || document->RecordsRedo());
+}
+
+void TdtpEffectShape::InsertEffectFromXml(int index, const std::string& value)
+{
+    if (index < 0 || index > EffectCount()) return;
+    pugi::xml_document scratch;
+    xml::LoadDocument(scratch, {reinterpret_cast<const uint8_t*>(value.data()), value.size()},
+                      "Effect parameters are corrupted");
+    const pugi::xml_node element = scratch.document_element();
+    const TEffectClassHolder& effectClass = FindEffectClass(xml::ReadString(element, "ClassName", ""));
+    std::unique_ptr<TdtpEffect> effect = effectClass.Create ? effectClass.Create() : CreatePlainEffect();
+    TdtpEffect* inserted = effect.get();
+    InsertEffect(index, std::move(effect));
+    inserted->LoadFromXml(element);
+    inserted->UpdateCache();
+    InvalidateRender();
+}
+
 void TdtpEffectShape::SetPropertyByName(const std::string& name, const std::string& value)
 {
+    if (StartsWithText(name, kDeleteEffectProperty)) {
+        DeleteEffect(TextToInt(name.substr(kDeleteEffectProperty.size()), -1));
+        return;
+    }
+    if (StartsWithText(name, kInsertEffectProperty)) {
+        InsertEffectFromXml(TextToInt(name.substr(kInsertEffectProperty.size()), -1), value);
+        return;
+    }
     if (name.size() <= kEffectProperty.size() ||
         !SameText(name.substr(0, kEffectProperty.size()), kEffectProperty)) {
         TdtpShape::SetPropertyByName(name, value);

@@ -116,7 +116,8 @@ public:
     // Returns the new index, -1 for no effect.
     int AddEffect(std::unique_ptr<TdtpEffect> effect);
     TdtpEffect* AddNewEffect(const TEffectClassHolder& effectClass, bool enabled);
-    // Out of range, the effect is dropped and the list stays as it was.
+    // Out of range, the effect is dropped and the list stays as it was. Inserting and deleting are recorded
+    // for undo (adding is not: it builds a shape's list before the user sees it).
     void InsertEffect(int index, std::unique_ptr<TdtpEffect> effect);
     void DeleteEffect(int index);
     void RemoveEffect(TdtpEffect* effect) { DeleteEffect(IndexOfEffect(effect)); }
@@ -138,6 +139,9 @@ public:
 
 private:
     void ClearEffects();
+    bool RecordsEffectUndo() const;
+    // Brings back an effect from the "Effect" element its deletion recorded.
+    void InsertEffectFromXml(int index, const std::string& value);
 
     std::vector<std::unique_ptr<TdtpEffect>> FEffects;
     std::unique_ptr<TBitmap32> FOwnRendering;

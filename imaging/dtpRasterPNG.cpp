@@ -4,12 +4,18 @@
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include "platform/ThreadPool.h"
 
 namespace {
 
@@ -168,6 +174,186 @@ private:
     png_infop FInfo = nullptr;
 };
 
+// ---- the writer of plain (not interlaced) files ----
+//
+// The image data is filtered row by row, each row taking the filter whose output has the smallest sum of
+// magnitudes (libpng's own choice), then deflated in bands of rows on the thread pool. Each band is a raw
+// deflate stream primed with the 32 KB of filtered data before it and ended on a byte boundary by a full
+// flush (the last one by the final block), so the bands laid end to end are one deflate stream; the zlib
+// header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band sizes
+// depend on the picture alone, so the file is the same on one core or eight.
+
+constexpr int kPngLevel = 9;
+constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
+constexpr size_t kWindow = 32768;
+constexpr size_t kIdatBytes = size_t{1} << 18;
+
+inline uint8_t Paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The magnitude PNG encoders sum to judge a filter: the byte read as signed.
+inline uint32_t Cost(uint8_t v)
+{
+    return v < 128 ? v : 256u - v;
+}
+
+// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
+// first row). Both rows are width x 4 bytes.
+void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+{
+    uint32_t cost[5] = {0, 0, 0, 0, 0};
+    for (size_t i = 0; i < bytes; ++i) {
+        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
+        cost[0] += Cost(static_cast<uint8_t>(x));
+        cost[1] += Cost(static_cast<uint8_t>(x - a));
+        cost[2] += Cost(static_cast<uint8_t>(x - b));
+        cost[3] += Cost(static_cast<uint8_t>(x - ((a + b) >> 1)));
+        cost[4] += Cost(static_cast<uint8_t>(x - Paeth(a, b, c)));
+    }
+    const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
+    out[0] = static_cast<uint8_t>(filter);
+    uint8_t* o = out + 1;
+    for (size_t i = 0; i < bytes; ++i) {
+        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
+        const int predicted = filter == 0   ? 0
+                              : filter == 1 ? a
+                              : filter == 2 ? b
+                              : filter == 3 ? (a + b) >> 1
+                                            : Paeth(a, b, c);
+        o[i] = static_cast<uint8_t>(x - predicted);
+    }
+}
+
+// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes); the RGBA form of each source row
+// is made on the way.
+void FilterRows(const TBitmap32& bitmap, int first, int last, uint8_t* out)
+{
+    const size_t bytes = static_cast<size_t>(bitmap.Width()) * 4;
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
+    const auto rgba = [&](int y, std::vector<uint8_t>& row) {
+        const TColor32* src = bitmap.ScanLine(y);
+        for (size_t x = 0; x < bytes / 4; ++x) {
+            const TColor32 c = src[x];
+            row[4 * x] = static_cast<uint8_t>(c >> 16);
+            row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+            row[4 * x + 2] = static_cast<uint8_t>(c);
+            row[4 * x + 3] = static_cast<uint8_t>(c >> 24);
+        }
+    };
+    if (first > 0) rgba(first - 1, rows[0]);
+    for (int y = first; y < last; ++y) {
+        std::vector<uint8_t>& prior = rows[(y - first) & 1];
+        std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
+        rgba(y, row);
+        FilterRow(row.data(), prior.data(), bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
+    }
+}
+
+struct TPngBand {
+    int First = 0, Last = 0;  // rows
+    std::vector<uint8_t> Deflated;
+    uLong Adler = 1;
+    uLong Length = 0;  // filtered bytes
+    bool Failed = false;
+};
+
+void DeflateBand(const TBitmap32& bitmap, TPngBand& band, bool last)
+{
+    const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * 4 + 1;
+    // The rows before the band that fill the window, filtered as the band before filters them.
+    const int primeRows = std::min<int>(band.First, static_cast<int>((kWindow + rowBytes - 1) / rowBytes));
+    // Buffers left uninitialised: clearing them cost as much as filtering them.
+    const size_t primed = rowBytes * static_cast<size_t>(primeRows);
+    const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
+    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[primed + length]);
+    FilterRows(bitmap, band.First - primeRows, band.Last, filtered.get());
+    const uint8_t* data = filtered.get() + primed;
+    band.Adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
+    band.Length = static_cast<uLong>(length);
+
+    z_stream z{};
+    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK) {
+        band.Failed = true;
+        return;
+    }
+    const size_t window = std::min(primed, kWindow);
+    if (window) deflateSetDictionary(&z, data - window, static_cast<uInt>(window));
+    const size_t room = deflateBound(&z, length) + 64;
+    const std::unique_ptr<uint8_t[]> deflated(new uint8_t[room]);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = deflated.get();
+    z.avail_out = static_cast<uInt>(room);
+    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    band.Failed = last ? result != Z_STREAM_END : (result != Z_OK || z.avail_in != 0 || z.avail_out == 0);
+    band.Deflated.assign(deflated.get(), deflated.get() + z.total_out);
+    deflateEnd(&z);
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length)
+{
+    PutBigEndian(out, static_cast<uint32_t>(length));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    PutBigEndian(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, length + 4)));
+}
+
+// Returns false when zlib fails (out of memory).
+bool EncodePlainPng(const TBitmap32& bitmap, std::vector<uint8_t>& out)
+{
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
+    const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
+    std::vector<TPngBand> bands(static_cast<size_t>((height + bandRows - 1) / bandRows));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        bands[i].First = static_cast<int>(i) * bandRows;
+        bands[i].Last = std::min(height, bands[i].First + bandRows);
+    }
+    SharedThreadPool().ParallelFor(
+        bands.size(),
+        [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) DeflateBand(bitmap, bands[i], i + 1 == bands.size());
+        },
+        bands.size());
+
+    std::vector<uint8_t> stream;
+    // The zlib header: deflate with a 32 KB window, the level's class, and the check bits.
+    const uint8_t cmf = 0x78;
+    uint8_t flg = (kPngLevel >= 7 ? 3 : kPngLevel == 6 ? 2 : kPngLevel >= 2 ? 1 : 0) << 6;
+    flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
+    stream.push_back(cmf);
+    stream.push_back(flg);
+    uLong adler = adler32_z(0, nullptr, 0);
+    for (const TPngBand& band : bands) {
+        if (band.Failed) return false;
+        stream.insert(stream.end(), band.Deflated.begin(), band.Deflated.end());
+        adler = adler32_combine(adler, band.Adler, static_cast<z_off_t>(band.Length));
+    }
+    PutBigEndian(stream, static_cast<uint32_t>(adler));
+
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.assign(signature, signature + 8);
+    std::vector<uint8_t> header;
+    PutBigEndian(header, static_cast<uint32_t>(width));
+    PutBigEndian(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
+    PutChunk(out, "IHDR", header.data(), header.size());
+    for (size_t at = 0; at < stream.size(); at += kIdatBytes)
+        PutChunk(out, "IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
+    PutChunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
 std::vector<png_bytep> RowPointers(const TBitmap32& bitmap)
 {
     std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height()));
@@ -251,9 +437,13 @@ void TdtpPngFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
 void TdtpPngFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
     std::vector<uint8_t> bytes;
-    std::vector<png_bytep> rows = RowPointers(bitmap);
-    TPngEncoder encoder(bytes);
-    if (!encoder.Encode(bitmap, rows.data(), Interlaced)) throw ERasterError(encoder.Message());
+    if (!Interlaced && !bitmap.Empty()) {
+        if (!EncodePlainPng(bitmap, bytes)) throw ERasterError("Out of memory");
+    } else {
+        std::vector<png_bytep> rows = RowPointers(bitmap);
+        TPngEncoder encoder(bytes);
+        if (!encoder.Encode(bitmap, rows.data(), Interlaced)) throw ERasterError(encoder.Message());
+    }
     stream.WriteBuffer(bytes);
 }
 

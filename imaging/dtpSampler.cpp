@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/MergeRow.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -32,6 +37,68 @@ uint8_t Lerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32
     const uint32_t bottom = cc * (256 - wx) + cd * wx;
     return static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
 }
+
+// One output pixel of the bilinear sample at weights (wx, wy) between p[0], p[1] (row0) and q[0], q[1]
+// (row1): SampleFixed's arithmetic, byte by byte.
+TColor32 LerpPixel(const TColor32* p, const TColor32* q, uint32_t wx, uint32_t wy)
+{
+    TColor32 result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= TColor32{Lerp(p[0], p[1], q[0], q[1], wx, wy, shift)} << shift;
+    return result;
+}
+
+#if defined(__x86_64__)
+// The same bilinear blend, four pixels at a time in 32-bit lanes (every intermediate stays below 2^24, so
+// the lanes hold SampleFixed's sums exactly). Returns how many pixels it did.
+#define SC_AVX2 __attribute__((target("avx2")))
+
+SC_AVX2 inline __m256i TwoPixels(const TColor32* at)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+// The channels of pixels i and i + 1, blended, in 32-bit lanes.
+SC_AVX2 inline __m256i LerpTwo(const TColor32* p, const TColor32* q, __m256i w0x, __m256i w1x, __m256i w0y,
+                               __m256i w1y)
+{
+    const __m256i top =
+        _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(p), w0x), _mm256_mullo_epi32(TwoPixels(p + 1), w1x));
+    const __m256i bottom =
+        _mm256_add_epi32(_mm256_mullo_epi32(TwoPixels(q), w0x), _mm256_mullo_epi32(TwoPixels(q + 1), w1x));
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(top, w0y), _mm256_mullo_epi32(bottom, w1y));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// The same bilinear blend, four pixels at a time in 32-bit lanes (every intermediate stays below 2^24, so
+// the lanes hold SampleFixed's sums exactly). Returns how many pixels it did.
+SC_AVX2 int LerpRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_t wx, uint32_t wy,
+                        TColor32* out)
+{
+    const __m256i w0x = _mm256_set1_epi32(static_cast<int>(256 - wx));
+    const __m256i w1x = _mm256_set1_epi32(static_cast<int>(wx));
+    const __m256i w0y = _mm256_set1_epi32(static_cast<int>(256 - wy));
+    const __m256i w1y = _mm256_set1_epi32(static_cast<int>(wy));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Pixels 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
+        const __m256i words =
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(LerpTwo(p + i, q + i, w0x, w1x, w0y, w1y),
+                                                         LerpTwo(p + i + 2, q + i + 2, w0x, w1x, w0y, w1y)),
+                                     0xD8);
+        const __m128i pixels =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -79,6 +146,37 @@ TColor32 TdtpMapSampler::SampleFixed(int64_t x, int64_t y) const
     return result;
 }
 
+void TdtpMapSampler::SampleTranslatedSpan(int64_t x0, int64_t y0, int count, TColor32* out) const
+{
+    const TBitmap32& s = *FSource;
+    const int64_t xEnd = int64_t{s.Width() - 1} * 256;
+    const bool rowInside = y0 >= 1 && y0 < int64_t{s.Height() - 1} * 256;
+    // The run of positions x0 + 256 i inside [1, xEnd); the others take the outer colour.
+    int lo = 0, hi = 0;
+    if (rowInside && x0 < xEnd) {
+        lo = x0 >= 1 ? 0 : static_cast<int>(std::min<int64_t>((1 - x0 + 255) / 256, count));
+        hi = static_cast<int>(std::clamp<int64_t>((xEnd - x0 + 255) / 256, lo, count));
+    }
+    std::fill(out, out + lo, s.OuterColor());
+    std::fill(out + hi, out + count, s.OuterColor());
+    if (hi <= lo) return;
+    const int64_t first = x0 + int64_t{lo} * 256;
+    const uint32_t wx = static_cast<uint32_t>(first & 255), wy = static_cast<uint32_t>(y0 & 255);
+    const TColor32* p = s.ScanLine(static_cast<int>(y0 >> 8)) + (first >> 8);
+    const TColor32* q = p + s.Width();
+    TColor32* o = out + lo;
+    const int n = hi - lo;
+    if (wx == 0 && wy == 0) {  // on the pixels themselves: the weights give each pixel back unchanged
+        std::copy(p, p + n, o);
+        return;
+    }
+    int done = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) done = LerpRowAvx2(p, q, n, wx, wy, o);
+#endif
+    for (int i = done; i < n; ++i) o[i] = LerpPixel(p + i, q + i, wx, wy);
+}
+
 void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride)
 {
     const auto centre = [&](int i) {
@@ -89,6 +187,19 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
         FInverse->Transform(centre(0), p0);
         const int64_t x0 = ToFixed(p0.X);
         const int64_t y0 = ToFixed(p0.Y);
+        // A cache drawn at its own size and unturned steps one whole source pixel per pixel along one source
+        // row: every sample has the same weights, and the row is blended in one sweep.
+        if (FStepsX[count - 1] == (count - 1) * 256 && FStepsY[count - 1] == 0) {
+            if (stride == 1) {
+                SampleTranslatedSpan(x0, y0, count, out);
+                return;
+            }
+            // One sub-sample of each pixel: swept the same way, then dealt out to the pixels' slots.
+            if (FShifted.size() < static_cast<size_t>(count)) FShifted.resize(static_cast<size_t>(count));
+            SampleTranslatedSpan(x0, y0, count, FShifted.data());
+            for (int i = 0; i < count; ++i) out[static_cast<size_t>(i) * stride] = FShifted[i];
+            return;
+        }
         for (int i = 0; i < count; ++i)
             out[static_cast<size_t>(i) * stride] = SampleFixed(x0 + FStepsX[i], y0 + FStepsY[i]);
         return;
@@ -171,8 +282,10 @@ void TdtpMapSampler::Render(const TIntRect& sourceRect)
     const int width = static_cast<int>(x1) - left + 1;
     const uint8_t master = FSource->MasterAlpha();
     for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
-        const TColor32* span = GetSpan(left, y, width);
+        // The span is the sampler's own buffer, so the merge may work in it before the row takes it.
+        TColor32* span = const_cast<TColor32*>(GetSpan(left, y, width));
         TColor32* row = FDestination->ScanLine(y) + left;
-        for (int i = 0; i < width; ++i) row[i] = AlphaOver(span[i], row[i], master);
+        MergeRowUnder(span, row, static_cast<size_t>(width), master);
+        std::copy(span, span + width, row);
     }
 }

@@ -57,12 +57,15 @@ public:
 private:
     // Samples one span of destination centres shifted by (ox, oy) into out, `stride` pixels apart.
     void SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride);
+    // The samples at (x0 + 256 i, y0), i < count: a pure shift, with the same weights for every pixel.
+    void SampleTranslatedSpan(int64_t x0, int64_t y0, int count, TColor32* out) const;
 
     const TBitmap32* FSource = nullptr;
     int FOversampling = 0;
     std::vector<TFloatPoint> FOffsets;
     std::vector<TColor32> FSpan;
     std::vector<TColor32> FSubSamples;
+    std::vector<TColor32> FShifted;
     std::vector<int> FStepsX;
     std::vector<int> FStepsY;
 };

@@ -10,7 +10,6 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -20,32 +19,6 @@ struct TThreadPool::TState {
     std::deque<std::function<void()>> Queue;
     std::vector<std::jthread> Workers;
     bool Stopping = false;
-#if defined(__linux__)
-    // The cores the process may use, and the one the workers were last kept off (-1: none).
-    cpu_set_t Usable{};
-    int UsableCount = 0;
-    int KeptOff = -1;
-
-    // A worker woken by a caller tends to be queued on the caller's own core, where it either preempts the
-    // caller or waits for it, and the two halves of the work then run one after the other for a millisecond
-    // or more. So the workers may run anywhere but on the core the caller is on when it hands out work.
-    // Called with Mutex held.
-    void KeepWorkersOffCallersCore()
-    {
-        if (UsableCount < 2 || Workers.empty()) return;
-        const int cpu = sched_getcpu();
-        if (cpu < 0 || cpu == KeptOff || !CPU_ISSET(cpu, &Usable)) return;
-        cpu_set_t others = Usable;
-        CPU_CLR(cpu, &others);
-        for (std::jthread& worker : Workers)
-            if (worker.get_id() != std::this_thread::get_id())  // a worker handing out work stays where it is
-                pthread_setaffinity_np(worker.native_handle(), sizeof others, &others);
-        KeptOff = cpu;
-    }
-#else
-    void KeepWorkersOffCallersCore() {}
-#endif
-
     void WorkerLoop()
     {
         for (;;) {
@@ -65,7 +38,8 @@ struct TThreadPool::TState {
 namespace {
 
 // The cores this process may run on. A container or `taskset` often allows fewer than the machine has, and
-// more threads than cores only make them take turns.
+// more threads than cores only make them take turns. The pool only reads this set: where its threads run is
+// the user's and the scheduler's choice, so a `taskset` given later holds for every worker too.
 unsigned UsableCores()
 {
 #if defined(__linux__)
@@ -87,10 +61,6 @@ TThreadPool::TThreadPool(unsigned threadCount) : FState(std::make_unique<TState>
     // The caller works too, so the pool keeps one thread fewer than the count.
     for (unsigned i = 1; i < threadCount; ++i)
         FState->Workers.emplace_back([state = FState.get()] { state->WorkerLoop(); });
-#if defined(__linux__)
-    if (sched_getaffinity(0, sizeof FState->Usable, &FState->Usable) == 0)
-        FState->UsableCount = CPU_COUNT(&FState->Usable);
-#endif
 }
 
 TThreadPool::~TThreadPool()
@@ -144,7 +114,6 @@ void TThreadPool::ParallelFor(size_t count, const std::function<void(size_t, siz
         std::lock_guard lock(FState->Mutex);
         for (size_t chunk = 1; chunk < chunks; ++chunk)
             FState->Queue.emplace_back([&run, chunk] { run(chunk); });
-        FState->KeepWorkersOffCallersCore();
     }
     FState->WorkReady.notify_all();
     run(0);

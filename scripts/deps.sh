@@ -31,6 +31,8 @@ test_packages=(
     # outside peers of the tests
     python3 python3-pil python3-numpy imagemagick poppler-utils libtiff-tools giflib-tools pngcheck icoutils
     libopenjp2-tools libxml2-utils libjpeg-turbo-progs s3cmd libwmf-bin
+    # the validator of the software centre's metainfo file
+    appstream
     # the metafile player's peers: LibreOffice draws EMF and WMF to PDF; wmf2gd needs the Ghostscript fonts
     libreoffice-draw-nogui gsfonts
     # Windows modules with version resources, and an independent reader of them
@@ -42,6 +44,8 @@ test_packages=(
     python3-shapely python3-pyclipper
     # an independent renderer for the polygon presets, and the speed peer of the rasteriser's benchmark
     python3-cairo libcairo2-dev
+    # the speed peer of the page benchmark: librsvg renders the same page drawn as SVG
+    librsvg2-dev
     # checks of the installed desktop entry and file type
     desktop-file-utils shared-mime-info libglib2.0-bin
     # xwininfo, with which the screenshot tests find the program's window

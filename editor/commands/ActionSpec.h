@@ -22,6 +22,8 @@ enum class TActionPlace {
     AppMenu,
     // The sub-menu of the application menu's "Export..." item.
     AppExportMenu,
+    // The help menu of the ribbon, in the order of the specs.
+    RibbonHelpMenu,
     // A button of the quick bar above the ribbon's tabs; it is a button, not an action.
     QuickBar
 };

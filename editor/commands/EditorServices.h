@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class THomePageHost;
 class TMessagePump;
@@ -15,6 +16,9 @@ enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 enum TMsgDlgBtn : uint32_t { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
 using TMsgDlgButtons = uint32_t;
 enum TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
+
+// The pages of the Preference Panel a command may open it on.
+enum class TPreferencesPage { CanvasSetup };
 
 // What the Save dialog hands back: the file goes to Location/Project/Name plus the extension of its mode.
 struct TSaveDialogResult {
@@ -27,6 +31,19 @@ struct TSaveDialogResult {
 inline constexpr int kSaveModeProject = 0;
 inline constexpr int kSaveModeSaveAs = 1;
 inline constexpr int kSaveModeTemplate = 2;
+
+// What the desktop offers to open and start. Nothing goes through a shell: an address goes to the desktop's
+// handler for its scheme, and a program is started by its absolute path with a list of arguments.
+class TShellService {
+public:
+    virtual ~TShellService() = default;
+    // An address (https, mailto, appstream, file); false when no handler took it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // The absolute path of the program of that name on the search path; '' when there is none.
+    virtual std::string FindProgram(const std::string& name) = 0;
+    // Starts the program detached, without waiting for it; false when it did not start.
+    virtual bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
+};
 
 class TEditorServices {
 public:
@@ -42,6 +59,14 @@ public:
     // The start page; it returns when the user leaves it, having worked on the editor through host.
     virtual void RunStartPage(THomePageHost& host) = 0;
     virtual std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) = 0;
+    virtual void RunAboutBox() = 0;
+    // Copies the content an earlier version left, under its own wait window.
+    virtual void MigratePreviousContent() = 0;
+    // A one-line input box: the text as typed, or nothing when the user cancels.
+    virtual std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                                  const std::string& value) = 0;
+    // The Preference Panel, opened on the given page; it applies its own changes to the document.
+    virtual void RunPreferences(TPreferencesPage page) = 0;
 
     // ---- Waits, clock, cursor, clipboard
     virtual TMessagePump& Pump() = 0;
@@ -51,6 +76,9 @@ public:
     virtual void PopWaitCursor() = 0;
     virtual std::string ClipboardText() = 0;
     virtual void ClearClipboard() = 0;
+
+    // ---- Outside programs and pages
+    virtual TShellService& Shell() = 0;
 
     // ---- What this machine offers
     virtual bool TiffAvailable() = 0;

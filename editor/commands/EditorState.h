@@ -5,16 +5,33 @@
 
 #include <QDateTime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Colors.h"
 
+class TBitmap32;
 class TdtpShape;
 
 // A position in a shape's fixed effect stack; kNoEffectSlot stands for none.
 using TEffectStackSlot = int;
 inline constexpr TEffectStackSlot kNoEffectSlot = 999;
+// The fixed stack every shape of the editor carries, in chain order; the panels reach an effect by its slot.
+inline constexpr TEffectStackSlot esGradient = 0;  // mono colour, two-colour gradient, preset, channel
+inline constexpr TEffectStackSlot esShadow = 1;
+inline constexpr TEffectStackSlot esTexture = 2;  // picture fill
+inline constexpr TEffectStackSlot esFrame = 3;
+inline constexpr TEffectStackSlot esBlur = 4;
+inline constexpr TEffectStackSlot esBrightContr = 5;
+inline constexpr TEffectStackSlot esHSLAdjust = 6;
+inline constexpr TEffectStackSlot esGradient2 = 7;     // only ever switched off
+inline constexpr TEffectStackSlot esFillGradient = 8;  // fill colour of polygon shapes
+inline constexpr TEffectStackSlot esEmboss = 9;
+inline constexpr TEffectStackSlot esMask = 10;  // present, disabled, reached by no panel
+inline constexpr TEffectStackSlot esSepia = 11;
+inline constexpr TEffectStackSlot esShapeMask = 12;  // optional: the shaped mask
+inline constexpr int kFixedEffectCount = 12;
 
 // The open project: the path of the last file written by a save, the project folder's name and the date of
 // the last save.
@@ -23,6 +40,19 @@ struct TItemObject {
     std::string ProjectName;
     QDateTime LastModified;
 };
+
+// The pictures of the page list: picture i is the thumbnail of page i as the last page-changed event of
+// that page found it; an empty picture stands for the "?" placeholder.
+struct TThumbImageList {
+    int Width = 80;
+    int Height = 60;
+    std::vector<std::shared_ptr<const TBitmap32>> Pictures;
+};
+
+// Where a drag onto the page list started.
+enum class TDragSource { None, Thumbs, Document };
+// What such a drag carries.
+enum class TDragKind { None, Page, Shapes };
 
 struct TEditorState {
     // Guard flags: SelectionSyncOn is cleared while a command changes shapes (commands -> panels), and
@@ -66,6 +96,16 @@ struct TEditorState {
     std::string TemplateThumbnailExt;
     // Panel values remembered by the effect panels.
     std::vector<std::string> PanelSnapshotList;
+
+    // The page list's pictures (ilThumbs).
+    TThumbImageList ilThumbs;
+    // The drag under way from the page list or the canvas to the page list; the page dragged is FDragIndex,
+    // the focused shape of a shape drag FDragItem, and the page a shape drag started on FDragStartPage.
+    TDragSource FDragSource = TDragSource::None;
+    TDragKind FDragKind = TDragKind::None;
+    TdtpShape* FDragItem = nullptr;  // not owned
+    int FDragIndex = -1;
+    int FDragStartPage = -1;
 
     // Held while a wait lets messages run: a second command and closing the window are refused meanwhile.
     bool Busy = false;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QTime>
 #include <cmath>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/ExportModel.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
@@ -29,6 +31,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kProjectFileVersion = 2;
+// Installed with the program (data/sigilcraft-mime.xml).
+constexpr const char* kTemplateMimeType = "application/x-sigilcraft-template";
+// The blank page of a start, of a failed open and of every reset: 127 x 127 mm at 300 dpi.
+constexpr float kBlankPageSide = 127;
+constexpr float kBlankResolution = 300;
 constexpr double kDaysToUnixEpoch = 25569;  // 1899-12-30 to 1970-01-01
 constexpr double kMillisecondsPerDay = 86400000.0;
 
@@ -72,11 +79,23 @@ bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
     }
 }
 
+// A location that is the root, or ends with a separator, takes no second one.
 std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
 {
-    const std::string folder =
-        std::string(TrimBlanks(result.Location)) + PathDelim + std::string(TrimBlanks(result.Project));
+    std::string folder(TrimBlanks(result.Location));
+    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+    folder += std::string(TrimBlanks(result.Project));
     return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
+}
+
+// A result with no project puts the file into a project folder of its own: the open project's, else one
+// named after the file, as the Save dialog offers.
+TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
+{
+    if (!TrimBlanks(result.Project).empty()) return result;
+    const std::string current(TrimBlanks(ctx.State.ProjectInfo.ProjectName));
+    result.Project = current.empty() ? std::string(TrimBlanks(result.Name)) : SafePathComponent(current);
+    return result;
 }
 
 void MakeFolderOf(const std::string& path)
@@ -88,8 +107,9 @@ void MakeFolderOf(const std::string& path)
 // Save dialog.
 bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode)
 {
-    const std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
+    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
     if (!result) return false;
+    result = WithProject(ctx, *result);
     ctx.State.PreviewPageIndex = result->PreviewPageIndex;
     const std::string path = JoinSavePath(*result, ".mkw");
     const bool saved = ReportingFailure(ctx, [&] {
@@ -104,6 +124,7 @@ bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode
             throw;
         }
         ctx.State.ProjectInfo.FileName = path;
+        ctx.State.DocumentTitle = std::string(TrimBlanks(result->Name));
     });
     if (saved) ShowSavedStatus(ctx, path);
     return saved;
@@ -163,9 +184,16 @@ TActionSpecs FileActionSpecs()
 void ResetToBlankDocument(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
-    // Clearing also drops the default background picture.
+    // Clearing also drops the default background picture, and puts the engine's own defaults back (an A4
+    // page at 150 dpi): the blank page the editor starts with is set here, wherever a blank one is made.
     document.Clear();
     document.NewDocument();
+    document.SetRenderDPI(kBlankResolution);
+    document.SetDefaultPageWidth(kBlankPageSide);
+    document.SetDefaultPageHeight(kBlankPageSide);
+    document.SetRulerUnits(ruInch);
+    // The page taking the new size is no change of the user's.
+    document.SetModified(false);
     document.SetHelperMethod(hmNone);
     SetCanvasBoxes(ctx, false, false);
     document.SetDefaultPageColor(MakeTColor(0xFFFFFF));
@@ -238,9 +266,26 @@ void mnuOpenLogoClick(TEditorContext& ctx)
     if (path) OpenProjectAndShowPath(ctx, *path);
 }
 
-void OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName)
+bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName)
 {
-    if (OpenDocument(ctx, fileName, false)) updateStatusBar(ctx, fileName, kLastSaveDateText, kTimeText);
+    if (!OpenDocument(ctx, fileName, false)) return false;
+    updateStatusBar(ctx, fileName, kLastSaveDateText, kTimeText);
+    return true;
+}
+
+bool IsTemplateFile(const std::string& fileName)
+{
+    const QString name = QString::fromStdString(fileName);
+    if (name.endsWith(QStringLiteral(".mkt"), Qt::CaseInsensitive)) return true;
+    return QMimeDatabase()
+        .mimeTypeForFile(name, QMimeDatabase::MatchExtension)
+        .inherits(QString::fromLatin1(kTemplateMimeType));
+}
+
+bool OpenCommandLineFile(TEditorContext& ctx, const std::string& fileName)
+{
+    if (IsTemplateFile(fileName)) return OpenDocument(ctx, fileName, true);
+    return OpenProjectAndShowPath(ctx, fileName);
 }
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
@@ -290,8 +335,9 @@ bool mnuSaveAsClick(TEditorContext& ctx)
 
 bool mnuSaveTemplateClick(TEditorContext& ctx)
 {
-    const std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
+    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
     if (!result) return false;
+    result = WithProject(ctx, *result);
     const std::string path = JoinSavePath(*result, ".mkt");
     // Saving clears Modified, but the open document has not been saved as itself.
     const bool wasModified = ctx.FDocument.Modified();
@@ -302,10 +348,32 @@ bool mnuSaveTemplateClick(TEditorContext& ctx)
         ctx.State.ProjectInfo.FileName = path;
         ctx.State.ProjectInfo.ProjectName = std::string(TrimBlanks(result->Project));
         ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+        ctx.State.DocumentTitle = std::string(TrimBlanks(result->Name));
         SavePageThumbnail(ctx, fs::path(path).replace_extension(".png").string());
     });
     ctx.FDocument.SetModified(wasModified);
     return saved;
+}
+
+TSaveDialogResult SaveResultForPickedFile(const std::string& path)
+{
+    const fs::path file(path);
+    const fs::path folder = file.parent_path().lexically_normal();
+    const auto isLocation = [&folder](const std::string& location) {
+        if (TrimBlanks(location).empty()) return false;
+        fs::path normal = fs::path(std::string(TrimBlanks(location))).lexically_normal();
+        if (!normal.has_filename()) normal = normal.parent_path();
+        return normal == folder;
+    };
+    TSaveDialogResult result;
+    result.Name = file.stem().string();
+    if (isLocation(ProjectsFolder) || isLocation(SaveLocation) || !folder.has_relative_path()) {
+        result.Location = folder.string();
+    } else {
+        result.Project = folder.filename().string();
+        result.Location = folder.parent_path().string();
+    }
+    return result;
 }
 
 void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)

@@ -56,11 +56,17 @@ void resetProjectGlobals(TEditorContext& ctx);
 // Loads a project, or a template (which stays untitled). A missing file is warned about and changes nothing;
 // a file that cannot be read is reported and leaves a blank document. True when the file was loaded.
 bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTemplate);
+// A template by its extension or by the template MIME type the program installs.
+bool IsTemplateFile(const std::string& fileName);
+// The file named on the command line, as a file manager hands it over: a template opens as a template,
+// untitled; a project opens with its path in the status bar.
+bool OpenCommandLineFile(TEditorContext& ctx, const std::string& fileName);
 
 // Open: asks to save, then offers the projects folder.
 void mnuOpenLogoClick(TEditorContext& ctx);
-// Opens a file as a project and shows its path, as the command line and the recent lists do.
-void OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
+// Opens a file as a project and shows its path, as the command line and the recent lists do. True when the
+// file was loaded.
+bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
 
@@ -76,6 +82,10 @@ bool mnuSaveClick(TEditorContext& ctx);
 bool mnuSaveAsClick(TEditorContext& ctx);
 // Save As Template: a copy as a template; the open document keeps its name and its Modified flag.
 bool mnuSaveTemplateClick(TEditorContext& ctx);
+// What a file picker standing in for the Save dialog hands back for the chosen file: the file's folder is the
+// project and the folder above it the location. A file chosen right in the projects folder or in the last
+// save location has no project; the save then gives it a project folder of its own.
+TSaveDialogResult SaveResultForPickedFile(const std::string& path);
 // Writes the document and its page picture and updates the recent projects; CurrentFileName becomes fileName
 // only once the file is written. Raises on failure.
 void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName);

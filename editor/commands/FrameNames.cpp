@@ -19,6 +19,7 @@ std::span<const N> Names()
         AdvPreviewMainMenu,
         AdvPreviewMainMenuPopup,
         AdvPreviewMainMenuItem6Popup,
+        AdvPreviewHelpMenu,
         AdvToolBarPager,
         AdvToolBarPage1,
         AdvToolBarPage2,
@@ -82,6 +83,7 @@ std::span<const N> Names()
         statusMainPanel1,
         statusMainPanel2,
         pbarLoad,
+        alertTips,
     };
     return names;
 }

@@ -28,6 +28,8 @@ inline constexpr N RibbonArea = "RibbonArea";
 inline constexpr N AdvPreviewMainMenu = "AdvPreviewMainMenu";
 inline constexpr N AdvPreviewMainMenuPopup = "AdvPreviewMainMenuPopup";
 inline constexpr N AdvPreviewMainMenuItem6Popup = "AdvPreviewMainMenuItem6Popup";
+// The help menu at the right of the quick bar.
+inline constexpr N AdvPreviewHelpMenu = "AdvPreviewHelpMenu";
 inline constexpr N AdvToolBarPager = "AdvToolBarPager";
 inline constexpr N AdvToolBarPage1 = "AdvToolBarPage1";
 inline constexpr N AdvToolBarPage2 = "AdvToolBarPage2";
@@ -102,6 +104,9 @@ inline constexpr N statusMainPanel0 = "statusMainPanel0";
 inline constexpr N statusMainPanel1 = "statusMainPanel1";
 inline constexpr N statusMainPanel2 = "statusMainPanel2";
 inline constexpr N pbarLoad = "pbarLoad";
+
+// The tips window: a list of messages that floats over the main window.
+inline constexpr N alertTips = "alertTips";
 
 // Every name above, once.
 std::span<const N> Names();

@@ -36,7 +36,6 @@ namespace {
 constexpr uint32_t kViewColor = 16704203;
 constexpr int kStartWaitMs = 1000;
 constexpr int kSolidBarWidth = 430;
-constexpr float kInsertedShapeMaxSize = 200;
 
 using N = std::string_view;
 // Containers of the ribbon that only some selections show.
@@ -113,7 +112,8 @@ void TMainController::BindDocumentEvents()
         FDocumentShapeInsertClosed(shape);
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
-    document.OnPageChanged = [this](TdtpDocument*, TdtpPage*) { FDocumentPageChanged(); };
+    document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
+    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };
@@ -209,19 +209,13 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
 
     TdtpDocument& document = ctx.FDocument;
     ::ResetToBlankDocument(ctx);
-    document.SetRenderDPI(300);
-    document.SetDefaultPageWidth(127);
-    document.SetDefaultPageHeight(127);
-    document.SetRulerUnits(ruInch);
-    SetRulerUnits(ctx, ruInch);
-    SetRulerHairLines(ctx, true);
     AdvanceStartSplash(8);
 
     document.ClearUndo();
     // Shapes copied in an earlier run are not offered; text the user copied elsewhere is left alone.
     if (IsOwnSelectionData(ctx.Services.ClipboardText())) ctx.Services.ClearClipboard();
     const std::string path = arguments.empty() ? std::string() : std::string(TrimBlanks(arguments.front()));
-    if (!path.empty()) OpenProjectAndShowPath(ctx, path);
+    if (!path.empty()) OpenCommandLineFile(ctx, path);
     AdvanceStartSplash(8);
 
     document.SetModified(false);
@@ -272,7 +266,7 @@ void TMainController::FormKeyDown(QKeyCombination key)
         if (FContext.Frames.FrameVisible(frames::dockTemplatePreview))
             FContext.Frames.ShowFrame(frames::dockTemplatePreview, false);
     } else if (key.key() == Qt::Key_F1) {
-        ShowHelpFile(FContext);
+        ShowHelpFile(FContext, HelpFileName);
     }
 }
 
@@ -339,8 +333,8 @@ void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
     Guarded("shape inserted", [this, shape] {
         TEditorContext& ctx = FContext;
         ctx.FDocument.SetFocusedShape(shape);
-        shape->Constraints().MaxWidth = kInsertedShapeMaxSize;
-        shape->Constraints().MaxHeight = kInsertedShapeMaxSize;
+        shape->Constraints().MaxWidth = kEditorShapeMaxSize;
+        shape->Constraints().MaxHeight = kEditorShapeMaxSize;
         SetDefaultLayerName(ctx, shape);
         ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
         ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
@@ -409,7 +403,10 @@ void TMainController::FDocumentSaveAdditionalInfo(pugi::xml_node node)
     WriteProjectDetails(FContext, node);
 }
 
-void TMainController::FDocumentPageChanged() {}
+void TMainController::FDocumentPageChanged(TdtpPage* page)
+{
+    ::FDocumentPageChanged(FContext, page);
+}
 void TMainController::FDocumentKeyDown(QKeyCombination key) {}
 void TMainController::FDocumentMouseDown() {}
 void TMainController::FDocumentMouseMove() {}

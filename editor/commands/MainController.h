@@ -15,6 +15,7 @@
 #include "engine/dtpDocument.h"
 
 class TdtpHandlePainter;
+class TdtpPage;
 class TdtpShape;
 
 class TMainController {
@@ -55,7 +56,7 @@ public:
     void FDocumentProgress(TdtpProgressType type, int count, int total, float percent);
     void FDocumentLoadAdditionalInfo(pugi::xml_node node);
     void FDocumentSaveAdditionalInfo(pugi::xml_node node);
-    void FDocumentPageChanged();
+    void FDocumentPageChanged(TdtpPage* page);
     // The canvas's own mouse and keys, drag and drop and wheel.
     void FDocumentKeyDown(QKeyCombination key);
     void FDocumentMouseDown();

@@ -13,11 +13,20 @@
 #include <string_view>
 #include <vector>
 
+// The numbers a slider or spin box takes, both ends included, and its step: a spin box's single step, a
+// slider's tick interval. An empty field leaves that property as it is.
+struct TFrameRange {
+    std::optional<int> Min{};
+    std::optional<int> Max{};
+    std::optional<int> Step{};
+    bool operator==(const TFrameRange&) const = default;
+};
+
 // One control's state; a field left empty leaves that property as it is.
 struct TFrameState {
     std::string Name{};
     // A slider's or spin box's number, a box's text, a combo box's index (a number) or text (a string), a
-    // page index of a pager, the units of a ruler.
+    // page index of a pager, the units of a ruler, a colour button's or swatch's colour (a QColor).
     QVariant Value{};
     std::optional<std::vector<std::string>> Items{};
     std::optional<bool> Enabled{};
@@ -27,6 +36,8 @@ struct TFrameState {
     // A command's or button's text, a label's text, a bar's or dock's title, the window's title.
     std::optional<std::string> Caption{};
     std::optional<int> Width{};
+    // Set before the value, so the value is kept within it.
+    std::optional<TFrameRange> Range{};
 };
 
 using TFrameStates = std::vector<TFrameState>;

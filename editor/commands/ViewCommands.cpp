@@ -20,6 +20,15 @@ constexpr TMainActionSpec kViewActions[] = {
     {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", LaterRoutine},
 };
 
+// The transparent canvas is saved in the project, so changing it is a change of the document: closing must
+// ask, or the setting is lost.
+void SetTransparentCanvas(TEditorContext& ctx, bool transparent)
+{
+    if (ctx.State.TransparentCanvas == transparent) return;
+    ctx.State.TransparentCanvas = transparent;
+    ctx.FDocument.SetModified(true);
+}
+
 }  // namespace
 
 TActionSpecs ViewActionSpecs()
@@ -33,11 +42,11 @@ void ChkTransparentClick(TEditorContext& ctx, bool checked)
 {
     if (checked) {
         ctx.FDocument.SetHelperMethod(hmPattern);
-        ctx.State.TransparentCanvas = true;
+        SetTransparentCanvas(ctx, true);
         ctx.Frames.SetChecked(ctl::chkShwGrid, false);
         return;
     }
-    ctx.State.TransparentCanvas = false;
+    SetTransparentCanvas(ctx, false);
     ctx.FDocument.SetHelperMethod(ctx.Frames.Checked(ctl::chkShwGrid) ? hmGrid : hmNone);
 }
 
@@ -45,21 +54,24 @@ void chkShwGridClick(TEditorContext& ctx, bool checked)
 {
     if (checked) {
         ctx.FDocument.SetHelperMethod(hmGrid);
-        ctx.State.TransparentCanvas = false;
+        SetTransparentCanvas(ctx, false);
         ctx.Frames.SetChecked(ctl::ChkTransparent, false);
         return;
     }
     const bool transparent = ctx.Frames.Checked(ctl::ChkTransparent);
     ctx.FDocument.SetHelperMethod(transparent ? hmPattern : hmNone);
-    ctx.State.TransparentCanvas = transparent;
+    SetTransparentCanvas(ctx, transparent);
 }
 
+// Code that sets the boxes states what the document already is, so the document stays as modified as it was.
 void SetCanvasBoxes(TEditorContext& ctx, bool transparent, bool showGrid)
 {
+    const bool wasModified = ctx.FDocument.Modified();
     ctx.Frames.SetChecked(ctl::ChkTransparent, transparent);
     ChkTransparentClick(ctx, transparent);
     ctx.Frames.SetChecked(ctl::chkShwGrid, showGrid);
     chkShwGridClick(ctx, showGrid);
+    ctx.FDocument.SetModified(wasModified);
 }
 
 std::string ZoomText(double zoomPercent)

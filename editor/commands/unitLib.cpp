@@ -200,7 +200,13 @@ QString DialogNameFilters(std::string_view filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1].trimmed();
         patterns.replace(u';', u' ');
-        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.trimmed() + u')';
+        // Descriptions often show their patterns already, as "(*.mkw)"; Qt shows the patterns it is given,
+        // so a shown list is replaced by the real one rather than repeated.
+        QString description = parts[i].trimmed();
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (description.endsWith(u')') && open >= 0 && description.indexOf(u'*', open) > open)
+            description = description.left(open).trimmed();
+        filters << description + QStringLiteral(" (") + patterns.trimmed() + u')';
     }
     return filters.join(QStringLiteral(";;"));
 }

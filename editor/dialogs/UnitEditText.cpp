@@ -25,7 +25,7 @@ TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("popupEditText"));
-    setWindowTitle(QStringLiteral("Text Edit "));
+    setWindowTitle(QStringLiteral("Text Edit"));
     const int height = multiLine ? kMemoHeight : kLineHeight;
     setFixedSize(kClientWidth, height);
     QWidget* box = nullptr;
@@ -64,7 +64,9 @@ void TpopupEditText::showEvent(QShowEvent* event)
 bool ShowTextEditPopup(QWidget* parent, const QString& caption, QString& text, bool multiLine)
 {
     TpopupEditText popup(multiLine, parent);
-    popup.setWindowTitle(caption);
+    // The window system adds the program's name after the title; a caption's trailing blank would show as a
+    // double space before it.
+    popup.setWindowTitle(caption.trimmed());
     // The memo's lines may end in CR LF; the box knows only LF.
     popup.Text = multiLine ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : text;
     popup.exec();

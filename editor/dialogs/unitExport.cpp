@@ -33,8 +33,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/unitLib.h"
 
 namespace {
@@ -134,6 +136,14 @@ void TQtExportServices::SavePDF(const std::string& fileName, const TBitmap32& pi
 void TQtExportServices::OpenWithShell(const std::string& fileName)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(fileName)));
+}
+
+// The wizard's stages name their help pages by context number.
+void TQtExportServices::ShowHelp(int context)
+{
+    TQtShell shell;
+    bool callHelp = true;
+    HandleHelpRequest(shell, kHelpContext, context, callHelp);
 }
 
 // ---- The window

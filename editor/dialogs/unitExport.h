@@ -31,7 +31,7 @@ class QTreeWidget;
 void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
                    double heightInches);
 
-// The export's services on Qt. The wait window, help, page background pictures and the word processor come
+// The export's services on Qt. The wait window, page background pictures and the word processor come
 // with later steps; until then they show and do nothing.
 class TQtExportServices : public TExportServices {
 public:
@@ -41,7 +41,7 @@ public:
     void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
                  double heightInches) override;
     void OpenWithShell(const std::string& fileName) override;
-    void ShowHelp(int context) override {}
+    void ShowHelp(int context) override;
     bool PageHasBackgroundPicture() override { return false; }
     void ClearPageBackgroundPicture() override {}
     void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) override

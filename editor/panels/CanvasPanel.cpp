@@ -17,7 +17,7 @@ constexpr std::string_view kNames[] = {ctl::ChkTransparent, ctl::chkShwGrid};
 QCheckBox* AddBox(TPanelSite& site, std::string_view name, const char* caption,
                   void (*routine)(TEditorContext&, bool))
 {
-    auto& bar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarNCCanvas);
+    auto& bar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBar4);
     auto* box = new QCheckBox(QString::fromLatin1(caption), &bar);
     box->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     bar.Content()->addWidget(box);

@@ -4,9 +4,11 @@
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <span>
@@ -136,6 +138,24 @@ void LayOutTemplatePreview(QDockWidget& preview)
     preview.setVisible(false);
 }
 
+// The tips window floats over the main window; each message carries the tips' light.
+void LayOutTipsWindow(QMainWindow& window)
+{
+    auto* tips = new QListWidget(&window);
+    tips->setObjectName(ToQString(frames::alertTips));
+    tips->setWindowFlags(Qt::Tool);
+    tips->setWindowTitle(QStringLiteral("Tips"));
+    tips->setWordWrap(true);
+    tips->setSpacing(4);
+    tips->resize(420, 320);
+    const QIcon light = tips->style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    QObject::connect(tips->model(), &QAbstractItemModel::rowsInserted, tips,
+                     [tips, light](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row) tips->item(row)->setIcon(light);
+                     });
+    tips->setVisible(false);
+}
+
 }  // namespace
 
 TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
@@ -161,6 +181,16 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
         quick->addWidget(button);
     }
     quick->addStretch(1);
+    // The help menu sits at the far right, as the "?" of a ribbon does.
+    auto* help = new QToolButton(top);
+    help->setText(QStringLiteral("Help"));
+    help->setToolTip(QStringLiteral("Help, tips and About"));
+    help->setIcon(help->style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    help->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    help->setPopupMode(QToolButton::InstantPopup);
+    help->setAutoRaise(true);
+    help->setMenu(window.findChild<QMenu*>(ToQString(frames::AdvPreviewHelpMenu)));
+    quick->addWidget(help);
     column->addLayout(quick);
 
     auto* ribbon = new TRibbonPager(top);
@@ -196,4 +226,5 @@ void LayOutDocks(QMainWindow& window)
     Dock(window, frames::DockPanelRight1).raise();
     LayOutAdvancedTools(Dock(window, frames::dockPanelRight3));
     LayOutTemplatePreview(Dock(window, frames::dockTemplatePreview));
+    LayOutTipsWindow(window);
 }

@@ -6,7 +6,8 @@ class QMainWindow;
 class QMenu;
 class TRibbonPager;
 
-// The application menu button, the quick buttons and the ribbon, put above the page; appMenu is the
-// application menu's pop-up.
+// The application menu button, the quick buttons, the help menu's button and the ribbon, put above the page;
+// appMenu is the application menu's pop-up, and the help menu is the window's menu named AdvPreviewHelpMenu.
 TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu);
+// The docks around the page, and the tips window that floats over it.
 void LayOutDocks(QMainWindow& window);

@@ -1,9 +1,11 @@
 #include "editor/panels/PanelBinder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -13,11 +15,14 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
 #include <stdexcept>
 
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
+#include "editor/commands/NamesToCome.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/widgets/RsRulerWidgets.h"
 
@@ -41,9 +46,70 @@ QStringList ToQStrings(const std::vector<std::string>& items)
     throw std::logic_error(std::string("no ") + what + " to set on " + object.objectName().toStdString());
 }
 
+// A list over a model that asks for each row when it paints: its value is the selected rows, the first of
+// them current.
+void SelectRows(QAbstractItemView& view, const QVariantList& rows)
+{
+    QItemSelectionModel& selection = *view.selectionModel();
+    const QSignalBlocker silent(&selection);
+    selection.clearSelection();
+    QAbstractItemModel& model = *view.model();
+    bool first = true;
+    for (const QVariant& row : rows) {
+        const QModelIndex index = model.index(row.toInt(), 0);
+        if (!index.isValid()) continue;
+        if (first) selection.setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        first = false;
+        selection.select(index, QItemSelectionModel::Select);
+    }
+    view.viewport()->update();
+}
+
+QVariantList SelectedRows(const QAbstractItemView& view)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QVariantList list;
+    for (int row : rows) list.push_back(row);
+    return list;
+}
+
+// Its items are its rows, one per item: rows come and go at the end, so the selection and the current row
+// stay where they were, and the rows shown are asked for again.
+void SetRowCount(QAbstractItemView& view, int count)
+{
+    QAbstractItemModel& model = *view.model();
+    const int rows = model.rowCount();
+    if (count > rows)
+        model.insertRows(rows, count - rows);
+    else if (count < rows)
+        model.removeRows(count, rows - count);
+    view.viewport()->update();
+}
+
+// A colour button or swatch takes its colour (0xRRGGBB) through its "color" property, a two-colour swatch
+// its colours (a list) through "colors".
+bool SetColorProperty(QObject& object, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QVariantList && object.property("colors").isValid()) {
+        QVariantList colors;
+        for (const QVariant& color : value.toList()) colors.push_back(QColor::fromRgb(color.toUInt()));
+        object.setProperty("colors", colors);
+        return true;
+    }
+    if (value.typeId() == QMetaType::UInt && object.property("color").isValid()) {
+        object.setProperty("color", QColor::fromRgb(value.toUInt()));
+        return true;
+    }
+    return false;
+}
+
 void SetValue(QObject& object, const QVariant& value)
 {
-    if (auto* slider = qobject_cast<QAbstractSlider*>(&object))
+    if (SetColorProperty(object, value))
+        return;
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(&object))
         slider->setValue(value.toInt());
     else if (auto* spin = qobject_cast<QSpinBox*>(&object))
         spin->setValue(value.toInt());
@@ -56,6 +122,8 @@ void SetValue(QObject& object, const QVariant& value)
                                              : combo->setCurrentIndex(value.toInt());
     else if (auto* list = qobject_cast<QListWidget*>(&object))
         list->setCurrentRow(value.toInt());
+    else if (auto* view = qobject_cast<QAbstractItemView*>(&object))
+        SelectRows(*view, value.toList());
     else if (auto* edit = qobject_cast<QLineEdit*>(&object))
         edit->setText(value.toString());
     else if (auto* label = qobject_cast<QLabel*>(&object))
@@ -72,12 +140,16 @@ void SetValue(QObject& object, const QVariant& value)
 
 QVariant ValueOf(const QObject& object)
 {
+    const QVariant color = object.property("color");
+    if (color.typeId() == QMetaType::QColor)
+        return QVariant::fromValue<uint>(color.value<QColor>().rgb() & 0xFFFFFFu);
     if (auto* slider = qobject_cast<const QAbstractSlider*>(&object)) return slider->value();
     if (auto* spin = qobject_cast<const QSpinBox*>(&object)) return spin->value();
     if (auto* real = qobject_cast<const QDoubleSpinBox*>(&object)) return real->value();
     if (auto* combo = qobject_cast<const QComboBox*>(&object))
         return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
     if (auto* list = qobject_cast<const QListWidget*>(&object)) return list->currentRow();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&object)) return SelectedRows(*view);
     if (auto* edit = qobject_cast<const QLineEdit*>(&object)) return edit->text();
     if (auto* label = qobject_cast<const QLabel*>(&object)) return label->text();
     if (auto* progress = qobject_cast<const QProgressBar*>(&object)) return progress->value();
@@ -94,6 +166,8 @@ void SetItems(QObject& object, const std::vector<std::string>& items)
     } else if (auto* list = qobject_cast<QListWidget*>(&object)) {
         list->clear();
         list->addItems(ToQStrings(items));
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(&object)) {
+        SetRowCount(*view, static_cast<int>(items.size()));
     } else {
         Unsupported(object, "items");
     }
@@ -108,6 +182,12 @@ std::optional<std::vector<std::string>> ItemsOf(const QObject& object)
     }
     if (auto* list = qobject_cast<const QListWidget*>(&object)) {
         for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+        return items;
+    }
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&object)) {
+        const QAbstractItemModel& model = *view->model();
+        for (int i = 0; i < model.rowCount(); ++i)
+            items.push_back(model.data(model.index(i, 0)).toString().toStdString());
         return items;
     }
     return std::nullopt;
@@ -166,9 +246,45 @@ std::optional<std::string> CaptionOf(const QObject& object)
     return std::nullopt;
 }
 
+void SetRange(QObject& object, const TFrameRange& range)
+{
+    if (auto* slider = qobject_cast<QAbstractSlider*>(&object)) {
+        if (range.Min) slider->setMinimum(*range.Min);
+        if (range.Max) slider->setMaximum(*range.Max);
+        if (range.Step) {
+            if (auto* ticked = qobject_cast<QSlider*>(&object))
+                ticked->setTickInterval(*range.Step);
+            else
+                slider->setSingleStep(*range.Step);
+        }
+    } else if (auto* spin = qobject_cast<QSpinBox*>(&object)) {
+        if (range.Min) spin->setMinimum(*range.Min);
+        if (range.Max) spin->setMaximum(*range.Max);
+        if (range.Step) spin->setSingleStep(*range.Step);
+    } else if (auto* real = qobject_cast<QDoubleSpinBox*>(&object)) {
+        if (range.Min) real->setMinimum(*range.Min);
+        if (range.Max) real->setMaximum(*range.Max);
+        if (range.Step) real->setSingleStep(*range.Step);
+    } else {
+        Unsupported(object, "range");
+    }
+}
+
+std::optional<TFrameRange> RangeOf(const QObject& object)
+{
+    if (auto* slider = qobject_cast<const QSlider*>(&object))
+        return TFrameRange{slider->minimum(), slider->maximum(), slider->tickInterval()};
+    if (auto* slider = qobject_cast<const QAbstractSlider*>(&object))
+        return TFrameRange{slider->minimum(), slider->maximum(), slider->singleStep()};
+    if (auto* spin = qobject_cast<const QSpinBox*>(&object))
+        return TFrameRange{spin->minimum(), spin->maximum(), spin->singleStep()};
+    return std::nullopt;
+}
+
 void Apply(QObject& object, const TFrameState& state)
 {
     const QSignalBlocker silent(&object);
+    if (state.Range) SetRange(object, *state.Range);
     if (state.Items) SetItems(object, *state.Items);
     if (state.Value.isValid()) SetValue(object, state.Value);
     if (state.Checked) SetChecked(object, *state.Checked);
@@ -193,6 +309,13 @@ void Apply(QObject& object, const TFrameState& state)
 
 QObject& TNamedObjects::Find(std::string_view name)
 {
+    QObject* found = FindOrNull(name);
+    if (found == nullptr) throw std::logic_error("no object named " + std::string(name));
+    return *found;
+}
+
+QObject* TNamedObjects::FindOrNull(std::string_view name)
+{
     const QString wanted = ToQString(name);
     auto found = FObjects.constFind(wanted);
     // A null entry is a shared name or an object that has gone since the last index.
@@ -200,9 +323,9 @@ QObject& TNamedObjects::Find(std::string_view name)
         Index();
         found = FObjects.constFind(wanted);
     }
-    if (found == FObjects.constEnd()) throw std::logic_error("no object named " + std::string(name));
+    if (found == FObjects.constEnd()) return nullptr;
     if (found->isNull()) throw std::logic_error("more than one object named " + std::string(name));
-    return **found;
+    return *found;
 }
 
 void TNamedObjects::Index()
@@ -223,17 +346,25 @@ void TNamedObjects::Index()
 void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state)
 {
     const TFlagHold updating(state.UpdatingControls, true);
-    for (const TFrameState& frameState : states) Apply(objects.Find(frameState.Name), frameState);
+    for (const TFrameState& frameState : states) {
+        // A control of a panel step still to come has no widget yet; any other missing name is a fault.
+        QObject* object = IsNameToCome(frameState.Name) ? objects.FindOrNull(frameState.Name)
+                                                        : &objects.Find(frameState.Name);
+        if (object != nullptr) Apply(*object, frameState);
+    }
 }
 
 TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name)
 {
-    const QObject& object = objects.Find(name);
+    const QObject* found = IsNameToCome(name) ? objects.FindOrNull(name) : &objects.Find(name);
+    if (found == nullptr) return TFrameState{.Name = std::string(name)};
+    const QObject& object = *found;
     TFrameState state{.Name = std::string(name),
                       .Value = ValueOf(object),
                       .Items = ItemsOf(object),
                       .Checked = CheckedOf(object),
-                      .Caption = CaptionOf(object)};
+                      .Caption = CaptionOf(object),
+                      .Range = RangeOf(object)};
     if (auto* action = qobject_cast<const QAction*>(&object)) {
         state.Enabled = action->isEnabled();
         state.Visible = action->isVisible();

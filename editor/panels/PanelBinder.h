@@ -21,6 +21,8 @@ public:
     explicit TNamedObjects(QObject& root) : FRoot(root) {}
     // The one object with this name; raises when there is none, or more than one.
     QObject& Find(std::string_view name);
+    // The same, or null when no object has the name.
+    QObject* FindOrNull(std::string_view name);
 
 private:
     void Index();
@@ -30,5 +32,7 @@ private:
     QHash<QString, QPointer<QObject>> FObjects;
 };
 
+// States of names still to come (NamesToCome.h) whose controls do not exist yet are skipped and read back
+// empty; any other unknown name raises.
 void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state);
 TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name);

@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent)
 {
@@ -18,6 +21,7 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     column->addLayout(FContent, 1);
     auto* footer = new QHBoxLayout;
     FCaption = new QLabel(caption, this);
+    FCaption->setObjectName(name + QStringLiteral("Caption"));
     FCaption->setAlignment(Qt::AlignCenter);
     footer->addWidget(FCaption, 1);
     FOptionButton = new QToolButton(this);
@@ -54,15 +58,63 @@ TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
     connect(FTabs, &QTabBar::currentChanged, FPages, &QStackedWidget::setCurrentIndex);
 }
 
+namespace {
+
+// A page's row of tool bars never gets less room than its tool bars' content asks for: a window narrower
+// than the row (a small screen, a large scale) scrolls the row instead of laying tool bars over each other.
+class TRibbonPageScroller : public QScrollArea {
+public:
+    explicit TRibbonPageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // As high as the row, and the scroll bar under it only while the row is wider than the window, so the
+    // bar never covers the tool bars and takes no room when it is not shown.
+    QSize minimumSizeHint() const override
+    {
+        const int row = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {0, row + ScrollBarRoom()};
+    }
+    QSize sizeHint() const override
+    {
+        const QSize row = widget() ? widget()->sizeHint() : QSize();
+        return {row.width(),
+                std::max(row.height(), minimumSizeHint().height() - ScrollBarRoom()) + ScrollBarRoom()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const bool needed = widget() && widget()->minimumSizeHint().width() > width();
+        if (needed == FScrollBarNeeded) return;
+        FScrollBarNeeded = needed;
+        updateGeometry();
+    }
+
+private:
+    int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
+
+    bool FScrollBarNeeded = false;
+};
+
+}  // namespace
+
 QWidget* TRibbonPager::AddPage(const QString& name, const QString& caption)
 {
-    auto* page = new QWidget(FPages);
+    auto* scroller = new TRibbonPageScroller(FPages);
+    scroller->setObjectName(name + QStringLiteral("Scroller"));
+    auto* page = new QWidget(scroller);
     page->setObjectName(name);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     row->addStretch(1);
-    FPages->addWidget(page);
+    scroller->setWidget(page);
+    FPages->addWidget(scroller);
     FTabs->addTab(caption);
     return page;
 }

@@ -17,6 +17,8 @@ namespace {
 constexpr float kMaxLength = 100000.0f;
 // End points read from a file beyond the two a line uses are kept, up to this many.
 constexpr int kMaxLinePoints = 1000;
+// End points closer than this on one axis (mm, far below a pixel at any usable zoom) lie on one line.
+constexpr float kSameCoordinate = 1e-3f;
 
 // Head sizes and the line's width: a negative value or no finite number is 0 (OpenArrow and StealthArrow
 // divide by the head's length and width).
@@ -219,13 +221,16 @@ void TdtpLineShape::FitBoxToPoints(const std::vector<TFloatPoint>& points)
         r.Right = std::max(r.Right, p.X);
         r.Bottom = std::max(r.Bottom, p.Y);
     }
-    // A box of no width or height would lose the fractions of the other points.
-    if (r.Right == r.Left) r.Right = r.Left + 1;
-    if (r.Bottom == r.Top) r.Bottom = r.Top + 1;
+    // A box of no width or height would lose the fractions of the other points. Points mapped through the old
+    // box differ in the last bits of a float, so an extent that small counts as none.
+    const bool flatX = r.Right - r.Left < kSameCoordinate, flatY = r.Bottom - r.Top < kSameCoordinate;
+    if (flatX) r.Right = r.Left + 1;
+    if (flatY) r.Bottom = r.Top + 1;
     const float w = r.Right - r.Left, h = r.Bottom - r.Top;
     FLinePoints.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i)
-        FLinePoints[i] = {(points[i].X - r.Left) / w, (points[i].Y - r.Top) / h};
+        FLinePoints[i] = {flatX ? 0.0f : (points[i].X - r.Left) / w,
+                          flatY ? 0.0f : (points[i].Y - r.Top) / h};
     SetDocBounds(r.Left, r.Top, w, h);
 }
 

@@ -182,6 +182,7 @@ private:
     int MoveCaret(int pos, int key) const;
     void ShowEditState();
     void StopCaretTimer();
+    void AcceptPopupText();
     // A box point (mm) of the caret table on the screen, mirrored with the shape.
     TFloatPoint CaretToScreen(float x, float y) const;
 

@@ -82,12 +82,22 @@ void TdtpTextBaseShape::BeginEdit()
             std::string text = WideToUtf8(FText);
             host->EditTextPopup(kPopupCaption, text, FMultiLine);
             if (FLineEdit) FLineEdit->SetText(Utf8ToWide(text));
+            AcceptPopupText();
         }
     }
     if (host) host->SetInputMethodEnabled(true);
     Repaint();
     ShowEditState();
     if (host) host->SetFocus();
+}
+
+// The pop-up closes with its text taken: that text is a finished change of its own, so it is recorded and Esc
+// on the page later drops only what was typed in place since.
+void TdtpTextBaseShape::AcceptPopupText()
+{
+    if (!FEditOpen || FText == FTextBeforeEdit) return;
+    RecordUndo(ckProperty, "Text", WideToUtf8(FTextBeforeEdit));
+    FTextBeforeEdit = FText;
 }
 
 void TdtpTextBaseShape::EndEdit(bool accept)

@@ -19,6 +19,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/NamesToCome.h"
 #include "platform/MessagePump.h"
 
 // A clock that moves only when a wait asks it to.
@@ -33,6 +34,31 @@ public:
     }
     bool Terminating() override { return false; }
     int64_t FTick = 0;
+};
+
+// Records what would have been opened or started; FindProgram finds only the programs listed.
+class TFakeShell : public TShellService {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        Opened.push_back(url);
+        return !url.starts_with("appstream:") || AppStreamHandled;
+    }
+    std::string FindProgram(const std::string& name) override
+    {
+        const auto found = Programs.find(name);
+        return found == Programs.end() ? std::string() : found->second;
+    }
+    bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override
+    {
+        Started.push_back(path);
+        return true;
+    }
+
+    std::vector<std::string> Opened;
+    std::vector<std::string> Started;
+    std::map<std::string, std::string> Programs;
+    bool AppStreamHandled = true;
 };
 
 struct TExpectedPrompt {
@@ -73,6 +99,20 @@ public:
         SaveDialogCaptions.push_back(caption);
         return SaveAnswer;
     }
+    void RunAboutBox() override { ++AboutBoxRuns; }
+    void MigratePreviousContent() override { ++Migrations; }
+    TShellService& Shell() override { return FShell; }
+    std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
+                                          const std::string& value) override
+    {
+        InputQueries.push_back(title + "|" + prompt + "|" + value);
+        return InputAnswer;
+    }
+    void RunPreferences(TPreferencesPage page) override
+    {
+        PreferencesRuns.push_back(page);
+        if (OnPreferences) OnPreferences(page);
+    }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -88,16 +128,24 @@ public:
     std::optional<std::string> OpenFileAnswer;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
+    // Each input box as "title|prompt|value", and the answer every one of them gets.
+    std::vector<std::string> InputQueries;
+    std::optional<std::string> InputAnswer;
+    std::vector<TPreferencesPage> PreferencesRuns;
+    std::function<void(TPreferencesPage)> OnPreferences;
     std::function<void(THomePageHost&)> OnStartPage;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
     int WaitCursorDepth = 0;
     std::string Clipboard;
     TFakePump FPump;
+    int AboutBoxRuns = 0;
+    int Migrations = 0;
+    TFakeShell FShell;
 };
 
-// Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real
-// window does.
+// Records every state the commands apply, merged by name, and refuses a name no unit declared and no panel
+// step is still to build, as the real window does.
 class TFakeFrames : public TMainFrames {
 public:
     void ApplyStates(std::span<const TFrameState> states) override
@@ -113,6 +161,7 @@ public:
             if (state.Checked) kept.Checked = state.Checked;
             if (state.Caption) kept.Caption = state.Caption;
             if (state.Width) kept.Width = state.Width;
+            if (state.Range) kept.Range = state.Range;
         }
     }
     TFrameState ReadState(std::string_view name) const override
@@ -144,6 +193,7 @@ public:
 private:
     static void Check(std::string_view name)
     {
-        if (!IsDeclaredName(name)) throw std::logic_error("no object named " + std::string(name));
+        if (!IsDeclaredName(name) && !IsNameToCome(name))
+            throw std::logic_error("no object named " + std::string(name));
     }
 };

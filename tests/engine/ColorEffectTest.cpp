@@ -339,7 +339,14 @@ TEST_F(ColorEffectTest, EmbossEqualsTheOutOfPlaceRule)
                                       {17, 9, 0},
                                       {17, 9, 30},
                                       {17, 9, 2147483647},
-                                      {17, 9, -2147483647 - 1}};
+                                      {17, 9, -2147483647 - 1},
+                                      // Pictures cut into ranges for the pool: neighbours across a cut, and
+                                      // neighbours several ranges away.
+                                      {700, 400, 2},
+                                      {700, 400, -3},
+                                      {700, 400, -701},
+                                      {700, 400, 700 * 150},
+                                      {700, 400, -700 * 250}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " E " << c.E);
         const TBitmap32 in =

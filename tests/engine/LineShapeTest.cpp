@@ -57,6 +57,30 @@ TEST_F(LineShapeTest, AHorizontalLineGetsABoxOneMillimetreHigh)
     EXPECT_FLOAT_EQ(line->DocAngle(), 0);
 }
 
+// Ends set through an earlier box come back through float fractions a few bits off; the box must still be
+// the 1 mm minimum on the flat axis, with the points on its edge.
+TEST_F(LineShapeTest, EndsSetThroughAnEarlierBoxStillGiveTheOneMillimetreMinimum)
+{
+    struct TCase {
+        TFloatPoint A, B;
+        bool Horizontal;
+    };
+    for (const TCase& c :
+         {TCase{{20, 30}, {30, 30}, true}, TCase{{30, 20}, {30, 30}, false},
+          TCase{{0.3f, 77.7f}, {91.1f, 77.7f}, true}, TCase{{13.3f, 0.7f}, {13.3f, 99.9f}, false}}) {
+        TdtpLineShape line;
+        line.SetDocBounds(0, 0, 100, 100);
+        line.SetLinePoint(0, c.A);
+        line.SetLinePoint(1, c.B);
+        const float flat = c.Horizontal ? line.DocHeight() : line.DocWidth();
+        EXPECT_FLOAT_EQ(flat, 1) << c.A.X << "," << c.A.Y;
+        for (const TFloatPoint fraction : line.LineFractions())
+            EXPECT_EQ(c.Horizontal ? fraction.Y : fraction.X, 0.0f);
+        ExpectPoint(line.GetLinePoint(0), c.A);
+        ExpectPoint(line.GetLinePoint(1), c.B);
+    }
+}
+
 TEST_F(LineShapeTest, ExactVerticesOfSquareEndsAndArrowHeads)
 {
     struct Case {

@@ -188,6 +188,42 @@ TEST_F(TextEditTest, EscAfterTypingLeavesTheTextAsBeforeAndNoUndoBringsTheTyping
     EXPECT_EQ(text->Text(), u"before");
 }
 
+// Enter in the pop-up means OK: what it held is a change of its own, and Esc on the page drops only the
+// typing that followed it.
+TEST_F(TextEditTest, EscAfterThePopupKeepsThePopupTextAsOneUndoStep)
+{
+    for (const bool typed : {false, true}) {
+        TdtpTextShape* text = AddText<TdtpTextShape>(u"before");
+        editHost.PopupText = "Nova Logo";
+        document.BeginShapeEdit(text);
+        if (typed) Type(u" Inc");
+        Key(kEscape);
+        EXPECT_EQ(document.EditedShape(), nullptr) << typed;
+        EXPECT_EQ(text->Text(), u"Nova Logo") << typed;
+        EXPECT_EQ(document.UndoCount(), 1) << typed;
+        document.Undo();
+        EXPECT_EQ(text->Text(), u"before") << typed;
+        document.Redo();
+        EXPECT_EQ(text->Text(), u"Nova Logo") << typed;
+        document.ClearUndo();
+    }
+    editHost.PopupText.reset();
+}
+
+// A pop-up closed with the text unchanged records nothing; typing accepted afterwards is still one step.
+TEST_F(TextEditTest, AnUnchangedPopupRecordsNothing)
+{
+    TdtpTextShape* text = AddText<TdtpTextShape>(u"ab");
+    document.BeginShapeEdit(text);
+    EXPECT_EQ(document.UndoCount(), 0);
+    Type(u"c");
+    Key(kEnter);
+    EXPECT_EQ(text->Text(), u"abc");
+    EXPECT_EQ(document.UndoCount(), 1);
+    document.Undo();
+    EXPECT_EQ(text->Text(), u"ab");
+}
+
 TEST_F(TextEditTest, AClickOutsideEndsTheEditKeepingTheTextAndAClickInsideDoesNot)
 {
     TdtpTextShape* text = AddText<TdtpTextShape>(u"ab");

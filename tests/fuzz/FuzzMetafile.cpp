@@ -6,12 +6,6 @@
 
 #include "platform/Metafile.h"
 
-// fontconfig keeps what it parsed from the system's configuration without freeing it; that is not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<TMetafile> metafile;

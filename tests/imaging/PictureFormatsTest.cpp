@@ -176,6 +176,51 @@ TEST_F(PictureFormats, JpegQualityOutsideTheRangeWritesTheDefault)
     JpegQuality = 0;
 }
 
+// A picture large enough that the writer deflates it in several bands on the pool, joined into one zlib
+// stream: every reader must take the file as one valid PNG and read back exactly the pixels written, alpha
+// included. Flat areas, noise and gradients make each row pick a different filter.
+TEST_F(PictureFormats, BandedPngIsReadExactlyByPillowPngcheckAndImageMagick)
+{
+    const int w = 613, h = 947;  // rows of 2,453 bytes: bands end mid-way through no row
+    TBitmap32 picture = TestPicture(w, h, true);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            if (y % 200 < 60)
+                picture.Pixel(x, y) = 0xFF2050A0u;  // flat
+            else if (y % 200 < 90)
+                picture.Pixel(x, y) = seed | 0x80000000u;  // noise
+            else if (x < 20)
+                picture.Pixel(x, y) = 0;  // transparent black
+        }
+    const auto file = FFolder / "banded.png";
+    SaveWith(file, picture, TImageWriterOptions{});
+    EXPECT_EQ(MaxDifference(Load(file), picture), 0);
+    if (HaveCommand("pngcheck")) {
+        const std::string check = Capture("pngcheck -v " + Quote(file));
+        EXPECT_NE(check.find("No errors"), std::string::npos) << check;
+        // Several IDAT chunks, and the zlib header of the highest compression.
+        EXPECT_NE(check.find("maximum compression"), std::string::npos) << check;
+    }
+    if (!FPython.empty()) {
+        EXPECT_EQ(MaxDifference(PillowRead(file), picture), 0);
+    }
+    if (HaveCommand("convert")) {
+        const auto raw = FFolder / "banded.magick.rgba";
+        ASSERT_EQ(RunQuietly("convert " + Quote(file) + " -depth 8 RGBA:" + Quote(raw)), 0);
+        const std::vector<uint8_t> rgba = ReadBytes(raw);
+        ASSERT_EQ(rgba.size(), size_t{w} * h * 4);
+        size_t differing = 0;
+        for (size_t i = 0; i < size_t{w} * h; ++i) {
+            const uint8_t* p = &rgba[4 * i];
+            differing += (TColor32{p[3]} << 24 | TColor32{p[0]} << 16 | TColor32{p[1]} << 8 | p[2]) !=
+                         picture.Pixels()[i];
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 TEST_F(PictureFormats, PngIsRgbaNotInterlacedUnlessAnExportAsksForIt)
 {
     if (!HaveCommand("pngcheck")) GTEST_SKIP() << "pngcheck is missing (scripts/deps.sh installs it)";

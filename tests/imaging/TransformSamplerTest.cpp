@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/dtpSampler.h"
@@ -255,4 +256,55 @@ TEST(MapSampler, SourceEntirelyOutsideLeavesTheDestinationAlone)
     sampler.SetDestination(&destination);
     sampler.Render({0, 0, 4, 4});
     for (TColor32 p : destination.Pixels()) ASSERT_EQ(p, 0x12345678u);
+}
+
+// A cache drawn at its own size and unturned is sampled a whole pixel apart along one source row, with the
+// same weights for every pixel; that sweep must give each sample the bilinear rule gives it, at every
+// fractional shift, across both edges and in spans of every length the vector code splits into.
+TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
+{
+    TBitmap32 source(37, 23);
+    uint32_t seed = 99;
+    for (TColor32& p : source.Pixels()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    source.SetOuterColor(0x80402010u);
+    // Shifts in whole 1/256 steps, so that the float transform and the test agree exactly on each position.
+    const double shifts[][2] = {
+        {0, 0},       {3, 2},         {-0.5, -0.5},    {0.25, -0.75},
+        {-12.5, 0.5}, {20.125, 3.25}, {-1 / 256.0, 0}, {0.5 + 1 / 256.0, 7 - 1 / 256.0}};
+    for (const auto& shift : shifts) {
+        TdtpAffineTransform t;
+        t.Translate(shift[0], shift[1]);
+        for (const int n : {1, 2}) {
+            TdtpMapSampler sampler;
+            sampler.SetOversampling(n);
+            sampler.SetSource(&source);
+            sampler.SetTransform(&t);
+            for (int y = -2; y < 27; y += 3)
+                for (const auto& [x, count] :
+                     {std::pair{-5, 50}, {0, 37}, {3, 2}, {4, 7}, {10, 13}, {30, 9}}) {
+                    const TColor32* span = sampler.GetSpan(x, y, count);
+                    const auto fixed = [](double v) { return static_cast<int64_t>(std::lround(v * 256)); };
+                    for (int i = 0; i < count; ++i) {
+                        // The mean of the n x n sub-samples, byte by byte, truncated.
+                        TColor32 want = 0;
+                        for (int bits = 0; bits < 32; bits += 8) {
+                            uint32_t sum = 0;
+                            for (int a = 0; a < n; ++a)
+                                for (int b = 0; b < n; ++b) {
+                                    const double ox = (a + 0.5) / n - 0.5, oy = (b + 0.5) / n - 0.5;
+                                    const TColor32 sample = sampler.SampleFixed(
+                                        fixed(x + i + 0.5 + ox - shift[0]), fixed(y + 0.5 + oy - shift[1]));
+                                    sum += sample >> bits & 0xFF;
+                                }
+                            want |= sum / static_cast<uint32_t>(n * n) << bits;
+                        }
+                        ASSERT_EQ(span[i], want) << "n " << n << " shift " << shift[0] << "," << shift[1]
+                                                 << " at " << x + i << "," << y;
+                    }
+                }
+        }
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -47,47 +50,65 @@ TEST(ThreadPool, NestedCallsFinishAndErrorsReachTheCaller)
 }
 
 #if defined(__linux__)
-// A woken worker left free to run on the caller's core gets queued there, and the two halves of the work run
-// one after the other. Every worker taking a chunk must be barred from the core the caller handed it out on,
-// also after the caller has moved to another core.
-TEST(ThreadPool, WorkersStayOffTheCallersCore)
+namespace {
+
+// Sets the affinity of every thread of this process, as `taskset -a -p` does.
+void ConfineProcess(const cpu_set_t& set)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof set, &set);
+}
+
+}  // namespace
+
+// The user confines the program to some cores (`taskset -a -p`, a cpuset); the pool must never undo that,
+// neither for workers started before the confinement nor for a pool made after it. A pool that moved its
+// workers about itself spread them over cores the user had forbidden.
+TEST(ThreadPool, WorkersStayInsideTheCoresTheProcessIsConfinedTo)
 {
     cpu_set_t usable;
     ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
     std::vector<int> cores;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &usable)) cores.push_back(cpu);
-    if (cores.size() < 2) GTEST_SKIP() << "one usable core: there is no other core to keep the workers on";
-    const auto pinTo = [](int cpu) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
-    };
-    TThreadPool pool(3);
-    const auto caller = std::this_thread::get_id();
-    for (const int core : {cores[0], cores[1], cores[0]}) {
-        ASSERT_TRUE(pinTo(core));
+    if (cores.size() < 3) GTEST_SKIP() << "fewer than three usable cores: confining to two changes nothing";
+    // The two highest cores, so that the test process is not left on the core it started on by chance.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(cores[cores.size() - 1], &two);
+    CPU_SET(cores[cores.size() - 2], &two);
+
+    TThreadPool before(4);
+    before.ParallelFor(8, [](size_t, size_t) {});  // workers started and used while the process was free
+    ConfineProcess(two);
+    TThreadPool after(0);
+    EXPECT_EQ(after.ThreadCount(), 2u);
+
+    for (TThreadPool* pool : {&before, &after}) {
         std::mutex mutex;
-        std::vector<cpu_set_t> workerSets;
-        pool.ParallelFor(
-            64,
-            [&](size_t, size_t) {
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(1));  // let the workers take some chunks
-                if (std::this_thread::get_id() == caller) return;
-                cpu_set_t set;
-                ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof set, &set), 0);
-                std::lock_guard lock(mutex);
-                workerSets.push_back(set);
-            },
-            16);
-        EXPECT_FALSE(workerSets.empty());
-        for (const cpu_set_t& set : workerSets) {
-            EXPECT_FALSE(CPU_ISSET(core, &set)) << "a worker may run on the caller's core " << core;
-            EXPECT_GT(CPU_COUNT(&set), 0);
+        std::vector<std::pair<int, cpu_set_t>> seen;  // (core a chunk ran on, the affinity of its thread)
+        for (int round = 0; round < 3; ++round)
+            pool->ParallelFor(
+                32,
+                [&](size_t, size_t) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                    while (std::chrono::steady_clock::now() < until) {  // busy, so threads compete for cores
+                    }
+                    cpu_set_t set;
+                    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof set, &set), 0);
+                    std::lock_guard lock(mutex);
+                    seen.emplace_back(sched_getcpu(), set);
+                },
+                32);
+        ASSERT_EQ(seen.size(), 96u);
+        for (const auto& [cpu, set] : seen) {
+            EXPECT_TRUE(CPU_ISSET(cpu, &two)) << "a chunk ran on core " << cpu << ", outside the two allowed";
+            cpu_set_t outside;
+            CPU_XOR(&outside, &set, &two);
+            CPU_AND(&outside, &outside, &set);
+            EXPECT_EQ(CPU_COUNT(&outside), 0) << "a thread of the pool may run outside the two allowed cores";
         }
     }
-    sched_setaffinity(0, sizeof usable, &usable);
+    ConfineProcess(usable);
 }
 #endif

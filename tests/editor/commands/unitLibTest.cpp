@@ -209,8 +209,11 @@ TEST(PictureFilter, BecomesQtNameFilters)
     EXPECT_EQ(
         DialogNameFilters("Graphic formats(*.*)|*.bmp;*.png|Windows bitmap (*.bmp)|*.bmp;*.dib| GIF image "
                           "(*.gif)|*.gif|"),
-        QStringLiteral("Graphic formats(*.*) (*.bmp *.png);;Windows bitmap (*.bmp) (*.bmp *.dib);;"
-                       "GIF image (*.gif) (*.gif)"));
+        QStringLiteral("Graphic formats (*.bmp *.png);;Windows bitmap (*.bmp *.dib);;GIF image (*.gif)"));
+    // The Open dialog's filter shows its pattern once; a bracket that lists no pattern is kept.
+    EXPECT_EQ(DialogNameFilters("Sigilcraft Files (*.mkw)|*.mkw"),
+              QStringLiteral("Sigilcraft Files (*.mkw)"));
+    EXPECT_EQ(DialogNameFilters("Logos (old)|*.mkw"), QStringLiteral("Logos (old) (*.mkw)"));
 }
 
 TEST(Combos, FindComboItemIgnoresBlanksAndCase)

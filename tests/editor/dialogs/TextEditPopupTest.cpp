@@ -20,7 +20,7 @@ TEST(TextEditPopup, ASingleLinePopupShowsItsTextInABoldBoxAndHandsBackWhatWasTyp
 {
     TApplication application;
     TpopupEditText popup(false);
-    EXPECT_EQ(popup.windowTitle(), QStringLiteral("Text Edit "));
+    EXPECT_EQ(popup.windowTitle(), QStringLiteral("Text Edit"));
     ASSERT_NE(popup.txtTextEdit(), nullptr);
     EXPECT_EQ(popup.txtTextMemo(), nullptr);
     EXPECT_EQ(popup.size(), QSize(395, 47));
@@ -52,9 +52,11 @@ TEST(TextEditPopup, ShowingItTakesWhatTheBoxHeldHoweverItWasClosed)
     TApplication application;
     // The pop-up is closed from inside its own loop, as a user's Esc would: its text still counts, and the
     // memo's line breaks come back as CR LF.
-    QTimer::singleShot(0, [] {
+    QString title;
+    QTimer::singleShot(0, [&title] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* popup = dynamic_cast<TpopupEditText*>(widget); popup && popup->isVisible()) {
+                title = popup->windowTitle();
                 popup->txtTextMemo()->setPlainText(QStringLiteral("a\nb"));
                 popup->reject();
             }
@@ -62,6 +64,9 @@ TEST(TextEditPopup, ShowingItTakesWhatTheBoxHeldHoweverItWasClosed)
     QString text = QStringLiteral("x\r\ny");
     EXPECT_TRUE(ShowTextEditPopup(nullptr, QStringLiteral("Text Edit "), text, true));
     EXPECT_EQ(text, QStringLiteral("a\r\nb"));
+    // The window system puts " - Sigilcraft" after the title: the caption's trailing blank must not double
+    // it.
+    EXPECT_EQ(title, QStringLiteral("Text Edit"));
 }
 
 }  // namespace

@@ -6,13 +6,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListView>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringListModel>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
+#include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../PanelStandIns.h"
+#include "../SelectionKeepsDocument.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/NamesToCome.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelBinder.h"
+#include "engine/Units.h"
 
 TEST(PanelBinder, SetsStatesSilentlyUnderTheGuardAndRefusesUnknownNames)
 {
@@ -91,4 +104,130 @@ TEST(PanelBinder, AStateAControlCannotTakeIsAFault)
             objects, TFrameStates{{.Name = "XTBObjectOpacity", .Items = std::vector<std::string>{}}}, state),
         std::logic_error);
     EXPECT_FALSE(state.UpdatingControls);
+}
+
+TEST(PanelBinder, AListOverAModelTakesItsRowCountAndSelectionWithoutAReset)
+{
+    TestApplication();
+    QWidget panel;
+    auto* list = new QListView(&panel);
+    list->setObjectName("Pages");
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* model = new QStringListModel(QStringList{"A", "B", "C"}, list);
+    list->setModel(model);
+    int resets = 0, selectionSignals = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [&] { ++selectionSignals; });
+    TEditorState state;
+    TNamedObjects objects(panel);
+
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Value = QVariantList{2, 0}}}, state);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Value.toList(), (QVariantList{0, 2}));
+    EXPECT_EQ(list->currentIndex().row(), 2) << "the first row named is current";
+    EXPECT_EQ(selectionSignals, 0) << "set silently";
+
+    // Rows go at the end; the selection of the rows that stay is kept.
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Items = std::vector<std::string>{"x", "y"}}},
+                     state);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Value.toList(), (QVariantList{0}));
+    ApplyFrameStates(objects, TFrameStates{{.Name = "Pages", .Items = std::vector<std::string>(4, "")}},
+                     state);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(ReadFrameState(objects, "Pages").Items->size(), 4u);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
+{
+    TestApplication();
+    InitializeUnits();
+    TdtpDocument document;
+    document.NewDocument();
+    auto owned = std::make_unique<TdtpWavyText>();
+    TdtpWavyText& text = *owned;
+    GiveEffectStack(text, true);
+    document.AddShape(std::move(owned));
+    text.SetSelected(true);
+    text.SetMasterAlpha(99);
+    auto& shadow = dynamic_cast<TdtpShadowEffect&>(*text.GetEffect(1));
+    shadow.SetColor(clRed);
+    auto star = std::make_unique<TdtpStarShape>();
+    GiveEffectStack(*star, true);
+    TdtpStarShape& starShape = *star;
+    document.AddShape(std::move(star));
+
+    // Every name the routines emit for a text and a star, and their states.
+    std::map<std::string, std::vector<TFrameState>> emitted;
+    const auto collect = [&emitted](const TFrameStates& states) {
+        for (const TFrameState& state : states) emitted[state.Name].push_back(state);
+    };
+    collect(PanelStatesOfShape(document, text, 7));
+    collect(PanelStatesOfShape(document, starShape, 7));
+    collect(SliderRangeStates());
+    collect(AlignmentControlStates(document));
+    collect(ClearedPropertyStates());
+    QWidget window;
+    int runs = 0;
+    for (const auto& [name, states] : emitted) AddStandInWidget(name, states, window, runs);
+
+    TEditorState state;
+    state.SelectionSyncOn = true;
+    TFakeServices services;
+    TBinderFrames frames(window, state);
+    TEditorContext ctx{document, state, services, frames};
+    SetPropertySliderRanges(ctx);
+    frames.SetValue(ctl::tbarOpacity, 201);
+    initialiseAllignmentControls(ctx);
+    syncPanelsFromShape(ctx, nullptr);
+
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(state.UpdatingControls);
+    const auto slider = [&window](std::string_view name) {
+        return window.findChild<QSlider*>(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    };
+    EXPECT_EQ(slider(ctl::XTBObjectOpacity)->value(), 99);
+    EXPECT_EQ(slider(ctl::tbarTextscale)->maximum(), 96);
+    EXPECT_EQ(slider(ctl::tbarBlurradius)->tickInterval(), 100);
+    EXPECT_EQ(slider(ctl::XTBShapesWidth)->minimum(), 1);
+    EXPECT_EQ(window.findChild<TColorButton*>(QString::fromLatin1(ctl::CcbShadowColor.data()))->Color(),
+              QColor(255, 0, 0));
+    const QVariantList swatch = window.findChild<QFrame*>("GradientTextpatten")->property("colors").toList();
+    ASSERT_EQ(swatch.size(), 2);
+    EXPECT_EQ(frames.ReadState(ctl::CcbShadowColor).Value.toUInt(), 0xFF0000u);
+    EXPECT_EQ(frames.ReadState(ctl::tbarTextscale).Range, (TFrameRange{.Min = 0, .Max = 96, .Step = 0}));
+
+    // The shadow opacity copies the legacy opacity slider, which only shape panels do.
+    text.SetSelected(false);
+    starShape.SetSelected(true);
+    syncPanelsFromShape(ctx, nullptr);
+    EXPECT_EQ(slider(ctl::XTBShadowOpacity)->value(), 201);
+    EXPECT_EQ(slider(ctl::XtbStarEdgeUnit)->value(), 5);
+    EXPECT_EQ(runs, 0);
+
+    // A state the control cannot take raises, and the guard is down again.
+    EXPECT_THROW(frames.Apply({.Name = std::string(ctl::txtFileName), .Range = TFrameRange{.Min = 1}}),
+                 std::logic_error);
+    EXPECT_FALSE(state.UpdatingControls);
+}
+
+TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
+{
+    TestApplication();
+    QWidget window;
+    TEditorState state;
+    TNamedObjects objects(window);
+    ASSERT_TRUE(IsNameToCome(ctl::SepiaTrackbar));
+    EXPECT_NO_THROW(ApplyFrameStates(
+        objects, TFrameStates{{.Name = std::string(ctl::SepiaTrackbar), .Value = 5}}, state));
+    EXPECT_FALSE(ReadFrameState(objects, ctl::SepiaTrackbar).Value.isValid());
+    auto* sepia = new QSlider(&window);
+    sepia->setObjectName(QString::fromLatin1(ctl::SepiaTrackbar.data()));
+    ApplyFrameStates(objects, TFrameStates{{.Name = std::string(ctl::SepiaTrackbar), .Value = 5}}, state);
+    EXPECT_EQ(sepia->value(), 5);
+    // A name nobody declared still raises.
+    EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
+                 std::logic_error);
 }

@@ -1,0 +1,27 @@
+#include "editor/panels/ColorButton.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kSwatchMargin = 4;
+}
+
+TColorButton::TColorButton(QWidget* parent) : QToolButton(parent) {}
+
+void TColorButton::SetColor(const QColor& color)
+{
+    if (color == FColor) return;
+    FColor = color;
+    update();
+    emit ColorChanged(color);
+}
+
+void TColorButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    const QRect swatch = rect().adjusted(kSwatchMargin, kSwatchMargin, -kSwatchMargin, -kSwatchMargin);
+    painter.fillRect(swatch, isEnabled() ? FColor : FColor.lighter(150));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+}

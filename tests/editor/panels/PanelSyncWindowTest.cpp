@@ -1,0 +1,46 @@
+// Panel synchronisation on the real main window (offscreen): the names still to come are no widgets yet, and
+// selecting a shape of any kind leaves the document as it was.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../EditorFakes.h"
+#include "../EditorTestApp.h"
+#include "../SelectionKeepsDocument.h"
+#include "editor/DeclaredNames.h"
+#include "editor/commands/NamesToCome.h"
+#include "editor/unitMain.h"
+#include "engine/Units.h"
+
+namespace {
+
+class PanelSyncWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        InitializeUnits();
+        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+    }
+
+    TFakeServices Services;
+    std::unique_ptr<TfrmMain> Window;
+};
+
+}  // namespace
+
+TEST_F(PanelSyncWindowTest, NoNameStillToComeIsAWidgetOrDeclared)
+{
+    ASSERT_FALSE(NamesToCome().empty());
+    for (std::string_view name : NamesToCome()) {
+        const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        EXPECT_EQ(Window->findChild<QObject*>(wanted), nullptr) << name << " exists: take it off the list";
+        EXPECT_FALSE(IsDeclaredName(name)) << name;
+    }
+}
+
+TEST_F(PanelSyncWindowTest, SelectingEachKindLeavesTheDocumentAsItWas)
+{
+    ExpectSelectingEachKindKeepsDocument(Window->FDocument());
+}
