@@ -393,6 +393,11 @@ void TTifImage::SaveToStream(TStream& stream, TBitmap32& bitmap)
     WriteBitmapAsTiff(stream, bitmap);
 }
 
+void TTifImage::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    WriteBandsAsTiff(stream, bands);
+}
+
 void TTifGraphic::LoadFromFile(const std::string& fileName)
 {
     TdtpImageFiler filer;
