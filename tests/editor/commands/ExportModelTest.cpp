@@ -532,7 +532,9 @@ TEST_F(ExportFixture, ALargeExportIsWrittenBandByBandInLittleMemory)
     const int64_t grown = peak_memory::PeakResidentKiB() - before;
     BmpPixelFormat = format;
     EXPECT_FALSE(model->ExportFailed);
-    EXPECT_LT(grown, 96 * 1024) << "the peak grew by " << grown << " KiB";
+    // Held whole, picture and file would take 252 MB; the bound leaves room for the page's caches and for
+    // what a sanitizer keeps of freed bands.
+    EXPECT_LT(grown, 160 * 1024) << "the peak grew by " << grown << " KiB";
 
     // The file is whole: headers and 6000 rows of 18000 bytes, its corners the white page.
     const std::string bmp = Read(Out / "Large.bmp");
