@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RenderCacheBudget.h"
 #include "engine/RsRuler.h"
 #include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
@@ -392,6 +393,8 @@ public:
     void SetFontEmbedding(bool value) { FFontEmbedding = value; }
     // The fonts and glyph outlines the document's polygon texts share; stored as "Fonts.dat".
     TdtpFontManager& FontManager() { return *FFontManager; }
+    // The one budget that all render caches of the document's shapes share.
+    const std::shared_ptr<TdtpCacheBudget>& CacheBudget() const { return FCacheBudget; }
     int PageUpdateInterval() const { return FPageUpdateInterval; }
     void SetPageUpdateInterval(int value) { FPageUpdateInterval = value; }
     TPrintQualityType PrintQuality() const { return FPrintQuality; }
@@ -602,6 +605,7 @@ private:
     TdtpPage* FLastCopyPage = nullptr;
     int64_t FModifiedTick = 0;
     std::unique_ptr<TdtpFontManager> FFontManager;
+    std::shared_ptr<TdtpCacheBudget> FCacheBudget = std::make_shared<TdtpCacheBudget>();
     TResourcePtr<TdtpBitmapResource> FDefaultBackground;
     void DefaultBackgroundChanged();
 
