@@ -38,6 +38,8 @@ struct TDragScene {
     TdtpDocument Document;
     TBitmap32 Page{1600, 1000};  // the page pixels the host keeps
     TBitmap32 Overlay;
+    TBitmap32
+        Tile;  // the host's scratch for rendering invalid areas, kept from paint to paint as the view does
     std::vector<TdtpShape*> Shapes;
 
     explicit TDragScene(int selected)
@@ -72,7 +74,7 @@ struct TDragScene {
         for (const TRect& r : Host.Overlays) {
             const TRect c = Clip(r);
             if (c.IsEmpty()) continue;
-            Overlay.SetSize(c.Width(), c.Height());
+            Overlay.SetSizeForOverwrite(c.Width(), c.Height());
             for (int y = 0; y < c.Height(); ++y)
                 std::memcpy(Overlay.ScanLine(y), Page.ScanLine(c.Top + y) + c.Left, size_t(c.Width()) * 4);
             Document.PaintOverlays(Overlay, {c.Left, c.Top}, 1);
@@ -96,8 +98,7 @@ struct TDragScene {
         int pixels = 0;
         for (const TRect& c : areas) {
             if (c.IsEmpty()) continue;
-            TBitmap32 tile(c.Width(), c.Height());
-            Document.PaintPage(tile, c, 1);
+            Document.PaintPage(Tile, c, 1);
             pixels += c.Width() * c.Height();
         }
         Host.Invalid.clear();

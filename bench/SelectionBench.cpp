@@ -48,7 +48,11 @@ public:
         return std::nullopt;
     }
     void RunStartPage(THomePageHost&) override {}
-    std::optional<TSaveDialogResult> RunSaveDialog(const std::string&, int) override { return std::nullopt; }
+    std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+    std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return {}; }
     void PushWaitCursor() override {}

@@ -8,10 +8,11 @@
 #include <QMessageBox>
 
 #include "content/ui/unitMigrate.h"
-#include "editor/commands/FileCommands.h"
 #include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
+#include "editor/dialogs/unitSave.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -72,18 +73,21 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
 // The start page comes with its own step; until then the editor opens straight on its document.
 void TQtServices::RunStartPage(THomePageHost& host) {}
 
-// A file dialog stands in for the Save dialog until it is built; how the chosen file splits into location,
-// project and name is the commands' rule.
-std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const std::string& caption, int mode)
+std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const TSaveDialogRequest& request)
 {
-    const bool asTemplate = mode == kSaveModeTemplate;
-    const QString filter = asTemplate ? QStringLiteral("Sigilcraft Templates (*.mkt)")
-                                      : QStringLiteral("Sigilcraft Files (*.mkw)");
-    const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(caption),
-                                     ToQString(SaveLocation.empty() ? ProjectsFolder : SaveLocation), filter);
-    if (path.isEmpty()) return std::nullopt;
-    return SaveResultForPickedFile(path.toStdString());
+    return RunSaveDialogOver(QApplication::activeWindow(), *this, request);
+}
+
+std::string TQtServices::BrowseForFolder(const std::string& title, const std::string& initialFolder)
+{
+    return browseForFolder(QApplication::activeWindow(), title, initialFolder);
+}
+
+// Until the New dialog is built, New answers as the dialog's first run would: a white 5 x 5 inch page at
+// 300 dpi.
+std::optional<TNewDialogResult> TQtServices::RunNewDialog()
+{
+    return TNewDialogResult{};
 }
 
 void TQtServices::RunAboutBox()

@@ -11,7 +11,9 @@ public:
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                               const std::string& initialFolder) override;
     void RunStartPage(THomePageHost& host) override;
-    std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override;
+    std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override;
+    std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override;
+    std::optional<TNewDialogResult> RunNewDialog() override;
     void RunAboutBox() override;
     void MigratePreviousContent() override;
     TShellService& Shell() override { return FShell; }

@@ -101,6 +101,8 @@ void TfrmMain::BuildActions()
     setMenuBar(menuBar);
     auto* appMenu = new QMenu(this);
     appMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuPopup));
+    auto* openMenu = new QMenu(this);
+    openMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem1Popup));
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem6Popup));
     auto* popup = new QMenu(this);
@@ -116,6 +118,7 @@ void TfrmMain::BuildActions()
         {TActionPlace::HelpMenu, menuBar->addMenu(QStringLiteral("&Help"))},
         {TActionPlace::CanvasPopup, popup},
         {TActionPlace::AppMenu, appMenu},
+        {TActionPlace::AppOpenMenu, openMenu},
         {TActionPlace::AppExportMenu, exportMenu},
         {TActionPlace::RibbonHelpMenu, helpMenu},
     };
@@ -135,6 +138,7 @@ void TfrmMain::BuildActions()
     LayOutRibbon(*this, *appMenu);
     TEditorContext* ctx = &Context();
     std::vector<std::pair<int, QAction*>> appItems;
+    std::vector<QAction*> appButtons;
     for (const TMainActionSpec& spec : MainActionSpecs()) {
         const TRoutine routine = spec.Routine;
         if (spec.Place == TActionPlace::QuickBar) {
@@ -151,6 +155,8 @@ void TfrmMain::BuildActions()
         connect(action, &QAction::triggered, this, [routine, ctx] { RunGuarded(routine, *ctx); });
         if (spec.Place == TActionPlace::AppMenu)
             appItems.emplace_back(AppMenuPosition(spec.Name), action);
+        else if (spec.Place == TActionPlace::AppMenuButton)
+            appButtons.push_back(action);
         else if (spec.Place != TActionPlace::Shortcut)
             menus.at(spec.Place)->addAction(action);
         if (!spec.ToolButton.empty()) {
@@ -163,6 +169,9 @@ void TfrmMain::BuildActions()
     std::stable_sort(appItems.begin(), appItems.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [position, action] : appItems) appMenu->addAction(action);
+    appMenu->addSeparator();
+    for (QAction* action : appButtons) appMenu->addAction(action);
+    findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem1"))->setMenu(openMenu);
     findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem6"))->setMenu(exportMenu);
 
     auto* zoom = new QComboBox(standard);

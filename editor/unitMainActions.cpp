@@ -17,7 +17,8 @@
 
 namespace {
 
-// Exit closes the main window, which asks to save as its close box does.
+// Exit (the File menu's and the application menu's) closes the main window, which asks to save as its close
+// box does.
 void mnuExitClick(TEditorContext&)
 {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -27,6 +28,7 @@ void mnuExitClick(TEditorContext&)
 
 constexpr TMainActionSpec kWindowActions[] = {
     {cmd::mnuExit, "Exit", "Alt+F4", TActionPlace::FileMenu, true, "", mnuExitClick},
+    {cmd::AdvPreviewMainMenuButtonExit, "Exit", "", TActionPlace::AppMenuButton, true, "", mnuExitClick},
 };
 
 std::vector<TMainActionSpec> Join(std::initializer_list<TActionSpecs> units)

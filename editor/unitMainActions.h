@@ -8,6 +8,8 @@
 
 namespace cmd {
 inline constexpr std::string_view mnuExit = "mnuExit";
+// The application menu's "Exit" button.
+inline constexpr std::string_view AdvPreviewMainMenuButtonExit = "AdvPreviewMainMenuButtonExit";
 }  // namespace cmd
 
 TActionSpecs MainActionSpecs();

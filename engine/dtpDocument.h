@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RenderCacheBudget.h"
 #include "engine/RsRuler.h"
 #include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
@@ -196,6 +197,9 @@ public:
     int RedoCount() const { return static_cast<int>(FRedoList.size()); }
     // Bytes held by the undo list, as counted against kUndoLimit.
     size_t UndoSize() const { return FUndoSize; }
+    // The size cap dropped the oldest groups since the list was last cleared: undoing all of it no longer
+    // reaches the state of that clear (a save, an open).
+    bool UndoTrimmed() const { return FUndoTrimmed; }
     TdtpCommand* GetUndoCommand(int index) const;
     TdtpCommand* GetRedoCommand(int index) const;
     void AddUndoCommand(std::unique_ptr<TdtpCommand> command);
@@ -389,6 +393,8 @@ public:
     void SetFontEmbedding(bool value) { FFontEmbedding = value; }
     // The fonts and glyph outlines the document's polygon texts share; stored as "Fonts.dat".
     TdtpFontManager& FontManager() { return *FFontManager; }
+    // The one budget that all render caches of the document's shapes share.
+    const std::shared_ptr<TdtpCacheBudget>& CacheBudget() const { return FCacheBudget; }
     int PageUpdateInterval() const { return FPageUpdateInterval; }
     void SetPageUpdateInterval(int value) { FPageUpdateInterval = value; }
     TPrintQualityType PrintQuality() const { return FPrintQuality; }
@@ -587,6 +593,7 @@ private:
     std::deque<std::unique_ptr<TdtpCommand>> FUndoList;
     std::deque<std::unique_ptr<TdtpCommand>> FRedoList;
     size_t FUndoSize = 0;
+    bool FUndoTrimmed = false;
     bool FShapeChangedDue = false;
     // What the view has to repaint once the update lock opens: the whole view, or the union of shape boxes.
     bool FRepaintAllDue = false;
@@ -598,6 +605,7 @@ private:
     TdtpPage* FLastCopyPage = nullptr;
     int64_t FModifiedTick = 0;
     std::unique_ptr<TdtpFontManager> FFontManager;
+    std::shared_ptr<TdtpCacheBudget> FCacheBudget = std::make_shared<TdtpCacheBudget>();
     TResourcePtr<TdtpBitmapResource> FDefaultBackground;
     void DefaultBackgroundChanged();
 

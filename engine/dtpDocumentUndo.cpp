@@ -94,6 +94,7 @@ void TdtpDocument::TrimUndoList()
             FUndoList.pop_front();
         } while (!FUndoList.empty() && FUndoList.front()->Grouped);
         trimmed = true;
+        FUndoTrimmed = true;
     }
     // The open group is the newest; it went only when everything went. Its later commands follow it.
     if (trimmed && FUndoList.empty() && FUndoGroupDepth > 0) FUndoGroupTrimmed = true;
@@ -111,6 +112,7 @@ void TdtpDocument::ClearUndo()
     FUndoList.clear();
     FRedoList.clear();
     FUndoSize = 0;
+    FUndoTrimmed = false;
 }
 
 // Applies the newest command of the list and the ones before it up to the first of its group. The records

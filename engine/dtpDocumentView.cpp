@@ -282,8 +282,9 @@ void TdtpDocument::Paint(TBitmap32& dest, const TRect& deviceRect, double pixelR
 void TdtpDocument::PaintPage(TBitmap32& dest, const TRect& deviceRect, double pixelRatio)
 {
     if (deviceRect.IsEmpty()) return;
+    // Every pixel is cleared next: the size alone is set, without zeroing what the clear overwrites.
     if (dest.Width() != deviceRect.Width() || dest.Height() != deviceRect.Height())
-        dest.SetSize(deviceRect.Width(), deviceRect.Height());
+        dest.SetSizeForOverwrite(deviceRect.Width(), deviceRect.Height());
     dest.Clear(Color32(Color()));
     TdtpPage* page = CurrentPage();
     if (!page || !Usable(FScreenDpm)) return;

@@ -303,6 +303,12 @@ bool TdtpEffectShape::HasEffects() const
            std::any_of(FEffects.begin(), FEffects.end(), [](const auto& e) { return e->Enabled(); });
 }
 
+bool TdtpEffectShape::CacheMayBeClipped() const
+{
+    return std::all_of(FEffects.begin(), FEffects.end(),
+                       [](const auto& e) { return !e->Enabled() || e->RunsOnAWindow(); });
+}
+
 void TdtpEffectShape::ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     const int count = EffectCount();

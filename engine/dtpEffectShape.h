@@ -33,6 +33,10 @@ public:
     virtual void BeforeChange();
     // Filters the bitmap in place; info.Scale is the bitmap's pixels per mm.
     virtual void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
+    // True when each result pixel comes from the pixels around it, no farther than the margins reach: the
+    // effect may then run on a cache clipped to what can be seen. Effects laid out over the whole bitmap
+    // (gradients, textures, masks, frames) keep their caches whole.
+    virtual bool RunsOnAWindow() const { return false; }
     // Rebuilds what is derived from the parameters (tables, palettes).
     virtual void UpdateCache() {}
     virtual void SetShape(TdtpEffectShape* shape) { FShape = shape; }
@@ -126,6 +130,7 @@ public:
     void SetPropertyByName(const std::string& name, const std::string& value) override;
     void Clear() override;
     bool HasEffects() const override;
+    bool CacheMayBeClipped() const override;
     void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     void CollectArchiveNames(std::vector<std::string>& list) const override;

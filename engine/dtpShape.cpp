@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/RenderCacheBudget.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
 #include "engine/kxStorage.h"
@@ -63,7 +64,10 @@ int Sign(float value)
 
 TdtpShape::TdtpShape() = default;
 
-TdtpShape::~TdtpShape() = default;
+TdtpShape::~TdtpShape()
+{
+    if (FCacheBudget) FCacheBudget->Release(this);
+}
 
 // ---- Child list -------------------------------------------------------------------------------------------
 
@@ -585,6 +589,8 @@ void TdtpShape::SetMasterAlpha(int value)
 void TdtpShape::SetDocument(TdtpDocument* document)
 {
     if (document == FDocument) return;
+    // The cache counted against the old document's budget.
+    FreeRenderCache();
     FDocument = document;
     if (FDocument) FId = FDocument->NewShapeId();
     Repaint();

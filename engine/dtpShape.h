@@ -22,6 +22,7 @@
 
 class TBitmap32;
 class TCanvas;
+class TdtpCacheBudget;
 class TdtpCommand;
 class TdtpDocument;
 class TdtpHandlePainter;
@@ -48,6 +49,13 @@ struct TdtpViewTransform {
     double Top = 0;
     double ScaleX = 1;
     double ScaleY = 1;
+};
+
+// A rectangle in double precision: a cache window in pixels of a grid that may reach far beyond int.
+struct TDoubleBox {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    double Width() const { return Right - Left; }
+    double Height() const { return Bottom - Top; }
 };
 
 // How a shape follows a resize of its parent; bit n of the Anchors word is the kind with ordinal n.
@@ -262,6 +270,9 @@ public:
     // Extra drawing on the screen only, after the effects; rect is the mm area the bitmap shows.
     virtual void PaintScreenOnly(TBitmap32& bitmap, const TFloatRect& rect) {}
     virtual bool HasEffects() const { return FMirrored || FFlipped; }
+    // Whether the render cache may hold only what can be seen: not when an effect lays itself out over the
+    // whole cache. A group's children render into it through their own caches, clipped or not.
+    virtual bool CacheMayBeClipped() const { return true; }
     virtual bool NeedsBitmap() const;
     // Enlarges the render margins (mm) by what this shape needs around its box.
     virtual void AdjustMargins(float& left, float& top, float& right, float& bottom) const;
@@ -282,6 +293,8 @@ public:
     // 0 while the cache is stale.
     float CacheScale() const { return FCacheScale; }
     const TBitmap32* RenderCache() const { return FRenderCache.get(); }
+    // True while the shape draws from its cache or fills it: the document's cache budget leaves it alone.
+    bool RenderCacheInUse() const { return FCacheInUse; }
 
     // The render transform: shape mm to pixels of the bitmap being painted.
     virtual void SetTransform(const TAffineMatrix& matrix) { FTransform = matrix; }
@@ -493,7 +506,9 @@ private:
     void PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const TdtpRenderInfo& info);
     void PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                        const TdtpRenderInfo& info);
-    void RebuildRenderCache(const TdtpRenderInfo& info);
+    void RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale);
+    // What can be seen of the drawing (its root's outer box) in this shape's own millimetres.
+    TDoubleBox SeenLocalRect() const;
 
     float FLoadHeight = 0;
     bool FAllowEdit = true;
@@ -510,6 +525,15 @@ private:
     // bitmap size cap.
     float FCachePixelScale = 0;
     std::unique_ptr<TBitmap32> FRenderCache;
+    // The cache holds a window of the pixel grid a whole cache would have: the shape's box corner lies at
+    // (FCacheShiftX, FCacheShiftY) of the window. Its pixels equal the whole cache's inside FCacheTrusted
+    // (pixels of the whole grid); nearer the window's edges, clipped effects may have lost a little.
+    double FCacheShiftX = 0;
+    double FCacheShiftY = 0;
+    TDoubleBox FCacheTrusted;
+    bool FCacheTransient = false;
+    bool FCacheInUse = false;
+    std::shared_ptr<TdtpCacheBudget> FCacheBudget;
     TAffineMatrix FTransform;
     float FMarginLeft = 0;
     float FMarginTop = 0;

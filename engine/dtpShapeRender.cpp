@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/RenderCacheBudget.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpShape.h"
 #include "imaging/dtpSampler.h"
@@ -17,6 +19,9 @@ bool Intersects(const TFloatRect& a, const TFloatRect& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
+
+// The relative error of a scale stored in single precision, with room to spare.
+constexpr double kScaleRounding = 1e-6;
 
 bool UsableScale(double scale)
 {
@@ -36,18 +41,53 @@ TCacheExtents CacheExtents(const TFloatRect& outer, double s)
             std::ceil(outer.Bottom * s)};
 }
 
-// The highest scale up to the requested one whose cache stays within the bitmap cap: a huge shape at a high
-// resolution renders coarser instead of asking for gigabytes.
-double FittingCacheScale(const TFloatRect& outer, double s)
+// Pixel columns (or rows) lo .. hi of a whole cache grid of `size` pixels, made symmetric about its middle:
+// a mirrored or flipped cache is turned over in one piece, so the part kept must be its own mirror image.
+void MirrorSpan(double& lo, double& hi, double size)
 {
-    for (int attempt = 0; attempt < 64 && UsableScale(s); ++attempt) {
-        const TCacheExtents e = CacheExtents(outer, s);
-        const double pixels = e.Width() * e.Height();
-        if (std::isfinite(pixels) && pixels <= static_cast<double>(TBitmap32::kMaxPixels)) return s;
-        s *= std::isfinite(pixels) ? std::sqrt(static_cast<double>(TBitmap32::kMaxPixels) / pixels) * 0.99
-                                   : 0.5;
-    }
-    return 0;
+    const double a = std::min(lo, size - hi), b = std::max(hi, size - lo);
+    lo = a;
+    hi = b;
+}
+
+// The whole-pixel window of a cache grid (extents e at scale s) that holds the local millimetre rectangle
+// `wanted` grown by `pad` pixels, within the grid.
+TDoubleBox WindowOf(const TCacheExtents& e, double s, const TDoubleBox& wanted, double pad)
+{
+    const auto clampTo = [](double v, double size) { return std::clamp(v, 0.0, size); };
+    return {clampTo(std::floor(e.Left + wanted.Left * s - pad), e.Width()),
+            clampTo(std::floor(e.Top + wanted.Top * s - pad), e.Height()),
+            clampTo(std::ceil(e.Left + wanted.Right * s + pad), e.Width()),
+            clampTo(std::ceil(e.Top + wanted.Bottom * s + pad), e.Height())};
+}
+
+// Clears a band along each edge where the window cuts the whole grid.
+void ClearClippedEdges(TBitmap32& cache, const TDoubleBox& window, const TCacheExtents& e, double band,
+                       TColor32 color)
+{
+    const int w = cache.Width(), h = cache.Height();
+    const int b = static_cast<int>(std::min<double>(band, std::max(w, h)));
+    const auto clear = [&](int x0, int y0, int x1, int y1) {
+        x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, 0, w), y0 = std::clamp(y0, 0, h),
+        y1 = std::clamp(y1, 0, h);
+        for (int y = y0; y < y1; ++y) std::fill(cache.ScanLine(y) + x0, cache.ScanLine(y) + x1, color);
+    };
+    if (window.Left > 0) clear(0, 0, b, h);
+    if (window.Right < e.Width()) clear(w - b, 0, w, h);
+    if (window.Top > 0) clear(0, 0, w, b);
+    if (window.Bottom < e.Height()) clear(0, h - b, w, h);
+}
+
+bool Contains(const TDoubleBox& outer, const TDoubleBox& inner)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+TDoubleBox Union(const TDoubleBox& a, const TDoubleBox& b)
+{
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
 }
 
 // The millimetre rectangle a view shows in dest: what lies outside it is not painted.
@@ -56,6 +96,25 @@ TFloatRect ViewRectOf(const TdtpViewTransform& view, const TBitmap32& dest)
     return {static_cast<float>(view.Left), static_cast<float>(view.Top),
             static_cast<float>(view.Left + dest.Width() / view.ScaleX),
             static_cast<float>(view.Top + dest.Height() / view.ScaleY)};
+}
+
+// The bounding box, in a shape's own millimetres, of a rectangle of its parent's: the shape's box corner
+// stands at (left, top) of the parent and its axes are turned by the angle whose cosine and sine are given.
+TDoubleBox ToLocalBox(const TDoubleBox& r, double left, double top, double c, double s)
+{
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const double x : {r.Left, r.Right})
+        for (const double y : {r.Top, r.Bottom}) {
+            const double u = c * (x - left) - s * (y - top), v = s * (x - left) + c * (y - top);
+            minX = std::min(minX, u), maxX = std::max(maxX, u);
+            minY = std::min(minY, v), maxY = std::max(maxY, v);
+        }
+    return {minX, minY, maxX, maxY};
+}
+
+TDoubleBox BoxOf(const TFloatRect& r)
+{
+    return {r.Left, r.Top, r.Right, r.Bottom};
 }
 
 }  // namespace
@@ -97,6 +156,9 @@ void TdtpShape::FreeRenderCache()
 {
     FRenderCache.reset();
     FCacheScale = 0;
+    FCacheTransient = false;
+    if (FCacheBudget) FCacheBudget->Release(this);
+    FCacheBudget.reset();
 }
 
 void TdtpShape::FreeRenderCaches()
@@ -167,8 +229,7 @@ TFloatPoint TdtpShape::LocalToCachePixel(TFloatPoint p) const
 {
     if (!(FCacheScale > 0) || !FRenderCache) return {-1, -1};
     const double s = FCachePixelScale;
-    return {static_cast<float>(std::ceil(FMarginLeft * s) + p.X * s),
-            static_cast<float>(std::ceil(FMarginTop * s) + p.Y * s)};
+    return {static_cast<float>(FCacheShiftX + p.X * s), static_cast<float>(FCacheShiftY + p.Y * s)};
 }
 
 void TdtpShape::ReplaceOpaquePixels(TBitmap32& bitmap, TColor32 color)
@@ -236,51 +297,132 @@ void TdtpShape::PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const 
     PaintForeground(dest);
 }
 
-void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info)
+TDoubleBox TdtpShape::SeenLocalRect() const
 {
+    // The root (a page, or a shape rendered alone) is what can be seen; its outer box is carried down the
+    // chain of frames into this shape's own.
+    std::vector<const TdtpShape*> chain;
+    for (const TdtpShape* shape = this; shape; shape = shape->FParent) chain.push_back(shape);
+    TDoubleBox rect = BoxOf(chain.back()->GetOuterRect());
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        const TdtpShape& shape = **it;
+        rect = ToLocalBox(rect, shape.FDocLeft, shape.FDocTop, shape.FAngleCos, shape.FAngleSin);
+    }
+    return rect;
+}
+
+void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale)
+{
+    FreeRenderCache();
     const TFloatRect outer = GetOuterRect();
-    const double s = FittingCacheScale(outer, info.Scale);
-    const TCacheExtents e = CacheExtents(outer, s);
-    if (!UsableScale(s) || !(e.Width() >= 1 && e.Height() >= 1)) {
-        FreeRenderCache();
+    // Effects carry pixels about as far as the margins reach (a shadow's offset and blur, a blur's window).
+    // A clipped cache holds a band of twice that around what is shown: the outer half is cleared, as a whole
+    // cache's margins are clear, since some effects run along the rows and carry what lies at one row's end
+    // into the next row's start; the inner half feeds the effects what they read around the shown pixels.
+    const double reach = 1.5 * std::max({FMarginLeft, FMarginTop, FMarginRight, FMarginBottom, 0.0f});
+    const std::shared_ptr<TdtpCacheBudget> budget = FDocument ? FDocument->CacheBudget() : nullptr;
+    // First a cache kept for later paints, holding all that can be seen; when the budget has no room for it,
+    // or the caches are freed after each paint anyway, one of only what this paint shows.
+    for (const bool keep : {true, false}) {
+        if (keep && info.FreeCaches) continue;
+        const TDoubleBox wanted = !CacheMayBeClipped() ? BoxOf(outer)
+                                  : keep               ? Union(shown, SeenLocalRect())
+                                                       : shown;
+        double s = info.Scale;
+        TCacheExtents e;
+        TDoubleBox trusted, window;
+        double band = 0;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 64 || !UsableScale(s)) return;
+            e = CacheExtents(outer, s);
+            // A target pixel draws from the cache pixels its footprint covers, and the filter one more.
+            const double pad = 2 + std::ceil(s / viewScale);
+            trusted = WindowOf(e, s, wanted, pad);
+            band = std::ceil(reach * s) + 2;
+            window = WindowOf(e, s, wanted, pad + 2 * band);
+            if (FMirrored) MirrorSpan(window.Left, window.Right, e.Width());
+            if (FFlipped) MirrorSpan(window.Top, window.Bottom, e.Height());
+            // The highest scale up to the requested one whose cache stays within the bitmap cap: a huge
+            // shape at a high resolution renders coarser instead of asking for gigabytes.
+            const double pixels = window.Width() * window.Height();
+            if (std::isfinite(pixels) && pixels <= static_cast<double>(TBitmap32::kMaxPixels)) break;
+            s *= std::isfinite(pixels) ? std::sqrt(static_cast<double>(TBitmap32::kMaxPixels) / pixels) * 0.99
+                                       : 0.5;
+        }
+        if (!(window.Width() >= 1 && window.Height() >= 1)) return;
+        if (keep && budget) {
+            if (!budget->Reserve(this, static_cast<int64_t>(window.Width() * window.Height()))) continue;
+            FCacheBudget = budget;
+        }
+        try {
+            FRenderCache = std::make_unique<TBitmap32>(static_cast<int>(window.Width()),
+                                                       static_cast<int>(window.Height()));
+            TBitmap32& cache = *FRenderCache;
+            cache.Clear(info.Background);
+            cache.SetOuterColor(info.Background);
+            cache.SetCombineMode(TCombineMode::cmMerge);
+            cache.SetDrawMode(TDrawMode::dmBlend);
+            cache.SetStretchFilter(info.Quality);
+            FCacheShiftX = e.Left - window.Left;
+            FCacheShiftY = e.Top - window.Top;
+            FCacheTrusted = trusted;
+            FCachePixelScale = static_cast<float>(s);
+
+            // Effects size themselves from the scale they are run at, which is the cache's.
+            TdtpRenderInfo cacheInfo = info;
+            cacheInfo.Scale = static_cast<float>(s);
+            const double left = -FCacheShiftX / s, top = -FCacheShiftY / s;
+            const TFloatRect rect{static_cast<float>(left), static_cast<float>(top),
+                                  static_cast<float>(left + window.Width() / s),
+                                  static_cast<float>(top + window.Height() / s)};
+            PaintTree(cache, {left, top, s, s}, cacheInfo);
+            ClearClippedEdges(cache, window, e, band, info.Background);
+            ApplyEffects(cache, cacheInfo);
+            if (info.Device == dtScreen) PaintScreenOnly(cache, rect);
+        } catch (...) {
+            FreeRenderCache();
+            throw;
+        }
+        FCacheScale = info.Scale;
+        FCacheTransient = !keep;
         return;
     }
-    if (!FRenderCache) FRenderCache = std::make_unique<TBitmap32>();
-    TBitmap32& cache = *FRenderCache;
-    cache.SetSize(static_cast<int>(e.Width()), static_cast<int>(e.Height()));
-    cache.Clear(info.Background);
-    cache.SetOuterColor(info.Background);
-    cache.SetCombineMode(TCombineMode::cmMerge);
-    cache.SetDrawMode(TDrawMode::dmBlend);
-    cache.SetStretchFilter(info.Quality);
-    FCacheScale = info.Scale;
-    FCachePixelScale = static_cast<float>(s);
-
-    // Effects size themselves from the scale they are run at, which is the cache's.
-    TdtpRenderInfo cacheInfo = info;
-    cacheInfo.Scale = static_cast<float>(s);
-    const TFloatRect rect{static_cast<float>(-e.Left / s), static_cast<float>(-e.Top / s),
-                          static_cast<float>(e.Right / s), static_cast<float>(e.Bottom / s)};
-    PaintTree(cache, {-e.Left / s, -e.Top / s, s, s}, cacheInfo);
-    ApplyEffects(cache, cacheInfo);
-    if (info.Device == dtScreen) PaintScreenOnly(cache, rect);
 }
 
 void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                               const TdtpRenderInfo& info)
 {
     if (!UsableScale(info.Scale)) return;
+    // What this paint shows, in the shape's own millimetres.
+    TDoubleBox shown{view.Left, view.Top, view.Left + dest.Width() / view.ScaleX,
+                     view.Top + dest.Height() / view.ScaleY};
+    if (!relative) shown = ToLocalBox(shown, FDocLeft, FDocTop, FAngleCos, FAngleSin);
+    const double viewScale = std::min(view.ScaleX, view.ScaleY);
+    struct TInUse {
+        bool& Flag;
+        bool Was;
+        explicit TInUse(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+        ~TInUse() { Flag = Was; }
+    } inUse(FCacheInUse);
+
     bool valid = FRenderCache && FCacheScale > 0 && !(info.Scale > FCacheScale);
     if (valid && info.Scale < FCacheScale && info.ExactScale) valid = false;
-    if (!valid) RebuildRenderCache(info);
+    if (valid) {
+        // A cache clipped for earlier paints may not hold what this one shows.
+        const double s = FCachePixelScale;
+        valid = Contains(FCacheTrusted,
+                         WindowOf(CacheExtents(GetOuterRect(), s), s, shown, 2 + std::ceil(s / viewScale)));
+    }
+    if (!valid) RebuildRenderCache(info, shown, viewScale);
     if (!FRenderCache || FRenderCache->Empty()) return;
+    if (FCacheBudget) FCacheBudget->Touch(this);
 
     TBitmap32& cache = *FRenderCache;
     cache.SetMasterAlpha(static_cast<uint8_t>(FMasterAlpha));
     const double s = FCachePixelScale;
     if (!dest.Empty()) {
         TdtpAffineTransform transform;
-        transform.Translate(-std::ceil(FMarginLeft * s), -std::ceil(FMarginTop * s));
+        transform.Translate(-FCacheShiftX, -FCacheShiftY);
         transform.Scale(1 / s, 1 / s);
         if (!relative) {
             transform.Rotate(-FDocAngle, 0, 0);
@@ -291,13 +433,14 @@ void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bo
         TdtpMapSampler sampler;
         sampler.SetSource(&cache);
         // Sub-samples only pay where the cache shrinks on its way to the target; a cache drawn at its size
-        // or larger is already smooth with one bilinear sample per pixel.
-        if (std::min(view.ScaleX, view.ScaleY) >= s) sampler.SetOversampling(1);
+        // or larger is already smooth with one bilinear sample per pixel. The cache's scale is kept in
+        // single precision, which may round it a hair above the view's own: that still counts as its size.
+        if (std::min(view.ScaleX, view.ScaleY) >= s * (1 - kScaleRounding)) sampler.SetOversampling(1);
         sampler.SetDestination(&dest);
         sampler.SetTransform(&transform);
         sampler.Render({0, 0, cache.Width(), cache.Height()});
     }
-    if (info.FreeCaches) FreeRenderCache();
+    if (info.FreeCaches || FCacheTransient) FreeRenderCache();
 }
 
 std::unique_ptr<TBitmap32> TdtpShape::RenderToBitmap(int width, int height, TDeviceType device, int border)

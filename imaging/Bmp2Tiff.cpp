@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 
 namespace {
@@ -44,7 +45,6 @@ public:
             U32(value);
         }
     }
-    void Patch32(size_t at, uint32_t v) { std::memcpy(FBytes.data() + at, &v, 4); }
     std::vector<uint8_t>& Bytes() { return FBytes; }
 
 private:
@@ -55,52 +55,69 @@ private:
 
 void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap)
 {
+    TPictureBands bands(bitmap);
+    WriteBandsAsTiff(stream, bands);
+}
+
+void WriteBandsAsTiff(TStream& stream, TPictureBands& bands)
+{
     static_assert(std::endian::native == std::endian::little, "the writer lays out little-endian bytes");
-    if (bitmap.Empty()) throw ERasterError("Cannot save an empty picture");
-    const auto width = static_cast<uint32_t>(bitmap.Width());
-    const auto height = static_cast<uint32_t>(bitmap.Height());
+    if (bands.Width() < 1 || bands.Height() < 1) throw ERasterError("Cannot save an empty picture");
+    const auto width = static_cast<uint32_t>(bands.Width());
+    const auto height = static_cast<uint32_t>(bands.Height());
     // At most kMaxPixels, so three bytes a pixel stay far below 4 GB.
     const uint32_t pixelBytes = 3 * width * height;
+    // Offsets count from where the file starts in the stream.
+    const int64_t start = stream.Position();
 
     TTiffBytes tiff;
-    tiff.Bytes().reserve(size_t{kPixelsAt} + pixelBytes + 2 + 12 * kEntryCount + 4);
     tiff.Put("II", 2);
     tiff.U16(42);
-    tiff.U32(0);
+    tiff.U32(kPixelsAt + pixelBytes);  // the directory follows the pixels
     for (int i = 0; i < 2; ++i) {
         tiff.U32(877);
         tiff.U32(10);
     }
     for (int i = 0; i < 3; ++i) tiff.U16(8);
     tiff.Put(kSoftware, kSoftwareLength);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const TColor32* row = bitmap.ScanLine(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint8_t rgb[3] = {static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
-                                    static_cast<uint8_t>(row[x])};
-            tiff.Put(rgb, 3);
-        }
-    }
-
-    const auto directoryAt = static_cast<uint32_t>(tiff.Bytes().size());
-    const auto sizeType = [](uint32_t side) { return side > 0xFFFF ? kLong : kShort; };
-    tiff.U16(kEntryCount);
-    tiff.Entry(254, kLong, 1, 0);                           // NewSubfileType
-    tiff.Entry(256, sizeType(width), 1, width);             // ImageWidth
-    tiff.Entry(257, sizeType(height), 1, height);           // ImageLength
-    tiff.Entry(258, kShort, 3, kBitsPerSampleAt);           // BitsPerSample 8, 8, 8
-    tiff.Entry(259, kShort, 1, 1);                          // Compression: none
-    tiff.Entry(262, kShort, 1, 2);                          // PhotometricInterpretation: RGB
-    tiff.Entry(273, kLong, 1, kPixelsAt);                   // StripOffsets
-    tiff.Entry(277, kShort, 1, 3);                          // SamplesPerPixel
-    tiff.Entry(278, kLong, 1, height);                      // RowsPerStrip
-    tiff.Entry(279, kLong, 1, pixelBytes);                  // StripByteCounts
-    tiff.Entry(282, kRational, 1, kXResolutionAt);          // XResolution
-    tiff.Entry(283, kRational, 1, kYResolutionAt);          // YResolution
-    tiff.Entry(284, kShort, 1, 1);                          // PlanarConfiguration: contiguous
-    tiff.Entry(296, kShort, 1, 2);                          // ResolutionUnit: inch
-    tiff.Entry(305, kAscii, kSoftwareLength, kSoftwareAt);  // Software
-    tiff.U32(0);
-    tiff.Patch32(4, directoryAt);
     stream.WriteBuffer(tiff.Bytes());
+
+    std::vector<uint8_t> rows;
+    for (int band = 0; band < bands.BandCount(); ++band) {
+        const TBandRows source = bands.Band(band);
+        rows.clear();
+        rows.reserve(size_t{3} * width * static_cast<size_t>(bands.BandBottom(band) - bands.BandTop(band)));
+        for (int y = bands.BandTop(band); y < bands.BandBottom(band); ++y) {
+            const TColor32* row = source.Row(y);
+            for (uint32_t x = 0; x < width; ++x) {
+                rows.push_back(static_cast<uint8_t>(row[x] >> 16));
+                rows.push_back(static_cast<uint8_t>(row[x] >> 8));
+                rows.push_back(static_cast<uint8_t>(row[x]));
+            }
+        }
+        stream.WriteBuffer(rows);
+    }
+    if (stream.Position() - start != int64_t{kPixelsAt} + pixelBytes)
+        throw ERasterError("Cannot save the picture");
+
+    TTiffBytes directory;
+    const auto sizeType = [](uint32_t side) { return side > 0xFFFF ? kLong : kShort; };
+    directory.U16(kEntryCount);
+    directory.Entry(254, kLong, 1, 0);                           // NewSubfileType
+    directory.Entry(256, sizeType(width), 1, width);             // ImageWidth
+    directory.Entry(257, sizeType(height), 1, height);           // ImageLength
+    directory.Entry(258, kShort, 3, kBitsPerSampleAt);           // BitsPerSample 8, 8, 8
+    directory.Entry(259, kShort, 1, 1);                          // Compression: none
+    directory.Entry(262, kShort, 1, 2);                          // PhotometricInterpretation: RGB
+    directory.Entry(273, kLong, 1, kPixelsAt);                   // StripOffsets
+    directory.Entry(277, kShort, 1, 3);                          // SamplesPerPixel
+    directory.Entry(278, kLong, 1, height);                      // RowsPerStrip
+    directory.Entry(279, kLong, 1, pixelBytes);                  // StripByteCounts
+    directory.Entry(282, kRational, 1, kXResolutionAt);          // XResolution
+    directory.Entry(283, kRational, 1, kYResolutionAt);          // YResolution
+    directory.Entry(284, kShort, 1, 1);                          // PlanarConfiguration: contiguous
+    directory.Entry(296, kShort, 1, 2);                          // ResolutionUnit: inch
+    directory.Entry(305, kAscii, kSoftwareLength, kSoftwareAt);  // Software
+    directory.U32(0);
+    stream.WriteBuffer(directory.Bytes());
 }

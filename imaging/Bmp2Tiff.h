@@ -8,3 +8,6 @@
 // Writes the picture at the stream's position; every offset in the file counts from there. Alpha is dropped.
 // Width and height are SHORT up to 65535 and LONG beyond. An empty picture raises ERasterError.
 void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap);
+// The same for a picture whose rows come band by band.
+class TPictureBands;
+void WriteBandsAsTiff(TStream& stream, TPictureBands& bands);

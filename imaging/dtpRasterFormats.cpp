@@ -136,6 +136,20 @@ void TdtpRaster::SaveToFile(const std::string& fileName, TBitmap32& bitmap)
     writer.Commit();
 }
 
+void TdtpRaster::SaveBandsToStream(TStream&, TPictureBands&)
+{
+    throw ERasterError("Method not implemented");
+}
+
+void TdtpRaster::SaveBandsToFile(const std::string& fileName, TPictureBands& bands)
+{
+    if (!CanSaveBands()) throw ERasterError("Method not implemented");
+    TSafeFileWriter writer(fileName);
+    SaveBandsToStream(writer.Stream(), bands);
+    Size = writer.Stream().Position();
+    writer.Commit();
+}
+
 // ---- TdtpImageFiler ----
 
 void TdtpImageFiler::SetExtension(const std::string& text)

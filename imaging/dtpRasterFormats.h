@@ -33,6 +33,7 @@ class ERasterError : public Exception {
 inline constexpr TPoint DefaultMaxImageSize{4000, 4000};
 
 class TdtpRaster;
+class TPictureBands;
 
 // What a class reference gives in the registry: the class's name, a way to make an object of it, and its
 // class function CanLoad. Use RasterClassOf<T>() to get the one reference of a format class.
@@ -71,6 +72,10 @@ public:
     virtual void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex);
     virtual void SaveToStream(TStream& stream, TBitmap32& bitmap);
     virtual void SaveToFile(const std::string& fileName, TBitmap32& bitmap);
+    // Whether the format writes its rows as they come (SaveBandsToStream), with its present settings.
+    virtual bool CanSaveBands() const { return false; }
+    virtual void SaveBandsToStream(TStream& stream, TPictureBands& bands);
+    void SaveBandsToFile(const std::string& fileName, TPictureBands& bands);
 
     TRasterCapabilities Flags = 0;
     // Full size of the picture last read, before any reduction to the maximum size.
@@ -164,6 +169,8 @@ public:
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // An uncompressed file of BitsPerPixel bits.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     // 16, 24 or 32. Only an export that asks for less writes less: 32 keeps the alpha of document pictures.
     int BitsPerPixel = 32;
@@ -181,6 +188,8 @@ public:
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // A baseline file of the colour channels at Quality; alpha is dropped.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     // The reduction for a picture of width x height and a maximum size: halved while both sides stay at least
     // twice the maximum after halving, at most to 1/8.

@@ -1,5 +1,6 @@
 // The Windows bitmap format of the raster registry.
 
+#include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 #include "platform/BmpCodec.h"
 
@@ -17,7 +18,27 @@ void TdtpBmpFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
 
 void TdtpBmpFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
-    stream.WriteBuffer(EncodeBmp(bitmap, BitsPerPixel));
+    TPictureBands bands(bitmap);
+    SaveBandsToStream(stream, bands);
+}
+
+void TdtpBmpFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    const int width = bands.Width();
+    if (width < 1 || bands.Height() < 1) return;
+    stream.WriteBuffer(BmpHeaders(width, bands.Height(), BitsPerPixel));
+    // The file holds its rows from the bottom up, so the bands are taken from the last.
+    const size_t stride = BmpRowBytes(width, BitsPerPixel);
+    std::vector<uint8_t> rows;
+    for (int band = bands.BandCount() - 1; band >= 0; --band) {
+        const TBandRows source = bands.Band(band);
+        const int top = bands.BandTop(band), bottom = bands.BandBottom(band);
+        rows.resize(stride * static_cast<size_t>(bottom - top));
+        for (int y = top; y < bottom; ++y)
+            EncodeBmpRow(source.Row(y), width, BitsPerPixel,
+                         rows.data() + static_cast<size_t>(bottom - 1 - y) * stride);
+        stream.WriteBuffer(rows);
+    }
 }
 
 void RegisterBmpFormat()

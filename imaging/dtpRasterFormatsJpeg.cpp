@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
 
@@ -157,23 +158,26 @@ public:
     TJpegEncoder(const TJpegEncoder&) = delete;
     TJpegEncoder& operator=(const TJpegEncoder&) = delete;
 
-    bool Encode(const TBitmap32& bitmap, int quality)
+    bool Encode(TPictureBands& bands, int quality)
     {
         if (setjmp(FError.Jump)) return false;
         jpeg_create_compress(&FInfo);
         FCreated = true;
         jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
-        FInfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
-        FInfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+        FInfo.image_width = static_cast<JDIMENSION>(bands.Width());
+        FInfo.image_height = static_cast<JDIMENSION>(bands.Height());
         FInfo.input_components = 4;
         FInfo.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&FInfo);
         jpeg_set_quality(&FInfo, quality, TRUE);
         jpeg_start_compress(&FInfo, TRUE);
-        while (FInfo.next_scanline < FInfo.image_height) {
-            auto* row = reinterpret_cast<JSAMPROW>(
-                const_cast<TColor32*>(bitmap.ScanLine(static_cast<int>(FInfo.next_scanline))));
-            jpeg_write_scanlines(&FInfo, &row, 1);
+        for (int band = 0; band < bands.BandCount(); ++band) {
+            const TBandRows source = bands.Band(band);
+            while (FInfo.next_scanline < static_cast<JDIMENSION>(bands.BandBottom(band))) {
+                auto* row = reinterpret_cast<JSAMPROW>(
+                    const_cast<TColor32*>(source.Row(static_cast<int>(FInfo.next_scanline))));
+                jpeg_write_scanlines(&FInfo, &row, 1);
+            }
         }
         jpeg_finish_compress(&FInfo);
         return true;
@@ -232,8 +236,14 @@ void TdtpJpgFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& m
 
 void TdtpJpgFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
+    TPictureBands bands(bitmap);
+    SaveBandsToStream(stream, bands);
+}
+
+void TdtpJpgFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
     TJpegEncoder encoder;
-    if (!encoder.Encode(bitmap, EffectiveJpegQuality(Quality))) throw ERasterError(encoder.Message());
+    if (!encoder.Encode(bands, EffectiveJpegQuality(Quality))) throw ERasterError(encoder.Message());
     stream.WriteBuffer(encoder.Bytes());
 }
 

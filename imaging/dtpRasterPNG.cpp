@@ -1,5 +1,7 @@
 #include "imaging/dtpRasterPNG.h"
 
+#include "imaging/PictureBands.h"
+
 // libpng reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
@@ -230,12 +232,12 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
 
 // Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes); the RGBA form of each source row
 // is made on the way.
-void FilterRows(const TBitmap32& bitmap, int first, int last, uint8_t* out)
+void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t* out)
 {
-    const size_t bytes = static_cast<size_t>(bitmap.Width()) * 4;
+    const size_t bytes = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
     const auto rgba = [&](int y, std::vector<uint8_t>& row) {
-        const TColor32* src = bitmap.ScanLine(y);
+        const TColor32* src = bitmap.Row(y);
         for (size_t x = 0; x < bytes / 4; ++x) {
             const TColor32 c = src[x];
             row[4 * x] = static_cast<uint8_t>(c >> 16);
@@ -261,16 +263,22 @@ struct TPngBand {
     bool Failed = false;
 };
 
-void DeflateBand(const TBitmap32& bitmap, TPngBand& band, bool last)
+// The rows before a band that fill the deflate window.
+int PrimeRows(size_t rowBytes)
 {
-    const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * 4 + 1;
+    return static_cast<int>((kWindow + rowBytes - 1) / rowBytes);
+}
+
+void DeflateBand(const TBandRows& bitmap, int width, TPngBand& band, bool last)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
     // The rows before the band that fill the window, filtered as the band before filters them.
-    const int primeRows = std::min<int>(band.First, static_cast<int>((kWindow + rowBytes - 1) / rowBytes));
+    const int primeRows = std::min<int>(band.First, PrimeRows(rowBytes));
     // Buffers left uninitialised: clearing them cost as much as filtering them.
     const size_t primed = rowBytes * static_cast<size_t>(primeRows);
     const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
     const std::unique_ptr<uint8_t[]> filtered(new uint8_t[primed + length]);
-    FilterRows(bitmap, band.First - primeRows, band.Last, filtered.get());
+    FilterRows(bitmap, width, band.First - primeRows, band.Last, filtered.get());
     const uint8_t* data = filtered.get() + primed;
     band.Adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
     band.Length = static_cast<uLong>(length);
@@ -308,49 +316,71 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, 
     PutBigEndian(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, length + 4)));
 }
 
-// Returns false when zlib fails (out of memory).
-bool EncodePlainPng(const TBitmap32& bitmap, std::vector<uint8_t>& out)
+// Writes the file into stream band by band; IDAT chunks go out as soon as they are full. Returns false when
+// zlib fails (out of memory).
+bool EncodePlainPng(TPictureBands& bands, TStream& stream)
 {
-    const int width = bitmap.Width(), height = bitmap.Height();
+    const int width = bands.Width(), height = bands.Height();
     const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
     const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
-    std::vector<TPngBand> bands(static_cast<size_t>((height + bandRows - 1) / bandRows));
-    for (size_t i = 0; i < bands.size(); ++i) {
-        bands[i].First = static_cast<int>(i) * bandRows;
-        bands[i].Last = std::min(height, bands[i].First + bandRows);
-    }
-    SharedThreadPool().ParallelFor(
-        bands.size(),
-        [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) DeflateBand(bitmap, bands[i], i + 1 == bands.size());
-        },
-        bands.size());
-
-    std::vector<uint8_t> stream;
-    // The zlib header: deflate with a 32 KB window, the level's class, and the check bits.
-    const uint8_t cmf = 0x78;
-    uint8_t flg = (kPngLevel >= 7 ? 3 : kPngLevel == 6 ? 2 : kPngLevel >= 2 ? 1 : 0) << 6;
-    flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
-    stream.push_back(cmf);
-    stream.push_back(flg);
-    uLong adler = adler32_z(0, nullptr, 0);
-    for (const TPngBand& band : bands) {
-        if (band.Failed) return false;
-        stream.insert(stream.end(), band.Deflated.begin(), band.Deflated.end());
-        adler = adler32_combine(adler, band.Adler, static_cast<z_off_t>(band.Length));
-    }
-    PutBigEndian(stream, static_cast<uint32_t>(adler));
+    // Each picture band holds whole deflate bands, and with them the rows before that prime the first.
+    bands.FitBandRows(bandRows);
+    const int overlap = PrimeRows(rowBytes) + 1;
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.assign(signature, signature + 8);
+    std::vector<uint8_t> out(signature, signature + 8);
     std::vector<uint8_t> header;
     PutBigEndian(header, static_cast<uint32_t>(width));
     PutBigEndian(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
     PutChunk(out, "IHDR", header.data(), header.size());
-    for (size_t at = 0; at < stream.size(); at += kIdatBytes)
-        PutChunk(out, "IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
+    stream.WriteBuffer(out);
+
+    std::vector<uint8_t> pending;
+    const auto flush = [&](bool all) {
+        size_t at = 0;
+        for (; at < pending.size() && (all || pending.size() - at >= kIdatBytes); at += kIdatBytes) {
+            out.clear();
+            PutChunk(out, "IDAT", pending.data() + at, std::min(kIdatBytes, pending.size() - at));
+            stream.WriteBuffer(out);
+        }
+        pending.erase(pending.begin(),
+                      pending.begin() + static_cast<ptrdiff_t>(std::min(at, pending.size())));
+    };
+    // The zlib header: deflate with a 32 KB window, the level's class, and the check bits.
+    const uint8_t cmf = 0x78;
+    uint8_t flg = (kPngLevel >= 7 ? 3 : kPngLevel == 6 ? 2 : kPngLevel >= 2 ? 1 : 0) << 6;
+    flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
+    pending.push_back(cmf);
+    pending.push_back(flg);
+    uLong adler = adler32_z(0, nullptr, 0);
+    for (int b = 0; b < bands.BandCount(); ++b) {
+        const TBandRows rows = bands.Band(b, overlap);
+        const int top = bands.BandTop(b), bottom = bands.BandBottom(b);
+        std::vector<TPngBand> deflated(static_cast<size_t>((bottom - top + bandRows - 1) / bandRows));
+        for (size_t i = 0; i < deflated.size(); ++i) {
+            deflated[i].First = top + static_cast<int>(i) * bandRows;
+            deflated[i].Last = std::min(bottom, deflated[i].First + bandRows);
+        }
+        SharedThreadPool().ParallelFor(
+            deflated.size(),
+            [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    DeflateBand(rows, width, deflated[i], deflated[i].Last == height);
+            },
+            deflated.size());
+        for (const TPngBand& band : deflated) {
+            if (band.Failed) return false;
+            pending.insert(pending.end(), band.Deflated.begin(), band.Deflated.end());
+            adler = adler32_combine(adler, band.Adler, static_cast<z_off_t>(band.Length));
+        }
+        flush(false);
+    }
+    PutBigEndian(pending, static_cast<uint32_t>(adler));
+    flush(true);
+    out.clear();
     PutChunk(out, "IEND", nullptr, 0);
+    stream.WriteBuffer(out);
     return true;
 }
 
@@ -436,15 +466,23 @@ void TdtpPngFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
 
 void TdtpPngFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
-    std::vector<uint8_t> bytes;
     if (!Interlaced && !bitmap.Empty()) {
-        if (!EncodePlainPng(bitmap, bytes)) throw ERasterError("Out of memory");
-    } else {
-        std::vector<png_bytep> rows = RowPointers(bitmap);
-        TPngEncoder encoder(bytes);
-        if (!encoder.Encode(bitmap, rows.data(), Interlaced)) throw ERasterError(encoder.Message());
+        TPictureBands bands(bitmap);
+        SaveBandsToStream(stream, bands);
+        return;
     }
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows = RowPointers(bitmap);
+    TPngEncoder encoder(bytes);
+    if (!encoder.Encode(bitmap, rows.data(), Interlaced)) throw ERasterError(encoder.Message());
     stream.WriteBuffer(bytes);
+}
+
+void TdtpPngFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    if (!CanSaveBands() || bands.Width() < 1 || bands.Height() < 1)
+        throw ERasterError("Cannot save the picture band by band");
+    if (!EncodePlainPng(bands, stream)) throw ERasterError("Out of memory");
 }
 
 void LoadPngFile(const std::string& fileName, TBitmap32& bitmap)

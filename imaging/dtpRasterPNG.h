@@ -15,6 +15,9 @@ public:
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // 8-bit RGB with alpha at the highest zlib compression.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    // A plain file is written band by band; an interlaced one needs the whole picture.
+    bool CanSaveBands() const override { return !Interlaced; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     // Only an export that asks for it writes an interlaced file.
     bool Interlaced = false;

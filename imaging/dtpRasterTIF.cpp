@@ -8,23 +8,33 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "imaging/Bmp2Tiff.h"
 #include "platform/DynamicLibrary.h"
 
 namespace {
 
-// libtiff's own allocations for one file (strips, tiles, tag arrays) stop here; the picture buffer is
-// bounded by the bitmap cap before it is allocated.
+// libtiff's own allocations for one file (strips, tiles, tag arrays) stop here; the bitmap is bounded by its
+// cap and by the data the file holds before it is allocated.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t{1} << 30;
+// The pixels decoded before they go into the bitmap: 4 MB of RGBA.
+constexpr uint32_t kBandPixels = uint32_t{1} << 20;
 
 struct TLibTiff {
     TDynamicLibrary Library;
-    decltype(&_TIFFfree) Free = nullptr;
-    decltype(&_TIFFmalloc) Malloc = nullptr;
     decltype(&TIFFClose) Close = nullptr;
     decltype(&TIFFGetField) GetField = nullptr;
-    decltype(&TIFFReadRGBAImage) ReadRGBAImage = nullptr;
+    decltype(&TIFFRGBAImageOK) RGBAImageOK = nullptr;
+    decltype(&TIFFRGBAImageBegin) RGBAImageBegin = nullptr;
+    decltype(&TIFFRGBAImageGet) RGBAImageGet = nullptr;
+    decltype(&TIFFRGBAImageEnd) RGBAImageEnd = nullptr;
+    decltype(&TIFFIsTiled) IsTiled = nullptr;
+    decltype(&TIFFNumberOfStrips) NumberOfStrips = nullptr;
+    decltype(&TIFFNumberOfTiles) NumberOfTiles = nullptr;
+    decltype(&TIFFGetStrileByteCount) GetStrileByteCount = nullptr;
+    decltype(&TIFFScanlineSize64) ScanlineSize64 = nullptr;
+    decltype(&TIFFTileSize64) TileSize64 = nullptr;
     decltype(&TIFFClientOpenExt) ClientOpenExt = nullptr;
     decltype(&TIFFNumberOfDirectories) NumberOfDirectories = nullptr;
     decltype(&TIFFSetDirectory) SetDirectory = nullptr;
@@ -38,9 +48,14 @@ struct TLibTiff {
     bool Bind()
     {
         const TDynamicLibrary& l = Library;
-        return l.Loaded() && l.Bind(Free, "_TIFFfree") && l.Bind(Malloc, "_TIFFmalloc") &&
-               l.Bind(Close, "TIFFClose") && l.Bind(GetField, "TIFFGetField") &&
-               l.Bind(ReadRGBAImage, "TIFFReadRGBAImage") && l.Bind(ClientOpenExt, "TIFFClientOpenExt") &&
+        return l.Loaded() && l.Bind(Close, "TIFFClose") && l.Bind(GetField, "TIFFGetField") &&
+               l.Bind(RGBAImageOK, "TIFFRGBAImageOK") && l.Bind(RGBAImageBegin, "TIFFRGBAImageBegin") &&
+               l.Bind(RGBAImageGet, "TIFFRGBAImageGet") && l.Bind(RGBAImageEnd, "TIFFRGBAImageEnd") &&
+               l.Bind(IsTiled, "TIFFIsTiled") && l.Bind(NumberOfStrips, "TIFFNumberOfStrips") &&
+               l.Bind(NumberOfTiles, "TIFFNumberOfTiles") &&
+               l.Bind(GetStrileByteCount, "TIFFGetStrileByteCount") &&
+               l.Bind(ScanlineSize64, "TIFFScanlineSize64") && l.Bind(TileSize64, "TIFFTileSize64") &&
+               l.Bind(ClientOpenExt, "TIFFClientOpenExt") &&
                l.Bind(NumberOfDirectories, "TIFFNumberOfDirectories") &&
                l.Bind(SetDirectory, "TIFFSetDirectory") && l.Bind(OptionsAlloc, "TIFFOpenOptionsAlloc") &&
                l.Bind(OptionsFree, "TIFFOpenOptionsFree") &&
@@ -186,6 +201,97 @@ TColor32 StraightArgb(uint32_t abgr)
     return a << 24 | r << 16 | g << 8 | b;
 }
 
+// The most bytes of samples one byte of a strip or tile can decode to, by compression scheme: a file must
+// hold data enough for the picture it claims, as with the other formats, before anything is allocated for it.
+uint64_t MaxExpansion(uint16_t compression)
+{
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;  // two bytes make at most 128
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return 1032;
+        case COMPRESSION_LZW:
+            return 4096;  // a code of 12 bits stands for at most 4096 bytes
+        default:
+            // JPEG, fax and the newer coders: only claims beyond any real picture are refused.
+            return 16384;
+    }
+}
+
+// The decoded bytes the picture claims set against the data its strips or tiles hold (counted no further
+// than the stream reaches: strips that share one run of bytes count it once at most).
+void CheckDataSize(const TLibTiff& lib, TIFF* tiff, const TTiffClient& client, uint32_t height)
+{
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    lib.GetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    lib.GetField(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    lib.GetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const bool tiled = lib.IsTiled(tiff) != 0;
+    const uint32_t units = tiled ? lib.NumberOfTiles(tiff) : lib.NumberOfStrips(tiff);
+    // Decoded bytes: whole tiles, or rows of every sample plane.
+    const double claimed = tiled ? static_cast<double>(lib.TileSize64(tiff)) * units
+                                 : static_cast<double>(lib.ScanlineSize64(tiff)) * height *
+                                       (planar == PLANARCONFIG_SEPARATE ? std::max<uint16_t>(1, samples) : 1);
+    const uint64_t available =
+        static_cast<uint64_t>(std::max<int64_t>(0, client.Stream->Size() - client.Start));
+    const uint64_t expansion = MaxExpansion(compression);
+    // Every strip or tile holds one byte at least.
+    if (units > available) throw ERasterError("TIFF image data is too short for its size");
+    uint64_t data = 0;
+    for (uint32_t i = 0; i < units && data < available; ++i) {
+        data += lib.GetStrileByteCount(tiff, i);
+        if (static_cast<double>(std::min(data, available)) * expansion >= claimed) return;
+    }
+    if (static_cast<double>(std::min(data, available)) * expansion < claimed)
+        throw ERasterError("TIFF image data is too short for its size");
+}
+
+// libtiff's converter to RGBA from any photometric and layout, asked for rows top down a band at a time.
+class TRgbaImage {
+public:
+    TRgbaImage(const TLibTiff& lib, TIFF* tiff, TTiffMessages& messages) : FLib(lib), FMessages(messages)
+    {
+        char error[1024] = "";
+        if (!lib.RGBAImageOK(tiff, error) || !lib.RGBAImageBegin(&FImage, tiff, 1, error))
+            throw ERasterError(messages.Or(*error ? error : "Cannot read TIFF image"));
+        FImage.req_orientation = ORIENTATION_TOPLEFT;
+        FTiff = tiff;
+    }
+    ~TRgbaImage() { FLib.RGBAImageEnd(&FImage); }
+    TRgbaImage(const TRgbaImage&) = delete;
+    TRgbaImage& operator=(const TRgbaImage&) = delete;
+
+    // The rows one strip or one row of tiles holds.
+    uint32_t RowsPerUnit() const
+    {
+        uint32_t rows = 0;
+        if (FLib.IsTiled(FTiff))
+            FLib.GetField(FTiff, TIFFTAG_TILELENGTH, &rows);
+        else
+            FLib.GetField(FTiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        return rows;
+    }
+
+    // Rows top .. top + count - 1 into a buffer of count x width values, top row first.
+    void Read(uint32_t top, uint32_t count, uint32_t* buffer)
+    {
+        FImage.row_offset = static_cast<int>(top);
+        FImage.col_offset = 0;
+        // Stop at the first damaged strip: a half-decoded picture must not pass for a good one.
+        if (!FLib.RGBAImageGet(&FImage, buffer, FImage.width, count))
+            throw ERasterError(FMessages.Or("Cannot read TIFF image"));
+    }
+
+private:
+    const TLibTiff& FLib;
+    TTiffMessages& FMessages;
+    TIFF* FTiff = nullptr;
+    TIFFRGBAImage FImage{};
+};
+
 }  // namespace
 
 bool LoadLibTiff(const std::string& library)
@@ -205,7 +311,7 @@ bool LibTiffLoaded()
     return gLibTiff != nullptr;
 }
 
-void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int pageIndex)
+void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex)
 {
     if (!gLibTiff) throw ERasterError("Library for image format not loaded");
     const TLibTiff& lib = *gLibTiff;
@@ -227,20 +333,57 @@ void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int 
     Width = static_cast<int32_t>(width);
     Height = static_cast<int32_t>(height);
 
-    const size_t pixels = size_t{width} * height;
-    std::unique_ptr<uint32_t, decltype(lib.Free)> raster(
-        static_cast<uint32_t*>(lib.Malloc(static_cast<tmsize_t>(pixels * 4))), lib.Free);
-    if (!raster) throw std::bad_alloc();
-    // Stop at the first damaged strip: a half-decoded picture must not pass for a good one.
-    if (!lib.ReadRGBAImage(tiff, width, height, raster.get(), 1))
-        throw ERasterError(messages.Or("Cannot read TIFF image"));
+    CheckDataSize(lib, tiff, client, height);
 
-    bitmap.SetSize(Width, Height);
-    // libtiff delivers the bottom row first.
-    for (uint32_t i = 0; i < height; ++i) {
-        const uint32_t* source = raster.get() + size_t{i} * width;
-        TColor32* target = bitmap.ScanLine(static_cast<int>(height - 1 - i));
-        for (uint32_t x = 0; x < width; ++x) target[x] = StraightArgb(source[x]);
+    // Every f x f block of the picture becomes one pixel when a maximum size asks for less.
+    uint32_t f = 1;
+    if (maxSize.X > 0 && maxSize.Y > 0)
+        f = std::max<uint32_t>(
+            1, std::min(width / static_cast<uint32_t>(maxSize.X), height / static_cast<uint32_t>(maxSize.Y)));
+    TRgbaImage image(lib, tiff, messages);
+    bitmap.SetSize(static_cast<int>((width + f - 1) / f), static_cast<int>((height + f - 1) / f));
+    // Rows are decoded a strip or a band of some megabytes at a time, each straight into the bitmap.
+    // Whole strips while they fit; a band of one strip decodes that strip from its start again, so a huge
+    // strip is taken in at most 16 bands.
+    const uint32_t unit = std::clamp<uint32_t>(image.RowsPerUnit(), 1, height);
+    const uint32_t cap = std::max({1u, kBandPixels / width, unit / 16});
+    uint32_t band = unit <= cap ? cap / unit * unit : cap;
+    band = std::max(f, band / f * f);
+    std::vector<uint32_t> rows(size_t{width} * band);
+    std::vector<uint32_t> sums(f > 1 ? static_cast<size_t>(bitmap.Width()) * 4 : 0);
+    for (uint32_t top = 0; top < height; top += band) {
+        const uint32_t count = std::min(band, height - top);
+        image.Read(top, count, rows.data());
+        if (f == 1) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t* source = rows.data() + size_t{i} * width;
+                TColor32* target = bitmap.ScanLine(static_cast<int>(top + i));
+                for (uint32_t x = 0; x < width; ++x) target[x] = StraightArgb(source[x]);
+            }
+            continue;
+        }
+        for (uint32_t i = 0; i < count; i += f) {
+            // The average of a block in premultiplied values, as libtiff delivers them.
+            std::fill(sums.begin(), sums.end(), 0u);
+            const uint32_t blockRows = std::min(f, count - i);
+            for (uint32_t r = 0; r < blockRows; ++r) {
+                const uint32_t* source = rows.data() + size_t{i + r} * width;
+                for (uint32_t x = 0; x < width; ++x) {
+                    uint32_t* sum = sums.data() + size_t{x / f} * 4;
+                    sum[0] += TIFFGetA(source[x]), sum[1] += TIFFGetR(source[x]);
+                    sum[2] += TIFFGetG(source[x]), sum[3] += TIFFGetB(source[x]);
+                }
+            }
+            TColor32* target = bitmap.ScanLine(static_cast<int>((top + i) / f));
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const uint32_t blockColumns = std::min(f, width - static_cast<uint32_t>(x) * f);
+                const uint32_t n = blockColumns * blockRows;
+                const uint32_t* sum = sums.data() + size_t(x) * 4;
+                const auto mean = [n](uint32_t v) { return (v + n / 2) / n; };
+                target[x] =
+                    StraightArgb(mean(sum[0]) << 24 | mean(sum[3]) << 16 | mean(sum[2]) << 8 | mean(sum[1]));
+            }
+        }
     }
     stream.Seek(0, TSeekOrigin::soEnd);
 }
@@ -248,6 +391,11 @@ void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int 
 void TTifImage::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
     WriteBitmapAsTiff(stream, bitmap);
+}
+
+void TTifImage::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    WriteBandsAsTiff(stream, bands);
 }
 
 void TTifGraphic::LoadFromFile(const std::string& fileName)

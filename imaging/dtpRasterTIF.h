@@ -26,6 +26,8 @@ public:
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // An uncompressed RGB file through WriteBitmapAsTiff.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 };
 
 // Opens TIFF files where a generic picture object is asked to: page 0, no size limit.

@@ -93,6 +93,61 @@ SC_AVX2 int LerpRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_
     return i;
 }
 
+// One channel (the byte at Shift) of eight bilinear samples, left in place in its lanes.
+template <int Shift>
+SC_AVX2 inline __m256i LerpChannel(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i w0x,
+                                   __m256i w1x, __m256i w0y, __m256i w1y)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i c00 = _mm256_and_si256(_mm256_srli_epi32(p00, Shift), byte);
+    const __m256i c10 = _mm256_and_si256(_mm256_srli_epi32(p10, Shift), byte);
+    const __m256i c01 = _mm256_and_si256(_mm256_srli_epi32(p01, Shift), byte);
+    const __m256i c11 = _mm256_and_si256(_mm256_srli_epi32(p11, Shift), byte);
+    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(c00, w0x), _mm256_mullo_epi32(c10, w1x));
+    const __m256i bottom = _mm256_add_epi32(_mm256_mullo_epi32(c01, w0x), _mm256_mullo_epi32(c11, w1x));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, w0y), _mm256_mullo_epi32(bottom, w1y)),
+                         _mm256_set1_epi32(32768));
+    return _mm256_slli_epi32(_mm256_srli_epi32(sum, 16), Shift);
+}
+
+// The bilinear rule of SampleFixed for eight positions (x0 + sx[i], y0 + sy[i]) at once, in 32-bit lanes:
+// the four neighbours are gathered, each channel weighted as Lerp does (every intermediate stays below
+// 2^24, so the lanes hold its sums exactly). False, with nothing written, unless all eight lie inside
+// [1, xEnd) x [1, yEnd), where SampleFixed reads the pixels rather than the outer colour.
+SC_AVX2 bool LerpEightAvx2(const TColor32* bits, int width, int xEnd, int yEnd, int x0, int y0, const int* sx,
+                           const int* sy, TColor32* out)
+{
+    const __m256i x =
+        _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sx)));
+    const __m256i y =
+        _mm256_add_epi32(_mm256_set1_epi32(y0), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sy)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x, zero), _mm256_cmpgt_epi32(y, zero)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(xEnd), x),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(yEnd), y)));
+    if (_mm256_movemask_epi8(inside) != -1) return false;
+    const __m256i index = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_srai_epi32(y, 8), _mm256_set1_epi32(width)), _mm256_srai_epi32(x, 8));
+    const auto* base = reinterpret_cast<const int*>(bits);
+    const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
+    const __m256i p10 = _mm256_i32gather_epi32(base + 1, index, 4);
+    const __m256i p01 = _mm256_i32gather_epi32(base + width, index, 4);
+    const __m256i p11 = _mm256_i32gather_epi32(base + width + 1, index, 4);
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i w1x = _mm256_and_si256(x, byte), w0x = _mm256_sub_epi32(full, w1x);
+    const __m256i w1y = _mm256_and_si256(y, byte), w0y = _mm256_sub_epi32(full, w1y);
+    const __m256i result =
+        _mm256_or_si256(_mm256_or_si256(LerpChannel<0>(p00, p10, p01, p11, w0x, w1x, w0y, w1y),
+                                        LerpChannel<8>(p00, p10, p01, p11, w0x, w1x, w0y, w1y)),
+                        _mm256_or_si256(LerpChannel<16>(p00, p10, p01, p11, w0x, w1x, w0y, w1y),
+                                        LerpChannel<24>(p00, p10, p01, p11, w0x, w1x, w0y, w1y)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+    return true;
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -200,7 +255,27 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
             for (int i = 0; i < count; ++i) out[static_cast<size_t>(i) * stride] = FShifted[i];
             return;
         }
-        for (int i = 0; i < count; ++i)
+        // A turned or scaled cache: a new position for every pixel, eight at a time where all eight lie
+        // inside the source (lane positions and pixel indices must fit in 32 bits).
+        int i = 0;
+#if defined(__x86_64__)
+        const TBitmap32& s = *FSource;
+        constexpr int64_t kLaneLimit = int64_t{1} << 30;
+        if (HasAvx2() && std::abs(x0) < kLaneLimit && std::abs(y0) < kLaneLimit && s.Width() < (1 << 22) &&
+            s.Height() < (1 << 22)) {
+            const int xEnd = (s.Width() - 1) * 256, yEnd = (s.Height() - 1) * 256;
+            TColor32 block[8];
+            for (; i + 8 <= count; i += 8) {
+                TColor32* to = stride == 1 ? out + i : block;
+                if (!LerpEightAvx2(s.Bits(), s.Width(), xEnd, yEnd, static_cast<int>(x0),
+                                   static_cast<int>(y0), FStepsX.data() + i, FStepsY.data() + i, to))
+                    for (int k = 0; k < 8; ++k) to[k] = SampleFixed(x0 + FStepsX[i + k], y0 + FStepsY[i + k]);
+                if (stride != 1)
+                    for (int k = 0; k < 8; ++k) out[static_cast<size_t>(i + k) * stride] = block[k];
+            }
+        }
+#endif
+        for (; i < count; ++i)
             out[static_cast<size_t>(i) * stride] = SampleFixed(x0 + FStepsX[i], y0 + FStepsY[i]);
         return;
     }

@@ -224,53 +224,70 @@ bool AllAlphaZero(const TBitmap32& bitmap)
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel)
+std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel)
 {
     if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         throw std::invalid_argument("BMP depth must be 16, 24 or 32");
-    std::vector<uint8_t> bytes;
-    if (bitmap.Empty()) return bytes;
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
-    const uint64_t stride = RowStride(static_cast<uint64_t>(w), static_cast<unsigned>(bitsPerPixel));
-    const uint64_t imageSize = stride * static_cast<uint64_t>(h);
+    const uint64_t stride = RowStride(static_cast<uint64_t>(width), static_cast<unsigned>(bitsPerPixel));
+    const uint64_t imageSize = stride * static_cast<uint64_t>(height);
     const uint32_t dataOffset = kFileHeaderSize + kInfoHeaderSize;
     if (imageSize + dataOffset > UINT32_MAX) throw std::length_error("Bitmap too large for a BMP file");
-    bytes.reserve(dataOffset + imageSize);
-
+    std::vector<uint8_t> bytes;
     TBinaryWriter out(bytes);
     out.WriteU16(kBmpSignature);
     out.WriteU32(static_cast<uint32_t>(dataOffset + imageSize));
     out.WriteU32(0);
     out.WriteU32(dataOffset);
     out.WriteU32(kInfoHeaderSize);
-    out.WriteI32(w);
-    out.WriteI32(h);
+    out.WriteI32(width);
+    out.WriteI32(height);
     out.WriteU16(1);
     out.WriteU16(static_cast<uint16_t>(bitsPerPixel));
     out.WriteU32(kBiRgb);
     out.WriteU32(static_cast<uint32_t>(imageSize));
     out.WriteZeros(16);
+    return bytes;
+}
 
-    bytes.resize(dataOffset + imageSize);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = bytes.data() + dataOffset + static_cast<size_t>(h - 1 - y) * stride;
-        const TColor32* src = bitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const TColor32 c = src[x];
-            if (bitsPerPixel == 16) {
-                const uint16_t v =
-                    static_cast<uint16_t>((c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F));
-                *row++ = static_cast<uint8_t>(v);
-                *row++ = static_cast<uint8_t>(v >> 8);
-                continue;
-            }
-            *row++ = static_cast<uint8_t>(c);
-            *row++ = static_cast<uint8_t>(c >> 8);
-            *row++ = static_cast<uint8_t>(c >> 16);
-            if (bitsPerPixel == 32) *row++ = static_cast<uint8_t>(c >> 24);
+size_t BmpRowBytes(int width, int bitsPerPixel)
+{
+    return static_cast<size_t>(RowStride(static_cast<uint64_t>(width), static_cast<unsigned>(bitsPerPixel)));
+}
+
+void EncodeBmpRow(const TColor32* source, int width, int bitsPerPixel, uint8_t* out)
+{
+    uint8_t* row = out;
+    for (int x = 0; x < width; ++x) {
+        const TColor32 c = source[x];
+        if (bitsPerPixel == 16) {
+            const uint16_t v =
+                static_cast<uint16_t>((c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F));
+            *row++ = static_cast<uint8_t>(v);
+            *row++ = static_cast<uint8_t>(v >> 8);
+            continue;
         }
+        *row++ = static_cast<uint8_t>(c);
+        *row++ = static_cast<uint8_t>(c >> 8);
+        *row++ = static_cast<uint8_t>(c >> 16);
+        if (bitsPerPixel == 32) *row++ = static_cast<uint8_t>(c >> 24);
     }
+    std::fill(row, out + BmpRowBytes(width, bitsPerPixel), uint8_t{0});
+}
+
+std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel)
+{
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        throw std::invalid_argument("BMP depth must be 16, 24 or 32");
+    if (bitmap.Empty()) return {};
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    std::vector<uint8_t> bytes = BmpHeaders(w, h, bitsPerPixel);
+    const size_t dataOffset = bytes.size();
+    const size_t stride = BmpRowBytes(w, bitsPerPixel);
+    bytes.resize(dataOffset + stride * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        EncodeBmpRow(bitmap.ScanLine(y), w, bitsPerPixel,
+                     bytes.data() + dataOffset + static_cast<size_t>(h - 1 - y) * stride);
     return bytes;
 }
 

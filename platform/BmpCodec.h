@@ -14,6 +14,11 @@ inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
 // writes 5-5-5 colour (the top three bits of each channel are lost); 24 writes blue, green and red; 32 writes
 // blue, green, red and alpha.
 std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel);
+// The same file in pieces, for a writer that has the picture's rows a few at a time: the headers, then
+// the rows from the bottom one up, each BmpRowBytes long (padding included) from EncodeBmpRow.
+std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel);
+size_t BmpRowBytes(int width, int bitsPerPixel);
+void EncodeBmpRow(const TColor32* source, int width, int bitsPerPixel, uint8_t* out);
 
 enum class TBmpEmptyAlpha {
     Keep,    // a 32-bit file's fourth byte is alpha, whatever it holds

@@ -76,12 +76,57 @@ double ClampCoordinate(double v)
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
+// The vectors of a conversion are kept by each thread for its next one: a page of text makes hundreds of
+// kilobytes of them, which fresh vectors would fault in again on every call. Beyond this a thread lets them
+// go.
+constexpr size_t kMaxKeptScratchBytes = size_t{4} << 20;
+
+template <class T>
+size_t CapacityBytes(const std::vector<T>& v)
+{
+    return v.capacity() * sizeof(T);
+}
+
+// Edges and the points they are made from, kept between conversions.
+struct TEdgeScratch {
+    TArrayOfDoublePoint Points;
+    std::vector<TEdge> Edges;
+    std::vector<TEdge> Horizontals;
+};
+
+TEdgeScratch& ThreadEdgeScratch()
+{
+    thread_local TEdgeScratch scratch;
+    return scratch;
+}
+
+// A conversion that starts inside another one's callback finds the kept vectors taken, and works with fresh
+// ones.
+template <class T>
+void Borrow(std::vector<T>& mine, std::vector<T>& kept)
+{
+    mine.swap(kept);
+    mine.clear();
+}
+
 // Turns contours into edges clipped to the target: parts above or below it are dropped, parts left or right
 // of it are projected onto its side. Projection keeps the winding number of every point inside the target,
 // which is all a scan line needs, and leaves no coordinate that could wrap in later arithmetic.
 class TEdgeBuilder {
 public:
-    TEdgeBuilder(double width, double height) : FWidth(width), FHeight(height) {}
+    TEdgeBuilder(double width, double height) : FWidth(width), FHeight(height)
+    {
+        TEdgeScratch& kept = ThreadEdgeScratch();
+        Borrow(FPoints, kept.Points);
+        Borrow(FEdges, kept.Edges);
+        Borrow(FHorizontals, kept.Horizontals);
+    }
+    ~TEdgeBuilder()
+    {
+        if (CapacityBytes(FPoints) <= kMaxKeptScratchBytes) ThreadEdgeScratch().Points.swap(FPoints);
+    }
+    TEdgeBuilder(const TEdgeBuilder&) = delete;
+    TEdgeBuilder& operator=(const TEdgeBuilder&) = delete;
 
     void AddContour(const TArrayOfDoublePoint& contour)
     {
@@ -220,13 +265,54 @@ public:
           FMode(mode),
           FWidth(width),
           FHeight(height),
-          FDeltas(static_cast<size_t>(width) + 1, 0),
-          FLevels(static_cast<size_t>(width))
+          FScratch(ThreadScratch())
     {
+        Borrow(FDeltas, FScratch.Deltas);
+        Borrow(FLevels, FScratch.Levels);
+        Borrow(FPieces, FScratch.Pieces);
+        Borrow(FMerged, FScratch.Merged);
+        Borrow(FOwnCuts, FScratch.OwnCuts);
+        Borrow(FByTop, FScratch.ByTop);
+        Borrow(FInBand, FScratch.InBand);
+        Borrow(FEdgeOrder, FScratch.EdgeOrder);
+        Borrow(FRowCuts, FScratch.RowCuts);
+        Borrow(FCrossings, FScratch.Crossings);
+        Borrow(FPreviousOrder, FScratch.PreviousOrder);
+        Borrow(FVisited, FScratch.Visited);
+        FDeltas.assign(static_cast<size_t>(width) + 1, 0);
+        FLevels.resize(static_cast<size_t>(width));
         auto byTop = [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; };
         std::sort(FEdges.begin(), FEdges.end(), byTop);
         std::sort(FHorizontals.begin(), FHorizontals.end(), byTop);
     }
+
+    // The vectors go back to the thread for its next conversion, unless they have grown too large to keep.
+    ~TScanConverter()
+    {
+        const size_t bytes = CapacityBytes(FEdges) + CapacityBytes(FHorizontals) + CapacityBytes(FDeltas) +
+                             CapacityBytes(FLevels) + CapacityBytes(FPieces) + CapacityBytes(FMerged) +
+                             CapacityBytes(FOwnCuts) + CapacityBytes(FByTop) + CapacityBytes(FInBand) +
+                             CapacityBytes(FEdgeOrder) + CapacityBytes(FRowCuts) + CapacityBytes(FCrossings) +
+                             CapacityBytes(FPreviousOrder) + CapacityBytes(FVisited);
+        if (bytes > kMaxKeptScratchBytes) return;
+        TEdgeScratch& edges = ThreadEdgeScratch();
+        edges.Edges.swap(FEdges);
+        edges.Horizontals.swap(FHorizontals);
+        FScratch.Deltas.swap(FDeltas);
+        FScratch.Levels.swap(FLevels);
+        FScratch.Pieces.swap(FPieces);
+        FScratch.Merged.swap(FMerged);
+        FScratch.OwnCuts.swap(FOwnCuts);
+        FScratch.ByTop.swap(FByTop);
+        FScratch.InBand.swap(FInBand);
+        FScratch.EdgeOrder.swap(FEdgeOrder);
+        FScratch.RowCuts.swap(FRowCuts);
+        FScratch.Crossings.swap(FCrossings);
+        FScratch.PreviousOrder.swap(FPreviousOrder);
+        FScratch.Visited.swap(FVisited);
+    }
+    TScanConverter(const TScanConverter&) = delete;
+    TScanConverter& operator=(const TScanConverter&) = delete;
 
     void Run(const TSpanCallback& onSpan)
     {
@@ -574,6 +660,27 @@ private:
     std::vector<TCrossing> FCrossings;
     std::vector<size_t> FPreviousOrder;
     std::vector<uint8_t> FVisited;
+
+    struct TScratch {
+        std::vector<TArea> Deltas;
+        std::vector<uint8_t> Levels;
+        std::vector<TPiece> Pieces;
+        std::vector<TPiece> Merged;
+        std::vector<double> OwnCuts;
+        std::vector<const TPiece*> ByTop;
+        std::vector<const TPiece*> InBand;
+        std::vector<const TEdge*> EdgeOrder;
+        std::vector<double> RowCuts;
+        std::vector<TCrossing> Crossings;
+        std::vector<size_t> PreviousOrder;
+        std::vector<uint8_t> Visited;
+    };
+    static TScratch& ThreadScratch()
+    {
+        thread_local TScratch scratch;
+        return scratch;
+    }
+    TScratch& FScratch;
 };
 
 }  // namespace

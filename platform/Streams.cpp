@@ -284,9 +284,9 @@ bool ProcessIsGone(pid_t pid)
 }
 
 // The process id that follows prefix in name, 0 when there is none.
-pid_t PidAfter(std::string_view name, std::string_view prefix)
+pid_t PidAfter(std::string_view name, std::string_view prefix, std::string_view suffix)
 {
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
     name.remove_prefix(prefix.size());
     pid_t pid = 0;
     size_t digits = 0;
@@ -297,14 +297,15 @@ pid_t PidAfter(std::string_view name, std::string_view prefix)
 
 // Removes the files of folder named prefix pid "." ... ".tmp" that belong to this user and whose process
 // has gone. A link or folder of such a name is left alone.
-int SweepFolder(const std::filesystem::path& folder, std::string_view prefix)
+int SweepFolder(const std::filesystem::path& folder, std::string_view prefix,
+                std::string_view suffix = ".tmp")
 {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const pid_t pid = PidAfter(name, prefix);
+        const pid_t pid = PidAfter(name, prefix, suffix);
         if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
         struct stat info {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
@@ -340,6 +341,13 @@ int SweepStaleTemporaryFiles()
     return error ? 0 : SweepFolder(folder, kWorkingFilePrefix);
 }
 
+int SweepStaleSiblings(const std::string& fileName, std::string_view suffix)
+{
+    const std::filesystem::path target(fileName);
+    return SweepFolder(target.parent_path().empty() ? "." : target.parent_path(),
+                       "." + target.filename().string() + ".", suffix);
+}
+
 // --- TSafeFileWriter ---
 
 TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileName)
@@ -348,8 +356,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileNa
     std::random_device random;
     const std::filesystem::path target(fileName);
     // What an earlier save of this file left when its process died goes first.
-    SweepFolder(target.parent_path().empty() ? "." : target.parent_path(),
-                "." + target.filename().string() + ".");
+    SweepStaleSiblings(fileName);
     for (int attempt = 0; attempt < 16 && !FStream; ++attempt) {
         const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                                  std::to_string(counter++) + "." + std::to_string(random() % 100000) + ".tmp";

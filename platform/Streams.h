@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -140,3 +141,7 @@ std::string TemporaryWorkingFilePattern();
 // Removes this user's temporary working files of processes that no longer run from the temporary folder;
 // start-up runs it. Returns how many went.
 int SweepStaleTemporaryFiles();
+// Removes what writes of fileName by processes that no longer run left beside it ("." name "." pid ...
+// suffix: a save's end in ".tmp", an export's in ".export." and the picture's extension, which its writer
+// reads); each write runs it before it makes its own. Returns how many went.
+int SweepStaleSiblings(const std::string& fileName, std::string_view suffix = ".tmp");

@@ -20,11 +20,16 @@ enum class TActionPlace {
     HelpMenu,
     CanvasPopup,
     AppMenu,
+    // The sub-menu of the application menu's "Open" item.
+    AppOpenMenu,
     // The sub-menu of the application menu's "Export..." item.
     AppExportMenu,
+    // The buttons along the foot of the application menu, below its items, in the order of the specs.
+    AppMenuButton,
     // The help menu of the ribbon, in the order of the specs.
     RibbonHelpMenu,
-    // A button of the quick bar above the ribbon's tabs; it is a button, not an action.
+    // A button the frame layout made (on the quick bar above the ribbon's tabs, or on a ribbon bar); it is a
+    // button, not an action.
     QuickBar
 };
 

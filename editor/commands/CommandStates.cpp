@@ -85,6 +85,7 @@ constexpr N kPageCommands[] = {cmd::mnuClose,
                                cmd::mnuExportBlackWhite,
                                cmd::mnuExportGreyScale};
 constexpr N kZoomCommands[] = {cmd::mnuZoomWidth, cmd::mnuZoomPage, cmd::mnuZoomIn, cmd::mnuZoomOut};
+constexpr N kFitCommands[] = {cmd::mnuZoomWidth, cmd::mnuZoomPage};
 constexpr N kSaveCommands[] = {cmd::mnuSave};
 constexpr N kUndoCommands[] = {cmd::mnuUndo, cmd::mnuRevert};
 constexpr N kRedoCommands[] = {cmd::mnuRedo};
@@ -328,8 +329,10 @@ void UpdateCommandStates(TEditorContext& ctx)
     ctx.Frames.ApplyStates(states.List);
     states.List.clear();
     EnableOutputCommands(ctx);
-    // Zoom acts on a page.
-    states.Enable(kZoomCommands, pages > 0);
+    // Zoom acts on a page, and steps only inside the zoom's range.
+    states.Enable(kFitCommands, pages > 0);
+    states.Enable(std::array{cmd::mnuZoomIn}, pages > 0 && ZoomInAllowed(document.ZoomPercent()));
+    states.Enable(std::array{cmd::mnuZoomOut}, pages > 0 && ZoomOutAllowed(document.ZoomPercent()));
     states.List.push_back({.Name = std::string(frames::cmbZoom),
                            .Value = QString::fromStdString(ZoomText(document.ZoomPercent()))});
     states.List.push_back({.Name = std::string(cmd::mnuGrid),

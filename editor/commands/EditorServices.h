@@ -27,10 +27,36 @@ struct TSaveDialogResult {
     std::string Name;
     int PreviewPageIndex = 0;
 };
+// What the New dialog hands back: the page size in Unit ("Inches", "Pixels", "Cm" or "Mm") at Resolution dpi,
+// the background, and the project's name, title and folder.
+enum class TNewBackground { White, Colour, Transparent, Picture };
+struct TNewDialogResult {
+    double Width = 5;
+    double Height = 5;
+    std::string Unit = "Inches";
+    double Resolution = 300;
+    TNewBackground Background = TNewBackground::White;
+    uint32_t ColourRgb = 0xFFFFFF;  // 0xRRGGBB, for TNewBackground::Colour
+    std::string PictureFile;        // for TNewBackground::Picture
+    bool Tiled = false;
+    std::string ProjectName;
+    std::string Title;
+    std::string Location;
+};
 // The modes of the Save dialog.
 inline constexpr int kSaveModeProject = 0;
 inline constexpr int kSaveModeSaveAs = 1;
 inline constexpr int kSaveModeTemplate = 2;
+// What the Save dialog shows when it opens: its caption and mode, and what it reads of the document.
+struct TSaveDialogRequest {
+    std::string Caption;
+    int Mode = kSaveModeProject;
+    // In page order, as the pages name themselves ("Page n" for an unnamed one).
+    std::vector<std::string> PageNames;
+    std::string ProjectName;
+    std::string ProjectLocation;
+    std::string DocumentTitle;
+};
 
 // What the desktop offers to open and start. Nothing goes through a shell: an address goes to the desktop's
 // handler for its scheme, and a program is started by its absolute path with a list of arguments.
@@ -55,10 +81,15 @@ public:
     virtual std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                                       const std::string& initialFolder) = 0;
 
+    // The folder picker over the active window, starting at initialFolder; '' when the user cancels.
+    virtual std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) = 0;
+
     // ---- Modal windows
     // The start page; it returns when the user leaves it, having worked on the editor through host.
     virtual void RunStartPage(THomePageHost& host) = 0;
-    virtual std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) = 0;
+    virtual std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) = 0;
+    // The New dialog's answers, or nothing when the user cancels.
+    virtual std::optional<TNewDialogResult> RunNewDialog() = 0;
     virtual void RunAboutBox() = 0;
     // Copies the content an earlier version left, under its own wait window.
     virtual void MigratePreviousContent() = 0;

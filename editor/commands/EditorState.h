@@ -110,6 +110,10 @@ struct TEditorState {
     // Held while a wait lets messages run: a second command and closing the window are refused meanwhile.
     bool Busy = false;
 
+    // The part of a wheel notch turned on the canvas and not yet made a zoom step (touchpads send small
+    // parts of a notch).
+    int WheelRemainder = 0;
+
     // The system clipboard holds shapes this program copied. Kept by the clipboard's change notice, so that
     // updating the commands never reads the clipboard: a slow owner would block every update.
     bool ClipboardHoldsShapes = false;

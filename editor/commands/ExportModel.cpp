@@ -17,6 +17,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "imaging/BmpGrD12.h"
+#include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
 #include "platform/Folders.h"
@@ -91,19 +92,30 @@ bool TurnToGrey(TBitmap32& picture)
     return true;
 }
 
-// Writes the picture through the format the extension names, with this export's writer options, into a
-// temporary file beside the target that replaces it only when it holds something. Returns the bytes written;
-// 0 leaves the target as it was.
-int64_t WritePicture(const std::string& fileName, const std::string& extension, TBitmap32& picture)
+// The writer of the format the extension names, with this export's writer options.
+std::unique_ptr<TdtpRaster> ExportWriter(const std::string& extension)
 {
     const TdtpRasterClass format = TdtpImageFiler::FindSaveFormat("." + Lower(extension));
     if (!format) throw ERasterError("Cannot save format \"." + Lower(extension) + "\"");
     std::unique_ptr<TdtpRaster> raster = format->Create();
     ConfigureWriter(*raster, TImageWriterOptions::Current());
+    return raster;
+}
 
+// Writes the export through save into a temporary file beside the target that replaces it only when it holds
+// something. Returns the bytes written; 0 leaves the target as it was.
+int64_t WriteExport(const std::string& fileName, const std::string& extension,
+                    const std::function<void(const std::string& temp)>& save)
+{
+    // Named as a save's temporary file is, so that one left by an export that died is swept the same way;
+    // so is the writer's own temporary file beside it ("." + that name + "." ... ".tmp"). The name ends in
+    // the extension, which some writers read.
     const fs::path target(fileName);
-    const fs::path temp = target.parent_path() / ("." + target.stem().string() + "." +
-                                                  std::to_string(getpid()) + ".export." + Lower(extension));
+    const std::string suffix = ".export." + Lower(extension);
+    SweepStaleSiblings(fileName, suffix);
+    SweepStaleSiblings((target.parent_path() / ("." + target.filename().string())).string());
+    const fs::path temp =
+        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + suffix);
     struct TRemoveTemp {
         const fs::path& Path;
         ~TRemoveTemp()
@@ -112,13 +124,20 @@ int64_t WritePicture(const std::string& fileName, const std::string& extension, 
             fs::remove(Path, ignored);
         }
     } removeTemp{temp};
-    raster->SaveToFile(temp.string(), picture);
+    save(temp.string());
     std::error_code error;
     const uintmax_t size = fs::file_size(temp, error);
     if (error || size == 0) return 0;
     fs::rename(temp, target, error);
     if (error) throw std::runtime_error("Cannot write \"" + fileName + "\": " + error.message());
     return static_cast<int64_t>(size);
+}
+
+// Rows of a band of an export: about 16 MB of pixels, so a band costs little beside the page's caches.
+int ExportBandRows(int width)
+{
+    constexpr int64_t kBandPixels = int64_t{1} << 22;
+    return static_cast<int>(std::max<int64_t>(1, kBandPixels / std::max(1, width)));
 }
 
 }  // namespace
@@ -173,38 +192,48 @@ std::string SafePathComponent(std::string_view name)
 std::unique_ptr<TBitmap32> RenderPageForExport(TdtpPage& page, int width, int height, TDeviceType device,
                                                const std::function<void()>& betweenShapes)
 {
-    // A page that needs its own cache or canvas is drawn in one piece.
-    if (!betweenShapes || page.NeedsBitmap() || page.NeedsCanvas())
-        return page.RenderToBitmap(width, height, device, 0);
     if (width < 1 || height < 1) return nullptr;
-    // The view and scales exactly as the page's whole render computes them.
+    auto bitmap = std::make_unique<TBitmap32>(width, height);
+    if (!RenderPageBand(page, width, height, 0, *bitmap, device, betweenShapes)) return nullptr;
+    return bitmap;
+}
+
+bool RenderPageBand(TdtpPage& page, int width, int height, int top, TBitmap32& band, TDeviceType device,
+                    const std::function<void()>& betweenShapes)
+{
+    if (width < 1 || height < 1 || band.Width() != width || band.Empty()) return false;
+    TdtpRenderInfo info;
+    info.Device = device;
+    info.Background = 0;
+    info.Quality = TStretchFilter::sfLinear;
+    // The view and scales exactly as the page's whole render computes them; a band is the view moved down.
     const double viewWidth = static_cast<float>(page.DocWidth());
     const double viewHeight = static_cast<float>(page.DocHeight());
     const double scale = std::min(static_cast<double>(height) / page.DocHeight(),
                                   static_cast<double>(width) / page.DocWidth());
-    if (!(viewWidth > 0 && viewHeight > 0 && scale > 0 && std::isfinite(scale))) return nullptr;
-    auto bitmap = std::make_unique<TBitmap32>(width, height);
-    TdtpRenderInfo info;
-    info.Device = device;
-    info.Background = 0;
+    if (!(viewWidth > 0 && viewHeight > 0 && scale > 0 && std::isfinite(scale))) return false;
     info.Scale = static_cast<float>(scale);
-    info.Quality = TStretchFilter::sfLinear;
-    const TdtpViewTransform view{0, 0, width / viewWidth, height / viewHeight};
-
+    const double scaleY = height / viewHeight;
+    const TdtpViewTransform view{0, top / scaleY, width / viewWidth, scaleY};
+    // A page that needs its own cache or canvas is drawn in one piece.
+    if (!betweenShapes || page.NeedsBitmap() || page.NeedsCanvas()) {
+        page.PaintView(band, view, true, info);
+        return true;
+    }
     page.FreeRenderCache();
-    bitmap->SetCombineMode(TCombineMode::cmMerge);
-    bitmap->SetDrawMode(TDrawMode::dmBlend);
-    bitmap->SetStretchFilter(info.Quality);
-    page.SetTransform({view.ScaleX, 0, 0, view.ScaleY, 0, 0});
-    page.PaintContent(*bitmap, info);
+    band.SetCombineMode(TCombineMode::cmMerge);
+    band.SetDrawMode(TDrawMode::dmBlend);
+    band.SetStretchFilter(info.Quality);
+    page.SetTransform({view.ScaleX, 0, 0, view.ScaleY, 0, -static_cast<double>(top)});
+    page.PaintContent(band, info);
     for (int i = 0; i < page.ShapeCount(); ++i) {
         TdtpShape* shape = page.GetShape(i);
         if (!shape->Visible()) continue;
-        shape->PaintView(*bitmap, view, false, info);
+        shape->PaintView(band, view, false, info);
         betweenShapes();
     }
-    page.PaintForeground(*bitmap);
-    return bitmap;
+    page.PaintForeground(band);
+    return true;
 }
 
 // ---- TExportModel -----------------------------------------------------------------------------------------
@@ -762,10 +791,18 @@ void TExportModel::procExport()
     if (!page) throw std::runtime_error("There is no page to export.");
 
     const TDeviceType device = transparent && Tag != kExportModeGreyscale ? dtTransparent : dtPrinter;
-    std::unique_ptr<TBitmap32> picture = RenderPageForExport(
-        *page, static_cast<int>(width), static_cast<int>(height), device, [this] { PumpDuringRender(); });
-    if (!picture) throw std::runtime_error("The page could not be rendered.");
-    if (Tag == kExportModeGreyscale) TurnToGrey(*picture);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    std::unique_ptr<TdtpRaster> writer = extension == "PDF" ? nullptr : ExportWriter(ExportExtension);
+    // A writer that takes rows as they come gets the page a band at a time, rendered as it asks for them:
+    // the largest export then needs memory for one band and the page's caches, not for the whole picture
+    // and its encoded copies. Other formats need the whole picture first.
+    const bool banded = writer && writer->CanSaveBands();
+    std::unique_ptr<TBitmap32> picture;
+    if (!banded) {
+        picture = RenderPageForExport(*page, w, h, device, [this] { PumpDuringRender(); });
+        if (!picture) throw std::runtime_error("The page could not be rendered.");
+        if (Tag == kExportModeGreyscale) TurnToGrey(*picture);
+    }
 
     FServices.SetProgress(Progress = 20);
     FServices.SetWaitProgress(45);
@@ -777,7 +814,18 @@ void TExportModel::procExport()
     if (extension == "PDF") {
         const double dpi = SizeDpi > 0 ? SizeDpi : FContext.FDocument.RenderDPI();
         FServices.SavePDF(fileName, *picture, ExportWidth / dpi, ExportHeight / dpi);
-    } else if (WritePicture(fileName, ExportExtension, *picture) == 0) {
+    } else if (banded) {
+        // A band that cannot be rendered ends the writing, and with it the temporary file.
+        TPictureBands bands(w, h, ExportBandRows(w), [&](int top, TBitmap32& band) {
+            if (!RenderPageBand(*page, w, h, top, band, device, [this] { PumpDuringRender(); }))
+                throw std::runtime_error("The page could not be rendered.");
+            if (Tag == kExportModeGreyscale) TurnToGrey(band);
+        });
+        if (WriteExport(fileName, ExportExtension,
+                        [&](const std::string& temp) { writer->SaveBandsToFile(temp, bands); }) == 0)
+            ExportFailed = true;
+    } else if (WriteExport(fileName, ExportExtension,
+                           [&](const std::string& temp) { writer->SaveToFile(temp, *picture); }) == 0) {
         ExportFailed = true;
     }
 

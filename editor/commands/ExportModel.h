@@ -109,6 +109,10 @@ std::string SafePathComponent(std::string_view name);
 // during a long render; nullptr when the size is empty.
 std::unique_ptr<TBitmap32> RenderPageForExport(TdtpPage& page, int width, int height, TDeviceType device,
                                                const std::function<void()>& betweenShapes);
+// Rows top .. top + band.Height() - 1 of that render, into band (width x some rows, cleared); false when
+// the page cannot be rendered at that size.
+bool RenderPageBand(TdtpPage& page, int width, int height, int top, TBitmap32& band, TDeviceType device,
+                    const std::function<void()>& betweenShapes);
 
 class TExportModel {
 public:

@@ -4,10 +4,12 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <typeinfo>
 
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
@@ -17,12 +19,16 @@
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/SaveDialogModel.h"
+#include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/shapes/dtpTextShape.h"
+#include "imaging/dtpRasterFormats.h"
 #include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
@@ -38,6 +44,8 @@ constexpr float kBlankPageSide = 127;
 constexpr float kBlankResolution = 300;
 constexpr double kDaysToUnixEpoch = 25569;  // 1899-12-30 to 1970-01-01
 constexpr double kMillisecondsPerDay = 86400000.0;
+// The page picture beside a saved file is drawn at no more than 150 dpi.
+constexpr double kThumbnailMaxDpm = 5.9055;
 
 std::string FileNameOf(const std::string& path)
 {
@@ -79,15 +87,6 @@ bool ReportingFailure(TEditorContext& ctx, const std::function<void()>& step)
     }
 }
 
-// A location that is the root, or ends with a separator, takes no second one.
-std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
-{
-    std::string folder(TrimBlanks(result.Location));
-    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
-    folder += std::string(TrimBlanks(result.Project));
-    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
-}
-
 // A result with no project puts the file into a project folder of its own: the open project's, else one
 // named after the file, as the Save dialog offers.
 TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
@@ -107,7 +106,8 @@ void MakeFolderOf(const std::string& path)
 // Save dialog.
 bool SaveThroughDialog(TEditorContext& ctx, const std::string& caption, int mode)
 {
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog(caption, mode);
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, caption, mode));
     if (!result) return false;
     result = WithProject(ctx, *result);
     ctx.State.PreviewPageIndex = result->PreviewPageIndex;
@@ -151,25 +151,102 @@ void SaveTemplateRoutine(TEditorContext& ctx)
     mnuSaveTemplateClick(ctx);
 }
 
+// A closed logo has no page: saving it would overwrite the project with an empty file.
+bool HasPageToSave(TEditorContext& ctx)
+{
+    if (ctx.FDocument.PageCount() > 0) return true;
+    ctx.Services.MessageDlg(kSaveNoPageText, mtInformation, mbOK);
+    return false;
+}
+
+void RefreshPanels(TEditorContext& ctx)
+{
+    syncPanelsFromShape(ctx, ctx.FDocument.GetFocusedShape());
+    choosePanelsForShape(ctx, ctx.FDocument.GetFocusedShape());
+}
+
+TRulerUnit RulerUnitOf(std::string_view unit)
+{
+    if (unit == "Cm") return ruCenti;
+    if (unit == "Mm") return ruMilli;
+    if (unit == "Pixels") return ruPixel;
+    return ruInch;
+}
+
+// The page, its colour and its background as the New dialog chose them, on the blank document of a reset.
+void ApplyNewAnswers(TEditorContext& ctx, const TNewDialogResult& answer)
+{
+    TdtpDocument& document = ctx.FDocument;
+    document.SetRenderDPI(static_cast<float>(answer.Resolution));
+    const double width = UnitToMillimetres(answer.Unit, answer.Width, answer.Resolution);
+    const double height = UnitToMillimetres(answer.Unit, answer.Height, answer.Resolution);
+    if (width > 0 && height > 0) {
+        document.SetDefaultPageWidth(static_cast<float>(width));
+        document.SetDefaultPageHeight(static_cast<float>(height));
+    }
+    const TRulerUnit unit = RulerUnitOf(answer.Unit);
+    document.SetRulerUnits(unit);
+    SetRulerUnits(ctx, unit);
+    const TColor white = MakeTColor(0xFFFFFF);
+    switch (answer.Background) {
+        case TNewBackground::White:
+            document.SetDefaultPageColor(white);
+            break;
+        case TNewBackground::Colour:
+            document.SetDefaultPageColor(RGB(static_cast<uint8_t>(answer.ColourRgb >> 16),
+                                             static_cast<uint8_t>(answer.ColourRgb >> 8),
+                                             static_cast<uint8_t>(answer.ColourRgb)));
+            break;
+        case TNewBackground::Transparent:
+            document.SetDefaultPageColor(white);
+            // The box set from code runs no handler: the canvas is made transparent here, so a save says so.
+            ctx.Frames.SetChecked(ctl::ChkTransparent, true);
+            ChkTransparentClick(ctx, true);
+            break;
+        case TNewBackground::Picture:
+            document.SetHelperMethod(hmNone);
+            if (TdtpPage* page = document.CurrentPage()) {
+                page->SetPageColor(white);
+                ReportingFailure(ctx, [&] { page->BackgroundImage().LoadFromFile(answer.PictureFile); });
+                page->SetBackgroundTiled(answer.Tiled);
+            }
+            break;
+    }
+}
+
+void NewRoutine(TEditorContext& ctx)
+{
+    mnuNewClick(ctx);
+}
+
+void PreferencesRoutine(TEditorContext& ctx)
+{
+    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+}
+
 using P = TActionPlace;
 constexpr TMainActionSpec kFileActions[] = {
     {cmd::mnuOpenLogo, "Open Logo...", "Ctrl+O", P::FileMenu, true, cmd::tbtnOpen, mnuOpenLogoClick},
     {cmd::mnuOpenLogoTemplate, "Open Logo Template...", "Ctrl+Shift+O", P::FileMenu, true, "",
      NothingRoutine},
     {cmd::mnuMyProjects, "My Projects", "", P::FileMenu, true, "", NothingRoutine},
-    {cmd::mnuClose, "Close", "", P::FileMenu, true, cmd::tbtnClose, LaterRoutine},
+    {cmd::mnuClose, "Close", "", P::FileMenu, true, cmd::tbtnClose, mnuCloseClick},
     {cmd::mnuSave, "Save", "Ctrl+S", P::FileMenu, true, cmd::tbtnSave, SaveRoutine},
     {cmd::mnuSaveAs, "Save As...", "F12", P::FileMenu, true, cmd::tbtnSaveAs, SaveAsRoutine},
     // On no menu: the key alone reaches it.
     {cmd::mnuSaveTemplate, "Save As Template...", "Ctrl+Shift+T", P::Shortcut, true, "", SaveTemplateRoutine},
-    {cmd::mnuRevert, "Revert", "", P::FileMenu, true, "", LaterRoutine},
-    {cmd::AdvPreviewMainMenuItem0, "New", "", P::AppMenu, true, "", LaterRoutine},
+    {cmd::mnuRevert, "Revert", "", P::FileMenu, true, "", mnuRevertClick},
+    {cmd::AdvPreviewMainMenuItem0, "New", "", P::AppMenu, true, "", NewRoutine},
     {cmd::AdvPreviewMainMenuItem1, "Open", "", P::AppMenu, true, "", mnuOpenLogoClick},
+    {cmd::AdvPreviewMainMenuOpenWith, "Open with...", "", P::AppOpenMenu, true, "", mnuOpenLogoClick},
     {cmd::AdvPreviewMainMenuItem2, "Save", "", P::AppMenu, true, "", SaveRoutine},
     {cmd::AdvPreviewMainMenuItem3, "Save As", "", P::AppMenu, true, "", SaveAsRoutine},
-    {cmd::AdvPreviewMainMenuItem4, "Revert", "", P::AppMenu, true, "", LaterRoutine},
-    {cmd::AdvPreviewMainMenuItem9, "Close", "", P::AppMenu, true, "", LaterRoutine},
+    {cmd::AdvPreviewMainMenuItem4, "Revert", "", P::AppMenu, true, "", mnuRevertClick},
+    {cmd::AdvPreviewMainMenuItem9, "Close", "", P::AppMenu, true, "", mnuCloseClick},
+    {cmd::AdvPreviewMainMenuButtonPreferences, "Preferences", "", P::AppMenuButton, true, "",
+     PreferencesRoutine},
     {frames::AdvShapeButton4, "Save Logo", "", P::QuickBar, true, "", SaveRoutine},
+    {frames::AdvGlowButton20, "New Logo", "", P::QuickBar, true, "", AdvGlowButton20Click},
 };
 
 }  // namespace
@@ -207,6 +284,8 @@ void ResetToBlankDocument(TEditorContext& ctx)
     ResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
+    // The Preference Panel is not built yet: its button stays off rather than do nothing.
+    ctx.Frames.EnableCommand(cmd::AdvPreviewMainMenuButtonPreferences, false);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)
@@ -241,6 +320,7 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
         ctx.Services.MessageDlg(reason, mtError, mbOK);
         return false;
     }
+    if (ctx.State.DocumentFileVersion < kProjectFileVersion) RepairOldDocument(ctx);
     FillMissingEffectStacks(ctx);
     ctx.State.CurrentFileName = asTemplate ? std::string() : fileName;
     NameUnnamedShapes(ctx);
@@ -256,6 +336,97 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
         document.SetModified(false);
     }
     return true;
+}
+
+namespace {
+
+void RepairTexts(TdtpShape& parent)
+{
+    for (int i = 0; i < parent.ShapeCount(); ++i) {
+        TdtpShape* shape = parent.GetShape(i);
+        if (!shape) continue;
+        if (auto* text = dynamic_cast<TdtpTextBaseShape*>(shape)) {
+            // Plain texts of older files kept a box of their own; now they size to their text.
+            if (typeid(*text) == typeid(TdtpTextShape)) text->SetAutoSize(true);
+            text->SetDocHeight(text->DocHeight());
+            text->UpdateLayout();
+        }
+        RepairTexts(*shape);
+    }
+}
+
+}  // namespace
+
+void RepairOldDocument(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    for (int i = 0; i < document.PageCount(); ++i) {
+        TdtpPage* page = document.GetPage(i);
+        if (!page) continue;
+        page->EnsureLoaded();
+        RepairTexts(*page);
+    }
+}
+
+void mnuNewClick(TEditorContext& ctx)
+{
+    if (!AskToSaveStep(ctx)) return;
+    const std::optional<TNewDialogResult> answer = ctx.Services.RunNewDialog();
+    if (!answer) return;
+    TdtpDocument& document = ctx.FDocument;
+    ResetToBlankDocument(ctx);
+    resetProjectGlobals(ctx);
+    ApplyNewAnswers(ctx, *answer);
+    // The reset cleared the project; the dialog's answers name it again.
+    ctx.State.ProjectInfo.ProjectName = std::string(TrimBlanks(answer->ProjectName));
+    ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
+    ctx.State.DocumentTitle = std::string(TrimBlanks(answer->Title));
+    ctx.State.ProjectLocation = std::string(TrimBlanks(answer->Location));
+    document.ClearUndo();
+    document.SetModified(false);
+    ShowUnsavedStatus(ctx);
+    RefreshPanels(ctx);
+}
+
+void mnuRevertClick(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    if (!document.Modified()) return;
+    // Past the undo list's size cap the oldest changes are gone: only the saved file still holds the version
+    // the question promises.
+    const bool reload = document.UndoTrimmed();
+    const std::string path = ctx.State.CurrentFileName;
+    if (reload && !IsExistingFile(path)) {
+        ctx.Services.MessageDlg(kRevertUnsavedText, mtInformation, mbOK);
+        return;
+    }
+    if (ConfirmRevert(ctx) != mrYes) return;
+    if (reload) {
+        OpenProjectAndShowPath(ctx, path);
+        return;
+    }
+    for (int undone = document.UndoCount(); undone > 0 && document.UndoCount() > 0; --undone) document.Undo();
+    document.ClearUndo();
+    document.SetModified(false);
+    RefreshPanels(ctx);
+}
+
+void mnuCloseClick(TEditorContext& ctx)
+{
+    if (!AskToSaveStep(ctx)) return;
+    TdtpDocument& document = ctx.FDocument;
+    document.ClearUndo();
+    document.SetPageCount(0);
+    document.ClearUndo();
+    document.SetModified(false);
+    ShowUnsavedStatus(ctx);
+    SetNoDocumentState(ctx);
+}
+
+void AdvGlowButton20Click(TEditorContext& ctx)
+{
+    TStartPageHost host(ctx);
+    ctx.Services.RunStartPage(host);
 }
 
 void mnuOpenLogoClick(TEditorContext& ctx)
@@ -300,6 +471,16 @@ TModalResult AskToSaveChanges(TEditorContext& ctx)
     return ctx.Services.MessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel);
 }
 
+TModalResult AskToSaveBeforeLoading(TEditorContext& ctx)
+{
+    return ctx.Services.MessageDlg(kAskSaveBeforeLoadingText, mtConfirmation, mbYes | mbNo | mbCancel);
+}
+
+TModalResult ConfirmRevert(TEditorContext& ctx)
+{
+    return ctx.Services.MessageDlg(kConfirmRevertText, mtConfirmation, mbYes | mbNo);
+}
+
 bool AskToSaveStep(TEditorContext& ctx)
 {
     if (!ctx.FDocument.Modified()) return true;
@@ -315,6 +496,7 @@ bool AskToSaveStep(TEditorContext& ctx)
 
 bool mnuSaveClick(TEditorContext& ctx)
 {
+    if (!HasPageToSave(ctx)) return false;
     const std::string path = ctx.State.CurrentFileName;
     if (!IsExistingFile(path)) return SaveThroughDialog(ctx, "Save", kSaveModeProject);
     const QDateTime previous = ctx.State.ProjectInfo.LastModified;
@@ -330,14 +512,18 @@ bool mnuSaveClick(TEditorContext& ctx)
 
 bool mnuSaveAsClick(TEditorContext& ctx)
 {
+    if (!HasPageToSave(ctx)) return false;
     return SaveThroughDialog(ctx, "Save As", kSaveModeSaveAs);
 }
 
 bool mnuSaveTemplateClick(TEditorContext& ctx)
 {
-    std::optional<TSaveDialogResult> result = ctx.Services.RunSaveDialog("Save As ", kSaveModeTemplate);
+    if (!HasPageToSave(ctx)) return false;
+    std::optional<TSaveDialogResult> result =
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, "Save As ", kSaveModeTemplate));
     if (!result) return false;
     result = WithProject(ctx, *result);
+    ctx.State.PreviewPageIndex = result->PreviewPageIndex;
     const std::string path = JoinSavePath(*result, ".mkt");
     // Saving clears Modified, but the open document has not been saved as itself.
     const bool wasModified = ctx.FDocument.Modified();
@@ -353,6 +539,15 @@ bool mnuSaveTemplateClick(TEditorContext& ctx)
     });
     ctx.FDocument.SetModified(wasModified);
     return saved;
+}
+
+// A location that is the root, or ends with a separator, takes no second one.
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
+{
+    std::string folder(TrimBlanks(result.Location));
+    if (folder.empty() || folder.back() != PathDelim) folder += PathDelim;
+    folder += std::string(TrimBlanks(result.Project));
+    return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
 }
 
 TSaveDialogResult SaveResultForPickedFile(const std::string& path)
@@ -387,7 +582,48 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
     DisableSaveCommands(ctx);
 }
 
-void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName) {}
+void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName)
+{
+    TdtpDocument& document = ctx.FDocument;
+    if (!document.CurrentPage()) return;
+    TdtpPage* page = document.GetPage(ctx.State.PreviewPageIndex);
+    if (!page) page = document.CurrentPage();
+    const TdtpRasterClass format = TdtpImageFiler::FindSaveFormat(ExtractFileExt(fileName));
+    if (!format) throw ERasterError("Cannot save format \"" + ExtractFileExt(fileName) + "\"");
+
+    TBitmap32 picture(kPageThumbnailWidth, kPageThumbnailHeight);
+    const TColor32 white = Color32(0xFF, 0xFF, 0xFF);
+    picture.Clear(white);
+    page->DrawToBitmap(picture, picture.BoundsRect(), kThumbnailMaxDpm, true);
+    // The file is an opaque picture: what the page left see-through shows the white behind it.
+    for (TColor32& pixel : picture.Pixels()) {
+        const unsigned alpha = AlphaComponent(pixel);
+        const auto over = [alpha](uint8_t channel) {
+            return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+        };
+        pixel = Color32(over(RedComponent(pixel)), over(GreenComponent(pixel)), over(BlueComponent(pixel)));
+    }
+
+    // The frame lies on the page's outermost pixels, where the page fits the picture.
+    const double width = page->PageWidth(), height = page->PageHeight();
+    if (width > 0 && height > 0) {
+        const double scale = std::min(kPageThumbnailWidth / width, kPageThumbnailHeight / height);
+        const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kPageThumbnailWidth);
+        const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, kPageThumbnailHeight);
+        const int left = (kPageThumbnailWidth - w) / 2, top = (kPageThumbnailHeight - h) / 2;
+        const TColor32 black = Color32(0, 0, 0);
+        for (int x = left; x < left + w; ++x) {
+            picture.Pixel(x, top) = black;
+            picture.Pixel(x, top + h - 1) = black;
+        }
+        for (int y = top; y < top + h; ++y) {
+            picture.Pixel(left, y) = black;
+            picture.Pixel(left + w - 1, y) = black;
+        }
+    }
+    // The format writes through a temporary file renamed over the old picture.
+    format->Create()->SaveToFile(fileName, picture);
+}
 
 // ---- Project details inside the file
 // ------------------------------------------------------------------------

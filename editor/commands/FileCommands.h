@@ -32,6 +32,10 @@ inline constexpr N AdvPreviewMainMenuItem2 = "AdvPreviewMainMenuItem2";
 inline constexpr N AdvPreviewMainMenuItem3 = "AdvPreviewMainMenuItem3";
 inline constexpr N AdvPreviewMainMenuItem4 = "AdvPreviewMainMenuItem4";
 inline constexpr N AdvPreviewMainMenuItem9 = "AdvPreviewMainMenuItem9";
+// "Open" > "Open with...".
+inline constexpr N AdvPreviewMainMenuOpenWith = "AdvPreviewMainMenuOpenWith";
+// The application menu's "Preferences" button; off until the Preference Panel is there to open.
+inline constexpr N AdvPreviewMainMenuButtonPreferences = "AdvPreviewMainMenuButtonPreferences";
 }  // namespace cmd
 
 // The file commands of the menus, the tool bar, the application menu and the quick bar.
@@ -43,6 +47,18 @@ inline constexpr const char* kAskSaveUntitledText =
     "The current Logo has been changed. Do you wish to save changes?";
 inline constexpr const char* kOpenMissingFileText =
     "The Selected Project file could not exit! please select another file";
+inline constexpr const char* kAskSaveBeforeLoadingText =
+    "Do you want to save your current logo before loading the new ?";
+inline constexpr const char* kConfirmRevertText =
+    "Are you sure you want to perform a Revert function.  Reverting will set your canvas to the last saved "
+    "version.  This step is not undoable";
+// Past the undo list's size cap only the saved file holds the saved version.
+inline constexpr const char* kRevertUnsavedText =
+    "The changes are too many to undo, and this logo was never saved: there is no saved version to revert "
+    "to.";
+// A closed logo has no page; saving it would overwrite the project with an empty file.
+inline constexpr const char* kSaveNoPageText =
+    "There is no logo to save: the logo was closed. Make a new logo or open one first.";
 inline constexpr const char* kFileNotSavedText = "File not saved...";
 inline constexpr const char* kLastSaveDateText = "Last save Date :";
 inline constexpr const char* kTimeText = "Time :";
@@ -62,6 +78,20 @@ bool IsTemplateFile(const std::string& fileName);
 // untitled; a project opens with its path in the status bar.
 bool OpenCommandLineFile(TEditorContext& ctx, const std::string& fileName);
 
+// Gives the document its pages from the file's version: a file written before "Version" 2 gets its texts laid
+// out again, plain texts sized to their text.
+void RepairOldDocument(TEditorContext& ctx);
+
+// New: asks to save, then makes the document the New dialog describes.
+void mnuNewClick(TEditorContext& ctx);
+// Revert: back to the last saved version of a modified document, when the user confirms.
+void mnuRevertClick(TEditorContext& ctx);
+// Close: asks to save, then leaves a document without pages; the file name stays for the next Open or Save.
+void mnuCloseClick(TEditorContext& ctx);
+
+// The ribbon's "New Logo": the start page, with its blank canvases, templates and recent projects.
+void AdvGlowButton20Click(TEditorContext& ctx);
+
 // Open: asks to save, then offers the projects folder.
 void mnuOpenLogoClick(TEditorContext& ctx);
 // Opens a file as a project and shows its path, as the command line and the recent lists do. True when the
@@ -72,6 +102,10 @@ bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
 
 // Yes, No or Cancel to "save changes?", naming the file when the document has one.
 TModalResult AskToSaveChanges(TEditorContext& ctx);
+// Yes, No or Cancel to saving before another logo is loaded.
+TModalResult AskToSaveBeforeLoading(TEditorContext& ctx);
+// Yes or No to reverting.
+TModalResult ConfirmRevert(TEditorContext& ctx);
 // The question every command asks before it replaces or closes a modified document. True when the command
 // may go on: the document is unmodified, the user said No, or said Yes and the save succeeded.
 bool AskToSaveStep(TEditorContext& ctx);
@@ -86,11 +120,16 @@ bool mnuSaveTemplateClick(TEditorContext& ctx);
 // project and the folder above it the location. A file chosen right in the projects folder or in the last
 // save location has no project; the save then gives it a project folder of its own.
 TSaveDialogResult SaveResultForPickedFile(const std::string& path);
+// Location/Project/Name plus the extension, each of the three trimmed.
+std::string JoinSavePath(const TSaveDialogResult& result, const char* extension);
 // Writes the document and its page picture and updates the recent projects; CurrentFileName becomes fileName
 // only once the file is written. Raises on failure.
 void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName);
-// The small picture of page PreviewPageIndex beside a saved file.
+// The small picture of page PreviewPageIndex beside a saved file: 80 x 60, opaque, the page fitted and
+// centred in a black frame. Written through a temporary file; nothing is written without a page.
 void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName);
+inline constexpr int kPageThumbnailWidth = 80;
+inline constexpr int kPageThumbnailHeight = 60;
 
 // ---- Project details inside the file
 // ------------------------------------------------------------------------

@@ -27,6 +27,7 @@ inline constexpr N cmbZoom = "cmbZoom";
 inline constexpr N RibbonArea = "RibbonArea";
 inline constexpr N AdvPreviewMainMenu = "AdvPreviewMainMenu";
 inline constexpr N AdvPreviewMainMenuPopup = "AdvPreviewMainMenuPopup";
+inline constexpr N AdvPreviewMainMenuItem1Popup = "AdvPreviewMainMenuItem1Popup";
 inline constexpr N AdvPreviewMainMenuItem6Popup = "AdvPreviewMainMenuItem6Popup";
 // The help menu at the right of the quick bar.
 inline constexpr N AdvPreviewHelpMenu = "AdvPreviewHelpMenu";
@@ -42,6 +43,9 @@ inline constexpr N AdvShapeButton6 = "AdvShapeButton6";
 inline constexpr N AdvShapeButton7 = "AdvShapeButton7";
 
 // Bars of the Home page.
+inline constexpr N AdvToolBarLogo = "AdvToolBarLogo";
+// The "New Logo" button of the Home page's first bar.
+inline constexpr N AdvGlowButton20 = "AdvGlowButton20";
 inline constexpr N AdvToolBarContainer1 = "AdvToolBarContainer1";
 inline constexpr N AdvToolBarContainer2 = "AdvToolBarContainer2";
 inline constexpr N AdvToolBarContainer4 = "AdvToolBarContainer4";

@@ -117,6 +117,17 @@ void TMainController::BindDocumentEvents()
     document.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
         FDocumentSaveAdditionalInfo(node);
     };
+    document.OnMouseMove = [this](TdtpDocument*, TShiftState, int x, int y) { FDocumentMouseMove(x, y); };
+    document.OnMouseWheel = [this](TdtpDocument*, TShiftState, int, int deltaY, int, int, bool& handled) {
+        // A turn with no vertical part (a touchpad's sideways swipe) is left to scroll the view.
+        if (deltaY == 0) return;
+        handled = true;
+        Guarded("wheel", [this, deltaY] {
+            const int steps = WheelZoomSteps(FContext.State, deltaY);
+            for (int i = 0; i < steps; ++i) FDocumentMouseWheelUp();
+            for (int i = 0; i > steps; --i) FDocumentMouseWheelDown();
+        });
+    };
 }
 
 // ---- The window's life ------------------------------------------------------------------------------------
@@ -400,9 +411,20 @@ void TMainController::FDocumentPageChanged(TdtpPage* page)
 }
 void TMainController::FDocumentKeyDown(QKeyCombination key) {}
 void TMainController::FDocumentMouseDown() {}
-void TMainController::FDocumentMouseMove() {}
-void TMainController::FDocumentMouseWheelUp() {}
-void TMainController::FDocumentMouseWheelDown() {}
+void TMainController::FDocumentMouseMove(int x, int y)
+{
+    Guarded("mouse position", [this, x, y] { ShowMousePosition(FContext, x, y); });
+}
+
+void TMainController::FDocumentMouseWheelUp()
+{
+    mnuZoomInClick(FContext);
+}
+
+void TMainController::FDocumentMouseWheelDown()
+{
+    mnuZoomOutClick(FContext);
+}
 void TMainController::FDocumentDragOver() {}
 void TMainController::FDocumentDragDrop() {}
 

@@ -60,7 +60,9 @@ public:
     // The canvas's own mouse and keys, drag and drop and wheel.
     void FDocumentKeyDown(QKeyCombination key);
     void FDocumentMouseDown();
-    void FDocumentMouseMove();
+    // The mouse at client pixel (x, y) of the view.
+    void FDocumentMouseMove(int x, int y);
+    // One notch of the wheel turned up or down.
     void FDocumentMouseWheelUp();
     void FDocumentMouseWheelDown();
     void FDocumentDragOver();

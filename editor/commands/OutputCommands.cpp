@@ -8,13 +8,15 @@ namespace {
 
 using P = TActionPlace;
 constexpr TMainActionSpec kOutputActions[] = {
-    {cmd::mnuPrint, "Print...", "Ctrl+P", P::FileMenu, true, "", LaterRoutine},
-    {cmd::AdvPreviewMainMenuItem7, "Print...", "", P::AppMenu, true, "", LaterRoutine},
+    {cmd::mnuPrint, "Print...", "Ctrl+P", P::FileMenu, true, "", PrintDocument},
+    {cmd::AdvPreviewMainMenuItem7, "Print...", "", P::AppMenu, true, "", PrintDocument},
     {cmd::AdvPreviewMainMenuItem8, "Send", "", P::AppMenu, true, "", LaterRoutine},
     {frames::AdvShapeButton5, "Print Logo", "", P::QuickBar, true, "", LaterRoutine},
 };
 
 }  // namespace
+
+void PrintDocument(TEditorContext&) {}
 
 TActionSpecs OutputActionSpecs()
 {

@@ -17,6 +17,10 @@ inline constexpr N AdvPreviewMainMenuItem8 = "AdvPreviewMainMenuItem8";
 
 TActionSpecs OutputActionSpecs();
 
+// Prints the document: what the File menu's "Print..." (Ctrl+P) and the application menu's "Print..." run.
+// Printing comes with its own step; until then it does nothing.
+void PrintDocument(TEditorContext& ctx);
+
 // The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
 // Easy Use" and the application menu's "Print..." and "Send" enabled.
 void EnableOutputCommands(TEditorContext& ctx);

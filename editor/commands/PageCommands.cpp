@@ -208,7 +208,7 @@ constexpr TMainActionSpec kPageActions[] = {
     {cmd::mnuAddPageEnd, "Add New Canvas to Project", "", P::Shortcut, true, "", mnuAddPageEndClick},
     {cmd::mnuAddPageCurrentLocation, "Add New Canvas At Current Location", "", P::Shortcut, true, "",
      mnuAddPageCurrentLocationClick},
-    {cmd::mnuResizeCanvas, "Resize Canvas", "", P::Shortcut, true, "", AdvGBtnResizeClick},
+    {cmd::mnuResizeCanvas, "Resize Canvas", "", P::ViewMenu, true, "", AdvGBtnResizeClick},
     {cmd::mnuEditPageName, "Edit Canvas Name...", "", P::Shortcut, true, "", mnuEditPageNameClick},
     {cmd::mnuDeletePage, "Delete Selected Canvas", "", P::Shortcut, true, "", mnuDeletePageClick},
     {cmd::mnuPreviousPage, "Previous Canvas", "", P::Shortcut, true, "", mnuPreviousPageClick},

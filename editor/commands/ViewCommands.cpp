@@ -1,25 +1,99 @@
 #include "editor/commands/ViewCommands.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/unitLib.h"
 #include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 #include "platform/Rounding.h"
 #include "platform/TextValues.h"
 
 namespace {
 
+using N = std::string_view;
+
+constexpr double kMinZoom = 10;
+constexpr double kMaxZoom = 1000;
+// One notch of a mouse wheel; touchpads send parts of it.
+constexpr int kWheelNotch = 120;
+
+constexpr N kZoomInCommands[] = {cmd::mnuZoomIn, cmd::tbtnZoomIn};
+constexpr N kZoomOutCommands[] = {cmd::mnuZoomOut, cmd::tbtnZoomOut};
+constexpr N kFitCommands[] = {cmd::mnuZoomWidth, cmd::tbtnZoomWidth, cmd::mnuZoomPage, cmd::tbtnZoomPage};
+
+constexpr N kZoomList[] = {"10%",  "25%",  "50%",  "75%",  "100%", "125%",
+                           "150%", "200%", "400%", "800%", "1000%"};
+
+constexpr N kViewMenuDocks[] = {frames::DockpanelLeft2,  frames::DockPanelLeft3,  frames::dockpanelLeft1,
+                                frames::DockPanelRight2, frames::DockPanelRight1, frames::dockPanelRight3};
+constexpr N kViewMenuCaptions[] = {"Object",    "Taglines", "Concept && Info",
+                                   "Alignment", "Layers",   "Advanced Tools"};
+constexpr N kWidthLimitedDocks[] = {frames::dockPanelRight3, frames::DockPanelRight2,
+                                    frames::DockPanelRight1};
+
+void EnableCommands(TFrameStates& states, std::span<const N> names, bool enabled)
+{
+    for (N name : names) states.push_back({.Name = std::string(name), .Enabled = enabled});
+}
+
+// The number a zoom box's text stands for: blanks and every "%" dropped; none for no number.
+std::optional<double> ZoomTextValue(const std::string& text)
+{
+    std::string digits(TrimBlanks(text));
+    std::erase(digits, '%');
+    double value = 0;
+    if (TrimBlanks(digits).empty() || !TryTextToFloat(digits, value)) return std::nullopt;
+    return value;
+}
+
+void SetZoom(TEditorContext& ctx, double percent)
+{
+    ctx.FDocument.SetZoomPercent(static_cast<float>(percent));
+    refreshZoomControls(ctx);
+}
+
+void FitDone(TEditorContext& ctx)
+{
+    TFrameStates states;
+    EnableCommands(states, kZoomInCommands, true);
+    EnableCommands(states, kZoomOutCommands, true);
+    ctx.Frames.ApplyStates(states);
+    SetZoomBoxes(ctx, ZoomText(ctx.FDocument.ZoomPercent()));
+}
+
+// The background is set on the Canvas Setup page of the preferences.
+void mnuCanvasBackgroundClick(TEditorContext& ctx)
+{
+    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+}
+
+void ShowClassicBar(TEditorContext& ctx, N item, N bar)
+{
+    ctx.Frames.ShowFrame(bar, ctx.Frames.Checked(item));
+}
+
 using P = TActionPlace;
 constexpr TMainActionSpec kViewActions[] = {
-    {cmd::mnuZoomIn, "Zoom In", "", P::ViewMenu, true, cmd::tbtnZoomIn, LaterRoutine},
-    {cmd::mnuZoomOut, "Zoom Out", "", P::ViewMenu, true, cmd::tbtnZoomOut, LaterRoutine},
-    {cmd::mnuZoomWidth, "Fit to Screen", "", P::ViewMenu, true, cmd::tbtnZoomWidth, LaterRoutine},
-    {cmd::mnuZoomPage, "Fit Page Width", "", P::ViewMenu, true, cmd::tbtnZoomPage, LaterRoutine},
-    {cmd::mnuGrid, "Grid", "", P::ViewMenu, true, "", LaterRoutine},
-    {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", LaterRoutine},
+    {cmd::mnuZoomIn, "Zoom In", "", P::ViewMenu, true, cmd::tbtnZoomIn, mnuZoomInClick},
+    {cmd::mnuZoomOut, "Zoom Out", "", P::ViewMenu, true, cmd::tbtnZoomOut, mnuZoomOutClick},
+    {cmd::mnuZoomWidth, "Fit to Screen", "", P::ViewMenu, true, cmd::tbtnZoomWidth, mnuZoomWidthClick},
+    {cmd::mnuZoomPage, "Fit Page Width", "", P::ViewMenu, true, cmd::tbtnZoomPage, mnuZoomPageClick},
+    {cmd::mnuActualPixels, "Actual Pixels", "", P::ViewMenu, true, "", mnuActualPixelsClick},
+    {cmd::mnuRuler, "Rulers", "", P::ViewMenu, true, "", mnuRulerClick},
+    {cmd::mnuGrid, "Grid", "", P::ViewMenu, true, "", mnuGridClick},
+    {cmd::mnuStandard, "Standard", "", P::ViewMenu, true, "", mnuStandardClick},
+    {cmd::mnuFormatting, "Formatting", "", P::ViewMenu, true, "", mnuFormattingClick},
+    {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", mnuCanvasBackgroundClick},
     {cmd::mnuWindowLayer, "Layers", "", P::WindowMenu, true, "", NothingRoutine},
     {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", LaterRoutine},
-    {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", LaterRoutine},
+    {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", mnuZoomPageClick},
 };
 
 // The transparent canvas is saved in the project, so changing it is a change of the document: closing must
@@ -88,7 +162,103 @@ void SetZoomBoxes(TEditorContext& ctx, const std::string& text)
                                         {.Name = std::string(frames::AdvcbZoom), .Value = value}});
 }
 
-void fillZoomList(TEditorContext& ctx) {}
+void fillZoomList(TEditorContext& ctx)
+{
+    ctx.Frames.Apply({.Name = std::string(frames::AdvcbZoom),
+                      .Items = std::vector<std::string>(std::begin(kZoomList), std::end(kZoomList))});
+}
+
+bool ZoomInAllowed(double zoomPercent)
+{
+    return zoomPercent < kMaxZoom;
+}
+
+bool ZoomOutAllowed(double zoomPercent)
+{
+    return zoomPercent > kMinZoom;
+}
+
+void refreshZoomControls(TEditorContext& ctx)
+{
+    const double zoom = ctx.FDocument.ZoomPercent();
+    TFrameStates states;
+    EnableCommands(states, kZoomInCommands, ZoomInAllowed(zoom));
+    EnableCommands(states, kZoomOutCommands, ZoomOutAllowed(zoom));
+    EnableCommands(states, kFitCommands, true);
+    ctx.Frames.ApplyStates(states);
+    SetZoomBoxes(ctx, ZoomText(zoom));
+}
+
+void mnuZoomInClick(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    if (document.ZoomPercent() < kMaxZoom) {
+        document.ZoomIn();
+        if (document.ZoomPercent() > kMaxZoom) document.SetZoomPercent(kMaxZoom);
+    } else {
+        document.SetZoomPercent(kMaxZoom);
+    }
+    refreshZoomControls(ctx);
+}
+
+void mnuZoomOutClick(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    if (document.ZoomPercent() > kMinZoom)
+        document.ZoomOut();
+    else
+        document.SetZoomPercent(kMinZoom);
+    refreshZoomControls(ctx);
+}
+
+void mnuActualPixelsClick(TEditorContext& ctx)
+{
+    SetZoom(ctx, 100);
+}
+
+void mnuZoomWidthClick(TEditorContext& ctx)
+{
+    ctx.FDocument.ZoomToWidth();
+    FitDone(ctx);
+}
+
+void mnuZoomPageClick(TEditorContext& ctx)
+{
+    ctx.FDocument.ZoomToPage();
+    FitDone(ctx);
+}
+
+void ApplyZoomText(TEditorContext& ctx, const std::string& text)
+{
+    const std::optional<double> value = ZoomTextValue(text);
+    if (!value) return;
+    SetZoom(ctx, *value > kMaxZoom || *value < kMinZoom ? 100.0 : static_cast<double>(RoundHalfEven(*value)));
+}
+
+void ZoomBoxArrowKeyUp(TEditorContext& ctx, bool up, const std::string& text)
+{
+    const double zoom = ctx.FDocument.ZoomPercent();
+    if ((up && zoom <= kMinZoom) || (!up && zoom >= kMaxZoom)) return;
+    const std::optional<double> value = ZoomTextValue(text);
+    if (!value || *value > kMaxZoom || *value < kMinZoom) return;
+    SetZoom(ctx, static_cast<double>(RoundHalfEven(*value)));
+}
+
+bool ZoomBoxAcceptsChar(char32_t key)
+{
+    return key < U' ' || NumericKeyFilter(key) != 0;
+}
+
+int WheelZoomSteps(TEditorState& state, int deltaY)
+{
+    // A turn the other way starts afresh, so that a reversal is not eaten by the rest of the last turn.
+    if ((deltaY > 0 && state.WheelRemainder < 0) || (deltaY < 0 && state.WheelRemainder > 0))
+        state.WheelRemainder = 0;
+    state.WheelRemainder += deltaY;
+    const int steps = state.WheelRemainder / kWheelNotch;
+    state.WheelRemainder -= steps * kWheelNotch;
+    return steps;
+}
 
 void SetRulerUnits(TEditorContext& ctx, TRulerUnit units)
 {
@@ -102,4 +272,134 @@ void SetRulerHairLines(TEditorContext& ctx, bool on)
 {
     ctx.Frames.ApplyStates(TFrameStates{{.Name = std::string(frames::rsrTop), .Checked = on},
                                         {.Name = std::string(frames::rsrLeft), .Checked = on}});
+}
+
+void mnuRulerClick(TEditorContext& ctx)
+{
+    const bool shown = ctx.Frames.Checked(cmd::mnuRuler);
+    TFrameStates states;
+    for (N ruler : {frames::rsrTop, frames::rsrLeft, frames::rsrCorner})
+        states.push_back({.Name = std::string(ruler), .Visible = shown});
+    ctx.Frames.ApplyStates(states);
+}
+
+TRulerUnit NextRulerUnit(TRulerUnit units)
+{
+    switch (units) {
+        case ruCenti:
+            return ruInch;
+        case ruInch:
+            return ruPixel;
+        case ruPixel:
+            return ruMilli;
+        case ruMilli:
+        case ruNone:
+            break;
+    }
+    return ruCenti;
+}
+
+namespace {
+
+void SetMeasureUnit(TEditorContext& ctx, TRulerUnit units)
+{
+    ctx.FDocument.SetRulerUnits(units);
+    SetRulerUnits(ctx, units);
+}
+
+}  // namespace
+
+void rsrCornerClick(TEditorContext& ctx)
+{
+    SetMeasureUnit(ctx, NextRulerUnit(ctx.FDocument.RulerUnits()));
+}
+
+void ApplyMeasureUnit(TEditorContext& ctx, std::string_view unitName)
+{
+    struct TNamedUnit {
+        N Name;
+        TRulerUnit Units;
+    };
+    static constexpr TNamedUnit kUnits[] = {
+        {"Inches", ruInch}, {"Pixels", ruPixel}, {"Cm", ruCenti}, {"Mm", ruMilli}};
+    for (const TNamedUnit& unit : kUnits)
+        if (unit.Name == unitName) SetMeasureUnit(ctx, unit.Units);
+}
+
+std::string_view ShortUnitName(TRulerUnit units)
+{
+    switch (units) {
+        case ruInch:
+            return "in";
+        case ruPixel:
+            return "px";
+        case ruCenti:
+            return "cm";
+        case ruMilli:
+        case ruNone:
+            break;
+    }
+    return "mm";
+}
+
+std::string pageSizeText(TRulerUnit units, double widthMm, double heightMm, double dpi)
+{
+    return FloatToText(MillimetresToUnit(units, widthMm, dpi)) + " X " +
+           FloatToText(MillimetresToUnit(units, heightMm, dpi)) + " " + std::string(ShortUnitName(units));
+}
+
+void ShowMousePosition(TEditorContext& ctx, int x, int y)
+{
+    TdtpDocument& document = ctx.FDocument;
+    const TdtpPage* page = document.CurrentPage();
+    if (page == nullptr) return;
+    const TFloatPoint p = page->ScreenToShape({static_cast<float>(x), static_cast<float>(y)});
+    const TRulerUnit units = document.RulerUnits();
+    const double dpi = document.RenderDPI();
+    ctx.Frames.ApplyStates(TFrameStates{
+        {.Name = std::string(ctl::lblPositionX), .Caption = FloatToText(MillimetresToUnit(units, p.X, dpi))},
+        {.Name = std::string(ctl::lblPositionY),
+         .Caption = FloatToText(MillimetresToUnit(units, p.Y, dpi))}});
+}
+
+void mnuGridClick(TEditorContext& ctx)
+{
+    ctx.FDocument.SetHelperMethod(ctx.Frames.Checked(cmd::mnuGrid) ? hmGrid : hmNone);
+}
+
+void mnuStandardClick(TEditorContext& ctx)
+{
+    ShowClassicBar(ctx, cmd::mnuStandard, frames::ToolBarStandard);
+}
+
+void mnuFormattingClick(TEditorContext& ctx)
+{
+    ShowClassicBar(ctx, cmd::mnuFormatting, frames::ToolBarFormatting);
+}
+
+void ClassicBarVisibilityChanged(TEditorContext& ctx, std::string_view bar, bool visible)
+{
+    if (bar == frames::ToolBarStandard) ctx.Frames.SetChecked(cmd::mnuStandard, visible);
+    if (bar == frames::ToolBarFormatting) ctx.Frames.SetChecked(cmd::mnuFormatting, visible);
+}
+
+std::span<const std::string_view> ViewMenuDocks()
+{
+    return kViewMenuDocks;
+}
+
+std::span<const std::string_view> ViewMenuCaptions()
+{
+    return kViewMenuCaptions;
+}
+
+void AdvPreviewViewMenuMenuItemClick(TEditorContext& ctx, int item)
+{
+    if (item >= 0 && item < static_cast<int>(std::size(kViewMenuDocks)))
+        ctx.Frames.ShowFrame(kViewMenuDocks[item], true);
+}
+
+std::span<const std::string_view> WidthLimitedDocks()
+{
+    return kWidthLimitedDocks;
 }

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,6 +37,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/unitLib.h"
+#include "editor/dialogs/BrowseForFolderU.h"
 
 namespace {
 
@@ -122,9 +122,9 @@ void TQtExportServices::SetProgress(int position)
 std::optional<std::string> TQtExportServices::BrowseForFolder(const std::string& title,
                                                               const std::string& initial)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, ToQString(title), ToQString(initial));
-    if (folder.isEmpty()) return std::nullopt;
-    return ToStd(folder);
+    std::string folder = browseForFolder(QApplication::activeWindow(), title, initial);
+    if (folder.empty()) return std::nullopt;
+    return folder;
 }
 
 void TQtExportServices::SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,

@@ -36,8 +36,9 @@ struct TBarSpec {
 // Ribbon pages and their tool bars, left to right. Which bars a selection shows is the commands' business;
 // here they are only built.
 constexpr TBarSpec kHomeBars[] = {
-    {frames::AdvToolBarShapes, "Shapes"},    {frames::AdvToolBarText, "Text"},
-    {frames::AdvToolBarLayers, "Layers"},    {frames::AdvToolBarContainer1, ""},
+    {frames::AdvToolBarLogo, "Logo"},        {frames::AdvToolBarShapes, "Shapes"},
+    {frames::AdvToolBarText, "Text"},        {frames::AdvToolBarLayers, "Layers"},
+    {frames::AdvToolBarContainer1, ""},
     {frames::AdvToolBarContainer2, ""},      {frames::AdvToolBarContainer4, ""},
     {frames::AdvToolBarContainer6, ""},      {frames::ContainerWH, ""},
     {frames::AdvFormatShape, "Shape Tools"}, {frames::AdvFormatObject, "Object Tools"},
@@ -102,8 +103,6 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
 
 // An empty container still shows where it sits until its controls fill it.
 constexpr int kContainerMinHeight = 24;
-constexpr int kAdvancedToolsMinWidth = 100;
-constexpr int kAdvancedToolsMaxWidth = 240;
 
 QDockWidget& Dock(QMainWindow& window, N name)
 {
@@ -112,8 +111,6 @@ QDockWidget& Dock(QMainWindow& window, N name)
 
 void LayOutAdvancedTools(QDockWidget& advanced)
 {
-    advanced.setMinimumWidth(kAdvancedToolsMinWidth);
-    advanced.setMaximumWidth(kAdvancedToolsMaxWidth);
     auto* scroll = new QScrollArea(&advanced);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);
@@ -269,6 +266,13 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
     zoom->setObjectName(ToQString(frames::AdvcbZoom));
     zoom->setEditable(true);
     window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBar4))->Content()->addWidget(zoom);
+    auto* newLogo = new QToolButton(top);
+    newLogo->setObjectName(ToQString(frames::AdvGlowButton20));
+    newLogo->setText(QStringLiteral("New Logo"));
+    newLogo->setIcon(newLogo->style()->standardIcon(QStyle::SP_FileIcon));
+    newLogo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newLogo->setAutoRaise(true);
+    window.findChild<TRibbonToolBar*>(ToQString(frames::AdvToolBarLogo))->Content()->addWidget(newLogo);
     LayOutRibbonLists(window);
     LayOutPopUpPanels(*top, *column);
 

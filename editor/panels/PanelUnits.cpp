@@ -5,6 +5,7 @@
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
+#include "editor/panels/ViewPanel.h"
 #include "editor/panels/WindowHandlers.h"
 
 std::span<const TPanelUnit> PanelUnits()
@@ -12,7 +13,8 @@ std::span<const TPanelUnit> PanelUnits()
     static constexpr TPanelUnit units[] = {
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames}, {BuildObjectPanels, ObjectPanelsNames},
+        {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
+        {BuildObjectPanels, ObjectPanelsNames},
     };
     return units;
 }

@@ -28,6 +28,7 @@ public:
     TColor Color() const { return FColor; }
 
     void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    bool RunsOnAWindow() const override { return true; }
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     void LoadFromXml(pugi::xml_node node) override;
     void SaveToXml(pugi::xml_node node) const override;

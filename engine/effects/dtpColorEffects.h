@@ -19,6 +19,7 @@ public:
     const char* ClassName() const override { return StaticClassName(); }
 
     void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    bool RunsOnAWindow() const override { return true; }  // pixel by pixel
 
     const TTable& RedTable() const { return FRed; }
     const TTable& GreenTable() const { return FGreen; }
@@ -62,6 +63,7 @@ public:
     const char* ClassName() const override { return StaticClassName(); }
 
     void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    bool RunsOnAWindow() const override { return true; }  // pixel by pixel
     // Called from several threads at once, so it may not change the effect.
     virtual void ApplyToPixel(TColor32& pixel) const {}
 };

@@ -26,6 +26,7 @@ public:
     void SetColor(TColor value);
 
     void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    bool RunsOnAWindow() const override { return true; }
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     void LoadFromXml(pugi::xml_node node) override;
     void SaveToXml(pugi::xml_node node) const override;

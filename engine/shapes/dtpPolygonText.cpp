@@ -32,6 +32,47 @@ int32_t RoundFixed(double v)
     return Saturate32(RoundHalfEven(v));
 }
 
+// Glyph outlines are stored flattened for the largest sizes they are drawn at (a curve piece every 20 font
+// units): at small sizes many points fall within a fraction of a pixel of each other, and each costs the
+// rasteriser an edge. Points that lie within this many device pixels of the line the outline would take
+// without them are dropped before drawing; cairo flattens its curves to the same tolerance.
+constexpr double kDeviceTolerance = 0.1;
+// The longest run of points one kept edge may stand for; it bounds the work of checking a run.
+constexpr size_t kMaxDroppedRun = 8;
+
+// Whether p lies within the tolerance of the edge from a to b: near the line through them and between
+// their ends (so that a spike running out and back along one line is not taken for a straight edge).
+bool NearEdge(TDoublePoint p, TDoublePoint a, TDoublePoint b)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double px = p.X - a.X, py = p.Y - a.Y;
+    const double length2 = dx * dx + dy * dy;
+    if (length2 == 0) return px * px + py * py <= kDeviceTolerance * kDeviceTolerance;
+    const double along = px * dx + py * dy;
+    const double across = px * dy - py * dx;
+    return along >= 0 && along <= length2 && across * across <= kDeviceTolerance * kDeviceTolerance * length2;
+}
+
+// Drops, in place, every point of the closed contour whose run between two kept points stays within the
+// tolerance of the edge joining them. The first and last points stay.
+void DropPointsWithinTolerance(TArrayOfDoublePoint& points)
+{
+    const size_t n = points.size();
+    if (n < 4) return;
+    size_t kept = 1;    // points[0, kept) are final; points[kept - 1] is the anchor
+    size_t anchor = 0;  // its index among the original points
+    for (size_t j = 2; j < n; ++j) {
+        const TDoublePoint a = points[kept - 1];
+        bool fits = j - anchor <= kMaxDroppedRun;
+        for (size_t i = anchor + 1; fits && i < j; ++i) fits = NearEdge(points[i], a, points[j]);
+        if (fits) continue;
+        points[kept++] = points[j - 1];
+        anchor = j - 1;
+    }
+    points[kept++] = points[n - 1];
+    points.resize(kept);
+}
+
 // Undo recording stays off for as long as a scope lives, however it ends.
 class TUndoOff {
 public:
@@ -313,6 +354,7 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
             const double x = p.X / 65536.0, y = p.Y / 65536.0;
             out.push_back({m.A * x + m.C * y + m.E, m.B * x + m.D * y + m.F});
         }
+        DropPointsWithinTolerance(out);
     }
     if (contours.empty()) return;
     PolyPolygonFS(bitmap, contours, Color32(GetFontColor()), TPolyFillMode::pfWinding);

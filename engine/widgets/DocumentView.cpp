@@ -217,12 +217,12 @@ void TDocumentView::RenderInvalid(const QRegion& within)
     if (todo.isEmpty()) return;
     FInvalid -= todo;
     if (FDocument.IsPrinting() || FDocument.IsLoading()) return;
-    TBitmap32 tile;
+    TBitmap32& tile = FTile;
     for (const QRect& rect : todo) {
         const QRect device = DeviceRect(rect);
         if (device.isEmpty()) continue;
         const TRect deviceRect{device.left(), device.top(), device.right() + 1, device.bottom() + 1};
-        tile.SetSize(device.width(), device.height());
+        tile.SetSizeForOverwrite(device.width(), device.height());
         FDocument.PaintPage(tile, deviceRect, FPageRatio);
         for (int y = 0; y < tile.Height(); ++y) {
             const TColor32* from = tile.ScanLine(y);
@@ -263,12 +263,12 @@ void TDocumentView::PaintRegion(QPaintEvent* event)
     RenderInvalid(event->region());
     if (FPage.Empty()) return;
     QPainter painter(viewport());
-    TBitmap32 overlay;
+    TBitmap32& overlay = FOverlay;
     for (const QRect& rect : event->region()) {
         const QRect device = DeviceRect(rect);
         if (device.isEmpty()) continue;
         // Overlays go on a copy: the page pixels stay as the page rendered them.
-        overlay.SetSize(device.width(), device.height());
+        overlay.SetSizeForOverwrite(device.width(), device.height());
         for (int y = 0; y < device.height(); ++y)
             std::memcpy(overlay.ScanLine(y), FPage.ScanLine(device.top() + y) + device.left(),
                         static_cast<size_t>(device.width()) * 4);

@@ -105,6 +105,10 @@ private:
     TdtpRulerState FRulerState;
     // The page as rendered, in device pixels of the viewport, and the logical region not yet rendered.
     TBitmap32 FPage;
+    // Scratch of the paints, kept from one paint to the next: a fresh bitmap the size of the view would be
+    // faulted in page by page on every repaint.
+    TBitmap32 FTile;
+    TBitmap32 FOverlay;
     double FPageRatio = 0;
     QRegion FInvalid;
     bool FSettingBars = false;

@@ -1,6 +1,7 @@
 #include "engine/widgets/RsRulerWidgets.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -270,6 +271,20 @@ void TRsRulerCorner::SetUnits(TRulerUnit value)
             break;
     }
     update();
+}
+
+void TRsRulerCorner::mousePressEvent(QMouseEvent* event)
+{
+    FPressed = event->button() == Qt::LeftButton;
+}
+
+void TRsRulerCorner::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A press dragged off the corner and released elsewhere is no click.
+    const bool click =
+        FPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    FPressed = false;
+    if (click) emit Clicked();
 }
 
 void TRsRulerCorner::SetPosition(TCornerPos value)

@@ -87,6 +87,7 @@ private:
 };
 
 class TRsRulerCorner : public TRsBaseRuler {
+    Q_OBJECT
 public:
     explicit TRsRulerCorner(QWidget* parent = nullptr);
 
@@ -95,10 +96,17 @@ public:
     void SetPosition(TCornerPos value);
     const QString& Caption() const { return FCaption; }
 
+signals:
+    // The left button pressed and released over the corner.
+    void Clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TCornerPos FPosition = cpLeftTop;
     QString FCaption;
+    bool FPressed = false;
 };

@@ -94,10 +94,23 @@ public:
         ++StartPageRuns;
         if (OnStartPage) OnStartPage(host);
     }
-    std::optional<TSaveDialogResult> RunSaveDialog(const std::string& caption, int mode) override
+    std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override
     {
-        SaveDialogCaptions.push_back(caption);
+        SaveDialogCaptions.push_back(request.Caption);
+        SaveRequest = request;
+        if (OnSaveDialog) return OnSaveDialog(request);
         return SaveAnswer;
+    }
+    std::optional<TNewDialogResult> RunNewDialog() override
+    {
+        ++NewDialogRuns;
+        return NewAnswer;
+    }
+
+    std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override
+    {
+        FolderPickers.push_back(title + "|" + initialFolder);
+        return FolderAnswer;
     }
     void RunAboutBox() override { ++AboutBoxRuns; }
     void MigratePreviousContent() override { ++Migrations; }
@@ -128,6 +141,14 @@ public:
     std::optional<std::string> OpenFileAnswer;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
+    std::optional<TNewDialogResult> NewAnswer;
+    int NewDialogRuns = 0;
+    // The last Save dialog asked for; a test may answer it with a real dialog.
+    std::optional<TSaveDialogRequest> SaveRequest;
+    std::function<std::optional<TSaveDialogResult>(const TSaveDialogRequest&)> OnSaveDialog;
+    // Each folder picker as "title|initial folder", and the folder every one of them gives.
+    std::vector<std::string> FolderPickers;
+    std::string FolderAnswer;
     // Each input box as "title|prompt|value", and the answer every one of them gets.
     std::vector<std::string> InputQueries;
     std::optional<std::string> InputAnswer;

@@ -10,24 +10,12 @@
 
 #include "engine/dtpPage.h"
 #include "tests/engine/PolygonTextTestSupport.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
-// The process's peak resident size in KiB, as the kernel counts it.
-int64_t PeakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-    return -1;
-}
-
-// Lets the peak start again from the current size (Linux 4.0 and later).
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using peak_memory::PeakResidentKiB;
+using peak_memory::ResetPeak;
 
 // A glyph whose one contour is a circle of `points` points in the em box.
 fonttest::GlyphSpec RoundGlyph(char16_t ch, int points)

@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/Units.h"
+#include "imaging/dtpSampler.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -195,6 +196,36 @@ TEST_F(ShapeRenderTest, AShapeLandsWhereItsGeometrySaysAtTwoZooms)
             EXPECT_NEAR(centre.Weight, weight, weight * 0.01) << c.name << " at " << zoom;
         }
     }
+}
+
+// A cache drawn at its own scale takes one bilinear sample per pixel: sub-samples would only soften it. The
+// scales are 1500 pixels per 127 mm (an export's), which single precision rounds up a hair; the box sits on
+// whole pixels, so every page pixel is the even blend of four cache pixels.
+TEST_F(ShapeRenderTest, ACacheAtItsOwnScaleIsSampledOncePerPixel)
+{
+    const double zoom = 1500 / 127.0;
+    ASSERT_GT(static_cast<float>(zoom), zoom) << "the case needs a scale that rounds up";
+    TTestBoxShape shape;
+    shape.SetForceBitmap(true);
+    const float left = static_cast<float>(30 / zoom), top = static_cast<float>(20 / zoom);
+    shape.SetDocBounds(left, top, static_cast<float>(40.3 / zoom), static_cast<float>(25.6 / zoom));
+    TBitmap32 page(120, 80);
+    shape.Paint(page, {0, 0, static_cast<float>(120 / zoom), static_cast<float>(80 / zoom)}, false,
+                InfoAt(static_cast<float>(zoom)));
+    ASSERT_NE(shape.RenderCache(), nullptr);
+    const TBitmap32& cache = *shape.RenderCache();
+    TdtpMapSampler sampler;
+    sampler.SetSource(&cache);
+    const int dx = static_cast<int>(std::lround(shape.DocLeft() * zoom));
+    const int dy = static_cast<int>(std::lround(shape.DocTop() * zoom));
+    int edges = 0;
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x) {
+            const TColor32 want = sampler.SampleFixed((x - dx) * 256 + 128, (y - dy) * 256 + 128);
+            ASSERT_EQ(page.Pixel(x, y), want) << "at " << x << "," << y;
+            edges += (want >> 24) != 0 && (want >> 24) != 255;
+        }
+    EXPECT_GT(edges, 50) << "the edges are where sub-samples would differ";
 }
 
 TEST_F(ShapeRenderTest, RenderToBitmapFitsTheShape)

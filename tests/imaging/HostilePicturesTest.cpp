@@ -12,26 +12,15 @@
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
 #include "imaging/dtpRasterPNG.h"
+#include "imaging/dtpRasterTIF.h"
 #include "imaging/dtpRasterZpk.h"
 #include "platform/Exceptions.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
-// The process's peak resident size in KiB, as the kernel counts it.
-int64_t PeakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-    return -1;
-}
-
-// Lets the peak start again from the current size (Linux 4.0 and later).
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using peak_memory::PeakResidentKiB;
+using peak_memory::ResetPeak;
 
 TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
 {
@@ -40,6 +29,8 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
     RegisterPngFormat();
     RegisterGifFormat();
     RegisterJpgFormat();
+    RegisterTifFormat();
+    ASSERT_TRUE(LibTiffLoaded()) << "libtiff.so.6 is missing (scripts/deps.sh installs libtiff-dev)";
     std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(pattern.data());
     ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
@@ -53,6 +44,7 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
         {"codec.zpk", 0, 0},
         {"runs.bmp", 0, 0},
         {"frame.jpg", 0, 0},
+        {"strips.tif", 0, 0},  // 12 KB of data cannot fill 805 MB of samples
     };
     for (const auto& c : cases) {
         ResetPeak();

@@ -319,6 +319,41 @@ TEST_F(Tiff, BrokenFilesRaiseWithLibtiffsMessage)
     }
 }
 
+// A maximum size decodes into a bitmap of whole blocks of the picture, each the mean of the block, band by
+// band: the full-size bitmap is never made.
+TEST_F(Tiff, AMaximumSizeAveragesBlocksWhileDecoding)
+{
+    RequireLibTiff();
+    const std::vector<uint8_t> bytes = Written(PatternPicture(1000, 600));
+    TMemoryStream wholeStream(bytes);
+    const TBitmap32 whole = Load(wholeStream);
+    ASSERT_EQ(whole.Width(), 1000);
+
+    TMemoryStream stream(bytes);
+    TTifImage image;
+    TBitmap32 bitmap;
+    TPoint maxSize{100, 100};
+    image.LoadFromStream(stream, bitmap, maxSize, 0);
+    EXPECT_EQ(image.Width, 1000);
+    EXPECT_EQ(image.Height, 600);
+    // Blocks of 6 x 6: the last column of blocks holds the 4 columns left over.
+    ASSERT_EQ(bitmap.Width(), 167);
+    ASSERT_EQ(bitmap.Height(), 100);
+    int worst = 0;
+    for (int by = 0; by < bitmap.Height(); by += 7)
+        for (int bx = 0; bx < bitmap.Width(); bx += 11) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                int sum = 0, n = 0;
+                for (int y = by * 6; y < std::min(600, by * 6 + 6); ++y)
+                    for (int x = bx * 6; x < std::min(1000, bx * 6 + 6); ++x, ++n)
+                        sum += (whole.Pixel(x, y) >> shift) & 0xFF;
+                const int got = (bitmap.Pixel(bx, by) >> shift) & 0xFF;
+                worst = std::max(worst, std::abs(got - (sum + n / 2) / n));
+            }
+        }
+    EXPECT_LE(worst, 1);
+}
+
 TEST_F(Tiff, RegisteredBetweenMetafilesAndPngWithItsFlags)
 {
     EXPECT_EQ(GetRasterFlags(RasterClassOf<TTifImage>()), 0x206F);

@@ -308,3 +308,66 @@ TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
         }
     }
 }
+
+// A turned or scaled cache is sampled at a new position for every pixel, eight at a time where the machine
+// can. Each span must equal the reference rule: every pixel centre (and sub-sample) mapped through the
+// inverse on its own and sampled by SampleFixed. The inverses below have entries in whole 1/256 steps, so
+// that the mapped positions are exact and the two agree to the bit; the spans cross both edges, start
+// outside, and have lengths around the eight-pixel blocks.
+TEST(MapSampler, TurnedAndScaledSpansEqualTheReferenceRuleAtEveryPixel)
+{
+    TBitmap32 source(53, 41);
+    uint32_t seed = 7;
+    for (TColor32& p : source.Pixels()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    source.SetOuterColor(0x11223344u);
+    struct TCase {
+        const char* Name;
+        TAffineMatrix Inverse;  // destination to source
+    };
+    const TCase cases[] = {
+        {"scaled up 2x", {0.5, 0, 0, 0.5, 1.25, -0.5}},
+        {"scaled down 1.5x", {1.5, 0, 0, 1.5, -3.75, 2}},
+        {"quarter turn", {0, 1, -1, 0, 40.5, 0.25}},
+        {"turned and scaled", {0.75, -0.5, 0.5, 0.75, -6.5, 12.125}},
+        {"sheared, mirrored", {-0.625, 0.125, 0.25, 1.0625, 50, -4}},
+    };
+    for (const TCase& c : cases) {
+        TAffineMatrix forward = c.Inverse;
+        InvertAffineMatrix(forward);
+        TdtpAffineTransform t;
+        t.SetMatrix(forward);
+        const auto fixed = [](double v) { return static_cast<int64_t>(std::lround(v * 256)); };
+        for (const int n : {1, 2}) {
+            TdtpMapSampler sampler;
+            sampler.SetOversampling(n);
+            sampler.SetSource(&source);
+            sampler.SetTransform(&t);
+            for (int y = -3; y < 60; y += 5)
+                for (const auto& [x, count] :
+                     {std::pair{-9, 80}, {0, 8}, {2, 17}, {5, 3}, {11, 31}, {40, 24}}) {
+                    const TColor32* span = sampler.GetSpan(x, y, count);
+                    for (int i = 0; i < count; ++i) {
+                        TColor32 want = 0;
+                        for (int bits = 0; bits < 32; bits += 8) {
+                            uint32_t sum = 0;
+                            for (int a = 0; a < n; ++a)
+                                for (int b = 0; b < n; ++b) {
+                                    const double u = x + i + 0.5 + (a + 0.5) / n - 0.5;
+                                    const double v = y + 0.5 + (b + 0.5) / n - 0.5;
+                                    const TAffineMatrix& m = c.Inverse;
+                                    sum += sampler.SampleFixed(fixed(m.A * u + m.C * v + m.E),
+                                                               fixed(m.B * u + m.D * v + m.F)) >>
+                                               bits &
+                                           0xFF;
+                                }
+                            want |= sum / static_cast<uint32_t>(n * n) << bits;
+                        }
+                        ASSERT_EQ(span[i], want) << c.Name << ", n " << n << " at " << x + i << "," << y;
+                    }
+                }
+        }
+    }
+}

@@ -8,6 +8,7 @@ tworows.png  a 16384 x 16384 RGBA header followed by two rows of data
 codec.zpk    a 16384 x 16384 ZPK header whose compression byte names no codec
 runs.bmp     8-bit run-length data for 8388645 x 23 pixels that ends at once
 frame.jpg    a 32805 x 5888 JPEG frame with two bytes of scan data
+strips.tif   a 16384 x 16384 RGB deflate TIFF whose 64 strips all point at one strip's 12 KB of data
 """
 import os
 import struct
@@ -17,6 +18,33 @@ import zlib
 
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def tiff(width, height, rows_per_strip, strips, samples=3):
+    """A little-endian TIFF of 8-bit samples, deflate-coded; strips is a list of (data, count of strips that
+    share it)."""
+    data = b"".join(d for d, _ in strips)
+    offsets, counts, at = [], [], 8
+    for d, shared in strips:
+        offsets += [at] * shared
+        counts += [len(d)] * shared
+        at += len(d)
+    ifd_at = at + (at & 1)
+    n = len(offsets)
+    extra_at = ifd_at + 2 + 12 * 11 + 4
+    bits_at, offsets_at, counts_at = extra_at, extra_at + 2 * samples, extra_at + 2 * samples + 4 * n
+    entry = lambda tag, kind, count, value: struct.pack("<HHII", tag, kind, count, value)
+    entries = [entry(256, 4, 1, width), entry(257, 4, 1, height),
+               entry(258, 3, samples, bits_at if samples > 2 else 8), entry(259, 3, 1, 8),
+               entry(262, 3, 1, 2 if samples >= 3 else 1),
+               entry(273, 4, n, offsets_at if n > 1 else offsets[0]), entry(277, 3, 1, samples),
+               entry(278, 4, 1, rows_per_strip), entry(279, 4, n, counts_at if n > 1 else counts[0]),
+               entry(284, 3, 1, 1), entry(338, 3, 1, 2) if samples == 4 else entry(305, 2, 1, 0)]
+    entries.sort(key=lambda e: struct.unpack_from("<H", e)[0])
+    ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
+    tail = struct.pack("<%dH" % samples, *([8] * samples)) + struct.pack("<%dI" % n, *offsets) \
+        + struct.pack("<%dI" % n, *counts)
+    return b"II*\x00" + struct.pack("<I", ifd_at) + data + bytes(ifd_at - at) + ifd + tail
 
 
 def main(folder):
@@ -59,6 +87,10 @@ def main(folder):
             + marker(0xDA, b"\x01\x01\x00\x00\x3f\x00") + b"\x00\x00" + b"\xff\xd9")
     with open(join("frame.jpg"), "wb") as f:
         f.write(jpeg)
+
+    strip = zlib.compress(bytes(256 * side * 3), 9)
+    with open(join("strips.tif"), "wb") as f:
+        f.write(tiff(side, side, 256, [(strip, side // 256)]))
 
 
 if __name__ == "__main__":

@@ -110,6 +110,26 @@ TEST(SafeFileWriter, RemovesWhatADeadSaveOfTheSameFileLeft)
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
+// An export writes its picture beside the target under the same kind of name.
+TEST(TemporaryFiles, WritesOfAFileSweepWhatDeadWritesOfItLeft)
+{
+    TempDir dir;
+    const std::string dead = dir / (".logo.png." + std::to_string(DeadPid()) + ".export.png");
+    const std::string running = dir / (".logo.png." + std::to_string(::getppid()) + ".export.png");
+    const std::string other = dir / (".logo.jpeg." + std::to_string(DeadPid()) + ".export.jpeg");
+    // What the picture writer left while it wrote that temporary file.
+    const std::string inner =
+        dir / ("." + fs::path(dead).filename().string() + "." + std::to_string(DeadPid()) + ".0.1.tmp");
+    for (const std::string& name : {dead, running, other, inner}) Touch(name);
+    EXPECT_EQ(SweepStaleSiblings(dir / "logo.png"), 0) << "a save's sweep leaves an export's names";
+    EXPECT_EQ(SweepStaleSiblings(dir / "logo.png", ".export.png"), 1);
+    EXPECT_EQ(SweepStaleSiblings(dir / ".logo.png"), 1);
+    EXPECT_FALSE(fs::exists(inner));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+}
+
 TEST(TemporaryFiles, StartUpSweepsWorkingFilesOfDeadProcessesOnly)
 {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include "../ExportFakes.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
+#include "tests/PeakMemory.h"
 
 namespace fs = std::filesystem;
 
@@ -487,4 +488,59 @@ TEST_F(ExportFixture, ThePageRenderedShapeByShapeEqualsTheWholeRender)
     for (int y = 0; y < 500; ++y)
         for (int x = 0; x < 500; ++x) differing += whole->ScanLine(y)[x] != stepped->ScanLine(y)[x];
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ExportFixture, ThePageRenderedInBandsEqualsTheWholeRender)
+{
+    // Shadowed and framed shapes draw through caches, which a band clips to what it shows.
+    TdtpDocument scene;
+    BuildExportScene(scene, 20);
+    TdtpPage& page = *scene.CurrentPage();
+    const auto whole = RenderPageForExport(page, 500, 500, dtPrinter, [] {});
+    ASSERT_TRUE(whole);
+    TBitmap32 assembled(500, 500);
+    for (int top = 0; top < 500; top += 37) {
+        TBitmap32 band(500, std::min(37, 500 - top));
+        ASSERT_TRUE(RenderPageBand(page, 500, 500, top, band, dtPrinter, [] {}));
+        for (int y = 0; y < band.Height(); ++y)
+            std::copy_n(band.ScanLine(y), 500, assembled.ScanLine(top + y));
+    }
+    int worst = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int(whole->ScanLine(y)[x] >> shift & 0xFF) -
+                                                 int(assembled.ScanLine(y)[x] >> shift & 0xFF)));
+    EXPECT_LE(worst, 1);
+    TBitmap32 wrong(400, 10);
+    EXPECT_FALSE(RenderPageBand(page, 500, 500, 0, wrong, dtPrinter, [] {}));
+}
+
+TEST_F(ExportFixture, ALargeExportIsWrittenBandByBandInLittleMemory)
+{
+    // 6000 x 6000 pixels: 144 MB of picture and a 108 MB file if either were held whole.
+    BuildExportScene(Document, 4);
+    auto model = Open(kExportModeQuick);
+    model->ExportFolder = Out.string();
+    model->ExportFileName = "Large";
+    model->ExportExtension = "bmp";
+    model->ExportWidth = model->ExportHeight = 6000;
+    const int32_t format = BmpPixelFormat.exchange(6);  // 24 bits
+    peak_memory::ResetPeak();
+    const int64_t before = peak_memory::PeakResidentKiB();
+    model->procExport();
+    const int64_t grown = peak_memory::PeakResidentKiB() - before;
+    BmpPixelFormat = format;
+    EXPECT_FALSE(model->ExportFailed);
+    // Held whole, picture and file would take 252 MB; the bound leaves room for the page's caches and for
+    // what a sanitizer keeps of freed bands.
+    EXPECT_LT(grown, 160 * 1024) << "the peak grew by " << grown << " KiB";
+
+    // The file is whole: headers and 6000 rows of 18000 bytes, its corners the white page.
+    const std::string bmp = Read(Out / "Large.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 6000u * 18000u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(bmp.substr(54, 3), "\xFF\xFF\xFF");
+    EXPECT_EQ(bmp.substr(bmp.size() - 3), "\xFF\xFF\xFF");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 1);
 }

@@ -95,6 +95,11 @@ TEST_F(EffectStackTest, OpeningKeepsSavedEffectsAndFillsEachPageAsItIsRead)
     const std::string path = (home.Root() / "stacks.dtp").string();
     {
         TdtpDocument source;
+        // Written as the editor writes a project, with its "Version": an older file would have every page
+        // read at once for its repair.
+        source.OnSaveAdditionalInfo = [this](TdtpDocument*, pugi::xml_node node) {
+            WriteProjectDetails(Ctx, node);
+        };
         source.NewDocument();
         auto three = std::make_unique<TdtpRectangleShape>();
         three->AddNewEffect(FindEffectClass("TdtpGradientEffect"), true);

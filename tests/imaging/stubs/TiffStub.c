@@ -1,4 +1,4 @@
-/* A stand-in for libtiff that exports every entry point the TIFF reader binds but TIFFReadRGBAImage: the
+/* A stand-in for libtiff that exports every entry point the TIFF reader binds but TIFFRGBAImageGet: the
    reader must stay off rather than call through a missing one. None of these is ever called. */
 void _TIFFfree(void) {}
 void _TIFFmalloc(void) {}
@@ -12,3 +12,12 @@ void TIFFOpenOptionsFree(void) {}
 void TIFFOpenOptionsSetMaxSingleMemAlloc(void) {}
 void TIFFOpenOptionsSetErrorHandlerExtR(void) {}
 void TIFFOpenOptionsSetWarningHandlerExtR(void) {}
+void TIFFRGBAImageOK(void) {}
+void TIFFRGBAImageBegin(void) {}
+void TIFFRGBAImageEnd(void) {}
+void TIFFIsTiled(void) {}
+void TIFFNumberOfStrips(void) {}
+void TIFFNumberOfTiles(void) {}
+void TIFFGetStrileByteCount(void) {}
+void TIFFScanlineSize64(void) {}
+void TIFFTileSize64(void) {}
