@@ -1,6 +1,7 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/PageThumbnails.h"
@@ -11,7 +12,7 @@ std::span<const TPanelUnit> PanelUnits()
     static constexpr TPanelUnit units[] = {
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames},
+        {BuildWindowHandlers, WindowHandlersNames}, {BuildHistogramButton, HistogramButtonNames},
     };
     return units;
 }
