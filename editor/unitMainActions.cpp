@@ -43,6 +43,7 @@ TActionSpecs MainActionSpecs()
 {
     static const std::vector<TMainActionSpec> all =
         Join({FileActionSpecs(), OutputActionSpecs(), kWindowActions, EditActionSpecs(), ViewActionSpecs(),
-              InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs(), HistogramActionSpecs()});
+              InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs(),
+              HistogramActionSpecs()});
     return all;
 }
