@@ -1,6 +1,7 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
@@ -14,7 +15,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
         {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
-        {BuildObjectPanels, ObjectPanelsNames},
+        {BuildObjectPanels, ObjectPanelsNames},     {BuildHistogramButton, HistogramButtonNames},
     };
     return units;
 }
