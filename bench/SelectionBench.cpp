@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/QuietServices.h"
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
@@ -28,42 +29,6 @@ public:
     void InvalidateRect(const TRect&) override { ++Repaints; }
     void InvalidateAll() override { ++Repaints; }
     int64_t Repaints = 0;
-};
-
-class TIdlePump : public TMessagePump {
-public:
-    int64_t TickCount() override { return 0; }
-    void ProcessMessages() override {}
-    bool WaitForMessage(int64_t) override { return false; }
-    bool Terminating() override { return false; }
-};
-
-// A command of this kind asks nothing of the world but the wait cursor.
-class TQuietServices : public TEditorServices {
-public:
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&,
-                                              const std::string&) override
-    {
-        return std::nullopt;
-    }
-    void RunStartPage(THomePageHost&) override {}
-    std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest&) override
-    {
-        return std::nullopt;
-    }
-    std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
-    TMessagePump& Pump() override { return FPump; }
-    QDateTime Now() override { return {}; }
-    void PushWaitCursor() override {}
-    void PopWaitCursor() override {}
-    std::string ClipboardText() override { return {}; }
-    void ClearClipboard() override {}
-    bool TiffAvailable() override { return false; }
-    bool Jpeg2000Available() override { return false; }
-
-private:
-    TIdlePump FPump;
 };
 
 class TNoFrames : public TMainFrames {

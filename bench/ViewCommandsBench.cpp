@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/QuietServices.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/MainFrames.h"
@@ -42,32 +43,11 @@ public:
     int Applied = 0;
 };
 
-// The view commands ask the services nothing.
-class TNoServices : public TEditorServices {
-public:
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
-    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&,
-                                              const std::string&) override
-    {
-        return {};
-    }
-    void RunStartPage(THomePageHost&) override {}
-    std::optional<TSaveDialogResult> RunSaveDialog(const std::string&, int) override { return {}; }
-    TMessagePump& Pump() override { std::abort(); }
-    QDateTime Now() override { return {}; }
-    void PushWaitCursor() override {}
-    void PopWaitCursor() override {}
-    std::string ClipboardText() override { return {}; }
-    void ClearClipboard() override {}
-    bool TiffAvailable() override { return false; }
-    bool Jpeg2000Available() override { return false; }
-};
-
 struct TViewScene {
     TBenchHost Host;
     TdtpDocument Document;
     TEditorState State;
-    TNoServices Services;
+    TQuietServices Services;
     TNoFrames Frames;
     TEditorContext Ctx{Document, State, Services, Frames};
     TBitmap32 View{1600, 1000};

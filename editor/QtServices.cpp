@@ -12,6 +12,7 @@
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
+#include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitSave.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
@@ -119,6 +120,13 @@ std::optional<std::string> TQtServices::InputQuery(const std::string& title, con
 void TQtServices::RunPreferences(TPreferencesPage)
 {
     // The Preference Panel is a form of its own step; until it lands there is nothing to open.
+}
+
+void TQtServices::RunHistogram(TdtpShape& shape)
+{
+    TfmHistogram window(QApplication::activeWindow());
+    window.showHistogram(shape);
+    window.exec();
 }
 
 TMessagePump& TQtServices::Pump()

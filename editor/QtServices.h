@@ -20,6 +20,7 @@ public:
     std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
                                           const std::string& value) override;
     void RunPreferences(TPreferencesPage page) override;
+    void RunHistogram(TdtpShape& shape) override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;

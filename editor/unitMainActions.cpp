@@ -9,6 +9,7 @@
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
+#include "editor/commands/Histogram.h"
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/ViewCommands.h"
@@ -44,6 +45,7 @@ TActionSpecs MainActionSpecs()
 {
     static const std::vector<TMainActionSpec> all =
         Join({FileActionSpecs(), OutputActionSpecs(), kWindowActions, EditActionSpecs(), ViewActionSpecs(),
-              InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs()});
+              InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs(),
+              HistogramActionSpecs()});
     return all;
 }

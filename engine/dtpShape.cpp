@@ -254,7 +254,8 @@ void TdtpShape::EditInputText(const std::u16string& text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         EditKeyPress(c);
     }
@@ -666,6 +667,8 @@ void TdtpShape::SetAllowSelect(bool value)
 void TdtpShape::SetPreserveAspect(bool value)
 {
     if (value == FPreserveAspect) return;
+    // The ratio locked here is saved with the shape: undo puts back the one it replaced.
+    if (value) RecordUndoFloat(ckProperty, "AspectRatio", FAspectRatio);
     RecordUndoBoolean(ckProperty, "PreserveAspect", FPreserveAspect);
     if (value) LockAspect();
     FPreserveAspect = value;

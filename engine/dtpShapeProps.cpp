@@ -214,6 +214,10 @@ void TdtpShape::SetPropertyByName(const std::string& name, const std::string& va
     if (SameText(name, "Mirrored")) SetMirrored(TextToBool(value));
     if (SameText(name, "Flipped")) SetFlipped(TextToBool(value));
     if (SameText(name, "PreserveAspect")) SetPreserveAspect(TextToBool(value));
+    if (SameText(name, "AspectRatio")) {
+        RecordUndoFloat(ckProperty, "AspectRatio", FAspectRatio);
+        FAspectRatio = real();
+    }
 }
 
 bool TdtpShape::ApplyUndoCommand(const TdtpCommand* command)

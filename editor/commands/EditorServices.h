@@ -11,6 +11,7 @@
 
 class THomePageHost;
 class TMessagePump;
+class TdtpShape;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 enum TMsgDlgBtn : uint32_t { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
@@ -98,6 +99,8 @@ public:
                                                   const std::string& value) = 0;
     // The Preference Panel, opened on the given page; it applies its own changes to the document.
     virtual void RunPreferences(TPreferencesPage page) = 0;
+    // The Histogram window of the shape; its Auto-Levels box changes the shape itself.
+    virtual void RunHistogram(TdtpShape& shape) = 0;
 
     // ---- Waits, clock, cursor, clipboard
     virtual TMessagePump& Pump() = 0;

@@ -4,60 +4,18 @@
 #include <vector>
 
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
 
 namespace {
 
 constexpr std::string_view kNamesToCome[] = {
-    ctl::XTBShapesWidth,
-    ctl::XTBObjectWidth,
-    ctl::XTBShapesHeight,
-    ctl::XTBObjectHeight,
-    ctl::XTBShapesOpacity,
-    ctl::XTBAdvTPOpacity,
-    ctl::XTBObjectOpacity,
     ctl::XTBShadowOpacity,
-    ctl::tbarOpacity,
-    ctl::chkPreserveAspect,
-    ctl::CbpreserveAspect,
-    ctl::CbAspectRatioShapes,
-    ctl::RadioDialAdvToolPanel,
-    ctl::dialNewRotateObject,
     ctl::dialTextNormalNewRotate,
-    ctl::btnObjectFlipH,
-    ctl::btnObjectFlipV,
     ctl::tbtnHorizondalFlip,
     ctl::tbtnVerticalFlip,
-    ctl::XTBlinewidth,
-    ctl::CbArrowOne,
-    ctl::CbArrowtwo,
-    ctl::XTBArrowOneWidth,
-    ctl::XTBArrowTwoWidth,
-    ctl::XTBArrowOneLenght,
-    ctl::XTBArrowTwoLength,
-    ctl::XTBCornerWidth,
-    ctl::XTBCornerHeight,
-    ctl::XtbStarEdgeUnit,
-    ctl::XTBstarouterUnit,
-    ctl::XTBStarInnnerUnit,
-    ctl::CbOutLine,
-    ctl::CcbOutlineColor,
-    ctl::cpbAdvTOutCol,
-    ctl::CpbshapesOutlineColor,
-    ctl::XTROutlineWidth,
-    ctl::XTBAdvTwidth,
-    ctl::XTBShapesOutlineWidth,
-    ctl::cbfill,
-    ctl::CcbFillColor,
-    ctl::cpbAdvPolFillCol,
-    ctl::CpbshapesFillColor,
-    ctl::XTRFillOpacity,
-    ctl::XTBPolFillOpac,
-    ctl::XTBShapesfillOpacity,
-    ctl::cpbFillColor,
     ctl::CbMonoColor,
-    ctl::CcoObjectColor,
     ctl::cmbGradientpreset,
     ctl::CcbGradientColor1,
     ctl::CcbGradientColor2,
@@ -146,10 +104,6 @@ constexpr std::string_view kNamesToCome[] = {
     ctl::XTBLightness,
     ctl::XiTrackBarEmbossHeight,
     ctl::SepiaTrackbar,
-    ctl::spinAlLeft,
-    ctl::spinAlTop,
-    ctl::spinAlWidth,
-    ctl::spinAlHeight,
     ctl::tbarOpacitygeneral,
     ctl::tbarBlurradius,
     ctl::tbarShadowopacity,
@@ -180,6 +134,8 @@ constexpr std::string_view kNamesToCome[] = {
     ctl::Label36,
     ctl::CbWordWrap,
     ctl::XiTrackBar1,
+    ctl::tbarObjectOPacity3,
+    ctl::XTBImageOpacity,
 };
 
 const std::vector<std::string_view>& Sorted()

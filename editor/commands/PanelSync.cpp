@@ -8,6 +8,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
+#include "editor/commands/ObjectCommands.h"
 #include "editor/commands/ShapeKinds.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -216,14 +217,16 @@ void AddShapeStates(TStates& s, TdtpShape& shape, const QVariant& legacyOpacity)
         s.Number(ctl::XTBStarInnnerUnit, static_cast<double>(star->CornerY()) * 1000);
     }
     if (auto* polygon = dynamic_cast<TdtpPolygonShape*>(&shape)) {
-        s.Check(ctl::CbOutLine, polygon->UseOutline());
+        s.Checks({ctl::CbOutLine, ctl::CbAdvTpolyOut, ctl::CbShapesOutline, ctl::chkUseOutline},
+                 polygon->UseOutline());
         for (N control : {ctl::CcbOutlineColor, ctl::XTROutlineWidth})
             s.Enable(control, polygon->UseOutline());
         s.Colors({ctl::CcbOutlineColor, ctl::cpbAdvTOutCol, ctl::CpbshapesOutlineColor},
                  polygon->OutlineColor());
         s.Numbers({ctl::XTROutlineWidth, ctl::XTBAdvTwidth, ctl::XTBShapesOutlineWidth},
                   polygon->OutlineWidth());
-        s.Check(ctl::cbfill, polygon->UseFill());
+        s.Checks({ctl::cbfill, ctl::cbAdvTPolFill, ctl::CbShapesFillColor, ctl::chkUseFill},
+                 polygon->UseFill());
         for (N control : {ctl::CcbFillColor, ctl::XTRFillOpacity}) s.Enable(control, polygon->UseFill());
         s.Colors({ctl::CcbFillColor, ctl::cpbAdvPolFillCol, ctl::CpbshapesFillColor}, polygon->FillColor());
         s.Numbers({ctl::XTRFillOpacity, ctl::XTBPolFillOpac, ctl::XTBShapesfillOpacity},

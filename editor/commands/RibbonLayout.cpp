@@ -208,6 +208,8 @@ void SyncRibbonToSelection(TEditorContext& ctx)
         ShowOnlyColorBar(states, frames::AdvToolBarSolid, kSolidWidth);
     } else if (IsA<TdtpPolygonShape>(first)) {
         Show(states, std::initializer_list<N>{frames::AdvFormatObject, frames::AdvFormatText}, false);
+        // Start-up hides the Shape Tools bar; a polygon is what it is for, so it shows it again.
+        states.push_back(Shown(frames::AdvFormatShape, true));
         ctx.Frames.ApplyStates(states);
         states.clear();
         LayoutShapeTools(ctx);

@@ -1,12 +1,24 @@
 #include "editor/panels/ColorButton.h"
 
+#include <QColorDialog>
 #include <QPainter>
 
 namespace {
 constexpr int kSwatchMargin = 4;
 }
 
-TColorButton::TColorButton(QWidget* parent) : QToolButton(parent) {}
+TColorButton::TColorButton(QWidget* parent) : QToolButton(parent)
+{
+    connect(this, &QToolButton::clicked, this, &TColorButton::Pick);
+}
+
+void TColorButton::Pick()
+{
+    const QColor chosen = QColorDialog::getColor(FColor, this);
+    if (!chosen.isValid()) return;
+    SetColor(chosen);
+    emit ColorPicked(chosen);
+}
 
 void TColorButton::SetColor(const QColor& color)
 {

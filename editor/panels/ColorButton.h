@@ -1,6 +1,7 @@
 #pragma once
 // A button that shows a colour: the panels' colour choosers. The binder sets its colour through the "color"
-// property, silently; a user's click is the button's clicked signal.
+// property, silently. A user's click opens the colour dialog; the colour the user accepts is shown and
+// handed on through ColorPicked, the one signal a panel binds.
 
 #include <QColor>
 #include <QToolButton>
@@ -17,10 +18,13 @@ public:
 
 signals:
     void ColorChanged(const QColor& color);
+    void ColorPicked(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Pick();
+
     QColor FColor = Qt::black;
 };

@@ -1,8 +1,10 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
+#include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
 #include "editor/panels/ViewPanel.h"
 #include "editor/panels/WindowHandlers.h"
@@ -13,6 +15,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
         {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
+        {BuildObjectPanels, ObjectPanelsNames},     {BuildHistogramButton, HistogramButtonNames},
     };
     return units;
 }

@@ -126,6 +126,7 @@ public:
         PreferencesRuns.push_back(page);
         if (OnPreferences) OnPreferences(page);
     }
+    void RunHistogram(TdtpShape& shape) override { HistogramShapes.push_back(&shape); }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -155,6 +156,7 @@ public:
     std::vector<TPreferencesPage> PreferencesRuns;
     std::function<void(TPreferencesPage)> OnPreferences;
     std::function<void(THomePageHost&)> OnStartPage;
+    std::vector<TdtpShape*> HistogramShapes;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
     int WaitCursorDepth = 0;

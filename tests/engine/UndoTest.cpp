@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/ErrorMessage.h"
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/kxStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/XmlHelper.h"
+#include "tests/engine/ErrorMessage.h"
 
 namespace {
 
@@ -127,6 +126,26 @@ TEST_F(UndoTest, TwoChangesOfOnePropertyUndoOneAtATimeAndRedo)
     EXPECT_EQ(document.UndoCount(), 2);
     EXPECT_EQ(document.RedoCount(), 0);
     EXPECT_TRUE(messages.empty());
+}
+
+// The ratio that preserving the aspect locks is saved with the shape: one Undo puts back the ratio as well as
+// the flag, and Redo locks the same ratio again.
+TEST_F(UndoTest, PreserveAspectUndoesTheRatioItLocked)
+{
+    TdtpShape* box = AddBox(0, 0, 30, 20);
+    document.BeginUndo();
+    box->SetPreserveAspect(true);
+    document.EndUndo();
+    EXPECT_FLOAT_EQ(box->AspectRatio(), 1.5f);
+
+    document.Undo();
+    EXPECT_FALSE(box->PreserveAspect());
+    EXPECT_FLOAT_EQ(box->AspectRatio(), 0);
+    EXPECT_EQ(document.UndoCount(), 0);
+
+    document.Redo();
+    EXPECT_TRUE(box->PreserveAspect());
+    EXPECT_FLOAT_EQ(box->AspectRatio(), 1.5f);
 }
 
 TEST_F(UndoTest, ARepeatIsMergedOnlyWhileTheRedoListIsEmpty)

@@ -1,0 +1,110 @@
+// One key step of the opacity slider and of a position spin edit on the real main window: the command on 20
+// selected of 40 shapes, the repaint of a 1600 x 1000 view at 100 % and the panel synchronisation that
+// follows. Goal: <= 16 ms a step on one core, with no shape's polygons to rebuild for an opacity step.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QSpinBox>
+#include <memory>
+
+#include "../tests/editor/PanelStandIns.h"
+#include "editor/QtServices.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/unitMain.h"
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPolygonShape.h"
+
+namespace {
+
+// The real services without the start page and the prompts, which would wait for a user.
+class TBenchServices : public TQtServices {
+public:
+    void RunStartPage(THomePageHost&) override {}
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+};
+
+QApplication& Application()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_object_panels";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: the windows' last events must still find it.
+    static auto* application = new QApplication(argc, argv);
+    return *application;
+}
+
+struct TBenchWindow {
+    TBenchServices Services;
+    TfrmMain Window{Services, {}};
+
+    TBenchWindow()
+    {
+        InitializeUnits();
+        Window.resize(1600, 1000);
+        Window.show();
+        TdtpDocument& document = Window.FDocument();
+        for (int i = 0; i < 40; ++i) {
+            auto shape = i % 2 == 0 ? std::unique_ptr<TdtpShape>(std::make_unique<TdtpStarShape>())
+                                    : std::unique_ptr<TdtpShape>(std::make_unique<TdtpRectangleShape>());
+            TdtpShape* placed = shape.get();
+            GiveEffectStack(*placed);
+            document.AddShape(std::move(shape));
+            placed->SetDocBounds(static_cast<float>(5 + (i % 8) * 12), static_cast<float>(5 + (i / 8) * 12),
+                                 10, 10);
+            placed->SetSelected(i % 2 == 0);
+        }
+        Window.Controller().FDocumentSelectionChanged();
+        QApplication::processEvents();
+    }
+
+    template <class T>
+    T& Control(std::string_view name)
+    {
+        return *Window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+
+    void Paint()
+    {
+        QApplication::processEvents();
+        Window.repaint();
+    }
+};
+
+void BM_OpacitySliderKeyStep(benchmark::State& state)
+{
+    Application();
+    TBenchWindow bench;
+    auto& slider = bench.Control<QAbstractSlider>(ctl::XTBShapesOpacity);
+    int rebuilt = 0;
+    for (auto _ : state) {
+        slider.triggerAction(slider.value() > 100 ? QAbstractSlider::SliderSingleStepSub
+                                                  : QAbstractSlider::SliderSingleStepAdd);
+        for (int i = 0; i < bench.Window.FDocument().ShapeCount(); ++i)
+            if (auto* polygon = dynamic_cast<TdtpPolygonShape*>(bench.Window.FDocument().GetShape(i)))
+                rebuilt += polygon->NeedsRebuild();
+        bench.Paint();
+    }
+    state.counters["rebuilt"] = rebuilt;
+}
+BENCHMARK(BM_OpacitySliderKeyStep)->Unit(benchmark::kMillisecond);
+
+void BM_PositionSpinKeyStep(benchmark::State& state)
+{
+    Application();
+    TBenchWindow bench;
+    auto& spin = bench.Control<QSpinBox>(ctl::spinAlLeft);
+    for (auto _ : state) {
+        spin.stepBy(spin.value() > 40 ? -1 : 1);
+        bench.Paint();
+    }
+}
+BENCHMARK(BM_PositionSpinKeyStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

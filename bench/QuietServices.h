@@ -1,0 +1,64 @@
+// Services for benchmarks of commands that ask the world nothing: every prompt is cancelled, every window
+// returns at once, waits do not wait. A benchmark that reached one of them would measure a user, not code.
+#pragma once
+
+#include <QDateTime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/commands/EditorServices.h"
+#include "platform/MessagePump.h"
+
+class TIdlePump : public TMessagePump {
+public:
+    int64_t TickCount() override { return 0; }
+    void ProcessMessages() override {}
+    bool WaitForMessage(int64_t) override { return false; }
+    bool Terminating() override { return false; }
+};
+
+class TNoShell : public TShellService {
+public:
+    bool OpenUrl(const std::string&) override { return false; }
+    std::string FindProgram(const std::string&) override { return {}; }
+    bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+class TQuietServices : public TEditorServices {
+public:
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
+    std::optional<std::string> OpenFileDialog(const std::string&, const std::string&,
+                                              const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
+    void RunStartPage(THomePageHost&) override {}
+    std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<TNewDialogResult> RunNewDialog() override { return std::nullopt; }
+    void RunAboutBox() override {}
+    void MigratePreviousContent() override {}
+    std::optional<std::string> InputQuery(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    void RunPreferences(TPreferencesPage) override {}
+    void RunHistogram(TdtpShape&) override {}
+    TMessagePump& Pump() override { return FPump; }
+    QDateTime Now() override { return {}; }
+    void PushWaitCursor() override {}
+    void PopWaitCursor() override {}
+    std::string ClipboardText() override { return {}; }
+    void ClearClipboard() override {}
+    TShellService& Shell() override { return FShell; }
+    bool TiffAvailable() override { return false; }
+    bool Jpeg2000Available() override { return false; }
+
+private:
+    TIdlePump FPump;
+    TNoShell FShell;
+};

@@ -1,0 +1,63 @@
+#include "editor/panels/SliderEdit.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include "editor/commands/ObjectCommands.h"
+#include "editor/commands/unitLib.h"
+
+TPanelSlider::TPanelSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+void TPanelSlider::sliderChange(SliderChange change)
+{
+    QSlider::sliderChange(change);
+    if (change == SliderValueChange && OnShow) OnShow(value());
+}
+
+TSliderEdit::TSliderEdit(QAbstractSlider& slider, int min, int max, bool singleDecimalPoint, QWidget* parent)
+    : QLineEdit(parent), FSlider(slider), FMin(min), FMax(max), FSingleDecimalPoint(singleDecimalPoint)
+{
+    setMaximumWidth(48);
+    ShowPosition(slider.value());
+}
+
+void TSliderEdit::SetNumberRule(std::function<int(int)> toSlider, std::function<int(int)> fromSlider)
+{
+    FToSlider = std::move(toSlider);
+    FFromSlider = std::move(fromSlider);
+    ShowPosition(FSlider.value());
+}
+
+void TSliderEdit::ShowPosition(int position)
+{
+    setText(QString::number(FFromSlider ? FFromSlider(position) : position));
+}
+
+void TSliderEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Commit();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint()) {
+        const char32_t key = typed.front().unicode();
+        if (NumericKeyFilter(key) == 0) return;
+        if (FSingleDecimalPoint && key == U'.' && SingleDecimalPointFilter(text().toStdString(), key) == 0)
+            return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TSliderEdit::Commit()
+{
+    const std::optional<int> number = EditEnterValue(text().toStdString(), FMin, FMax);
+    if (!number) return;
+    {
+        const QSignalBlocker silent(&FSlider);
+        FSlider.setValue(FToSlider ? FToSlider(*number) : *number);
+    }
+    // The slider kept the number within its own range; the edit shows where it stands.
+    ShowPosition(FSlider.value());
+    emit Entered(FSlider.value());
+}

@@ -1,0 +1,143 @@
+// The Histogram window of a pure red 40 x 40 mm rectangle on a virtual display: in an ImageMagick `import`
+// screenshot Pillow must find a tall red bar at the right end of the chart (value 255) and a tall lime bar at
+// its left end (value 0, where the transparent border and the missing green and blue are counted). xvfb-run
+// runs this test program again (the hidden case) on the X server; the picture stays under the build folder
+// (tests/histogram-shots) for a person to look at. Skips only where a tool is absent.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "../EditorTestApp.h"
+#include "editor/dialogs/unitHistogram.h"
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPolygonShape.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasTool(const std::string& tool)
+{
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "histogram-shots";
+
+std::string Output(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string output;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+// Runs only inside the virtual display that the test below starts.
+TEST(HistogramShot, DISABLED_Show)
+{
+    const char* folder = std::getenv("SC_HISTOGRAM_SHOTS");
+    if (!folder) GTEST_SKIP() << "run by HistogramScreenshot";
+    TestApplication();
+    InitializeUnits();
+    TdtpDocument document;
+    document.NewDocument();
+    auto owned = std::make_unique<TdtpRectangleShape>();
+    TdtpRectangleShape* shape = owned.get();
+    document.AddShape(std::move(owned));
+    shape->SetDocBounds(10, 10, 40, 40);
+    shape->SetFillColor(clRed);
+    shape->SetUseOutline(false);
+
+    TfmHistogram window;
+    window.showHistogram(*shape);
+    window.move(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(500);
+    // Where the chart draws its bars, on the screen.
+    auto* view = window.findChild<QChartView*>(QString::fromUtf8(histogram::chtHistogram.data()));
+    ASSERT_NE(view, nullptr);
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint topLeft = view->mapToGlobal(view->mapFromScene(plot.topLeft()));
+    const QPoint bottomRight = view->mapToGlobal(view->mapFromScene(plot.bottomRight()));
+    std::ofstream(std::string(folder) + "/plot.txt")
+        << topLeft.x() << " " << topLeft.y() << " " << bottomRight.x() << " " << bottomRight.y() << "\n";
+    EXPECT_EQ(std::system(("import -window root '" + std::string(folder) + "/histogram.png'").c_str()), 0);
+}
+
+TEST(HistogramScreenshot, ARedShapeShowsARedBarRightAndATallLimeBarLeft)
+{
+    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
+        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        GTEST_SKIP() << "Pillow is not installed (python3-pil)";
+    fs::remove_all(kShots);
+    fs::create_directories(kShots);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // Display numbers are searched from one of this process's own, so that screenshot tests running at the
+    // same time do not race for the same free number.
+    const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
+    const std::string command =
+        "SC_HISTOGRAM_SHOTS='" + kShots.string() +
+        "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
+        " -s '-screen 0 800x600x24' '" + self +
+        "' --gtest_filter=HistogramShot.DISABLED_Show --gtest_also_run_disabled_tests > '" +
+        (kShots / "run.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::ifstream(kShots / "plot.txt") >> left >> top >> right >> bottom;
+    ASSERT_GT(right - left, 200);
+    ASSERT_GT(bottom - top, 100);
+
+    // For each colour: the box of the screenshot's pixels within a small distance of it.
+    const std::string script = (kShots / "bars.py").string();
+    std::ofstream(script) << "import sys\n"
+                             "from PIL import Image\n"
+                             "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                             "px = im.load()\n"
+                             "w, h = im.size\n"
+                             "for want in ((255, 0, 0), (0, 255, 0)):\n"
+                             "    hits = [(x, y) for y in range(h) for x in range(w)\n"
+                             "            if max(abs(a - b) for a, b in zip(px[x, y], want)) <= 24]\n"
+                             "    if not hits:\n"
+                             "        print('0 0 0 0')\n"
+                             "        continue\n"
+                             "    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]\n"
+                             "    print(min(xs), min(ys), max(xs), max(ys))\n";
+    std::istringstream found(
+        Output("/usr/bin/python3 '" + script + "' '" + (kShots / "histogram.png").string() + "'"));
+    int redLeft = 0, redTop = 0, redRight = 0, redBottom = 0;
+    int limeLeft = 0, limeTop = 0, limeRight = 0, limeBottom = 0;
+    found >> redLeft >> redTop >> redRight >> redBottom >> limeLeft >> limeTop >> limeRight >> limeBottom;
+    const int width = right - left, height = bottom - top;
+    const int bin = width / 256 + 3;
+
+    // Red: the 1600 pixels of the shape at value 255, the chart's right end; its 336 border pixels at value 0
+    // lie at the left end under the lime bar's foot.
+    EXPECT_GE(redRight, right - bin);
+    EXPECT_LE(redRight, right + 1);
+    EXPECT_NEAR(redBottom, bottom, 3);
+    EXPECT_NEAR(bottom - redTop, height * 1600 / 1936, 6) << "the red bar at 255 is tall";
+    EXPECT_NEAR(redLeft, left, bin) << "the border's red at 0";
+    // Lime: the 1936 pixels without green at value 0, the tallest bar, at the chart's left end only.
+    EXPECT_GE(limeLeft, left - 1);
+    EXPECT_LE(limeRight, left + bin);
+    EXPECT_NEAR(limeTop, top, 3);
+    EXPECT_GT(limeBottom - limeTop, height * 3 / 4);
+}

@@ -1,0 +1,347 @@
+// The object, shape, line and star controls on the real main window (offscreen), driven by real keys and
+// clicks: each control changes its property on the selected shapes of its class and on nothing else, in
+// one undo group that one Undo takes back byte for byte; the copies agree; the number edits keep their rule.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "../EditorFakes.h"
+#include "../EditorTestApp.h"
+#include "../SelectionKeepsDocument.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/panels/ColorButton.h"
+#include "editor/unitMain.h"
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpLineShape.h"
+
+namespace {
+
+using N = std::string_view;
+
+// The shapes of the page: four selected of four classes, one rectangle left unselected.
+enum TShapeIndex { Rect, Star, Line, Round, Unselected };
+
+std::vector<std::string> ShapeXmls(const TdtpDocument& document)
+{
+    std::vector<std::string> shapes;
+    for (int i = 0; i < document.ShapeCount(); ++i) {
+        pugi::xml_document xml;
+        document.GetShape(i)->SaveToXml(xml.append_child("Shape"));
+        std::ostringstream text;
+        xml.save(text);
+        shapes.push_back(text.str());
+    }
+    return shapes;
+}
+
+// Public: the table's actions take the fixture as an argument.
+class ObjectPanelsWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        TestApplication();
+        InitializeUnits();
+        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Add(std::make_unique<TdtpRectangleShape>(), true);
+        Add(std::make_unique<TdtpStarShape>(), true);
+        Add(std::make_unique<TdtpLineShape>(), true);
+        Add(std::make_unique<TdtpRoundRectShape>(), true);
+        Add(std::make_unique<TdtpRectangleShape>(), false);
+        Document().ClearUndo();
+        Window->Controller().FDocumentSelectionChanged();
+    }
+    void TearDown() override { Window.reset(); }
+
+    TdtpDocument& Document() { return Window->FDocument(); }
+    TdtpShape& Shape(int index) { return *Document().GetShape(index); }
+
+    void Add(std::unique_ptr<TdtpShape> shape, bool selected)
+    {
+        TdtpShape* placed = shape.get();
+        GiveEffectStack(*placed);
+        Document().AddShape(std::move(shape));
+        placed->SetDocBounds(10, 10, 70, 40);
+        placed->SetSelected(selected);
+    }
+
+    template <class T>
+    T& Control(N name)
+    {
+        T* found = Find<T>(*Window, name);
+        if (found == nullptr) throw std::logic_error("no control " + std::string(name));
+        return *found;
+    }
+
+    // The slider set (silently) to a position, then one key press of the user.
+    void StepSlider(N name, int from, Qt::Key key = Qt::Key_Right)
+    {
+        auto& slider = Control<QAbstractSlider>(name);
+        {
+            const QSignalBlocker silent(&slider);
+            slider.setValue(from);
+        }
+        QTest::keyClick(&slider, key);
+    }
+
+    // A click near the left edge: inside a check box's indicator whatever its caption's length.
+    void Click(N name)
+    {
+        auto& button = Control<QAbstractButton>(name);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(4, button.height() / 2));
+    }
+
+    // Types the text into the edit and presses Enter.
+    void Enter(N name, const QString& text)
+    {
+        auto& edit = Control<QLineEdit>(name);
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+    }
+
+    int SliderValue(N name) { return Control<QAbstractSlider>(name).value(); }
+
+    TFakeServices Services;
+    std::unique_ptr<TfrmMain> Window;
+};
+
+struct TControlCase {
+    const char* Name;
+    std::function<void(ObjectPanelsWindowTest&)> Act;
+    std::vector<int> Changes;
+};
+
+}  // namespace
+
+TEST_F(ObjectPanelsWindowTest, EachControlChangesItsClassOfTheSelectionInOneUndoGroup)
+{
+    const auto slider = [](N name, int from) {
+        return [name, from](ObjectPanelsWindowTest& t) { t.StepSlider(name, from); };
+    };
+    const auto click = [](N name) { return [name](ObjectPanelsWindowTest& t) { t.Click(name); }; };
+    const auto arrow = [](N name) {
+        return [name](ObjectPanelsWindowTest& t) {
+            auto& box = t.Control<QComboBox>(name);
+            box.setCurrentIndex(2);
+            emit box.activated(2);
+        };
+    };
+    const std::vector<int> all = {Rect, Star, Line, Round};
+    const TControlCase cases[] = {
+        {"XTBShapesOpacity", slider(ctl::XTBShapesOpacity, 100), all},
+        {"XTBObjectOpacity", slider(ctl::XTBObjectOpacity, 100), all},
+        {"tbarOpacity", slider(ctl::tbarOpacity, 100), all},
+        {"dialNewRotateObject", slider(ctl::dialNewRotateObject, 45), all},
+        {"RadioDialAdvToolPanel", slider(ctl::RadioDialAdvToolPanel, 45), all},
+        {"XTBShapesWidth", slider(ctl::XTBShapesWidth, 80), all},
+        {"XTBObjectHeight", slider(ctl::XTBObjectHeight, 50), all},
+        {"CbAspectRatioShapes", click(ctl::CbAspectRatioShapes), all},
+        {"AdvGlowButton26", click(ctl::AdvGlowButton26), all},
+        {"AdvGlowButton2", click(ctl::AdvGlowButton2), all},
+        {"XTBlinewidth", slider(ctl::XTBlinewidth, 10), {Line}},
+        {"XTBArrowOneWidth", slider(ctl::XTBArrowOneWidth, 30), {Line}},
+        {"XTBArrowTwoLength", slider(ctl::XTBArrowTwoLength, 30), {Line}},
+        {"CbArrowOne", arrow(ctl::CbArrowOne), {Line}},
+        {"XTBCornerWidth", slider(ctl::XTBCornerWidth, 30), {Round}},
+        {"XtbStarEdgeUnit", slider(ctl::XtbStarEdgeUnit, 10), {Star}},
+        {"XTBStarInnnerUnit", slider(ctl::XTBStarInnnerUnit, 500), {Star}},
+        {"XTBShapesOutlineWidth", slider(ctl::XTBShapesOutlineWidth, 10), all},
+        {"XTBShapesfillOpacity", slider(ctl::XTBShapesfillOpacity, 100), all},
+        {"CbShapesOutline", click(ctl::CbShapesOutline), {Rect, Star, Round}},
+        {"cbfill", click(ctl::cbfill), all},
+    };
+    for (const TControlCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string pageBefore = PageXml(Document());
+        const std::vector<std::string> before = ShapeXmls(Document());
+        const int undoBefore = Document().UndoCount();
+        c.Act(*this);
+        const std::vector<std::string> after = ShapeXmls(Document());
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < static_cast<int>(after.size()); ++i) {
+            const bool expected = std::find(c.Changes.begin(), c.Changes.end(), i) != c.Changes.end();
+            EXPECT_EQ(after[i] != before[i], expected) << "shape " << i;
+        }
+        EXPECT_GT(Document().UndoCount(), undoBefore);
+        Document().Undo();
+        EXPECT_EQ(Document().UndoCount(), undoBefore) << "more than one undo group";
+        EXPECT_EQ(PageXml(Document()), pageBefore);
+    }
+}
+
+TEST_F(ObjectPanelsWindowTest, OpacityReachesEverySliderOnce)
+{
+    StepSlider(ctl::XTBObjectOpacity, 127);
+    for (int i : {Rect, Star, Line, Round}) EXPECT_EQ(Shape(i).MasterAlpha(), 128) << i;
+    EXPECT_EQ(Shape(Unselected).MasterAlpha(), 255);
+    for (N name : {ctl::tbarOpacity, ctl::XTBObjectOpacity, ctl::XTBShapesOpacity, ctl::XTBAdvTPOpacity})
+        EXPECT_EQ(SliderValue(name), 128) << name;
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtObjectOpacity).text(), QStringLiteral("128"));
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtAdvTPOpacityValue).text(), QStringLiteral("128"));
+    // One record per shape: the copies shown did not apply the value again.
+    EXPECT_EQ(Document().UndoCount(), 4);
+}
+
+TEST_F(ObjectPanelsWindowTest, OpacityEditTakesItsRangesMaximumAndIgnoresNonWholeNumbers)
+{
+    Enter(ctl::txtObjectOpacity, QStringLiteral("300"));
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtObjectOpacity).text(), QStringLiteral("255"));
+    EXPECT_EQ(SliderValue(ctl::tbarOpacity), 255);
+    Enter(ctl::txtObjectOpacity, QStringLiteral("100"));
+    EXPECT_EQ(Shape(Rect).MasterAlpha(), 100);
+    const std::string before = PageXml(Document());
+    Enter(ctl::txtObjectOpacity, QStringLiteral("12.5"));
+    EXPECT_EQ(SliderValue(ctl::tbarOpacity), 100);
+    EXPECT_EQ(PageXml(Document()), before);
+    Enter(ctl::txtObjectOpacity, QStringLiteral("300"));
+    EXPECT_EQ(Shape(Star).MasterAlpha(), 255);
+}
+
+TEST_F(ObjectPanelsWindowTest, RibbonEditsRefuseASecondDecimalPointAndLettersLegacyEditsOnlyLetters)
+{
+    auto& ribbon = Control<QLineEdit>(ctl::txtObjectOpacityValue);
+    ribbon.clear();
+    QTest::keyClicks(&ribbon, QStringLiteral("1.2.3a"));
+    EXPECT_EQ(ribbon.text(), QStringLiteral("1.23"));
+    auto& legacy = Control<QLineEdit>(ctl::txtObjectOpacity);
+    legacy.clear();
+    QTest::keyClicks(&legacy, QStringLiteral("1.2.3a"));
+    EXPECT_EQ(legacy.text(), QStringLiteral("1.2.3"));
+}
+
+TEST_F(ObjectPanelsWindowTest, DialNumberRule)
+{
+    StepSlider(ctl::dialNewRotateObject, 89);
+    EXPECT_EQ(SliderValue(ctl::dialNewRotateObject), 90);
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtRotateobjectValue).text(), QStringLiteral("270"));
+    EXPECT_EQ(SliderValue(ctl::RadioDialAdvToolPanel), 90);
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtAdvTPRotateValue).text(), QStringLiteral("270"));
+    EXPECT_FLOAT_EQ(Shape(Rect).DocAngle(), 90);
+
+    StepSlider(ctl::RadioDialAdvToolPanel, 200);
+    Enter(ctl::txtAdvTPRotateValue, QStringLiteral("270"));
+    EXPECT_EQ(SliderValue(ctl::RadioDialAdvToolPanel), 90);
+    EXPECT_EQ(SliderValue(ctl::dialNewRotateObject), 90);
+    EXPECT_FLOAT_EQ(Shape(Star).DocAngle(), 90);
+}
+
+TEST_F(ObjectPanelsWindowTest, StarEdgesEditGoesToMaximumOrSliderMinimum)
+{
+    auto& star = dynamic_cast<TdtpStarShape&>(Shape(Star));
+    Enter(ctl::txtEdgeunitvalue, QStringLiteral("0"));
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtEdgeunitvalue).text(), QStringLiteral("100"));
+    EXPECT_EQ(star.CornerCount(), 200);
+    Enter(ctl::txtEdgeunitvalue, QStringLiteral("3"));
+    EXPECT_EQ(SliderValue(ctl::XtbStarEdgeUnit), 5);
+    EXPECT_EQ(Control<QLineEdit>(ctl::txtEdgeunitvalue).text(), QStringLiteral("5"));
+    EXPECT_EQ(star.CornerCount(), 10);
+    EXPECT_EQ(SliderValue(ctl::tbarCornerCount), 5);
+}
+
+TEST_F(ObjectPanelsWindowTest, PreservedAspectMovesTheHeightSliderWithoutApplyingItAgain)
+{
+    struct TAspect {
+        float Height;
+        int ShownHeight;
+    };
+    for (const TAspect aspect : {TAspect{30, 40}, TAspect{20, 27}}) {
+        SCOPED_TRACE(aspect.Height);
+        Document().ClearSelection();
+        TdtpShape& shape = Shape(Rect);
+        shape.SetPreserveAspect(false);
+        shape.SetDocBounds(10, 10, 60, aspect.Height);
+        shape.SetPreserveAspect(true);
+        shape.SetSelected(true);
+        Window->Controller().FDocumentSelectionChanged();
+        StepSlider(ctl::XTBShapesWidth, 79);
+        EXPECT_FLOAT_EQ(shape.DocWidth(), 80);
+        EXPECT_NEAR(shape.DocHeight(), 80 * aspect.Height / 60, 0.01);
+        for (N name : {ctl::XTBShapesHeight, ctl::XTBObjectHeight, ctl::tbarScaleHeight})
+            EXPECT_EQ(SliderValue(name), aspect.ShownHeight) << name;
+        EXPECT_EQ(Control<QSpinBox>(ctl::spinAlHeight).value(), aspect.ShownHeight);
+        EXPECT_EQ(Control<QSpinBox>(ctl::spinAlWidth).value(), 80);
+    }
+}
+
+TEST_F(ObjectPanelsWindowTest, SpinEditAppliesOnceWhenCommitted)
+{
+    auto& left = Control<QSpinBox>(ctl::spinAlLeft);
+    left.selectAll();
+    const std::string before = PageXml(Document());
+    QTest::keyClicks(&left, QStringLiteral("25"));
+    EXPECT_EQ(PageXml(Document()), before) << "typing alone moves nothing";
+    QTest::keyClick(&left, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(Shape(Rect).DocLeft(), 25);
+    EXPECT_FLOAT_EQ(Shape(Unselected).DocLeft(), 10);
+    Document().Undo();
+    EXPECT_EQ(PageXml(Document()), before);
+}
+
+TEST_F(ObjectPanelsWindowTest, BlankSizeSpinEditKeepsTheFocus)
+{
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Control<QDockWidget>(frames::DockPanelRight2).raise();
+    auto& width = Control<QSpinBox>(ctl::spinAlWidth);
+    width.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return width.hasFocus(); }));
+    width.selectAll();
+    QTest::keyClick(&width, Qt::Key_Backspace);
+    Control<QSpinBox>(ctl::spinAlLeft).setFocus();
+    QTest::qWait(50);
+    EXPECT_TRUE(width.hasFocus());
+}
+
+TEST_F(ObjectPanelsWindowTest, UndoneFlipRestoresTheFlagAndSyncNeverFlips)
+{
+    Click(ctl::AdvGlowButton26);
+    EXPECT_TRUE(Shape(Rect).Mirrored());
+    EXPECT_TRUE(Control<QAbstractButton>(ctl::btnObjectFlipH).isChecked());
+    Window->Controller().FDocumentSelectionChanged();
+    EXPECT_TRUE(Shape(Rect).Mirrored());
+    Document().Undo();
+    EXPECT_FALSE(Shape(Rect).Mirrored());
+    Window->Controller().FDocumentSelectionChanged();
+    EXPECT_FALSE(Shape(Rect).Mirrored());
+}
+
+TEST_F(ObjectPanelsWindowTest, FillColourFromTheDialogReachesPolygonsAndTwins)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->setCurrentColor(QColor(255, 0, 0));
+        dialog->accept();
+    });
+    Click(ctl::CpbshapesFillColor);
+    for (int i : {Rect, Star, Round})
+        EXPECT_EQ(dynamic_cast<TdtpPolygonShape&>(Shape(i)).FillColor(), RGB(255, 0, 0)) << i;
+    EXPECT_NE(dynamic_cast<TdtpPolygonShape&>(Shape(Unselected)).FillColor(), RGB(255, 0, 0));
+    for (N twin : {ctl::CcbFillColor, ctl::cpbAdvPolFillCol, ctl::cpbFillColor})
+        EXPECT_EQ(Control<TColorButton>(twin).Color(), QColor(255, 0, 0)) << twin;
+}
+
+TEST_F(ObjectPanelsWindowTest, SelectingEachKindLeavesTheDocumentAsItWas)
+{
+    ExpectSelectingEachKindKeepsDocument(Document());
+}
