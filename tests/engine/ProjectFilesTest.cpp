@@ -2,10 +2,12 @@
 // changed, progress, failed saves, and the clipboard's "Selection" XML.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <set>
 #include <string>
@@ -23,6 +25,34 @@
 #include "platform/Streams.h"
 #include "platform/XmlHelper.h"
 #include "tests/TestHome.h"
+
+namespace {
+
+// Writes past the limit fail with EFBIG (the signal that would end the process is ignored meanwhile).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FPrevious = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        rlimit limit = FSaved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FPrevious);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FSaved{};
+    void (*FPrevious)(int) = SIG_DFL;
+};
+
+}  // namespace
 
 namespace {
 
@@ -564,17 +594,21 @@ TEST_F(ProjectFilesTest, AFailedSaveLeavesTheDocumentModifiedAndTheFileAsItWas)
     ASSERT_TRUE(document.Modified());
     const int undoCount = document.UndoCount();
     ASSERT_GT(undoCount, 0);
-    ::chmod(dir.Path().c_str(), 0555);
 
-    auto saveRefused = [&] {
-        const bool failed = !ErrorOf([&] { document.SaveToFile(file); }).empty();
-        return failed && document.Modified() && document.CurrentPage()->Modified() &&
-               document.UndoCount() == undoCount && !document.IsWorking();
-    };
-    EXPECT_EQ(RunUnprivileged([&] { return saveRefused() ? 0 : 1; }), 0) << "the save did not fail cleanly";
-    ::chmod(dir.Path().c_str(), 0700);
-    EXPECT_EQ(ReadFileBytes(file), previous);
+    // A disk that fills up part-way: every write past 512 bytes fails, for root too. (A read-only folder
+    // stops no root, and a child forked to drop root would hang on the save's worker threads, which do not
+    // survive a fork.)
+    bool failed = false;
+    {
+        TFileSizeLimit full(512);
+        failed = !ErrorOf([&] { document.SaveToFile(file); }).empty();
+    }
+    EXPECT_TRUE(failed) << "the save did not fail";
     EXPECT_TRUE(document.Modified());
+    EXPECT_TRUE(document.CurrentPage()->Modified());
+    EXPECT_EQ(document.UndoCount(), undoCount);
+    EXPECT_FALSE(document.IsWorking());
+    EXPECT_EQ(ReadFileBytes(file), previous);
 }
 
 TEST_F(ProjectFilesTest, UndoPastSaveKeepsTheUndoListThroughASave)
