@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "editor/commands/ActionSpec.h"
+#include "editor/commands/ActionRows.h"
 #include "editor/commands/EditorContext.h"
 
 class TBitmap32;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/ActionSpec.h"
+#include "editor/commands/ActionRows.h"
 #include "editor/commands/EditorContext.h"
 
 class TdtpPage;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionSpec.h"
+#include "editor/commands/ActionRows.h"
 #include "editor/commands/EditorContext.h"
 #include "engine/RsRuler.h"
 

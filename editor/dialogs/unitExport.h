@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionSpec.h"
+#include "editor/commands/ActionRows.h"
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/ExportModel.h"
 #include "editor/commands/ExportNames.h"

@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
-#include "editor/commands/ActionSpec.h"
+#include "editor/commands/ActionRows.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"

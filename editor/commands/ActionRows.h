@@ -1,7 +1,7 @@
 #pragma once
 // A command of the main window's menus, tool bars and ribbon: objectName, caption, shortcut, where it shows
 // and the routine it runs. Each command unit exports its own span of these; the main window joins the spans
-// and makes each spec one QAction (or one quick button), so its shortcut works while the classic menu bar is
+// and makes each row one QAction (or one quick button), so its shortcut works while the classic menu bar is
 // hidden and a key runs its command exactly once.
 
 #include <span>
