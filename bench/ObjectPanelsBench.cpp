@@ -1,6 +1,8 @@
 // One key step of the opacity slider and of a position spin edit on the real main window: the command on 20
 // selected of 40 shapes, the repaint of a 1600 x 1000 view at 100 % and the panel synchronisation that
 // follows. Goal: <= 16 ms a step on one core, with no shape's polygons to rebuild for an opacity step.
+// A change of selection on a page of 200 shapes (command states, ribbon and column layouts, the window's
+// layout): goal <= 5 ms on one core, reading no clipboard.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,12 @@ class TBenchServices : public TQtServices {
 public:
     void RunStartPage(THomePageHost&) override {}
     TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+    std::string ClipboardText() override
+    {
+        ++ClipboardReads;
+        return TQtServices::ClipboardText();
+    }
+    int ClipboardReads = 0;
 };
 
 QApplication& Application()
@@ -42,13 +50,13 @@ struct TBenchWindow {
     TBenchServices Services;
     TfrmMain Window{Services, {}};
 
-    TBenchWindow()
+    explicit TBenchWindow(int shapes = 40)
     {
         InitializeUnits();
         Window.resize(1600, 1000);
         Window.show();
         TdtpDocument& document = Window.FDocument();
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < shapes; ++i) {
             auto shape = i % 2 == 0 ? std::unique_ptr<TdtpShape>(std::make_unique<TdtpStarShape>())
                                     : std::unique_ptr<TdtpShape>(std::make_unique<TdtpRectangleShape>());
             TdtpShape* placed = shape.get();
@@ -104,6 +112,28 @@ void BM_PositionSpinKeyStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PositionSpinKeyStep)->Unit(benchmark::kMillisecond);
+
+// Clicking from a star to a rectangle and back: the selection's events as the document sends them.
+void BM_SelectionChangeOf200Shapes(benchmark::State& state)
+{
+    Application();
+    TBenchWindow bench(200);
+    TdtpDocument& document = bench.Window.FDocument();
+    QApplication::processEvents();
+    bench.Services.ClipboardReads = 0;
+    int which = 0;
+    for (auto _ : state) {
+        document.ClearSelection();
+        TdtpShape* shape = document.GetShape(which);
+        which = 1 - which;
+        shape->SetSelected(true);
+        document.SetFocusedShape(shape);
+        bench.Window.Controller().FDocumentSelectionChanged();
+        QApplication::processEvents();
+    }
+    state.counters["clipboard reads"] = bench.Services.ClipboardReads;
+}
+BENCHMARK(BM_SelectionChangeOf200Shapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -229,6 +229,8 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     FStartPageHost.BuildObjectLibrary();
     ShowFrames(ctx.Frames, kStartHiddenBars, false);
     ctx.Frames.SetFrameWidth(frames::AdvToolBarSolid, kSolidBarWidth);
+    // The tool columns start as an empty selection shows them, not with every container of every shape kind.
+    SyncRibbonToSelection(ctx);
     AdvanceStartSplash(8);
 }
 

@@ -62,7 +62,8 @@ constexpr N kReplaceButtons[] = {ctl::RepRed, ctl::RepGreen, ctl::RepBlue, ctl::
 constexpr N kSizeSliders[] = {ctl::XTBShapesWidth, ctl::XTBObjectWidth, ctl::XTBShapesHeight,
                               ctl::XTBObjectHeight};
 constexpr N kSpinEdits[] = {ctl::spinAlLeft, ctl::spinAlTop, ctl::spinAlWidth, ctl::spinAlHeight};
-constexpr N kDials[] = {ctl::RadioDialAdvToolPanel, ctl::dialNewRotateObject, ctl::dialTextNormalNewRotate};
+constexpr N kDials[] = {ctl::RadioDialAdvToolPanel, ctl::dialNewRotateObject, ctl::dialTextNormalNewRotate,
+                         ctl::dialRotateObject};
 
 // Every control that shows a number of the shape, for ClearPropertyControls.
 constexpr N kPropertySliders[] = {ctl::XTBShapesWidth,
@@ -141,6 +142,10 @@ public:
     {
         for (N name : names) Number(name, value);
     }
+    void Values(std::initializer_list<N> names, const QVariant& value)
+    {
+        for (N name : names) Value(name, value);
+    }
     void Color(N name, TColor color) { Value(name, ColorStateValue(color)); }
     void Colors(std::initializer_list<N> names, TColor color)
     {
@@ -186,8 +191,10 @@ void ReplaceButton(TStates& states, TdtpReplaceMode mode)
 void AddShapeStates(TStates& s, TdtpShape& shape, const QVariant& legacyOpacity)
 {
     s.Append(EffectControlResetStates());
-    s.Numbers({ctl::XTBShapesWidth, ctl::XTBObjectWidth}, shape.DocWidth());
-    s.Numbers({ctl::XTBShapesHeight, ctl::XTBObjectHeight}, shape.DocHeight());
+    // The legacy tool window's copies follow too: it may be shown at any time and must not show another shape.
+    s.Numbers({ctl::XTBShapesWidth, ctl::XTBObjectWidth, ctl::tbarScaleWidth}, shape.DocWidth());
+    s.Numbers({ctl::XTBShapesHeight, ctl::XTBObjectHeight, ctl::tbarScaleHeight}, shape.DocHeight());
+    // The legacy opacity slider is left alone: the shadow's opacity is read from it before this list is made.
     s.Numbers(
         {ctl::XTBShapesOpacity, ctl::XTBAdvTPOpacity, ctl::XTBObjectOpacity, ctl::XiTrackBarBlurOpacity},
         shape.MasterAlpha());
@@ -199,37 +206,37 @@ void AddShapeStates(TStates& s, TdtpShape& shape, const QVariant& legacyOpacity)
     s.Checks({ctl::btnObjectFlipV, ctl::tbtnVerticalFlip}, shape.Flipped());
 
     if (auto* line = dynamic_cast<TdtpLineShape*>(&shape)) {
-        s.Number(ctl::XTBlinewidth, line->LineWidth());
-        s.Value(ctl::CbArrowOne, static_cast<int>(line->Arrow0().Style()));
-        s.Value(ctl::CbArrowtwo, static_cast<int>(line->Arrow1().Style()));
-        s.Number(ctl::XTBArrowOneWidth, line->Arrow0().Width());
-        s.Number(ctl::XTBArrowTwoWidth, line->Arrow1().Width());
-        s.Number(ctl::XTBArrowOneLenght, line->Arrow0().Length());
-        s.Number(ctl::XTBArrowTwoLength, line->Arrow1().Length());
+        s.Numbers({ctl::XTBlinewidth, ctl::tbarLinewidth}, line->LineWidth());
+        s.Values({ctl::CbArrowOne, ctl::cmbArrow1}, static_cast<int>(line->Arrow0().Style()));
+        s.Values({ctl::CbArrowtwo, ctl::cmbArrow2}, static_cast<int>(line->Arrow1().Style()));
+        s.Numbers({ctl::XTBArrowOneWidth, ctl::tbarArrow1Width}, line->Arrow0().Width());
+        s.Numbers({ctl::XTBArrowTwoWidth, ctl::tbarArrow2Width}, line->Arrow1().Width());
+        s.Numbers({ctl::XTBArrowOneLenght, ctl::tbarArrow1Length}, line->Arrow0().Length());
+        s.Numbers({ctl::XTBArrowTwoLength, ctl::tbarArrow2Length}, line->Arrow1().Length());
     }
     if (auto* round = dynamic_cast<TdtpRoundRectShape*>(&shape)) {
-        s.Number(ctl::XTBCornerWidth, round->CornerWidth());
-        s.Number(ctl::XTBCornerHeight, round->CornerHeight());
+        s.Numbers({ctl::XTBCornerWidth, ctl::tbarRentangleCornerWidth}, round->CornerWidth());
+        s.Numbers({ctl::XTBCornerHeight, ctl::tbarRentangleCornerHeight}, round->CornerHeight());
     }
     if (auto* star = dynamic_cast<TdtpStarShape*>(&shape)) {
-        s.Number(ctl::XtbStarEdgeUnit, star->CornerCount() / 2.0);
-        s.Number(ctl::XTBstarouterUnit, static_cast<double>(star->CornerX()) * 1000);
-        s.Number(ctl::XTBStarInnnerUnit, static_cast<double>(star->CornerY()) * 1000);
+        s.Numbers({ctl::XtbStarEdgeUnit, ctl::tbarCornerCount}, star->CornerCount() / 2.0);
+        s.Numbers({ctl::XTBstarouterUnit, ctl::tbarCornerX}, static_cast<double>(star->CornerX()) * 1000);
+        s.Numbers({ctl::XTBStarInnnerUnit, ctl::tbarCornerY}, static_cast<double>(star->CornerY()) * 1000);
     }
     if (auto* polygon = dynamic_cast<TdtpPolygonShape*>(&shape)) {
         s.Checks({ctl::CbOutLine, ctl::CbAdvTpolyOut, ctl::CbShapesOutline, ctl::chkUseOutline},
                  polygon->UseOutline());
         for (N control : {ctl::CcbOutlineColor, ctl::XTROutlineWidth})
             s.Enable(control, polygon->UseOutline());
-        s.Colors({ctl::CcbOutlineColor, ctl::cpbAdvTOutCol, ctl::CpbshapesOutlineColor},
+        s.Colors({ctl::CcbOutlineColor, ctl::cpbAdvTOutCol, ctl::CpbshapesOutlineColor, ctl::cpbOutlineColor},
                  polygon->OutlineColor());
-        s.Numbers({ctl::XTROutlineWidth, ctl::XTBAdvTwidth, ctl::XTBShapesOutlineWidth},
+        s.Numbers({ctl::XTROutlineWidth, ctl::XTBAdvTwidth, ctl::XTBShapesOutlineWidth, ctl::tbarOutlineWidth},
                   polygon->OutlineWidth());
         s.Checks({ctl::cbfill, ctl::cbAdvTPolFill, ctl::CbShapesFillColor, ctl::chkUseFill},
                  polygon->UseFill());
         for (N control : {ctl::CcbFillColor, ctl::XTRFillOpacity}) s.Enable(control, polygon->UseFill());
         s.Colors({ctl::CcbFillColor, ctl::cpbAdvPolFillCol, ctl::CpbshapesFillColor}, polygon->FillColor());
-        s.Numbers({ctl::XTRFillOpacity, ctl::XTBPolFillOpac, ctl::XTBShapesfillOpacity},
+        s.Numbers({ctl::XTRFillOpacity, ctl::XTBPolFillOpac, ctl::XTBShapesfillOpacity, ctl::tbarFillOpacity},
                   polygon->FillAlpha());
         auto* fill = EnabledSlotEffect<TdtpGradientEffect>(shape, kFillGradientSlot);
         s.Color(ctl::cpbFillColor, fill != nullptr ? WinColor(fill->Color1()) : polygon->FillColor());

@@ -1,6 +1,7 @@
 #include "editor/panels/FrameLayout.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -104,6 +106,23 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
 // An empty container still shows where it sits until its controls fill it.
 constexpr int kContainerMinHeight = 24;
 
+// A container is never squeezed below what its controls need: a fixed minimum height would let the column's
+// layout press filled containers down to that height, overlapping their rows.
+class TContainerFrame final : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    QSize minimumSizeHint() const override { return AtLeastEmptyHeight(QFrame::minimumSizeHint()); }
+    QSize sizeHint() const override { return AtLeastEmptyHeight(QFrame::sizeHint()); }
+
+private:
+    static QSize AtLeastEmptyHeight(QSize size)
+    {
+        size.setHeight(std::max(size.height(), kContainerMinHeight));
+        return size;
+    }
+};
+
 QDockWidget& Dock(QMainWindow& window, N name)
 {
     return *window.findChild<QDockWidget*>(ToQString(name));
@@ -120,10 +139,9 @@ void LayOutAdvancedTools(QDockWidget& advanced)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     for (N name : AdvancedToolsContainers()) {
-        auto* container = new QFrame(holder);
+        auto* container = new TContainerFrame(holder);
         container->setObjectName(ToQString(name));
         container->setFrameShape(QFrame::StyledPanel);
-        container->setMinimumHeight(kContainerMinHeight);
         stack->addWidget(container);
     }
     stack->addStretch(1);

@@ -345,3 +345,38 @@ TEST_F(ObjectPanelsWindowTest, SelectingEachKindLeavesTheDocumentAsItWas)
 {
     ExpectSelectingEachKindKeepsDocument(Document());
 }
+
+// The hidden legacy tool window may be shown at any time: selecting a shape fills its sliders and their edits
+// with the shape's numbers, as the ribbon's copies show them.
+TEST_F(ObjectPanelsWindowTest, SelectionFillsTheLegacyCopies)
+{
+    static_cast<TdtpStarShape&>(Shape(Star)).SetCornerCount(14);
+    static_cast<TdtpLineShape&>(Shape(Line)).SetLineWidth(6);
+    static_cast<TdtpRoundRectShape&>(Shape(Round)).SetCornerWidth(9);
+    static_cast<TdtpPolygonShape&>(Shape(Rect)).SetOutlineWidth(3);
+    static_cast<TdtpPolygonShape&>(Shape(Rect)).SetFillAlpha(77);
+    struct TCase {
+        int Shape;
+        N Ribbon;
+        N Legacy;
+        N LegacyEdit;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {Star, ctl::XtbStarEdgeUnit, ctl::tbarCornerCount, ctl::txtCornerCount, 7},
+        {Line, ctl::XTBlinewidth, ctl::tbarLinewidth, ctl::txtLineWidth, 6},
+        {Round, ctl::XTBCornerWidth, ctl::tbarRentangleCornerWidth, ctl::txtRentangleCornerWidth, 9},
+        {Rect, ctl::XTBShapesWidth, ctl::tbarScaleWidth, ctl::txtObjectScaleWidth, 70},
+        {Rect, ctl::XTBShapesOutlineWidth, ctl::tbarOutlineWidth, ctl::txtOutlineWidth, 3},
+        {Rect, ctl::XTBShapesfillOpacity, ctl::tbarFillOpacity, ctl::txtFillOpacity, 77},
+    };
+    for (const TCase& c : cases) {
+        Document().ClearSelection();
+        Shape(c.Shape).SetSelected(true);
+        Document().SetFocusedShape(&Shape(c.Shape));
+        Window->Controller().FDocumentSelectionChanged();
+        EXPECT_EQ(SliderValue(c.Ribbon), c.Expected) << c.Ribbon;
+        EXPECT_EQ(SliderValue(c.Legacy), c.Expected) << c.Legacy;
+        EXPECT_EQ(Control<QLineEdit>(c.LegacyEdit).text(), QString::number(c.Expected)) << c.LegacyEdit;
+    }
+}

@@ -1,0 +1,90 @@
+#include "Screenshots.h"
+
+#include <unistd.h>
+
+#include <QPoint>
+#include <QWidget>
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace shots {
+
+namespace {
+
+// Quoted for the shell: the test folders hold no quote, but a path must never split into words.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+bool HasTool(std::string_view tool)
+{
+    return std::system(("command -v " + Quoted(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+std::string MissingTool(std::initializer_list<const char*> tools, bool needsPillow)
+{
+    for (const char* tool : tools)
+        if (!HasTool(tool)) return tool;
+    if (needsPillow && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) return "python3-pil";
+    return {};
+}
+
+fs::path FreshFolder(std::string_view name)
+{
+    const fs::path folder = fs::path(SC_BINARY_DIR) / "tests" / fs::path(name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // Parallel test programs each pick their own display number; -a moves on from one that is taken.
+    const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
+    const std::string command = std::string(folderVariable) + '=' + Quoted(folder.string()) +
+                                " ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
+                                " -s '-screen 0 1600x1000x24' " + Quoted(self) + " --gtest_filter=" +
+                                Quoted(filter) + " --gtest_also_run_disabled_tests > " +
+                                Quoted((folder / "run.log").string()) + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string ScreenRect(const QWidget& widget)
+{
+    const qreal scale = widget.devicePixelRatioF();
+    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
+    const auto px = [scale](int v) { return std::to_string(qRound(v * scale)); };
+    return px(at.x()) + ' ' + px(at.y()) + ' ' + px(at.x() + widget.width() - 1) + ' ' +
+           px(at.y() + widget.height() - 1);
+}
+
+bool ShootScreen(const fs::path& picture)
+{
+    return std::system(("import -window root " + Quoted(picture.string())).c_str()) == 0;
+}
+
+int RunPython(const fs::path& folder, std::string_view name, std::string_view script,
+              const std::vector<std::string>& arguments)
+{
+    const fs::path file = folder / fs::path(name);
+    std::ofstream(file) << script;
+    std::string command = "/usr/bin/python3 " + Quoted(file.string());
+    for (const std::string& argument : arguments) command += ' ' + Quoted(argument);
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace shots

@@ -1,0 +1,40 @@
+#pragma once
+// What every screenshot test of the editor does the same way: a hidden case of this test program runs again
+// under a virtual display (xvfb-run), shows the window as the program does and shoots the screen with
+// ImageMagick's import; the visible case then has Pillow, not this program, judge the pixels. The pictures
+// stay under the build folder (tests/<name>) for a person to look at.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace shots {
+
+// The first of the tools that is not installed (Pillow counts as "python3-pil"), or empty when all are.
+std::string MissingTool(std::initializer_list<const char*> tools = {"xvfb-run", "import", "/usr/bin/python3"},
+                        bool needsPillow = true);
+
+// An empty folder for one test's pictures: the build folder's tests/<name>.
+std::filesystem::path FreshFolder(std::string_view name);
+
+// Runs the hidden case `filter` of this test program on a 1600 x 1000 virtual display, with the environment
+// variable `folderVariable` naming `folder`; its output goes to folder/run.log. True when it passed.
+bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
+                            std::string_view filter);
+
+// Where a widget stands on the screen, in device pixels: "left top right bottom", one argument for a script.
+std::string ScreenRect(const QWidget& widget);
+
+// The screen as the X server shows it, saved by ImageMagick's import. True when import succeeded.
+bool ShootScreen(const std::filesystem::path& picture);
+
+// Writes `script` into folder/name and runs it with the system's python3 and the given arguments; its
+// exit code.
+int RunPython(const std::filesystem::path& folder, std::string_view name, std::string_view script,
+              const std::vector<std::string>& arguments);
+
+}  // namespace shots
