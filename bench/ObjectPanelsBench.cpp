@@ -76,10 +76,12 @@ struct TBenchWindow {
         return *Window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
 
+    // What a key step shows: the controls the step changed repaint through the event loop, and the whole
+    // page view paints at once (not only the shapes' rectangles), so the figure is an upper bound.
     void Paint()
     {
         QApplication::processEvents();
-        Window.repaint();
+        Window.centralWidget()->repaint();
     }
 };
 

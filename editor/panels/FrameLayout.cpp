@@ -19,6 +19,7 @@
 
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/RibbonLayout.h"
+#include "editor/commands/ViewCommands.h"
 #include "editor/panels/Ribbon.h"
 
 namespace {
@@ -103,6 +104,18 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
                                         {frames::AdvColorMenuGradient, "Gradient"},
                                         {frames::AdvColorMenuBrightness, "Brightness/Contrast"}};
 
+constexpr int kRightDockMaxWidth = kDockMaxWidth;
+constexpr int kAdvancedToolsHeight = 600;
+constexpr int kLayersHeight = 240;
+
+// The Advanced Tools hold the most controls of the right-hand column: the column starts at its widest for
+// them, and they ask for most of its height, whether or not a selection shows their scroll box yet.
+class TAdvancedToolsHolder final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {kRightDockMaxWidth, kAdvancedToolsHeight}; }
+};
+
 // An empty container still shows where it sits until its controls fill it.
 constexpr int kContainerMinHeight = 24;
 
@@ -130,7 +143,11 @@ QDockWidget& Dock(QMainWindow& window, N name)
 
 void LayOutAdvancedTools(QDockWidget& advanced)
 {
-    auto* scroll = new QScrollArea(&advanced);
+    auto* column = new TAdvancedToolsHolder(&advanced);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(column);
+    columnLayout->addWidget(scroll);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);
     auto* holder = new QWidget(scroll);
@@ -146,7 +163,7 @@ void LayOutAdvancedTools(QDockWidget& advanced)
     }
     stack->addStretch(1);
     scroll->setWidget(holder);
-    advanced.setWidget(scroll);
+    advanced.setWidget(column);
 }
 
 void LayOutTemplatePreview(QDockWidget& preview)
@@ -316,4 +333,8 @@ void LayOutDocks(QMainWindow& window)
     LayOutAdvancedTools(Dock(window, frames::dockPanelRight3));
     LayOutTemplatePreview(Dock(window, frames::dockTemplatePreview));
     LayOutTipsWindow(window);
+    // Layers list a few rows; the Advanced Tools below them get the rest of the column.
+    window.resizeDocks({&Dock(window, frames::DockPanelRight1), &Dock(window, frames::dockPanelRight3)},
+                       {kLayersHeight, kAdvancedToolsHeight}, Qt::Vertical);
+    window.resizeDocks({&Dock(window, frames::dockPanelRight3)}, {kRightDockMaxWidth}, Qt::Horizontal);
 }

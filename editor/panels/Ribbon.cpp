@@ -1,5 +1,6 @@
 #include "editor/panels/Ribbon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -86,6 +87,14 @@ public:
     }
 
 protected:
+    // A tool bar shown or filled later makes the row taller: the ribbon grows with it instead of cutting off
+    // the bars' captions. The scroll area already watches its row; it only never passes the change up.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);

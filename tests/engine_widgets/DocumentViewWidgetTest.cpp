@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpPolygonShape.h"
 #include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
 #include "engine/widgets/RsRulerWidgets.h"
@@ -184,3 +188,31 @@ TEST(RulerWidgetTest, UnitsDirectionAndHairLine)
 }
 
 }  // namespace
+
+namespace {
+
+// A shape whose drawing runs out of memory, as the drawing of a shape a hundred metres wide once did.
+class TOutOfMemoryShape : public TdtpRectangleShape {
+public:
+    void PaintContent(TBitmap32&, const TdtpRenderInfo&) override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+// Memory running out while the page paints must not end the program (an exception leaving a paint event
+// does): the view shows what it could, and the user is told once, however often it repaints.
+TEST_F(DocumentViewWidgetTest, MemoryRunningOutWhilePaintingIsToldOnce)
+{
+    auto owned = std::make_unique<TOutOfMemoryShape>();
+    TdtpShape* shape = owned.get();
+    document.AddShape(std::move(owned));
+    shape->SetDocBounds(10, 10, 40, 40);
+    std::vector<std::string> messages;
+    document.OnShowMessage = [&messages](TdtpDocument*, const std::string& text) { messages.push_back(text); };
+    for (int i = 0; i < 3; ++i) {
+        document.Repaint();
+        frame->View()->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"There is not enough memory to show this page in full."});
+}

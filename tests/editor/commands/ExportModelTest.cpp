@@ -1,9 +1,11 @@
 // The export wizard without a display: picture sizes, the stages and Back, default destinations, the checks
-// of the destination in their order, progress and waits, refused sizes, a failing writer and the questions.
+// of the destination in their order, progress and waits, refused sizes, a failing writer, running out of
+// memory and the questions.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 #include "../ExportFakes.h"
 #include "imaging/dtpRasterFormats.h"
@@ -542,5 +544,37 @@ TEST_F(ExportFixture, ALargeExportIsWrittenBandByBandInLittleMemory)
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(bmp.substr(54, 3), "\xFF\xFF\xFF");
     EXPECT_EQ(bmp.substr(bmp.size() - 3), "\xFF\xFF\xFF");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// A format whose writer runs out of memory, as a picture of the largest size the wizard takes may.
+class TOutOfMemoryWriter : public TdtpRaster {
+public:
+    static constexpr const char* ClassName = "TOutOfMemoryWriter";
+    void SaveToFile(const std::string&, TBitmap32&) override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+// Memory running out during an export is told, the wizard stays at its destination for another try, and the
+// file the export would have replaced is kept; no temporary file stays behind.
+TEST_F(ExportFixture, AnExportThatRunsOutOfMemoryIsToldAndLosesNothing)
+{
+    RegisterRasterFormat(RasterClassOf<TOutOfMemoryWriter>(), "Nothing", ".zzmemory;", rcSaveToFile);
+    std::ofstream(Out / "Logo.zzmemory") << "earlier";
+    auto model = AtDestination(0, "png");
+    // The chosen type stands for the format that runs out of memory.
+    model->FileTypes.at(static_cast<size_t>(model->FileTypeIndex)).Type = "zzmemory";
+    Services.ExpectedPrompts.push_back({kExportOverwriteText, mtConfirmation, mrYes});
+    Services.ExpectedPrompts.push_back({"", mtError, mrOk});
+    model->Next();
+    ASSERT_EQ(Services.Prompts.size(), 2u);
+    EXPECT_NE(Services.Prompts[1].find("not enough memory"), std::string::npos) << Services.Prompts[1];
+    EXPECT_EQ(model->ExportStage, 5);
+    EXPECT_EQ(Services.WaitCursorDepth, 0);
+    EXPECT_FALSE(State.Busy);
+    EXPECT_EQ(Read(Out / "Logo.zzmemory"), "earlier");
     EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 1);
 }
