@@ -1,8 +1,9 @@
 // One key step of the opacity slider and of a position spin edit on the real main window: the command on 20
-// selected of 40 shapes, the repaint of a 1600 x 1000 view at 100 % and the panel synchronisation that
-// follows. Goal: <= 16 ms a step on one core, with no shape's polygons to rebuild for an opacity step.
+// selected of 40 shapes, the repaint of a 1600 x 1000 view at 100 % (what the step invalidated, or the whole
+// view as an upper bound) and the panel synchronisation that follows. Goal: <= 16 ms a step on one core, with
+// no shape's polygons to rebuild for an opacity step.
 // A change of selection on a page of 200 shapes (command states, ribbon and column layouts, the window's
-// layout): goal <= 5 ms on one core, reading no clipboard.
+// layout and repaint): goal <= 5 ms on one core, reading no clipboard.
 
 #include <benchmark/benchmark.h>
 
@@ -76,17 +77,19 @@ struct TBenchWindow {
         return *Window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
 
-    // What a key step shows: the controls the step changed repaint through the event loop, and the whole
-    // page view paints at once (not only the shapes' rectangles), so the figure is an upper bound.
-    void Paint()
+    // What a key step shows: what the step invalidated (the changed controls, the shapes' rectangles of the
+    // view) repaints through the event loop, as on the screen. With wholeView the page view also paints
+    // whole, an upper bound.
+    void Paint(bool wholeView = false)
     {
         QApplication::processEvents();
-        Window.centralWidget()->repaint();
+        if (wholeView) Window.centralWidget()->repaint();
     }
 };
 
 void BM_OpacitySliderKeyStep(benchmark::State& state)
 {
+    const bool wholeView = state.range(0) != 0;
     Application();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XTBShapesOpacity);
@@ -97,11 +100,11 @@ void BM_OpacitySliderKeyStep(benchmark::State& state)
         for (int i = 0; i < bench.Window.FDocument().ShapeCount(); ++i)
             if (auto* polygon = dynamic_cast<TdtpPolygonShape*>(bench.Window.FDocument().GetShape(i)))
                 rebuilt += polygon->NeedsRebuild();
-        bench.Paint();
+        bench.Paint(wholeView);
     }
     state.counters["rebuilt"] = rebuilt;
 }
-BENCHMARK(BM_OpacitySliderKeyStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpacitySliderKeyStep)->ArgName("whole_view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PositionSpinKeyStep(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "content/ui/unitMigrate.h"
+#include "editor/QtStrings.h"
 #include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
@@ -19,11 +20,6 @@
 #include "platform/MessagePump.h"
 
 namespace {
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon IconOf(TMsgDlgType type)
 {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
@@ -31,11 +32,6 @@
 #include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The application menu's items carry their position in the menu as the number their names end with.
 int AppMenuPosition(std::string_view name)

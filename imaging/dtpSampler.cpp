@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/MergeRow.h"
+#include "platform/MergeRow.h"
+#include "platform/VectorPaths.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Exceptions.h"
 #include "platform/Rounding.h"
@@ -150,8 +151,7 @@ SC_AVX2 bool LerpEightAvx2(const TColor32* bits, int width, int xEnd, int yEnd, 
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return BestVectorPath() >= TVectorPath::Avx2;
 }
 #endif
 

@@ -20,21 +20,14 @@
 
 #include "imaging/ExactDivider.h"
 #include "imaging/FloatDivider.h"
-#include "imaging/MergeRow.h"
+#include "platform/MergeRow.h"
 #include "platform/Blend.h"
 #include "platform/Rounding.h"
 #include "platform/ScratchPixels.h"
 #include "platform/ThreadPool.h"
+#include "platform/VectorPaths.h"
 
 namespace {
-
-std::atomic<int> gVectorBitsLimit{0};
-
-[[maybe_unused]] bool VectorBitsAllowed(int bits)
-{
-    const int limit = gVectorBitsLimit.load(std::memory_order_relaxed);
-    return limit == 0 || bits <= limit;
-}
 
 // Below this many words a kernel runs on the calling thread: handing out work would cost more than it saves.
 constexpr int64_t kParallelWords = int64_t{1} << 17;
@@ -563,8 +556,7 @@ __attribute__((target("avx2"))) void ColumnStripAvx2(const TColumnPass& p, const
 
 bool HasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && VectorBitsAllowed(256);
+    return BestVectorPath() >= TVectorPath::Avx2;
 }
 #endif
 
@@ -870,8 +862,7 @@ __attribute__((target("avx2"))) void ChainStripAvx2(const TColumnChain& c, const
 // operations lane by lane on the same rings, so the same bits, for half the instructions.
 bool HasAvx512()
 {
-    static const bool has = __builtin_cpu_supports("avx512f");
-    return has && VectorBitsAllowed(512);
+    return BestVectorPath() == TVectorPath::Avx512;
 }
 
 struct TIntLanes16 {
@@ -1598,9 +1589,4 @@ bool IsUniformColor(const TBitmap32* bitmap, TColor32 color)
         }
     }
     return true;
-}
-
-void LimitBlurVectorBits(int bits)
-{
-    gVectorBitsLimit.store(std::max(bits, 0), std::memory_order_relaxed);
 }

@@ -34,10 +34,8 @@ void BoxFilterPass(const TBitmap32& src, TBitmap32& dst, int offset, int size);
 // Four box passes along the rows and four along the columns approximate a Gaussian of the radius in pixels.
 void GaussBlurPlane(TBitmap32& bitmap, float radius);
 void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool);
-// The widest vector registers, in bits, the blurs may use (0: as wide as the processor has, up to 512; 256:
-// the AVX2 paths; below 256: the 128-bit paths), so that the narrower paths can be checked on a processor with
-// wider ones. Every width gives the same bits.
-void LimitBlurVectorBits(int bits);
+// The blurs use the widest vectors LimitVectorPaths (platform/VectorPaths.h) allows; every width gives the
+// same bits.
 // One box pass along the rows and one along the columns.
 void BoxBlurPlane(TBitmap32& bitmap, float radius);
 void BoxBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool);

@@ -5,25 +5,11 @@
 #include <type_traits>
 
 #include "platform/Blend.h"
+#include "platform/BlendLanes.h"
+#include "platform/VectorPaths.h"
 
-#if defined(__x86_64__) && defined(__SSE2__)
-#define SC_COMBINE_SPAN_X86 1
-#include <immintrin.h>
-#endif
-
-// The vector forms follow MergeColor's and BlendColor's arithmetic exactly, with every branch turned into a
-// lane select (the colour is the same for every pixel, the coverage and the pixel beneath vary):
-//  - x / 255 for x below 2^16 (fa M / 255, a ba / 255, and BlendColor's rounded quotients) is
-//    x 0x8081 / 2^23 exactly: a high-half multiply and a shift.
-//  - MergeColor's 65536 / Ra is a correctly rounded float division, truncated: for Ra >= 3 the quotient sits
-//    at least 1 / Ra >= 1 / 255 from the next integer while the rounding moves it by at most 2^-10, so the
-//    truncation matches; Ra = 1 and 2 divide exactly.
-//  - Per colour channel, bC = Bc ba >> 8 is the high half of (Bc << 8) ba, and (Fc - bC) a >> 8, the
-//    arithmetic shift of a product that may be negative, is the signed high half of 2 (Fc - bC) x (a << 7),
-//    both factors within 16 bits. s = that + bC always lies in 0..255; c = (s inv >> 8) & 255 needs only
-//    bits 8..15 of s inv, i.e. of s (inv mod 2^16) in a 16-bit lane.
-//  - BlendColor's F w + B (255 - w) + 127 stays below 2^16 in a 16-bit lane, and at w = 0 and w = 255 the
-//    formula itself gives B and F, so the blend needs no select at all.
+// The vector forms follow the scalar arithmetic exactly through the lanes of platform/BlendLanes.h; here the
+// colour is the same for every pixel, the coverage and the pixel beneath vary.
 
 namespace {
 
@@ -46,28 +32,11 @@ void CombineScalar(TCombineMode mode, TColor32* row, size_t count, TColor32 colo
         for (size_t i = 0; i < count; ++i) row[i] = BlendColor(color, row[i], coverage.At(i));
 }
 
-#if defined(SC_COMBINE_SPAN_X86)
+#if defined(SC_BLEND_LANES)
+
+using namespace blend_lanes;
 
 // ---- SSE2: four pixels at a time ----
-
-inline __m128i Div255(__m128i x)
-{
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-0x7F7F)), 7);
-}
-
-// A value below 65536 in each 32-bit lane, copied to the four 16-bit channel lanes of its pixel; first the
-// pixels the low unpack holds, then those of the high one.
-inline void Spread(__m128i v, __m128i& lo, __m128i& hi)
-{
-    const __m128i twice = _mm_or_si128(v, _mm_slli_epi32(v, 16));
-    lo = _mm_unpacklo_epi32(twice, twice);
-    hi = _mm_unpackhi_epi32(twice, twice);
-}
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
-{
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
 
 inline __m128i Load(TPerPixel c, size_t i)
 {
@@ -92,15 +61,6 @@ struct TColourSse2 {
     __m128i Alpha, Rgb;
     __m128i Channels;  // the four channels in 16-bit lanes, for two pixels
 };
-
-// The merged colour channels of two pixels in 16-bit lanes, from Fc, Bc << 8 and the pixels' a << 7, ba and
-// inv; the alpha lanes come out as junk.
-inline __m128i MergeChannels(__m128i fc, __m128i bc8, __m128i a7, __m128i ba, __m128i inv)
-{
-    const __m128i bC = _mm_mulhi_epu16(bc8, ba);
-    const __m128i s = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(fc, bC), 1), a7), bC);
-    return _mm_srli_epi16(_mm_mullo_epi16(s, inv), 8);
-}
 
 // kOpaque: the colour's alpha is 255, so a = M, and a coverage of 0 leaves the pixel beneath as it is.
 template <bool kOpaque>
@@ -179,25 +139,6 @@ void CombineSse2(TCombineMode mode, TColor32* row, size_t count, TColor32 color,
 
 // ---- AVX2: eight pixels at a time, the same steps ----
 
-#define SC_AVX2 __attribute__((target("avx2")))
-
-SC_AVX2 inline __m256i Div255(__m256i x)
-{
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(-0x7F7F)), 7);
-}
-
-// The low two bytes of each 32-bit lane into the 16-bit channel lanes of its pixel, within each 128-bit half,
-// which is how the byte unpacks and the final pack pair up: pixels 0, 1 (4, 5) into lo, 2, 3 (6, 7) into hi.
-SC_AVX2 inline void Spread(__m256i v, __m256i& lo, __m256i& hi)
-{
-    const __m256i toLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
-                                          0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i toHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
-                                          8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    lo = _mm256_shuffle_epi8(v, toLo);
-    hi = _mm256_shuffle_epi8(v, toHi);
-}
-
 SC_AVX2 inline __m256i Load8(TPerPixel c, size_t i)
 {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.Values + i)));
@@ -217,14 +158,6 @@ struct TColourAvx2 {
     __m256i Alpha, Rgb;
     __m256i Channels;
 };
-
-SC_AVX2 inline __m256i MergeChannels(__m256i fc, __m256i bc8, __m256i a7, __m256i ba, __m256i inv)
-{
-    const __m256i bC = _mm256_mulhi_epu16(bc8, ba);
-    const __m256i s =
-        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(fc, bC), 1), a7), bC);
-    return _mm256_srli_epi16(_mm256_mullo_epi16(s, inv), 8);
-}
 
 template <bool kOpaque>
 SC_AVX2 inline __m256i MergeEight(const TColourAvx2& k, __m256i b, __m256i m)
@@ -302,38 +235,32 @@ SC_AVX2 void CombineAvx2(TCombineMode mode, TColor32* row, size_t count, TColor3
         CombineSse2(mode, row + done, count - done, color, coverage);
 }
 
-#undef SC_AVX2
+#endif  // SC_BLEND_LANES
 
-#endif  // SC_COMBINE_SPAN_X86
-
-TCombineSpanPath BestPath()
+TVectorPath BestPath()
 {
-#if defined(SC_COMBINE_SPAN_X86)
-    // The first call may come from a static initialiser, before the runtime has looked at the processor.
-    static const TCombineSpanPath path = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TCombineSpanPath::Avx2 : TCombineSpanPath::Sse2;
-    }();
-    return path;
+#if defined(SC_BLEND_LANES)
+    return BestVectorPath(TVectorPath::Avx2);
 #else
-    return TCombineSpanPath::Scalar;
+    return TVectorPath::Scalar;
 #endif
 }
 
 template <typename TCoverage>
-void Combine(TCombineSpanPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
+void Combine(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
              TCoverage coverage)
 {
     // A transparent colour leaves every pixel as it is, in either mode; the vector forms count on a colour
     // that is there.
     if ((color >> 24) == 0) return;
-    if (!CombineSpanPathAvailable(path)) path = TCombineSpanPath::Scalar;
+    if (!VectorPathAvailable(path)) path = TVectorPath::Scalar;
     switch (path) {
-#if defined(SC_COMBINE_SPAN_X86)
-        case TCombineSpanPath::Avx2:
+#if defined(SC_BLEND_LANES)
+        case TVectorPath::Avx512:  // the widest form is AVX2
+        case TVectorPath::Avx2:
             CombineAvx2(mode, row, count, color, coverage);
             return;
-        case TCombineSpanPath::Sse2:
+        case TVectorPath::Sse2:
             CombineSse2(mode, row, count, color, coverage);
             return;
 #endif
@@ -345,26 +272,13 @@ void Combine(TCombineSpanPath path, TCombineMode mode, TColor32* row, size_t cou
 
 }  // namespace
 
-bool CombineSpanPathAvailable(TCombineSpanPath path)
-{
-    switch (path) {
-        case TCombineSpanPath::Scalar:
-            return true;
-        case TCombineSpanPath::Sse2:
-            return BestPath() != TCombineSpanPath::Scalar;
-        case TCombineSpanPath::Avx2:
-            return BestPath() == TCombineSpanPath::Avx2;
-    }
-    return false;
-}
-
-void CombineSpan(TCombineSpanPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
+void CombineSpan(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
                  const uint8_t* coverage)
 {
     Combine(path, mode, row, count, color, TPerPixel{coverage});
 }
 
-void CombineSpan(TCombineSpanPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
+void CombineSpan(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
                  uint8_t coverage)
 {
     Combine(path, mode, row, count, color, TConstant{coverage});

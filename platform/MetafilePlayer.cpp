@@ -20,6 +20,7 @@
 #include "platform/GlyphOutlines.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileRecords.h"
+#include "platform/Utf8.h"
 
 using namespace metafile;
 
@@ -978,18 +979,7 @@ TGdiFont ReadLogFont(const TRecordView& r, uint64_t at, bool wide)
             if (!c) break;
             face += c;
         }
-        for (char16_t c : face) {  // face names as UTF-8
-            if (c < 0x80) {
-                font.Face += static_cast<char>(c);
-            } else if (c < 0x800) {
-                font.Face += static_cast<char>(0xC0 | (c >> 6));
-                font.Face += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                font.Face += static_cast<char>(0xE0 | (c >> 12));
-                font.Face += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                font.Face += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        font.Face += WideToUtf8(face);
     } else {
         font.Height = r.I16(at);
         font.Escapement = r.I16(at + 4);
@@ -1000,12 +990,7 @@ TGdiFont ReadLogFont(const TRecordView& r, uint64_t at, bool wide)
         for (int i = 0; i < 32 && r.Has(at + 18 + i, 1); ++i) {
             const uint8_t c = r.U8(at + 18 + i);
             if (!c) break;
-            if (c < 0x80) {
-                font.Face += static_cast<char>(c);
-            } else {
-                font.Face += static_cast<char>(0xC0 | (c >> 6));
-                font.Face += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            AppendUtf8(font.Face, c);  // the face's bytes taken as Latin-1
         }
     }
     // Font heights beyond any use read as the largest the player draws.

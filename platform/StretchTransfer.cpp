@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Blend.h"
+#include "platform/VectorPaths.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #define SC_RESAMPLE_X86 1
@@ -588,23 +589,19 @@ SC_AVX2 void AcrossAvx2(const TAcross& h, int count, TOut* out)
 
 #endif  // SC_RESAMPLE_X86
 
-TResamplePath BestPath()
+TVectorPath BestPath()
 {
 #if defined(SC_RESAMPLE_X86)
-    static const TResamplePath path = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TResamplePath::Avx2 : TResamplePath::Sse2;
-    }();
-    return path;
+    return BestVectorPath(TVectorPath::Avx2);
 #else
-    return TResamplePath::Scalar;
+    return TVectorPath::Scalar;
 #endif
 }
 
-void Spread(TResamplePath path, const uint8_t* row, int count, int16_t* line)
+void Spread(TVectorPath path, const uint8_t* row, int count, int16_t* line)
 {
 #if defined(SC_RESAMPLE_X86)
-    if (path != TResamplePath::Scalar) {
+    if (path != TVectorPath::Scalar) {
         SpreadSse2(row, count, line);
         return;
     }
@@ -613,14 +610,15 @@ void Spread(TResamplePath path, const uint8_t* row, int count, int16_t* line)
     SpreadScalar(row, 0, count, line);
 }
 
-void Down(TResamplePath path, const TDown<uint8_t>& v, int count, int16_t* line)
+void Down(TVectorPath path, const TDown<uint8_t>& v, int count, int16_t* line)
 {
     switch (path) {
 #if defined(SC_RESAMPLE_X86)
-        case TResamplePath::Avx2:
+        case TVectorPath::Avx512:  // the widest form is AVX2
+        case TVectorPath::Avx2:
             DownBytesAvx2(v, count, line);
             return;
-        case TResamplePath::Sse2:
+        case TVectorPath::Sse2:
             DownBytesSse2(v, count, line);
             return;
 #endif
@@ -629,14 +627,15 @@ void Down(TResamplePath path, const TDown<uint8_t>& v, int count, int16_t* line)
     }
 }
 
-void Down(TResamplePath path, const TDown<int16_t>& v, int count, TColor32* out)
+void Down(TVectorPath path, const TDown<int16_t>& v, int count, TColor32* out)
 {
     switch (path) {
 #if defined(SC_RESAMPLE_X86)
-        case TResamplePath::Avx2:
+        case TVectorPath::Avx512:  // the widest form is AVX2
+        case TVectorPath::Avx2:
             DownWordsAvx2(v, count, out);
             return;
-        case TResamplePath::Sse2:
+        case TVectorPath::Sse2:
             DownWordsSse2(v, count, out);
             return;
 #endif
@@ -646,14 +645,15 @@ void Down(TResamplePath path, const TDown<int16_t>& v, int count, TColor32* out)
 }
 
 template <typename TOut>
-void Across(TResamplePath path, const TAcross& h, int count, TOut* out)
+void Across(TVectorPath path, const TAcross& h, int count, TOut* out)
 {
     switch (path) {
 #if defined(SC_RESAMPLE_X86)
-        case TResamplePath::Avx2:
+        case TVectorPath::Avx512:  // the widest form is AVX2
+        case TVectorPath::Avx2:
             AcrossAvx2(h, count, out);
             return;
-        case TResamplePath::Sse2:
+        case TVectorPath::Sse2:
             AcrossSse2(h, count, out);
             return;
 #endif
@@ -693,7 +693,7 @@ std::vector<int16_t> PairRow(const TFixedWeights& across, int span)
 
 // Vertical first: each destination row sums its source rows into one pair-ordered row over the span, which
 // the horizontal pass then reads.
-void ResampleDownFirst(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+void ResampleDownFirst(TVectorPath path, const TBitmap32& src, const std::vector<TContributors>& columns,
                        const std::vector<TContributors>& rows, const TRowWriter& put)
 {
     const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
@@ -718,7 +718,7 @@ void ResampleDownFirst(TResamplePath path, const TBitmap32& src, const std::vect
 
 // Horizontal first: each source row a destination row needs is resampled across once, into a ring of
 // intermediate rows as long as the vertical window; the destination rows, in order, only ever move on.
-void ResampleAcrossFirst(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+void ResampleAcrossFirst(TVectorPath path, const TBitmap32& src, const std::vector<TContributors>& columns,
                          const std::vector<TContributors>& rows, const TRowWriter& put)
 {
     const int cw = static_cast<int>(columns.size()), ch = static_cast<int>(rows.size());
@@ -759,7 +759,7 @@ constexpr int64_t kAcrossCost = 2;
 constexpr int64_t kSpreadCost = 8;
 constexpr int64_t kMaxRingBytes = int64_t{64} << 20;
 
-void ResampleFixed(TResamplePath path, const TBitmap32& src, const std::vector<TContributors>& columns,
+void ResampleFixed(TVectorPath path, const TBitmap32& src, const std::vector<TContributors>& columns,
                    const std::vector<TContributors>& rows, const TRowWriter& put)
 {
     const int64_t cw = static_cast<int64_t>(columns.size()), ch = static_cast<int64_t>(rows.size());
@@ -780,8 +780,8 @@ void ResampleFixed(TResamplePath path, const TBitmap32& src, const std::vector<T
         ResampleDownFirst(path, src, columns, rows, put);
 }
 
-// Resamples row by row into the clipped destination.
-void Resample(TResamplePath path, const TBitmap32& src, const TRect& s, const TRect& dstRect,
+// Resamples row by row into the clipped destination: on the path, or through the floating-point reference.
+void Resample(TVectorPath path, bool reference, const TBitmap32& src, const TRect& s, const TRect& dstRect,
               const TRect& clip, TStretchFilter filter, const TRowWriter& put)
 {
     if (filter == TStretchFilter::sfNearest) return ResampleNearest(src, s, dstRect, clip, put);
@@ -790,38 +790,16 @@ void Resample(TResamplePath path, const TBitmap32& src, const TRect& s, const TR
                                            s.Width(), s.Left, s.Right, kernel);
     const auto rows = BuildContributors(dstRect.Top, dstRect.Height(), clip.Top, clip.Bottom, s.Top,
                                         s.Height(), s.Top, s.Bottom, kernel);
-    if (path == TResamplePath::Float) return ResampleFloat(src, columns, rows, put);
+    if (reference) return ResampleFloat(src, columns, rows, put);
     ResampleFixed(path, src, columns, rows, put);
 }
 
-}  // namespace
-
-bool ResamplePathAvailable(TResamplePath path)
+// Clips, then resamples through the reference or on the path.
+void Stretch(TVectorPath path, bool reference, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+             const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+             const TPixelCombineEvent& combine)
 {
-    switch (path) {
-        case TResamplePath::Float:
-        case TResamplePath::Scalar:
-            return true;
-        case TResamplePath::Sse2:
-            return BestPath() != TResamplePath::Scalar;
-        case TResamplePath::Avx2:
-            return BestPath() == TResamplePath::Avx2;
-    }
-    return false;
-}
-
-void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
-                     const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
-                     const TPixelCombineEvent& combine)
-{
-    StretchTransfer(BestPath(), dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
-}
-
-void StretchTransfer(TResamplePath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
-                     const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
-                     const TPixelCombineEvent& combine)
-{
-    if (!ResamplePathAvailable(path)) path = TResamplePath::Scalar;
+    if (!VectorPathAvailable(path)) path = TVectorPath::Scalar;
     if (dstRect.IsEmpty() || srcRect.IsEmpty()) return;
     const TRect clip = IntersectRect(IntersectRect(dstClip, dst.BoundsRect()), dstRect);
     const TRect s = IntersectRect(srcRect, src.BoundsRect());
@@ -831,5 +809,28 @@ void StretchTransfer(TResamplePath path, TBitmap32& dst, const TRect& dstRect, c
     TBitmap32 copy;
     if (&src == &dst) copy.Assign(src);
     const TBitmap32& from = &src == &dst ? copy : src;
-    Resample(path, from, s, dstRect, clip, filter, {dst, clip, src, drawMode, combine});
+    Resample(path, reference, from, s, dstRect, clip, filter, {dst, clip, src, drawMode, combine});
+}
+
+}  // namespace
+
+void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                     const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+                     const TPixelCombineEvent& combine)
+{
+    StretchTransfer(BestPath(), dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
+}
+
+void StretchTransfer(TVectorPath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+                     const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+                     const TPixelCombineEvent& combine)
+{
+    Stretch(path, false, dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
+}
+
+void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                              const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+                              const TPixelCombineEvent& combine)
+{
+    Stretch(TVectorPath::Scalar, true, dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
 }

@@ -4,6 +4,7 @@
 // filtered independently on straight alpha, as the bitmap stores them.
 
 #include "platform/Bitmap32.h"
+#include "platform/VectorPaths.h"
 
 // Writes only inside dstClip, dstRect and the destination's bounds; samples only inside srcRect and the
 // source's bounds (edge pixels repeat outwards). Draw modes: opaque copies, blend combines by the source's
@@ -13,14 +14,13 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
                      const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
                      const TPixelCombineEvent& combine);
 
-// The ways a filtered stretch can be worked out. Float is the plain floating-point resampler, kept as the
-// reference; the fixed-point paths (Scalar, and the vector forms Sse2 and Avx2) give the same pixels as one
-// another, each channel within one level of Float. The fastest path the processor has is picked once, at the
-// first call; the others stay reachable so that every one of them can be checked on any machine that has it.
-enum class TResamplePath { Float, Scalar, Sse2, Avx2 };
-
-bool ResamplePathAvailable(TResamplePath path);
-// The stretch transfer on a given path; a path the processor lacks runs as Scalar.
-void StretchTransfer(TResamplePath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+// The stretch transfer on a given path (the widest form is AVX2), so that every path can be checked on any
+// machine that has it; a path the processor lacks runs as Scalar. The fixed-point paths give the same pixels
+// as one another, each channel within one level of the plain floating-point resampler, kept as the
+// reference below.
+void StretchTransfer(TVectorPath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
                      const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
                      const TPixelCombineEvent& combine);
+void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                              const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
+                              const TPixelCombineEvent& combine);

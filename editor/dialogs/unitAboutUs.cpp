@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/EditorServices.h"
 
 namespace {
@@ -23,11 +24,6 @@ constexpr int kValueLeft = 130;
 
 const QColor kLinkColor(Qt::blue);
 const QColor kHoverColor(Qt::red);
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetTextColor(QLabel& label, const QColor& color)
 {

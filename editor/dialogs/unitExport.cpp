@@ -33,6 +33,7 @@
 #include <stdexcept>
 
 #include "editor/QtShell.h"
+#include "editor/QtStrings.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
@@ -40,11 +41,6 @@
 #include "editor/dialogs/BrowseForFolderU.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string ToStd(const QString& text)
 {

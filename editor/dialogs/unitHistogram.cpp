@@ -13,6 +13,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/Guarded.h"
 
 namespace {
@@ -21,11 +22,6 @@ constexpr int kClientWidth = 463;
 constexpr int kClientHeight = 320;
 constexpr int kTitleHeight = 32;
 constexpr int kFooterHeight = 44;
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct TSeriesSpec {
     std::string_view Name;

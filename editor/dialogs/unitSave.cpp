@@ -14,14 +14,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/Guarded.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string ToStd(const QString& text)
 {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ViewCommands.h"
@@ -25,11 +26,6 @@
 namespace {
 
 using N = std::string_view;
-
-QString ToQString(N text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct TBarSpec {
     N Name;

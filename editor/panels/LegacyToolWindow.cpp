@@ -6,17 +6,9 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/panels/PanelSite.h"
-
-namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void BuildLegacyToolWindow(TPanelSite& site)
 {

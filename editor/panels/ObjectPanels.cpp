@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/EditorState.h"
@@ -36,11 +37,6 @@
 namespace {
 
 using N = std::string_view;
-
-QString ToQString(N text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // What kind of control every copy of a property is.
 enum class TKind : uint8_t { Slider, Dial, Check, Flip, Color, Arrow, Button, Spin };

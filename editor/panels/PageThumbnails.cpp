@@ -23,6 +23,7 @@
 #include <climits>
 #include <functional>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
@@ -42,11 +43,6 @@ constexpr std::string_view kNames[] = {ctl::pnlThumbs,       ctl::lvThumbs,     
 
 // A page dragged inside the list; only the list itself takes it.
 const QString kPageMimeType = QStringLiteral("application/x-sigilcraft-page");
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QImage ToImage(const TBitmap32& bitmap)
 {

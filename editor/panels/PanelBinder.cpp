@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
 #include "editor/commands/NamesToCome.h"
@@ -27,11 +28,6 @@
 #include "engine/widgets/RsRulerWidgets.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QStringList ToQStrings(const std::vector<std::string>& items)
 {
@@ -356,8 +352,16 @@ QObject* TNamedObjects::FindOrNull(std::string_view name)
     return *found;
 }
 
+QObject* TNamedObjects::FindToCome(std::string_view name)
+{
+    const auto found = FObjects.constFind(ToQString(name));
+    if (found == FObjects.constEnd() && FIndexedInBatch == FBatch) return nullptr;
+    return FindOrNull(name);
+}
+
 void TNamedObjects::Index()
 {
+    FIndexedInBatch = FBatch;
     FObjects.clear();
     QList<QObject*> all = FRoot.findChildren<QObject*>();
     all.push_front(&FRoot);
@@ -374,9 +378,10 @@ void TNamedObjects::Index()
 void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state)
 {
     const TFlagHold updating(state.UpdatingControls, true);
+    objects.BeginBatch();
     for (const TFrameState& frameState : states) {
         // A control of a panel step still to come has no widget yet; any other missing name is a fault.
-        QObject* object = IsNameToCome(frameState.Name) ? objects.FindOrNull(frameState.Name)
+        QObject* object = IsNameToCome(frameState.Name) ? objects.FindToCome(frameState.Name)
                                                         : &objects.Find(frameState.Name);
         if (object != nullptr) Apply(*object, frameState);
     }
@@ -384,7 +389,8 @@ void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> state
 
 TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name)
 {
-    const QObject* found = IsNameToCome(name) ? objects.FindOrNull(name) : &objects.Find(name);
+    objects.BeginBatch();
+    const QObject* found = IsNameToCome(name) ? objects.FindToCome(name) : &objects.Find(name);
     if (found == nullptr) return TFrameState{.Name = std::string(name)};
     const QObject& object = *found;
     TFrameState state{.Name = std::string(name),

@@ -23,6 +23,12 @@ public:
     QObject& Find(std::string_view name);
     // The same, or null when no object has the name.
     QObject* FindOrNull(std::string_view name);
+    // A control of a step still to come: null while it does not exist. The window is searched again for
+    // such names at most once per batch of states: a sync names dozens of them, and searching the whole
+    // window for each took most of a selection change.
+    QObject* FindToCome(std::string_view name);
+    // Starts a batch of lookups (one list of states applied or one read).
+    void BeginBatch() { ++FBatch; }
 
 private:
     void Index();
@@ -30,6 +36,8 @@ private:
     QObject& FRoot;
     // A name held by several objects maps to null.
     QHash<QString, QPointer<QObject>> FObjects;
+    unsigned FBatch = 1;
+    unsigned FIndexedInBatch = 0;
 };
 
 // States of names still to come (NamesToCome.h) whose controls do not exist yet are skipped and read back

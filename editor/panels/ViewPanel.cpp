@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/ViewCommands.h"
@@ -26,11 +27,6 @@ using N = std::string_view;
 constexpr N kNames[] = {ctl::AdvGlowButton3,  ctl::AdvGlowButton5,     ctl::AdvGlowButton6,
                         ctl::AdvGlowButton10, ctl::AdvPreviewViewMenu, ctl::lblPositionX,
                         ctl::lblPositionY};
-
-QString ToQString(N text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The ribbon's buttons run the classic commands, and are enabled with them.
 struct TRibbonButton {

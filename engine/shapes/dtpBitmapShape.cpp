@@ -7,7 +7,7 @@
 
 #include "engine/dtpPolygonShape.h"
 #include "engine/shapes/dtpPlaceHolder.h"
-#include "imaging/MergeRow.h"
+#include "platform/MergeRow.h"
 #include "imaging/dtpStretch.h"
 #include "platform/StretchTransfer.h"
 #include "platform/XmlHelper.h"

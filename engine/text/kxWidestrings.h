@@ -7,10 +7,8 @@
 #include <string_view>
 #include <vector>
 
-// A wide (UTF-16) text as UTF-8 and back, for undo records and files; what is not well-formed (a lone
-// surrogate, a broken byte sequence) becomes U+FFFD.
-std::string WideToUtf8(std::u16string_view text);
-std::u16string Utf8ToWide(std::string_view text);
+// A memo's wide text goes to UTF-8 and back (undo records, files) through WideToUtf8 and Utf8ToWide.
+#include "platform/Utf8.h"
 
 // The length of the line starting at pos (1-based) and pos moved past its line break: one CR, then one LF,
 // are taken as that break. -1 once pos is past the end, so a text ending in a break has no empty last line.

@@ -16,6 +16,7 @@
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"
+#include "platform/VectorPaths.h"
 #include "tests/imaging/LiteralShrink.h"
 
 namespace {
@@ -277,23 +278,23 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     TThreadPool one(1), two(2), eight(8);
     TThreadPool* pools[] = {&one, &two, &eight};
     struct TWidestVectors {
-        ~TWidestVectors() { LimitBlurVectorBits(0); }
+        ~TWidestVectors() { LimitVectorPaths(TVectorPath::Avx512); }
     } restore;
     const auto checkWords = [&](int w, int h, float radius, TWords expected) {
         const uint32_t maxWord = *std::max_element(expected.begin(), expected.end());
         const TBitmap32 source = FromWords(expected, w, h);
         LiteralGaussRadius(expected, w, h, radius);
-        for (const int bits : {0, 256, 128}) {
-            LimitBlurVectorBits(bits);
+        for (const TVectorPath widest : {TVectorPath::Avx512, TVectorPath::Avx2, TVectorPath::Sse2}) {
+            LimitVectorPaths(widest);
             for (TThreadPool* pool : pools) {
                 TBitmap32 plane(source);
                 GaussBlurPlane(plane, radius, *pool);
                 ASSERT_EQ(WordsOf(plane), expected)
                     << w << "x" << h << " radius " << radius << " largest " << maxWord << " threads "
-                    << pool->ThreadCount() << " vector bits " << bits;
+                    << pool->ThreadCount() << " vector path " << static_cast<int>(widest);
             }
         }
-        LimitBlurVectorBits(0);
+        LimitVectorPaths(TVectorPath::Avx512);
     };
     const auto check = [&](int w, int h, float radius, uint32_t maxWord, uint32_t seed) {
         checkWords(w, h, radius, RandomWords(static_cast<size_t>(w) * h, maxWord, seed));

@@ -69,10 +69,15 @@ TEST(Canvas, FillRectAndLinesStopBeforeTheirEnd)
     }
 }
 
+// Drawing on a bitmap without pixels writes nowhere (AddressSanitizer watches) and leaves it empty; the pen
+// still moves, as later drawing on the canvas expects.
 TEST(Canvas, EmptyBitmapIsHarmless)
 {
     TBitmap32 bitmap;
     TCanvas canvas(bitmap);
     canvas.Rectangle({0, 0, 5, 5});
     canvas.LineTo(3, 3);
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_EQ(canvas.PenPos().X, 3);
+    EXPECT_EQ(canvas.PenPos().Y, 3);
 }

@@ -17,11 +17,11 @@
 namespace {
 
 struct TPathCase {
-    TCombineSpanPath Path;
+    TVectorPath Path;
     const char* Name;
 };
 constexpr TPathCase kPaths[] = {
-    {TCombineSpanPath::Scalar, "scalar"}, {TCombineSpanPath::Sse2, "SSE2"}, {TCombineSpanPath::Avx2, "AVX2"}};
+    {TVectorPath::Scalar, "scalar"}, {TVectorPath::Sse2, "SSE2"}, {TVectorPath::Avx2, "AVX2"}};
 constexpr TCombineMode kModes[] = {TCombineMode::cmMerge, TCombineMode::cmBlend};
 
 // Piece lengths: below, at and around the four- and eight-pixel groups, and long runs.
@@ -34,7 +34,7 @@ const char* Name(TCombineMode mode)
 
 // Combines onto row[1..] (one word past a 16-byte boundary), piece by piece, with coverage from coverage[0..]
 // or, when it is null, the one level constant.
-void CombineInPieces(TCombineSpanPath path, TCombineMode mode, std::vector<TColor32>& row, TColor32 color,
+void CombineInPieces(TVectorPath path, TCombineMode mode, std::vector<TColor32>& row, TColor32 color,
                      const uint8_t* coverage, uint8_t constant)
 {
     TColor32* r = row.data() + 1;
@@ -82,7 +82,7 @@ TEST(CombineSpan, PerPixelCoverageMatchesCombineColorForEveryAlphaTriple)
                 for (size_t i = 1; i < expected.size(); ++i)
                     expected[i] = CombineColor(mode, color, beneath[i], coverage[i - 1]);
                 for (const TPathCase& c : kPaths) {
-                    if (!CombineSpanPathAvailable(c.Path)) continue;
+                    if (!VectorPathAvailable(c.Path)) continue;
                     got = beneath;
                     CombineInPieces(c.Path, mode, got, color, coverage.data(), 0);
                     const std::string wrong = Mismatch(expected, got, beneath, color, coverage.data(), 0);
@@ -108,7 +108,7 @@ TEST(CombineSpan, ConstantCoverageMatchesCombineColor)
                 for (size_t i = 1; i < expected.size(); ++i)
                     expected[i] = CombineColor(mode, color, beneath[i], level);
                 for (const TPathCase& c : kPaths) {
-                    if (!CombineSpanPathAvailable(c.Path)) continue;
+                    if (!VectorPathAvailable(c.Path)) continue;
                     got = beneath;
                     CombineInPieces(c.Path, mode, got, color, nullptr, level);
                     const std::string wrong = Mismatch(expected, got, beneath, color, nullptr, level);
@@ -129,12 +129,12 @@ TEST(CombineSpan, DefaultPathMatchesTheScalarForm)
         for (const TCombineMode mode : kModes)
             for (const size_t count : {0, 1, 3, 4, 9, 300}) {
                 std::vector<TColor32> expected = beneath, perPixel = beneath, constant = beneath;
-                CombineSpan(TCombineSpanPath::Scalar, mode, expected.data() + 1, count, color,
+                CombineSpan(TVectorPath::Scalar, mode, expected.data() + 1, count, color,
                             coverage.data());
                 CombineSpan(mode, perPixel.data() + 1, count, color, coverage.data());
                 EXPECT_EQ(perPixel, expected) << Name(mode) << " " << count;
                 expected = beneath;
-                CombineSpan(TCombineSpanPath::Scalar, mode, expected.data() + 1, count, color, uint8_t{255});
+                CombineSpan(TVectorPath::Scalar, mode, expected.data() + 1, count, color, uint8_t{255});
                 CombineSpan(mode, constant.data() + 1, count, color, uint8_t{255});
                 EXPECT_EQ(constant, expected) << Name(mode) << " " << count;
             }
@@ -145,7 +145,7 @@ TEST(CombineSpan, WritesOnlyItsSpan)
     constexpr TColor32 kGuard = 0x12345678;
     std::mt19937 random(11);
     for (const TPathCase& c : kPaths) {
-        if (!CombineSpanPathAvailable(c.Path)) continue;
+        if (!VectorPathAvailable(c.Path)) continue;
         for (size_t start = 0; start < 8; ++start)
             for (size_t count = 0; count <= 40; ++count) {
                 std::vector<TColor32> row(start + count + 8, kGuard);

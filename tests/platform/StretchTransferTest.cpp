@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "platform/Blend.h"
@@ -184,11 +185,16 @@ int LargestChannelGap(TColor32 a, TColor32 b)
 
 TEST(StretchTransfer, FixedPointPathsStayWithinOneLevelOfFloat)
 {
-    const auto run = [](TResamplePath path, const TBitmap32& src, const TScaleCase& c, TStretchFilter f) {
+    // No path: the floating-point reference.
+    const auto run = [](std::optional<TVectorPath> path, const TBitmap32& src, const TScaleCase& c,
+                        TStretchFilter f) {
         TBitmap32 dst(200, 150);
         dst.Clear(0x12345678);
-        StretchTransfer(path, dst, c.DstRect, c.Clip, src, c.SrcRect == kWhole ? src.BoundsRect() : c.SrcRect,
-                        f, TDrawMode::dmOpaque, nullptr);
+        const TRect from = c.SrcRect == kWhole ? src.BoundsRect() : c.SrcRect;
+        if (path)
+            StretchTransfer(*path, dst, c.DstRect, c.Clip, src, from, f, TDrawMode::dmOpaque, nullptr);
+        else
+            StretchTransferReference(dst, c.DstRect, c.Clip, src, from, f, TDrawMode::dmOpaque, nullptr);
         return dst;
     };
     for (const TScaleCase& c : kScaleCases)
@@ -196,8 +202,8 @@ TEST(StretchTransfer, FixedPointPathsStayWithinOneLevelOfFloat)
             const TBitmap32 src = Pattern(c.SrcW, c.SrcH, kind, static_cast<uint32_t>(c.SrcW * 31 + kind));
             for (TStretchFilter f : kAllFilters) {
                 if (f == TStretchFilter::sfNearest) continue;
-                const TBitmap32 reference = run(TResamplePath::Float, src, c, f);
-                const TBitmap32 scalar = run(TResamplePath::Scalar, src, c, f);
+                const TBitmap32 reference = run(std::nullopt, src, c, f);
+                const TBitmap32 scalar = run(TVectorPath::Scalar, src, c, f);
                 SCOPED_TRACE(testing::Message() << c.SrcW << "x" << c.SrcH << " onto " << c.DstRect.Width()
                                                 << "x" << c.DstRect.Height() << ", pattern " << kind
                                                 << ", filter " << static_cast<int>(f));
@@ -206,8 +212,8 @@ TEST(StretchTransfer, FixedPointPathsStayWithinOneLevelOfFloat)
                         ASSERT_LE(LargestChannelGap(scalar.Pixel(x, y), reference.Pixel(x, y)), 1)
                             << std::hex << scalar.Pixel(x, y) << " against " << reference.Pixel(x, y)
                             << std::dec << " at " << x << "," << y;
-                for (TResamplePath path : {TResamplePath::Sse2, TResamplePath::Avx2}) {
-                    if (!ResamplePathAvailable(path)) {
+                for (TVectorPath path : {TVectorPath::Sse2, TVectorPath::Avx2}) {
+                    if (!VectorPathAvailable(path)) {
                         std::printf("The processor lacks resample path %d: skipped\n",
                                     static_cast<int>(path));
                         continue;

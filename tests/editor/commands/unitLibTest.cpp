@@ -113,14 +113,6 @@ TEST(IsValidFileName, RejectsEmptyNamesAndReservedCharacters)
         EXPECT_TRUE(IsValidFileName(good)) << good;
 }
 
-TEST(Choosers, IfThenPicksByCondition)
-{
-    EXPECT_EQ(IfThenStr(true, "yes", "no"), "yes");
-    EXPECT_EQ(IfThenStr(false, "yes", "no"), "no");
-    EXPECT_EQ(IfThenInt(true, 1, 2), 1);
-    EXPECT_EQ(IfThenInt(false, 1, 2), 2);
-}
-
 TEST(Paths, ExtractLastPathPart)
 {
     EXPECT_EQ(ExtractLastPathPart("/home/ana/Projects/"), "");

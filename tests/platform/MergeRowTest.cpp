@@ -10,17 +10,17 @@
 #include <random>
 #include <vector>
 
-#include "imaging/MergeRow.h"
+#include "platform/MergeRow.h"
 #include "platform/Blend.h"
 
 namespace {
 
 struct TPathCase {
-    TMergeRowPath Path;
+    TVectorPath Path;
     const char* Name;
 };
 constexpr TPathCase kPaths[] = {
-    {TMergeRowPath::Scalar, "scalar"}, {TMergeRowPath::Sse2, "SSE2"}, {TMergeRowPath::Avx2, "AVX2"}};
+    {TVectorPath::Scalar, "scalar"}, {TVectorPath::Sse2, "SSE2"}, {TVectorPath::Avx2, "AVX2"}};
 
 // Piece lengths: below, at and around the four- and eight-pixel groups, and long runs.
 constexpr std::array<size_t, 16> kPieces = {1, 2, 3, 4, 5, 7, 8, 9, 11, 15, 16, 17, 31, 33, 64, 1001};
@@ -39,7 +39,7 @@ uint32_t Colour(int p, std::minstd_rand& random, uint32_t index)
 }
 
 // Merges a row on the given path, piece by piece, into merged[1..]: a start one word past a 16-byte boundary.
-void MergeInPieces(TMergeRowPath path, const std::vector<TColor32>& top, const std::vector<TColor32>& under,
+void MergeInPieces(TVectorPath path, const std::vector<TColor32>& top, const std::vector<TColor32>& under,
                    uint8_t m, std::vector<TColor32>& merged)
 {
     merged.resize(top.size() + 1);
@@ -71,7 +71,7 @@ TEST(MergeRowUnder, MatchesMergeColorForEveryAlphaTriple)
             }
         }
         for (const TPathCase& c : kPaths) {
-            if (!MergeRowPathAvailable(c.Path)) {
+            if (!VectorPathAvailable(c.Path)) {
                 if (m == 0) std::printf("%s: not on this processor, not checked\n", c.Name);
                 continue;
             }
@@ -91,7 +91,7 @@ TEST(MergeRowUnder, WritesOnlyItsRow)
     constexpr TColor32 kGuard = 0x12345678;
     std::mt19937 random(11);
     for (const TPathCase& c : kPaths) {
-        if (!MergeRowPathAvailable(c.Path)) continue;
+        if (!VectorPathAvailable(c.Path)) continue;
         for (size_t start = 0; start < 8; ++start) {
             for (size_t count = 0; count <= 40; ++count) {
                 std::vector<TColor32> top(start + count + 8, kGuard), under(top.size());

@@ -8,15 +8,12 @@
 #include <cstdint>
 
 #include "platform/Colors.h"
+#include "platform/VectorPaths.h"
 
 // top[i] := MergeColor(top[i], under[i], masterAlpha) for i in [0, count); the fastest way the processor has.
 void MergeRowUnder(TColor32* top, const TColor32* under, size_t count, uint8_t masterAlpha);
 
-// The ways the row merge can run. The best one is picked once, at the first call; the others stay reachable
-// so that every one of them can be checked against the scalar form on any machine that has it.
-enum class TMergeRowPath { Scalar, Sse2, Avx2 };
-
-bool MergeRowPathAvailable(TMergeRowPath path);
-// A path the processor lacks runs as Scalar.
-void MergeRowUnder(TMergeRowPath path, TColor32* top, const TColor32* under, size_t count,
+// The same on a given path (the widest form is AVX2), so that every path can be checked against the scalar
+// form on any machine that has it; a path the processor lacks runs as Scalar.
+void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count,
                    uint8_t masterAlpha);

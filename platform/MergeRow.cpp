@@ -1,23 +1,9 @@
-#include "imaging/MergeRow.h"
+#include "platform/MergeRow.h"
 
 #include "platform/Blend.h"
+#include "platform/BlendLanes.h"
 
-#if defined(__x86_64__) && defined(__SSE2__)
-#define SC_MERGE_ROW_X86 1
-#include <immintrin.h>
-#endif
-
-// The vector form follows MergeColor's arithmetic exactly, with every branch turned into a lane select:
-//  - a = fa M / 255 and t = a ba / 255 are truncating divisions of numbers below 2^16; for those,
-//    x / 255 = x 0x8081 / 2^23 exactly, a high-half multiply and a shift.
-//  - 65536 / Ra is a correctly rounded float division, truncated: for Ra >= 3 the quotient sits at least
-//    1 / Ra >= 1 / 255 from the next integer while the rounding moves it by at most 2^-10, so the truncation
-//    matches; Ra = 1 and 2 divide exactly.
-//  - Per colour channel, bC = Bc ba >> 8 is the high half of (Bc << 8) ba, and (Fc - bC) a >> 8, the
-//    arithmetic shift of a product that may be negative, is the signed high half of 2 (Fc - bC) x (a << 7),
-//    both factors within 16 bits. s = that + bC always lies in 0..255.
-//  - c = (s inv >> 8) & 255 needs only bits 8..15 of s inv, i.e. of s (inv mod 2^16) in a 16-bit lane; that
-//    also makes inv = 65536 (Ra = 1) give 0, as the full product would.
+// The vector forms follow MergeColor's arithmetic exactly through the lanes of platform/BlendLanes.h.
 
 namespace {
 
@@ -31,39 +17,11 @@ void MergeScalar(TColor32* top, const TColor32* under, size_t count, uint32_t m)
     }
 }
 
-#if defined(SC_MERGE_ROW_X86)
+#if defined(SC_BLEND_LANES)
+
+using namespace blend_lanes;
 
 // ---- SSE2: four pixels at a time ----
-
-// x / 255 for x below 2^16, in 16-bit or 32-bit lanes (the high halves of the latter stay 0); -0x7F7F is
-// 0x8081 as a signed 16-bit constant.
-inline __m128i Div255(__m128i x)
-{
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-0x7F7F)), 7);
-}
-
-// A value below 65536 in each 32-bit lane, copied to the four 16-bit channel lanes of its pixel; first the
-// pixels the low unpack holds, then those of the high one.
-inline void Spread(__m128i v, __m128i& lo, __m128i& hi)
-{
-    const __m128i twice = _mm_or_si128(v, _mm_slli_epi32(v, 16));
-    lo = _mm_unpacklo_epi32(twice, twice);
-    hi = _mm_unpackhi_epi32(twice, twice);
-}
-
-// The merged colour channels of two pixels in 16-bit lanes, from Fc, Bc << 8 and the pixels' a << 7, ba and
-// inv; the alpha lanes come out as junk.
-inline __m128i MergeChannels(__m128i fc, __m128i bc8, __m128i a7, __m128i ba, __m128i inv)
-{
-    const __m128i bC = _mm_mulhi_epu16(bc8, ba);
-    const __m128i s = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(fc, bC), 1), a7), bC);
-    return _mm_srli_epi16(_mm_mullo_epi16(s, inv), 8);
-}
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
-{
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
 
 // The master alpha's special values, each its own loop: at 255 a = fa and opaque top pixels stay as they are;
 // at 0 an opaque top pixel gives way to the one under it, as a transparent one always does.
@@ -131,33 +89,6 @@ void MergeSse2(TColor32* top, const TColor32* under, size_t count, uint32_t m)
 
 // ---- AVX2: eight pixels at a time, the same steps ----
 
-#define SC_AVX2 __attribute__((target("avx2")))
-
-SC_AVX2 inline __m256i Div255(__m256i x)
-{
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(-0x7F7F)), 7);
-}
-
-// The low two bytes of each 32-bit lane into the 16-bit channel lanes of its pixel, within each 128-bit half,
-// which is how the byte unpacks and the final pack pair up: pixels 0, 1 (4, 5) into lo, 2, 3 (6, 7) into hi.
-SC_AVX2 inline void Spread(__m256i v, __m256i& lo, __m256i& hi)
-{
-    const __m256i toLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
-                                          0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i toHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
-                                          8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    lo = _mm256_shuffle_epi8(v, toLo);
-    hi = _mm256_shuffle_epi8(v, toHi);
-}
-
-SC_AVX2 inline __m256i MergeChannels(__m256i fc, __m256i bc8, __m256i a7, __m256i ba, __m256i inv)
-{
-    const __m256i bC = _mm256_mulhi_epu16(bc8, ba);
-    const __m256i s =
-        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(fc, bC), 1), a7), bC);
-    return _mm256_srli_epi16(_mm256_mullo_epi16(s, inv), 8);
-}
-
 template <TMaster kMaster>
 SC_AVX2 inline __m256i MergeEight(__m256i f, __m256i b, __m256i m)
 {
@@ -214,49 +145,30 @@ SC_AVX2 void MergeAvx2(TColor32* top, const TColor32* under, size_t count, uint3
     MergeSse2(top + done, under + done, count - done, m);
 }
 
-#undef SC_AVX2
+#endif  // SC_BLEND_LANES
 
-#endif  // SC_MERGE_ROW_X86
-
-TMergeRowPath BestPath()
+TVectorPath BestPath()
 {
-#if defined(SC_MERGE_ROW_X86)
-    // The first call may come from a static initialiser, before the runtime has looked at the processor.
-    static const TMergeRowPath path = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? TMergeRowPath::Avx2 : TMergeRowPath::Sse2;
-    }();
-    return path;
+#if defined(SC_BLEND_LANES)
+    return BestVectorPath(TVectorPath::Avx2);
 #else
-    return TMergeRowPath::Scalar;
+    return TVectorPath::Scalar;
 #endif
 }
 
 }  // namespace
 
-bool MergeRowPathAvailable(TMergeRowPath path)
-{
-    switch (path) {
-        case TMergeRowPath::Scalar:
-            return true;
-        case TMergeRowPath::Sse2:
-            return BestPath() != TMergeRowPath::Scalar;
-        case TMergeRowPath::Avx2:
-            return BestPath() == TMergeRowPath::Avx2;
-    }
-    return false;
-}
-
-void MergeRowUnder(TMergeRowPath path, TColor32* top, const TColor32* under, size_t count,
+void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count,
                    uint8_t masterAlpha)
 {
-    if (!MergeRowPathAvailable(path)) path = TMergeRowPath::Scalar;
+    if (!VectorPathAvailable(path)) path = TVectorPath::Scalar;
     switch (path) {
-#if defined(SC_MERGE_ROW_X86)
-        case TMergeRowPath::Avx2:
+#if defined(SC_BLEND_LANES)
+        case TVectorPath::Avx512:  // the widest form is AVX2
+        case TVectorPath::Avx2:
             MergeAvx2(top, under, count, masterAlpha);
             return;
-        case TMergeRowPath::Sse2:
+        case TVectorPath::Sse2:
             MergeSse2(top, under, count, masterAlpha);
             return;
 #endif
