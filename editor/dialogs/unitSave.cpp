@@ -15,51 +15,9 @@
 #include <QVBoxLayout>
 
 #include "editor/commands/Guarded.h"
+#include "editor/dialogs/DialogControls.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToStd(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-template <class T>
-T* Named(T* widget, std::string_view name)
-{
-    widget->setObjectName(ToQString(name));
-    return widget;
-}
-
-// A label that hands its mnemonic to the control beside it.
-QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-// Sets a text only when it differs, so that the cursor of a field being typed into stays where it is.
-void ShowText(QLineEdit* edit, const std::string& text)
-{
-    const QString shown = ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
-}
-
-void ShowItems(QComboBox* box, const std::vector<std::string>& items)
-{
-    QStringList texts;
-    for (const std::string& item : items) texts << ToQString(item);
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
-    if (current == texts) return;
-    box->clear();
-    box->addItems(texts);
-}
 
 constexpr int kTitleHeight = 73;
 constexpr int kLogoSide = 32;
