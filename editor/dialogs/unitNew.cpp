@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kTitleHeight = 73;
-constexpr int kLogoSide = 32;
 // The longest texts the boxes take, in characters.
 constexpr int kMaxFileNameLength = 100;
 constexpr int kMaxSideLength = 10;
@@ -138,26 +136,11 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
 
-    auto* title = Named(new QWidget(this), newproject::pnlTitle);
-    title->setFixedHeight(kTitleHeight);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Base);
-    auto* titleRow = new QHBoxLayout(title);
-    auto* titleTexts = new QVBoxLayout;
-    auto* heading = Named(new QLabel(QStringLiteral("New Project"), title), newproject::lblTitle);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    titleTexts->addWidget(heading);
-    titleTexts->addWidget(Named(new QLabel(title), newproject::lblContent));
-    titleRow->addLayout(titleTexts, 1);
-    auto* logo = Named(new QLabel(title), newproject::imgLogo);
-    logo->setFixedSize(kLogoSide, kLogoSide);
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileIcon)
                                                            : QApplication::windowIcon();
-    logo->setPixmap(icon.pixmap(kLogoSide, kLogoSide));
-    titleRow->addWidget(logo, 0, Qt::AlignTop);
-    column->addWidget(title);
+    AddTitlePanel(this, column,
+                  {newproject::pnlTitle, newproject::lblTitle, newproject::lblContent, newproject::imgLogo},
+                  QStringLiteral("New Project"), icon);
 
     // The project, its folder and the logo's name.
     auto* names = new QGridLayout;
@@ -268,11 +251,7 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     buttons->addWidget(cancel);
     column->addLayout(buttons);
 
-    // The dialog's own key handling runs OK for Enter; no button may run it a second time as the default.
-    for (QPushButton* button : {browseFolder, FBrowsePicture, ok, cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    NoDefaultButtons({browseFolder, FBrowsePicture, ok, cancel});
 
     connect(FCompanies, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!FRefreshing)
