@@ -14,6 +14,7 @@
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
 #include "editor/dialogs/unitHistogram.h"
+#include "editor/dialogs/unitNew.h"
 #include "editor/dialogs/unitSave.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
@@ -80,11 +81,9 @@ std::string TQtServices::BrowseForFolder(const std::string& title, const std::st
     return browseForFolder(QApplication::activeWindow(), title, initialFolder);
 }
 
-// Until the New dialog is built, New answers as the dialog's first run would: a white 5 x 5 inch page at
-// 300 dpi.
 std::optional<TNewDialogResult> TQtServices::RunNewDialog()
 {
-    return TNewDialogResult{};
+    return RunNewDialogOver(QApplication::activeWindow(), *this);
 }
 
 void TQtServices::RunAboutBox()

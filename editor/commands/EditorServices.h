@@ -29,20 +29,21 @@ struct TSaveDialogResult {
     int PreviewPageIndex = 0;
 };
 // What the New dialog hands back: the page size in Unit ("Inches", "Pixels", "Cm" or "Mm") at Resolution dpi,
-// the background, and the project's name, title and folder.
+// the background, and the project's name, the logo's title and the project's folder ('' for the default
+// location).
 enum class TNewBackground { White, Colour, Transparent, Picture };
 struct TNewDialogResult {
-    double Width = 5;
-    double Height = 5;
-    std::string Unit = "Inches";
-    double Resolution = 300;
-    TNewBackground Background = TNewBackground::White;
-    uint32_t ColourRgb = 0xFFFFFF;  // 0xRRGGBB, for TNewBackground::Colour
-    std::string PictureFile;        // for TNewBackground::Picture
-    bool Tiled = false;
-    std::string ProjectName;
-    std::string Title;
-    std::string Location;
+    double Width{5};
+    double Height{5};
+    std::string Unit{"Inches"};
+    double Resolution{300};
+    TNewBackground Background{TNewBackground::White};
+    uint32_t ColourRgb{0xFFFFFF};  // 0xRRGGBB, for TNewBackground::Colour
+    std::string PictureFile{};     // for TNewBackground::Picture
+    bool Tiled{};
+    std::string ProjectName{};
+    std::string Title{};
+    std::string Location{};
 };
 // The modes of the Save dialog.
 inline constexpr int kSaveModeProject = 0;

@@ -1,7 +1,5 @@
 #include "editor/commands/SaveDialogModel.h"
 
-#include <QString>
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -22,27 +20,6 @@ namespace {
 std::string Trimmed(std::string_view text)
 {
     return std::string(TrimBlanks(text));
-}
-
-// The project folders in the order a reader expects: the file system lists them in no particular order.
-std::vector<std::string> ProjectFolders()
-{
-    if (ProjectsFolder.empty()) return {};
-    std::string folder = ProjectsFolder;
-    if (folder.back() != PathDelim) folder += PathDelim;
-    std::vector<std::string> names = ListFolderEntries(folder + "*.*", true, "");
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
-    return names;
-}
-
-// One folder entry that stays inside the location: no separator or other character a name cannot hold, not
-// "." or "..", and short enough for the file system.
-bool IsSafeProjectName(const std::string& name)
-{
-    return IsValidFileName(name) && name != "." && name != ".." && name.size() <= kMaxFileNameBytes;
 }
 
 }  // namespace
@@ -69,7 +46,7 @@ void TSaveDialogModel::FormCreate()
 {
     LoadLocations();
     LocationHint = Trimmed(Location);
-    Companies = ProjectFolders();
+    Companies = ListProjectFolders();
     CompanyIndex = Companies.empty() ? -1 : 0;
     ProjectName = FRequest.ProjectName;
     loadPreviewPages();

@@ -23,9 +23,6 @@ inline constexpr const char* kSaveBrowseTitle = "Select Destination Folder";
 // The form's own title, shown until the dialog's caption replaces it.
 inline constexpr const char* kSaveFormTitle = "Save Project";
 
-// The longest name one folder entry may have, in bytes.
-inline constexpr std::size_t kMaxFileNameBytes = 255;
-
 // What the dialog asks the window to focus after a refused OK.
 enum class TSaveField { None, Project, FileName, Location };
 

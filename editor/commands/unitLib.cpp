@@ -87,6 +87,63 @@ double MillimetresToUnit(TRulerUnit unit, double value, double dpi)
     return RoundTo(value, -2);
 }
 
+namespace {
+
+// The units in the order of the conversion table.
+constexpr std::string_view kUnitNames[] = {"Pixels", "Inches", "Cm", "Mm"};
+
+int UnitIndex(std::string_view unit)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kUnitNames[i] == unit) return i;
+    return -1;
+}
+
+enum class TCellRounding { None, TwoDecimals, Whole };
+
+TCellRounding CellRounding(int from, int to, TUnitRounding rounding)
+{
+    constexpr TCellRounding N = TCellRounding::None;
+    constexpr TCellRounding D = TCellRounding::TwoDecimals;
+    constexpr TCellRounding W = TCellRounding::Whole;
+    constexpr TCellRounding kMarked[4][4] = {{N, D, D, D}, {N, N, N, N}, {W, D, N, N}, {W, D, D, N}};
+    if (rounding == TUnitRounding::MarkedCells) return kMarked[from][to];
+    return to == 0 ? W : D;
+}
+
+}  // namespace
+
+std::optional<double> ConvertUnit(std::string_view from, std::string_view to, double value, double dpi,
+                                  TUnitRounding rounding)
+{
+    const int f = UnitIndex(from);
+    const int t = UnitIndex(to);
+    if (f < 0 || t < 0) return std::nullopt;
+    const double w = value;
+    const double r = dpi;
+    // Each cell in the order its operations run: the last bits of the results depend on it.
+    const double table[4][4] = {
+        {w, w / r, w / r * 2.54, w / r * kMillimetresPerInch},
+        {w * r, w, 2.54 * w, kMillimetresPerInch * w},
+        {w / 2.54 * r, w / 2.54, w, w * 10},
+        {w / 2.54 * r / 10, w / 2.54 / 10, w / 10, w},
+    };
+    double result = table[f][t];
+    // Rounding would saturate an infinity into a number.
+    if (!std::isfinite(result)) return std::nullopt;
+    switch (CellRounding(f, t, rounding)) {
+        case TCellRounding::TwoDecimals:
+            result = RoundTo(result, -2);
+            break;
+        case TCellRounding::Whole:
+            result = RoundTo(result, 0);
+            break;
+        case TCellRounding::None:
+            break;
+    }
+    return result;
+}
+
 bool IsCanvasSizeTooLarge(std::string_view unit, float value, double dpi)
 {
     const std::string upper = AsciiUpper(unit);

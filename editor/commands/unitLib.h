@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ void CreateDataFolders();
 // The user's documents folder + "/My Sigilcraft Projects"; '' when the user has no documents or home folder.
 std::string PersonalProjectsFolder();
 
+// The sub-folders of ProjectsFolder, sorted without regard to case (the file system lists them in no
+// particular order); none when ProjectsFolder is not set.
+std::vector<std::string> ListProjectFolders();
+
 // Reads "Save Location", "Open Location" and "Export Location" of ProjectKey, trimmed, into the three
 // location globals. An unreadable store leaves them as they were.
 void LoadLocations();
@@ -78,6 +83,15 @@ void SaveExportLocation(std::string_view folder);
 double UnitToMillimetres(std::string_view unit, double value, double dpi);
 // Millimetres to the unit, rounded to 2 decimals (pixels to a whole number); ruNone leaves millimetres.
 double MillimetresToUnit(TRulerUnit unit, double value, double dpi);
+// Which results of ConvertUnit are rounded. MarkedCells: from pixels, and from centimetres or millimetres to
+// a larger unit, to 2 decimals; from centimetres or millimetres to pixels, to a whole number; the rest not at
+// all (5 inches are 12.7 cm). EveryCell: pixels to a whole number, every other result to 2 decimals. Two
+// decimals is the value / 0.01 rounded half to even, x 0.01.
+enum class TUnitRounding { MarkedCells, EveryCell };
+// A length in one of "Pixels", "Inches", "Cm", "Mm" (exactly so) in another, pixels at dpi dots per inch;
+// nothing when a unit is none of the four or the result is no finite number (pixels at no resolution).
+std::optional<double> ConvertUnit(std::string_view from, std::string_view to, double value, double dpi,
+                                  TUnitRounding rounding);
 // True beyond 25 inches (635 mm); the unit text is compared without regard to case. Pixels at a resolution
 // that is not positive are too large; any other unit text is not.
 bool IsCanvasSizeTooLarge(std::string_view unit, float value, double dpi);
@@ -98,6 +112,11 @@ char32_t SingleDecimalPointFilter(std::string_view text, char32_t key);
 
 // False for an empty name and for one holding any of " * / : < > ? \ |.
 bool IsValidFileName(std::string_view name);
+// The longest name one folder entry may have, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+// One folder entry that stays inside the folder it is made in: a valid file name, not "." or "..", and short
+// enough for the file system.
+bool IsSafeProjectName(std::string_view name);
 inline std::string IfThenStr(bool condition, std::string whenTrue, std::string whenFalse)
 {
     return condition ? std::move(whenTrue) : std::move(whenFalse);

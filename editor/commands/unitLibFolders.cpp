@@ -1,5 +1,7 @@
 // The program's folders and the locations remembered in the settings.
 
+#include <QString>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -60,6 +62,24 @@ std::string PersonalProjectsFolder()
     const std::string personal = GetPersonalFolder();
     if (personal.empty()) return {};
     return personal + PathDelim + "My " + kProductName + " Projects";
+}
+
+std::vector<std::string> ListProjectFolders()
+{
+    if (ProjectsFolder.empty()) return {};
+    std::string folder = ProjectsFolder;
+    if (folder.back() != PathDelim) folder += PathDelim;
+    std::vector<std::string> names = ListFolderEntries(folder + "*.*", true, "");
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int order = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+bool IsSafeProjectName(std::string_view name)
+{
+    return IsValidFileName(name) && name != "." && name != ".." && name.size() <= kMaxFileNameBytes;
 }
 
 void LoadLocations()

@@ -42,11 +42,6 @@
 
 namespace {
 
-std::string ToStd(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QImage ToImage(const TBitmap32& picture)
 {
     QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);

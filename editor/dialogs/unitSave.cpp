@@ -16,49 +16,10 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/Guarded.h"
+#include "editor/dialogs/DialogControls.h"
 
 namespace {
 
-std::string ToStd(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-template <class T>
-T* Named(T* widget, std::string_view name)
-{
-    widget->setObjectName(ToQString(name));
-    return widget;
-}
-
-// A label that hands its mnemonic to the control beside it.
-QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-// Sets a text only when it differs, so that the cursor of a field being typed into stays where it is.
-void ShowText(QLineEdit* edit, const std::string& text)
-{
-    const QString shown = ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
-}
-
-void ShowItems(QComboBox* box, const std::vector<std::string>& items)
-{
-    QStringList texts;
-    for (const std::string& item : items) texts << ToQString(item);
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
-    if (current == texts) return;
-    box->clear();
-    box->addItems(texts);
-}
-
-constexpr int kTitleHeight = 73;
-constexpr int kLogoSide = 32;
 // The longest file name the name field takes, in characters.
 constexpr int kMaxFileNameLength = 100;
 
@@ -76,24 +37,8 @@ TfrmSave::TfrmSave(TEditorServices& services, TSaveDialogRequest request, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
 
-    auto* title = Named(new QWidget(this), save::pnlTitle);
-    title->setFixedHeight(kTitleHeight);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Base);
-    auto* titleRow = new QHBoxLayout(title);
-    auto* titleTexts = new QVBoxLayout;
-    FTitle = Named(new QLabel(ToQString(kSaveFormTitle), title), save::lblTitle);
-    QFont bold = FTitle->font();
-    bold.setBold(true);
-    FTitle->setFont(bold);
-    titleTexts->addWidget(FTitle);
-    titleTexts->addWidget(Named(new QLabel(title), save::lblContent));
-    titleRow->addLayout(titleTexts, 1);
-    auto* logo = Named(new QLabel(title), save::imgLogo);
-    logo->setFixedSize(kLogoSide, kLogoSide);
-    logo->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(kLogoSide, kLogoSide));
-    titleRow->addWidget(logo, 0, Qt::AlignTop);
-    column->addWidget(title);
+    FTitle = AddTitlePanel(this, column, {save::pnlTitle, save::lblTitle, save::lblContent, save::imgLogo},
+                           ToQString(kSaveFormTitle), style()->standardIcon(QStyle::SP_DialogSaveButton));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(12, 4, 12, 4);
@@ -139,11 +84,7 @@ TfrmSave::TfrmSave(TEditorServices& services, TSaveDialogRequest request, QWidge
     buttons->addWidget(cancel);
     column->addLayout(buttons);
 
-    // The dialog's own key handling runs OK for Enter; no button may run it a second time as the default.
-    for (QPushButton* button : {browse, ok, cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    NoDefaultButtons({browse, ok, cancel});
 
     connect(FCompanies, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!FRefreshing)

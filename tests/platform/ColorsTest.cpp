@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Colors.h"
+#include "platform/ColorNames.h"
 
 TEST(Colors, ModelColourKeepsRedInTheLowByte)
 {
@@ -18,9 +18,9 @@ TEST(Colors, SystemColoursResolveThroughTheFixedTable)
         TColor color;
         uint32_t rgb;
     } cases[] = {
-        {clBtnFace, 0xF0F0F0}, {clWindow, 0xFFFFFF}, {clWindowText, 0x000000},
+        {clBtnFace, 0xF0F0F0},   {clWindow, 0xFFFFFF}, {clWindowText, 0x000000},
         {clHighlight, 0xD77800}, {clInfoBk, 0xE1FFFF}, {MakeTColor(0xFF0000FE), 0},  // beyond the table
-        {clRed, 0x0000FF},       // not a system colour: unchanged
+        {clRed, 0x0000FF},  // not a system colour: unchanged
     };
     for (const auto& c : cases) EXPECT_EQ(ColorValue(ColorToRGB(c.color)), c.rgb) << ColorValue(c.color);
     EXPECT_EQ(Color32(clHighlight), 0xFF0078D7u);
@@ -69,4 +69,49 @@ TEST(Colors, HslToRgbRoundsHalfToEvenAndWrapsTheHue)
     EXPECT_EQ(HSLtoRGB(1.25f, 1, 0.5f), HSLtoRGB(0.25f, 1, 0.5f));
     EXPECT_EQ(HSLtoRGB(1.0f / 3, 1, 0.5f, 9), Color32(0, 255, 0, 9));
     EXPECT_EQ(HSLtoRGB(2.0f / 3, 1, 0.25f), Color32(0, 0, 128));
+}
+
+TEST(Colors, SettingsTextNamesTheStandardColoursAndReadsNamesHexAndDecimals)
+{
+    const struct {
+        TColor color;
+        const char* text;
+    } written[] = {
+        {clBlack, "clBlack"},
+        {clRed, "clRed"},
+        {clBlue, "clBlue"},
+        {clWhite, "clWhite"},
+        {clFuchsia, "clFuchsia"},
+        {MakeTColor(0xC0DCC0), "clMoneyGreen"},
+        {MakeTColor(0xA4A0A0), "clMedGray"},
+        {MakeTColor(0xF0FBFF), "clCream"},
+        {RGB(0x12, 0x34, 0x56), "$00563412"},
+        {RGB(0xFE, 0, 0), "$000000FE"},
+    };
+    for (const auto& c : written) {
+        EXPECT_EQ(ColorToString(c.color), c.text);
+        EXPECT_EQ(StringToColor(c.text, clGreen), c.color) << c.text;
+    }
+    const struct {
+        const char* text;
+        TColor color;
+    } read[] = {
+        {" clred ", clRed},     {"CLSKYBLUE", MakeTColor(0xF0CAA6)},
+        {"$000000ff", clRed},   {"255", clRed},
+        {"16711680", clBlue},   {"red", clGreen},
+        {"clBtnFace", clGreen}, {"", clGreen},
+        {"$", clGreen},
+    };
+    for (const auto& c : read) EXPECT_EQ(StringToColor(c.text, clGreen), c.color) << c.text;
+}
+
+TEST(Colors, EveryColourSurvivesItsSettingsText)
+{
+    for (uint32_t r = 0; r < 256; r += 15)
+        for (uint32_t g = 0; g < 256; g += 17)
+            for (uint32_t b = 0; b < 256; b += 51) {
+                const TColor c =
+                    RGB(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+                EXPECT_EQ(StringToColor(ColorToString(c), clNone), c) << ColorToString(c);
+            }
 }

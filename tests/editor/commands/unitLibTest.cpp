@@ -10,6 +10,7 @@
 #include "../EditorTestApp.h"
 #include "editor/commands/unitLib.h"
 #include "editor/panels/PanelCombos.h"
+#include "platform/TextValues.h"
 
 namespace {
 
@@ -55,6 +56,51 @@ TEST(UnitConversions, MillimetresToUnit)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(MillimetresToUnit(c.unit, c.mm, c.dpi), c.value) << c.unit << ' ' << c.mm;
+}
+
+TEST(UnitConversions, ConvertUnitRoundsTheCellsItsPolicyNames)
+{
+    constexpr TUnitRounding Marked = TUnitRounding::MarkedCells;
+    constexpr TUnitRounding Every = TUnitRounding::EveryCell;
+    struct Case {
+        const char *from, *to;
+        double value, dpi;
+        TUnitRounding rounding;
+        const char* text;  // as the size boxes show it; "" for no result
+    };
+    const Case cases[] = {
+        {"Mm", "Inches", 100, 300, Marked, "3.94"},
+        {"Mm", "Pixels", 100, 300, Marked, "1181"},
+        {"Mm", "Cm", 123.456, 300, Marked, "12.35"},
+        {"Mm", "Mm", 12.345678, 300, Marked, "12.345678"},
+        {"Inches", "Cm", 5, 300, Marked, "12.7"},
+        {"Inches", "Cm", 1.234, 300, Marked, "3.13436"},
+        {"Inches", "Mm", 1.234, 300, Marked, "31.3436"},
+        {"Inches", "Pixels", 1.234, 300, Marked, "370.2"},
+        {"Pixels", "Inches", 1000, 300, Marked, "3.33"},
+        {"Pixels", "Cm", 1000, 300, Marked, "8.47"},
+        {"Pixels", "Mm", 1000, 300, Marked, "84.67"},
+        {"Pixels", "Pixels", 2.5, 300, Marked, "2.5"},
+        {"Cm", "Pixels", 2.5, 300, Marked, "295"},
+        {"Cm", "Inches", 10, 300, Marked, "3.94"},
+        {"Cm", "Mm", 1.23456, 300, Marked, "12.3456"},
+        {"Inches", "Cm", 5, 300, Every, "12.7"},
+        {"Inches", "Cm", 1.234, 300, Every, "3.13"},
+        {"Inches", "Pixels", 1.234, 300, Every, "370"},
+        {"Mm", "Mm", 12.345678, 300, Every, "12.35"},
+        // Whole pixels round half to even.
+        {"Pixels", "Pixels", 2.5, 300, Every, "2"},
+        {"Pixels", "Pixels", 3.5, 300, Every, "4"},
+        {"inches", "Cm", 5, 300, Marked, ""},
+        {"Mm", "Points", 5, 300, Marked, ""},
+        {"Pixels", "Inches", 1000, 0, Marked, ""},
+        {"Pixels", "Mm", 1000, 0, Every, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> result = ConvertUnit(c.from, c.to, c.value, c.dpi, c.rounding);
+        EXPECT_EQ(result ? FloatToText(*result) : "", c.text)
+            << c.value << ' ' << c.from << " to " << c.to << (c.rounding == Every ? " (every cell)" : "");
+    }
 }
 
 TEST(UnitConversions, CanvasSizeLimitIs25InchesExclusive)

@@ -1,0 +1,73 @@
+#include "editor/dialogs/DialogControls.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+constexpr int kTitleHeight = 73;
+constexpr int kLogoSide = 32;
+
+}  // namespace
+
+QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+void ShowText(QLineEdit* edit, const std::string& text)
+{
+    const QString shown = ToQString(text);
+    if (edit->text() != shown) edit->setText(shown);
+}
+
+void ShowItems(QComboBox* box, const std::vector<std::string>& items)
+{
+    QStringList texts;
+    for (const std::string& item : items) texts << ToQString(item);
+    QStringList current;
+    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
+    if (current == texts) return;
+    box->clear();
+    box->addItems(texts);
+}
+
+QLabel* AddTitlePanel(QWidget* dialog, QBoxLayout* column, const TTitleNames& names, const QString& title,
+                      const QIcon& icon)
+{
+    auto* panel = Named(new QWidget(dialog), names.Panel);
+    panel->setFixedHeight(kTitleHeight);
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Base);
+    auto* row = new QHBoxLayout(panel);
+    auto* texts = new QVBoxLayout;
+    auto* heading = Named(new QLabel(title, panel), names.Title);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    texts->addWidget(heading);
+    texts->addWidget(Named(new QLabel(panel), names.Content));
+    row->addLayout(texts, 1);
+    auto* logo = Named(new QLabel(panel), names.Logo);
+    logo->setFixedSize(kLogoSide, kLogoSide);
+    logo->setPixmap(icon.pixmap(kLogoSide, kLogoSide));
+    row->addWidget(logo, 0, Qt::AlignTop);
+    column->addWidget(panel);
+    return heading;
+}
+
+void NoDefaultButtons(std::initializer_list<QPushButton*> buttons)
+{
+    for (QPushButton* button : buttons) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers the dialogs share to build their controls and show a model's values in them.
+
+#include <QString>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/QtStrings.h"
+
+class QBoxLayout;
+class QComboBox;
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+template <class T>
+T* Named(T* widget, std::string_view name)
+{
+    widget->setObjectName(ToQString(name));
+    return widget;
+}
+
+// A label that hands its mnemonic to the control beside it.
+QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent);
+// Sets a text only when it differs, so that the cursor of a field being typed into stays where it is.
+void ShowText(QLineEdit* edit, const std::string& text);
+// Replaces the box's items only when they differ.
+void ShowItems(QComboBox* box, const std::vector<std::string>& items);
+
+// The names of a banner's parts.
+struct TTitleNames {
+    std::string_view Panel, Title, Content, Logo;
+};
+// Adds the banner at the top of a dialog to column: a bold title, an empty second line and a 32 x 32
+// picture. Returns the title's label.
+QLabel* AddTitlePanel(QWidget* dialog, QBoxLayout* column, const TTitleNames& names, const QString& title,
+                      const QIcon& icon);
+// Buttons that never run as the dialog's default: the dialog's own key handling runs OK for Enter, and no
+// button may run it a second time.
+void NoDefaultButtons(std::initializer_list<QPushButton*> buttons);
