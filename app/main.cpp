@@ -13,6 +13,7 @@
 
 #include "editor/QtServices.h"
 #include "editor/commands/Publisher.h"
+#include "editor/dialogs/unitPro.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "platform/Streams.h"
@@ -48,6 +49,8 @@ int main(int argc, char* argv[])
         for (qsizetype i = 1; i < given.size(); ++i) arguments.push_back(given[i].toStdString());
         TQtServices services;
         TfrmMain frmMain(services, arguments);
+        // The wait window comes with the main window and, made after it, goes before it.
+        Tfrmpro waitWindow(&frmMain);
         frmMain.showMaximized();
         result = QApplication::exec();
     } catch (const std::exception& error) {

@@ -48,6 +48,9 @@ public:
     }
     void RunPreferences(TPreferencesPage) override {}
     void RunHistogram(TdtpShape&) override {}
+    void ShowSplash() override {}
+    void AdvanceSplash(int) override {}
+    void FreeSplash() override {}
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return {}; }
     void PushWaitCursor() override {}

@@ -15,6 +15,7 @@
 #include "editor/dialogs/unitAboutUs.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitNew.h"
+#include "editor/dialogs/unitProgress.h"
 #include "editor/dialogs/unitSave.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
@@ -38,6 +39,26 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
 }
 
 }  // namespace
+
+TQtServices::TQtServices() = default;
+TQtServices::~TQtServices() = default;
+
+// The folders are not made yet when the splash shows; its picture is read from where the program's files lie.
+void TQtServices::ShowSplash()
+{
+    FSplash = std::make_unique<TfrmProgress>(GetProgramDataFolder());
+    FSplash->ShowAtOnce();
+}
+
+void TQtServices::AdvanceSplash(int step)
+{
+    if (FSplash) FSplash->Advance(step);
+}
+
+void TQtServices::FreeSplash()
+{
+    FSplash.reset();
+}
 
 TModalResult TQtServices::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {

@@ -2,11 +2,20 @@
 // The editor's services on Qt: message boxes, file dialogs, the About box, the desktop's shell, the wait
 // cursor, the system clipboard, the clock and the application's message pump.
 
+#include <memory>
+
 #include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
 
+class TfrmProgress;
+
 class TQtServices : public TEditorServices {
 public:
+    TQtServices();
+    ~TQtServices() override;
+    TQtServices(const TQtServices&) = delete;
+    TQtServices& operator=(const TQtServices&) = delete;
+
     TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                               const std::string& initialFolder) override;
@@ -21,6 +30,9 @@ public:
                                           const std::string& value) override;
     void RunPreferences(TPreferencesPage page) override;
     void RunHistogram(TdtpShape& shape) override;
+    void ShowSplash() override;
+    void AdvanceSplash(int step) override;
+    void FreeSplash() override;
     TMessagePump& Pump() override;
     QDateTime Now() override;
     void PushWaitCursor() override;
@@ -32,4 +44,5 @@ public:
 
 private:
     TQtShell FShell;
+    std::unique_ptr<TfrmProgress> FSplash;
 };

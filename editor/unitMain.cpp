@@ -24,6 +24,7 @@
 #include "editor/panels/FrameLayout.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/PanelUnits.h"
+#include "editor/panels/RecentMenus.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/unitMainActions.h"
 #include "engine/dtpDocument.h"
@@ -271,4 +272,10 @@ void TfrmMain::ZoomToPage()
 void TfrmMain::AcceptFileDrops(bool accept)
 {
     setAcceptDrops(accept);
+}
+
+void TfrmMain::FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
+                            TPathRoutine routine)
+{
+    FillRecentMenu(FNamed.Find(name), Context(), name, entries, routine);
 }

@@ -38,6 +38,8 @@ public:
     void MoveWindowTo(int left, int top) override;
     void ZoomToPage() override;
     void AcceptFileDrops(bool accept) override;
+    void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
+                      TPathRoutine routine) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

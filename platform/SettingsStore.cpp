@@ -112,6 +112,20 @@ bool TSettingsStore::WriteString(std::string_view key, std::string_view name, st
     return settings.status() == QSettings::NoError;
 }
 
+bool TSettingsStore::WriteStrings(std::string_view key,
+                                  std::span<const std::pair<std::string, std::string>> values)
+{
+    for (const auto& [name, value] : values)
+        if (!ValidName(name)) return false;
+    QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
+    settings.beginGroup(GroupOf(key));
+    for (const auto& [name, value] : values) settings.setValue(NameOf(name), QString::fromStdString(value));
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 bool TSettingsStore::DeleteValue(std::string_view key, std::string_view name)
 {
     if (!ValidName(name)) return false;

@@ -8,8 +8,10 @@
 // of the program is seen by the next reader. A store that cannot be written changes nothing and says so by
 // its result; a store that cannot be read reads as empty. Nothing here throws.
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The product key and its two sub-keys.
@@ -43,6 +45,9 @@ public:
 
     // Each returns False, leaving the file exactly as it was, when the store cannot be written.
     bool WriteString(std::string_view key, std::string_view name, std::string_view value);
+    // Every (name, value) under key in one write of the file: all of them or, when any name is not valid or
+    // the store cannot be written, none.
+    bool WriteStrings(std::string_view key, std::span<const std::pair<std::string, std::string>> values);
     bool DeleteValue(std::string_view key, std::string_view name);
     // Removes the key with every value and sub-key below it.
     bool DeleteKey(std::string_view key);

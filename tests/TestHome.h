@@ -2,7 +2,9 @@
 // A throw-away home for tests of code that finds its folders and settings through the environment: HOME and
 // the XDG folders point into a fresh temporary folder for the life of the object, and are put back after.
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,3 +77,32 @@ inline int RunUnprivileged(const std::function<int()>& check)
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 102;
     return WEXITSTATUS(status);
 }
+
+// For its life, the calling thread obeys file modes as a user without special rights does, root included: the
+// capabilities that pass over modes leave the thread's effective set and come back after. Capabilities belong
+// to each thread, so nothing is forked (a child would hang on threads that do not survive a fork) and no
+// other thread changes. Active() is false where the thread's rights could not be read or lowered.
+class TFileModesObeyed {
+public:
+    TFileModesObeyed()
+    {
+        if (syscall(SYS_capget, &FHeader, FSaved) != 0) return;
+        __user_cap_data_struct lowered[2] = {FSaved[0], FSaved[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        FActive = syscall(SYS_capset, &FHeader, lowered) == 0;
+    }
+    ~TFileModesObeyed()
+    {
+        if (FActive) syscall(SYS_capset, &FHeader, FSaved);
+    }
+    TFileModesObeyed(const TFileModesObeyed&) = delete;
+    TFileModesObeyed& operator=(const TFileModesObeyed&) = delete;
+
+    bool Active() const { return FActive; }
+
+private:
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FSaved[2]{};
+    bool FActive = false;
+};

@@ -103,6 +103,12 @@ public:
     // The Histogram window of the shape; its Auto-Levels box changes the shape itself.
     virtual void RunHistogram(TdtpShape& shape) = 0;
 
+    // ---- The start splash, on screen while the main window builds itself
+    virtual void ShowSplash() = 0;
+    // Moves its bar on by step, to no more than 100.
+    virtual void AdvanceSplash(int step) = 0;
+    virtual void FreeSplash() = 0;
+
     // ---- Waits, clock, cursor, clipboard
     virtual TMessagePump& Pump() = 0;
     virtual QDateTime Now() = 0;

@@ -450,12 +450,26 @@ void TMainController::RememberShapeStyle(TdtpShape* shape)
     }
 }
 
+// ---- The start splash -------------------------------------------------------------------------------------
+
+void TMainController::ShowStartSplash()
+{
+    FContext.Services.ShowSplash();
+}
+
+void TMainController::AdvanceStartSplash(int step)
+{
+    FContext.Services.AdvanceSplash(step);
+}
+
+void TMainController::FreeStartSplash()
+{
+    FContext.Services.FreeSplash();
+}
+
 // ---- Windows of later steps -------------------------------------------------------------------------------
 
 void TMainController::CreateCaptureBitmap() {}
-void TMainController::ShowStartSplash() {}
-void TMainController::AdvanceStartSplash(int step) {}
-void TMainController::FreeStartSplash() {}
 void TMainController::SetScreenPickerModeOff() {}
 void TMainController::SetGradientSwatchStyle() {}
 void TMainController::LoadSlogans() {}

@@ -44,6 +44,17 @@ struct TFrameState {
 
 using TFrameStates = std::vector<TFrameState>;
 
+struct TEditorContext;
+
+// An entry of a list that a menu keeps (the recent projects): its objectName (none when empty), its caption
+// as the menu shows it ("&&" stands for one "&"), and the path a click hands to the list's routine.
+struct TMenuListEntry {
+    std::string Name{};
+    std::string Caption{};
+    std::string Path{};
+};
+using TPathRoutine = void (*)(TEditorContext& ctx, const std::string& path);
+
 class TMainFrames {
 public:
     virtual ~TMainFrames() = default;
@@ -59,6 +70,12 @@ public:
     virtual void ZoomToPage() = 0;
     // Files dropped from the desktop reach the window's drop handler.
     virtual void AcceptFileDrops(bool accept) = 0;
+    // Replaces the entries of the named menu list with these, in order; a click on one runs routine with its
+    // path. No entries leave the list empty. Frames without menus (a benchmark's) have no lists to fill.
+    virtual void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
+                              TPathRoutine routine)
+    {
+    }
 
     // ---- One state at a time
     // --------------------------------------------------------------------------------

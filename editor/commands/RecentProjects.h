@@ -1,10 +1,37 @@
 #pragma once
-// The recent projects list and its two menus. Filled in with its step; until then these do nothing.
+// The projects saved last, newest first, kept in the settings under RecentFilesKey: "mrucount" entries, entry
+// i being the path "i", the project name "Ci" and the date of its save "Di" as the user's short date showed
+// it. Two menus offer the first ten: the classic File menu's "Recent Projects", rebuilt after every save, and
+// the application menu's list, filled once at start-up. A click on either asks to save, then opens the
+// project.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/commands/EditorContext.h"
 
+namespace ctl {
+using N = std::string_view;
+// The classic File menu's sub-menu, and the heading of the application menu's list.
+inline constexpr N mnuRecentProjects = "mnuRecentProjects";
+inline constexpr N AdvPreviewMainMenuRecent = "AdvPreviewMainMenuRecent";
+}  // namespace ctl
+
+inline constexpr int kMaxRecentProjects = 25;
+inline constexpr int kRecentMenuEntries = 10;
+
+// Puts fileName first, with the project name and the date of ProjectInfo; a path already listed (compared
+// without outer blanks and letter case) moves up rather than coming twice, and the 26th project pushes out
+// the oldest. The new list is made whole and written at once: a store that cannot be written keeps its old
+// list.
 void AddRecentFile(TEditorContext& ctx, const std::string& fileName);
-void FillRecentProjectsMenu(TEditorContext& ctx);
+// The non-empty paths, newest first. A store without a count gets "0" written.
+std::vector<std::string> readRecentProjects();
+// The classic menu: the first ten entries, "_menu1".. captioned "1.path".
 void loadRecentProjectsMenu(TEditorContext& ctx);
+// The application menu: the first ten paths, titled "1".."10" with the file name beside; a store without
+// entries leaves the menu as it is.
+void FillRecentProjectsMenu(TEditorContext& ctx);
+// A click on an entry of either menu: the question to save a modified document, then the project opens.
+void OpenRecentProject(TEditorContext& ctx, const std::string& path);

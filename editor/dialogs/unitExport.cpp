@@ -39,6 +39,7 @@
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
+#include "editor/dialogs/unitPro.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ void TQtExportServices::SetProgress(int position)
     if (!Bar) return;
     Bar->setValue(position);
     Bar->repaint();
+}
+
+void TQtExportServices::SetWaitProgress(int position)
+{
+    if (!frmpro) return;
+    frmpro->Bar().setValue(position);
+    frmpro->Bar().repaint();
 }
 
 std::optional<std::string> TQtExportServices::BrowseForFolder(const std::string& title,

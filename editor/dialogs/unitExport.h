@@ -32,12 +32,12 @@ class QTreeWidget;
 void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
                    double heightInches);
 
-// The export's services on Qt. The wait window, page background pictures and the word processor come
-// with later steps; until then they show and do nothing.
+// The export's services on Qt; the wait window's bar is frmpro's. Page background pictures and the word
+// processor come with later steps; until then they show and do nothing.
 class TQtExportServices : public TExportServices {
 public:
     void SetProgress(int position) override;
-    void SetWaitProgress(int position) override {}
+    void SetWaitProgress(int position) override;
     std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& initial) override;
     void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
                  double heightInches) override;

@@ -127,6 +127,9 @@ public:
         if (OnPreferences) OnPreferences(page);
     }
     void RunHistogram(TdtpShape& shape) override { HistogramShapes.push_back(&shape); }
+    void ShowSplash() override { Splash.push_back("show"); }
+    void AdvanceSplash(int step) override { Splash.push_back(std::to_string(step)); }
+    void FreeSplash() override { Splash.push_back("free"); }
     TMessagePump& Pump() override { return FPump; }
     QDateTime Now() override { return Clock; }
     void PushWaitCursor() override { ++WaitCursorDepth; }
@@ -162,6 +165,8 @@ public:
     int WaitCursorDepth = 0;
     std::string Clipboard;
     TFakePump FPump;
+    // "show", each step as a number, "free".
+    std::vector<std::string> Splash;
     int AboutBoxRuns = 0;
     int Migrations = 0;
     TFakeShell FShell;
@@ -197,6 +202,13 @@ public:
     void MoveWindowTo(int left, int top) override { Calls.push_back("MoveWindowTo"); }
     void ZoomToPage() override { Calls.push_back("ZoomToPage"); }
     void AcceptFileDrops(bool accept) override { AcceptsDrops = accept; }
+    void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
+                      TPathRoutine routine) override
+    {
+        Check(name);
+        MenuLists[std::string(name)] = {entries.begin(), entries.end()};
+        MenuRoutines[std::string(name)] = routine;
+    }
 
     // What a state was last set to; empty fields were never set.
     TFrameState State(std::string_view name) const { return ReadState(name); }
@@ -213,6 +225,9 @@ public:
     std::map<std::string, TFrameState> States;
     std::vector<std::string> Calls;
     bool AcceptsDrops = false;
+    // Each menu list as last filled, and the routine its clicks run.
+    std::map<std::string, std::vector<TMenuListEntry>> MenuLists;
+    std::map<std::string, TPathRoutine> MenuRoutines;
 
 private:
     static void Check(std::string_view name)

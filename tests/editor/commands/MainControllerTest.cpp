@@ -118,6 +118,15 @@ TEST_F(MainControllerTest, StartsWithOneBlankSquarePageInInches)
     EXPECT_EQ(Services.StartPageRuns, 0);
 }
 
+TEST_F(MainControllerTest, TheSplashShowsFirstAndGoesWithItsBarFull)
+{
+    Controller.FormCreate({});
+    std::vector<std::string> expected = {"show", "4"};
+    expected.insert(expected.end(), 13, "8");
+    expected.push_back("free");
+    EXPECT_EQ(Services.Splash, expected);
+}
+
 TEST_F(MainControllerTest, ShowRunsTheStartPageThenZoomsToThePage)
 {
     Controller.FormCreate({});
