@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "../tests/editor/PanelStandIns.h"
-#include "bench/QuietServices.h"
+#include "editor/QtServices.h"
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"
@@ -20,6 +20,14 @@
 #include "engine/dtpPolygonShape.h"
 
 namespace {
+
+// The real services, whose waits run on the clock, without the start page and the prompts, which would wait
+// for a user.
+class TBenchServices : public TQtServices {
+public:
+    void RunStartPage(THomePageHost&) override {}
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+};
 
 QApplication& Application()
 {
@@ -36,7 +44,7 @@ constexpr float kShapeMm = 127;
 constexpr double kCacheDpm = 1500 / kShapeMm;
 
 struct TBenchWindow {
-    TQuietServices Services;
+    TBenchServices Services;
     TfrmMain Window{Services, {}};
     TdtpRectangleShape* Shape = nullptr;
 
@@ -53,9 +61,11 @@ struct TBenchWindow {
         Shape->SetDocBounds(0, 0, kShapeMm, kShapeMm);
         Shape->SetSelected(true);
         document.SetFocusedShape(Shape);
-        document.SetZoomPercent(
-            static_cast<float>(100 * kCacheDpm / document.ScreenDpm() * document.ZoomPercent() / 100));
         Window.Controller().FDocumentSelectionChanged();
+        // After the window's first zoom to the page.
+        Paint();
+        document.SetZoomPercent(
+            static_cast<float>(document.ZoomPercent() * kCacheDpm / document.ScreenDpm()));
         Paint();
     }
 
@@ -83,6 +93,9 @@ void BM_GradientAlphaStep(benchmark::State& state)
         bench.Paint();
     }
     state.counters["dpm"] = bench.Window.FDocument().ScreenDpm();
+    state.counters["cache_MP"] = bench.Shape->DocWidth() * bench.Shape->DocHeight() *
+                                 bench.Window.FDocument().ScreenDpm() * bench.Window.FDocument().ScreenDpm() /
+                                 1e6;
 }
 BENCHMARK(BM_GradientAlphaStep)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "editor/commands/ColorFill.h"
@@ -27,6 +26,7 @@
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/panels/SliderEdit.h"
+#include "editor/panels/SliderMoves.h"
 
 namespace {
 
@@ -159,8 +159,7 @@ TColorButton& AddColor(TPlacer& placer, const char* caption, N name,
     return button;
 }
 
-// A slider whose user moves run apply with the new position, after the slider shows it; a drag from press
-// to release is one undo group, any other move one of its own.
+// A slider whose user moves run apply with the new position, after the slider shows it.
 TPanelSlider& AddSlider(TPlacer& placer, QWidget& cell, TEditorContext* ctx, N name, int min, int max,
                         const std::function<void(int)>& apply)
 {
@@ -168,22 +167,14 @@ TPanelSlider& AddSlider(TPlacer& placer, QWidget& cell, TEditorContext* ctx, N n
     slider.setOrientation(Qt::Horizontal);
     slider.setRange(min, max);
     slider.setMinimumWidth(70);
-    auto drag = std::make_shared<std::unique_ptr<TUserAction>>();
-    QObject::connect(&slider, &QAbstractSlider::sliderPressed, &slider, [ctx, drag] {
-        Guarded("slider press", [&] { *drag = std::make_unique<TUserAction>(*ctx, true); });
+    BindSliderMoves(*ctx, slider, [ctx, name, apply](int position, bool ownGroup) {
+        Guarded("fill slider", [&] {
+            std::optional<TUserAction> group;
+            if (ownGroup) group.emplace(*ctx);
+            ctx->Frames.Apply({.Name = std::string(name), .Value = position});
+            apply(position);
+        });
     });
-    QObject::connect(&slider, &QAbstractSlider::sliderReleased, &slider,
-                     [drag] { Guarded("slider release", [&] { drag->reset(); }); });
-    QObject::connect(&slider, &QAbstractSlider::actionTriggered, &slider,
-                     [ctx, name, drag, apply, &slider](int) {
-                         Guarded("fill slider", [&] {
-                             std::optional<TUserAction> group;
-                             if (*drag == nullptr) group.emplace(*ctx);
-                             const int position = slider.sliderPosition();
-                             ctx->Frames.Apply({.Name = std::string(name), .Value = position});
-                             apply(position);
-                         });
-                     });
     return slider;
 }
 
