@@ -54,6 +54,20 @@ enum class TDragSource { None, Thumbs, Document };
 // What such a drag carries.
 enum class TDragKind { None, Page, Shapes };
 
+// What Cancel of a fill tool restores on one shape; which fields count follows the shape's kind.
+struct TSavedFillStyle {
+    // A picture: the mono colour last applied, valid only while SavedMonochrome holds.
+    bool SavedMonochrome = false;
+    TColor SavedMonoColor = MakeTColor(0);
+    // A text.
+    TColor SavedFontColor = MakeTColor(0);
+    // A polygon shape.
+    TColor SavedOutlineColor = MakeTColor(0);
+    TColor SavedFillColor = MakeTColor(0);
+    float SavedOutlineWidth = 0;
+    float SavedFillAlpha = 255;
+};
+
 struct TEditorState {
     // Guard flags: SelectionSyncOn is cleared while a command changes shapes (commands -> panels), and
     // UpdatingControls is held while the panels are filled from a shape (panels -> commands).
@@ -82,13 +96,9 @@ struct TEditorState {
     // Running numbers of the default layer names, by shape kind.
     std::map<std::string, int> LayerNameCounters;
 
-    // The style of the last focused shape, offered to the next one the user draws.
-    bool SavedMonochrome = false;
-    TColor SavedOutlineColor = MakeTColor(0);
-    TColor SavedFillColor = MakeTColor(0);
-    float SavedOutlineWidth = 0;
-    float SavedFillAlpha = 255;
-    TColor SavedFontColor = MakeTColor(0);
+    // The colours each selected shape had when it was focused, inserted or its fill applied: the fill tools'
+    // Cancel gives every shape back its own. An entry goes with its shape.
+    std::map<const TdtpShape*, TSavedFillStyle> SavedFillStyles;
 
     // Extensions of the content library's files.
     std::string ObjectThumbnailExt;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <pugixml.hpp>
 
+#include "editor/commands/ColorFill.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
@@ -20,13 +21,11 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/RibbonLayout.h"
-#include "editor/commands/ShapeKinds.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/dtpHandles.h"
-#include "engine/dtpPolygonShape.h"
 #include "platform/Rounding.h"
 #include "platform/TextValues.h"
 
@@ -359,6 +358,7 @@ void TMainController::FDocumentShapeDestroy(TdtpShape* shape)
     TEditorState& state = FContext.State;
     if (state.FPanelShape == shape) state.FPanelShape = nullptr;
     if (state.CurrentShape == shape) state.CurrentShape = nullptr;
+    ForgetFillStyle(state, shape);
 }
 
 void TMainController::FDocumentClick()
@@ -430,24 +430,10 @@ void TMainController::FDocumentMouseWheelDown()
 void TMainController::FDocumentDragOver() {}
 void TMainController::FDocumentDragDrop() {}
 
-// The style of the selected shapes, for the next shape the user draws; the last selected shape wins.
+// The colours each selected shape has now, for the fill tools' Cancel.
 void TMainController::RememberShapeStyles()
 {
-    TdtpDocument& document = FContext.FDocument;
-    for (int i = 0; i < document.SelectedCount(); ++i) RememberShapeStyle(document.SelectedShape(i));
-}
-
-void TMainController::RememberShapeStyle(TdtpShape* shape)
-{
-    TEditorState& state = FContext.State;
-    if (IsExactlyOneOf(shape, kPictureKinds)) {
-        state.SavedMonochrome = false;
-    } else if (const auto* polygon = dynamic_cast<const TdtpPolygonShape*>(shape)) {
-        state.SavedOutlineColor = polygon->OutlineColor();
-        state.SavedFillColor = polygon->FillColor();
-        state.SavedOutlineWidth = polygon->OutlineWidth();
-        state.SavedFillAlpha = static_cast<float>(polygon->FillAlpha());
-    }
+    RememberFillStyles(FContext);
 }
 
 // ---- The start splash -------------------------------------------------------------------------------------

@@ -74,7 +74,6 @@ public:
 private:
     void FormCreateGuardedSteps(const std::vector<std::string>& arguments);
     void RememberShapeStyles();
-    void RememberShapeStyle(TdtpShape* shape);
 
     // Start splash, screen colour picker and other windows of later steps.
     void CreateCaptureBitmap();

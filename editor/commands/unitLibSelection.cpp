@@ -542,30 +542,33 @@ void SetSelectionSepia(TEditorContext& ctx, int value)
 // ---- Colour fills
 // ----------------------------------------------------------------------------------------------
 
+void SetShapeColor(TEditorContext& ctx, TdtpShape* shape, TColor color)
+{
+    const bool picture = IsExactlyOneOf(shape, kPictureKinds);
+    if (picture) shape->SetTag(0);
+    if (TdtpTextBaseShape* text = TextKind(shape)) text->SetFontColor(color);
+    if (auto* metafile = dynamic_cast<TdtpExposedMetafile*>(shape)) {
+        TMetafileBrush brush = metafile->Brush();
+        brush.Color = color;
+        metafile->SetBrush(brush);
+        metafile->SetOverrideBrush(true);
+    }
+    ctx.State.CurrentShape = shape;
+    auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
+    if (owner == nullptr) return;
+    // A picture shows the colour only through the fill; other shapes keep the fill as it is switched.
+    if (picture) {
+        SetSlotsEnabled(*owner, {esGradient2, esTexture, esBrightContr, esHSLAdjust, esFillGradient}, false);
+        SetSlotsEnabled(*owner, {esGradient}, true);
+    }
+    if (auto* gradient = SlotEffect<TdtpGradientEffect>(*owner, esGradient))
+        SetTwoColors(*gradient, WithAlpha(color, 255), WithAlpha(color, 255));
+}
+
 void SetSelectionColor(TEditorContext& ctx, TColor color)
 {
-    const bool ran = ForSelection(ctx, TGuard::Std, [&](TdtpShape* shape) {
-        const bool picture = IsExactlyOneOf(shape, kPictureKinds);
-        if (picture) shape->SetTag(0);
-        if (TdtpTextBaseShape* text = TextKind(shape)) text->SetFontColor(color);
-        if (auto* metafile = dynamic_cast<TdtpExposedMetafile*>(shape)) {
-            TMetafileBrush brush = metafile->Brush();
-            brush.Color = color;
-            metafile->SetBrush(brush);
-            metafile->SetOverrideBrush(true);
-        }
-        ctx.State.CurrentShape = shape;
-        auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
-        if (owner == nullptr) return;
-        // A picture shows the colour only through the fill; other shapes keep the fill as it is switched.
-        if (picture) {
-            SetSlotsEnabled(*owner, {esGradient2, esTexture, esBrightContr, esHSLAdjust, esFillGradient},
-                            false);
-            SetSlotsEnabled(*owner, {esGradient}, true);
-        }
-        if (auto* gradient = SlotEffect<TdtpGradientEffect>(*owner, esGradient))
-            SetTwoColors(*gradient, WithAlpha(color, 255), WithAlpha(color, 255));
-    });
+    const bool ran =
+        ForSelection(ctx, TGuard::Std, [&](TdtpShape* shape) { SetShapeColor(ctx, shape, color); });
     if (ran) MarkPreview(ctx, esGradient);
 }
 
@@ -610,13 +613,19 @@ void SetSelectionGradientFillMethod(TEditorContext& ctx, int method)
     if (ran) MarkPreview(ctx, esGradient);
 }
 
-std::optional<TSwatchStyle> SetSelectionGradientDirection(TEditorContext& ctx, int direction)
+std::optional<TSwatchStyle> SwatchStyleOfDirection(int direction)
 {
     static constexpr TSwatchStyle kStyles[] = {
         {swLinear, saHorizontal}, {swLinear, saVertical},      {swArrow, saUp},
         {swArrow, saDown},        {swDiagonal, saLeftForward}, {swDiagonal, saRightForward},
         {swDiagonal, saLeftBack}, {swDiagonal, saRightBack},   {swRadial, saFromCentre}};
     if (direction < gdHorizontal || direction > gdFromCenter) return std::nullopt;
+    return kStyles[direction];
+}
+
+std::optional<TSwatchStyle> SetSelectionGradientDirection(TEditorContext& ctx, int direction)
+{
+    if (!SwatchStyleOfDirection(direction)) return std::nullopt;
     bool handled = false;
     const bool ran = ForSlotEffect<TdtpGradientEffect>(
         ctx, TGuard::Std, esGradient, [&](TdtpEffectShape&, TdtpGradientEffect& gradient) {
@@ -626,7 +635,7 @@ std::optional<TSwatchStyle> SetSelectionGradientDirection(TEditorContext& ctx, i
         });
     if (ran) MarkPreview(ctx, esGradient);
     if (!handled) return std::nullopt;
-    return kStyles[direction];
+    return SwatchStyleOfDirection(direction);
 }
 
 namespace {
@@ -719,13 +728,13 @@ TResourcePtr<TdtpBitmapResource> ReadTexturePicture(TEditorContext& ctx, const s
 
 }  // namespace
 
-void SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName)
+bool SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName)
 {
-    if (ctx.State.UpdatingControls || !ctx.FDocument.HasSelection()) return;
+    if (ctx.State.UpdatingControls || !ctx.FDocument.HasSelection()) return false;
     TResourcePtr<TdtpBitmapResource> picture;
     if (!fileName.empty()) {
         picture = ReadTexturePicture(ctx, fileName);
-        if (!picture) return;
+        if (!picture) return false;
     }
     const bool ran = ForSelection(ctx, TGuard::Std, [&](TdtpShape* shape) {
         PaintTextBlue(shape);
@@ -746,6 +755,7 @@ void SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName
         texture->Changed();
     });
     if (ran) MarkPreview(ctx, esTexture);
+    return ran;
 }
 
 void SetSelectionTextureTiled(TEditorContext& ctx, bool tiled)

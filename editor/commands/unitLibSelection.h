@@ -130,18 +130,23 @@ struct TSwatchColors {
 };
 
 void SetSelectionColor(TEditorContext& ctx, TColor color);
+// The same for one shape alone, outside any batch: Cancel gives each picture back its own colour.
+void SetShapeColor(TEditorContext& ctx, TdtpShape* shape, TColor color);
 // The swatch's colours when a shape took the gradient, none otherwise.
 std::optional<TSwatchColors> SetSelectionGradientColors(TEditorContext& ctx, TColor color1, TColor color2,
                                                         int alpha1, int alpha2);
 void SetSelectionGradientFillMethod(TEditorContext& ctx, int method);
+// The swatch's style for a gradient direction; none for a number that is no direction.
+std::optional<TSwatchStyle> SwatchStyleOfDirection(int direction);
 // The swatch's style when a shape took the direction, none otherwise (an unknown direction included).
 std::optional<TSwatchStyle> SetSelectionGradientDirection(TEditorContext& ctx, int direction);
 void SetSelectionGradientReplace(TEditorContext& ctx, const std::string& channelName);
 void SetSelectionGradientPreset(TEditorContext& ctx, int preset);
 void SetSelectionReplaceChannel(TEditorContext& ctx, TColor channelColor, const std::string& effectName);
 // The picture is read once, before any shape changes: a file that cannot be read or does not decode
-// changes nothing and is reported. An empty name switches the picture fill off again.
-void SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName);
+// changes nothing and is reported. An empty name switches the picture fill off again. True when the
+// selection took the picture.
+bool SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName);
 void SetSelectionTextureTiled(TEditorContext& ctx, bool tiled);
 void SetSelectionTextureOffset(TEditorContext& ctx, int x, int y);
 

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/panels/SliderEdit.h"
+#include "editor/panels/SliderMoves.h"
 #include "engine/dtpDocument.h"
 
 namespace {
@@ -413,14 +413,8 @@ T* Named(T* widget, N name)
 void BindSlider(TEditorContext* ctx, const TProperty* property, QAbstractSlider* slider, TSliderEdit* edit,
                 bool isDial)
 {
-    auto drag = std::make_shared<std::unique_ptr<TUserAction>>();
-    QObject::connect(slider, &QAbstractSlider::sliderPressed, slider, [ctx, drag] {
-        Guarded("slider press", [&] { *drag = std::make_unique<TUserAction>(*ctx, true); });
-    });
-    QObject::connect(slider, &QAbstractSlider::sliderReleased, slider,
-                     [drag] { Guarded("slider release", [&] { drag->reset(); }); });
-    QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [ctx, property, slider, drag](int) {
-        Run(*ctx, *property, slider->sliderPosition(), *drag == nullptr);
+    BindSliderMoves(*ctx, *slider, [ctx, property](int position, bool ownGroup) {
+        Run(*ctx, *property, position, ownGroup);
     });
     if (edit == nullptr) return;
     QObject::connect(edit, &TSliderEdit::Entered, edit, [ctx, property, isDial](int position) {

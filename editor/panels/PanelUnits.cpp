@@ -1,6 +1,7 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/ColorFillPanels.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
@@ -13,11 +14,17 @@
 std::span<const TPanelUnit> PanelUnits()
 {
     static constexpr TPanelUnit units[] = {
-        {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
-        {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
-        {BuildObjectPanels, ObjectPanelsNames},     {BuildHistogramButton, HistogramButtonNames},
+        // One unit per line: each step adds its own, so the list merges line by line.
+        {BuildPageThumbnails, PageThumbnailsNames},
+        {BuildCanvasPanel, CanvasPanelNames},
+        {BuildInfoPanel, InfoPanelNames},
+        {BuildLegacyToolWindow, LegacyToolWindowNames},
+        {BuildWindowHandlers, WindowHandlersNames},
+        {BuildViewPanel, ViewPanelNames},
+        {BuildObjectPanels, ObjectPanelsNames},
+        {BuildHistogramButton, HistogramButtonNames},
         {BuildRecentMenus, RecentMenusNames},
+        {BuildColorFillPanels, ColorFillPanelsNames},
     };
     return units;
 }
