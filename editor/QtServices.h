@@ -2,8 +2,11 @@
 // The editor's services on Qt: message boxes, file dialogs, the About box, the desktop's shell, the wait
 // cursor, the system clipboard, the clock and the application's message pump.
 
+#include <memory>
+
 #include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
+#include "platform/ScreenSource.h"
 
 class TQtServices : public TEditorServices {
 public:
@@ -29,7 +32,10 @@ public:
     void ClearClipboard() override;
     bool TiffAvailable() override;
     bool Jpeg2000Available() override;
+    // Chosen at the first pick, so that a start-up never waits on the desktop's bus.
+    TScreenSource& Screen() override;
 
 private:
     TQtShell FShell;
+    std::unique_ptr<TScreenSource> FScreen;
 };

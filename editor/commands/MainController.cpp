@@ -5,6 +5,7 @@
 #include <functional>
 #include <pugixml.hpp>
 
+#include "editor/commands/ColorPicker.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
@@ -450,11 +451,17 @@ void TMainController::RememberShapeStyle(TdtpShape* shape)
 
 // ---- Windows of later steps -------------------------------------------------------------------------------
 
-void TMainController::CreateCaptureBitmap() {}
+void TMainController::CreateCaptureBitmap()
+{
+    ::CreateCaptureBitmap(FContext);
+}
 void TMainController::ShowStartSplash() {}
 void TMainController::AdvanceStartSplash(int step) {}
 void TMainController::FreeStartSplash() {}
-void TMainController::SetScreenPickerModeOff() {}
+void TMainController::SetScreenPickerModeOff()
+{
+    ::SetScreenPickerModeOff(FContext);
+}
 void TMainController::SetGradientSwatchStyle() {}
 void TMainController::LoadSlogans() {}
 void TMainController::FillFontAndGradientCombos() {}

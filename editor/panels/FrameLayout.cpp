@@ -99,7 +99,8 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
                                         {frames::AdvColorMenuHSL, "Hue/Saturation/Lightness"},
                                         {frames::AdvColorMenuPicture, "Fill With Picture"},
                                         {frames::AdvColorMenuGradient, "Gradient"},
-                                        {frames::AdvColorMenuBrightness, "Brightness/Contrast"}};
+                                        {frames::AdvColorMenuBrightness, "Brightness/Contrast"},
+                                        {frames::ColorPicker1, "Color Picker"}};
 
 // An empty container still shows where it sits until its controls fill it.
 constexpr int kContainerMinHeight = 24;

@@ -1,6 +1,7 @@
 #include "editor/panels/PanelUnits.h"
 
 #include "editor/panels/CanvasPanel.h"
+#include "editor/panels/ColorPickerPanel.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
@@ -12,10 +13,15 @@
 std::span<const TPanelUnit> PanelUnits()
 {
     static constexpr TPanelUnit units[] = {
-        {BuildPageThumbnails, PageThumbnailsNames}, {BuildCanvasPanel, CanvasPanelNames},
-        {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
-        {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
-        {BuildObjectPanels, ObjectPanelsNames},     {BuildHistogramButton, HistogramButtonNames},
+        {BuildPageThumbnails, PageThumbnailsNames},
+        {BuildCanvasPanel, CanvasPanelNames},
+        {BuildInfoPanel, InfoPanelNames},
+        {BuildLegacyToolWindow, LegacyToolWindowNames},
+        {BuildWindowHandlers, WindowHandlersNames},
+        {BuildViewPanel, ViewPanelNames},
+        {BuildObjectPanels, ObjectPanelsNames},
+        {BuildHistogramButton, HistogramButtonNames},
+        {BuildColorPickerPanel, ColorPickerPanelNames},
     };
     return units;
 }
