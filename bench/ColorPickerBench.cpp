@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "QuietServices.h"
+#include "editor/QtServices.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -23,6 +23,15 @@
 #include "platform/SettingsStore.h"
 
 namespace {
+
+// The real services without the start page and the prompts, reading the X display.
+class TBenchServices : public TQtServices {
+public:
+    void RunStartPage(THomePageHost&) override {}
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+    TScreenSource& Screen() override { return *Source; }
+    std::unique_ptr<TScreenSource> Source = MakeX11ScreenSource();
+};
 
 QApplication* Application()
 {
@@ -47,8 +56,7 @@ void PickerTick(benchmark::State& state)
     }
     InitializeUnits();
     TSettingsStore().WriteString(ColorPickerKey, ColorPickerMethodValue, std::to_string(state.range(0)));
-    TQuietServices services;
-    services.ScreenSource = MakeX11ScreenSource();
+    TBenchServices services;
     TfrmMain window(services, {});
     window.resize(1600, 1000);
     window.show();
