@@ -6,7 +6,8 @@
 //
 // The outer test starts the virtual display and runs this program's own driver test inside it, on X11,
 // with the real window; the driver writes what it saw to a file the outer test checks. Needs xvfb-run,
-// xdotool, ImageMagick (display, import), xwininfo and Pillow; skips, saying which, only where one is absent.
+// xdotool, ImageMagick (display, import), xwininfo, xdpyinfo and Pillow; skips, saying which, only where one
+// is absent.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -176,7 +177,7 @@ TEST_F(ColorPickerOnX11, DISABLED_Drive)
 
 TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesThem)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "display", "import", "xwininfo"})
+    for (const char* tool : {"xvfb-run", "xdotool", "display", "import", "xwininfo", "xdpyinfo"})
         if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --tests installs it)";
     TTestHome home;
     const fs::path png = home.Root() / "blocks.png";
@@ -189,15 +190,22 @@ TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesT
     const fs::path shot = kept / "picker.png";
     const fs::path results = home.Root() / "results.txt";
     const fs::path script = home.Root() / "run.sh";
-    std::ofstream(script) << "display -geometry +1040+720 -title blocks \"$1\" & shown=$!\n"
-                             "for i in $(seq 1 100); do xwininfo -name blocks >/dev/null 2>&1 && break; "
-                             "sleep 0.1; done\n"
-                             "sleep 0.5\n"
-                             "QT_QPA_PLATFORM=xcb \"$2\" --gtest_also_run_disabled_tests "
-                             "--gtest_filter=ColorPickerOnX11.DISABLED_Drive\n"
-                             "status=$?\n"
-                             "kill $shown; wait $shown 2>/dev/null\n"
-                             "exit $status\n";
+    // The display may still be settling when the script starts: the blocks' window is asked for until it
+    // shows. The window under test talks to no session bus: none belongs to the virtual display.
+    std::ofstream(script)
+        << "for i in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done\n"
+           "for attempt in 1 2 3; do\n"
+           "  display -geometry +1040+720 -title blocks \"$1\" & shown=$!\n"
+           "  for i in $(seq 1 50); do xwininfo -name blocks >/dev/null 2>&1 && break 2; "
+           "sleep 0.1; done\n"
+           "  kill $shown 2>/dev/null\n"
+           "done\n"
+           "sleep 0.5\n"
+           "DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb \"$2\" "
+           "--gtest_also_run_disabled_tests --gtest_filter=ColorPickerOnX11.DISABLED_Drive\n"
+           "status=$?\n"
+           "kill $shown; wait $shown 2>/dev/null\n"
+           "exit $status\n";
     fs::remove(shot);
     const std::string serverNumber = std::to_string(100 + getpid() % 800);
     const std::string command = "SC_PICKER_RESULTS='" + results.string() + "' SC_PICKER_SHOT='" +
