@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/commands/EditorServices.h"
 #include "platform/MessagePump.h"
+#include "platform/ScreenSource.h"
 
 class TIdlePump : public TMessagePump {
 public:
@@ -60,6 +62,10 @@ public:
     TShellService& Shell() override { return FShell; }
     bool TiffAvailable() override { return false; }
     bool Jpeg2000Available() override { return false; }
+    TScreenSource& Screen() override { return *ScreenSource; }
+
+    // Reads nothing unless a benchmark gives it a screen.
+    std::unique_ptr<TScreenSource> ScreenSource = MakeNoScreenSource();
 
 private:
     TIdlePump FPump;

@@ -184,3 +184,9 @@ bool TQtServices::Jpeg2000Available()
 {
     return Jpeg2000LibraryLoaded();
 }
+
+TScreenSource& TQtServices::Screen()
+{
+    if (!FScreen) FScreen = MakeScreenSource();
+    return *FScreen;
+}

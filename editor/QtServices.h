@@ -6,6 +6,7 @@
 
 #include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
+#include "platform/ScreenSource.h"
 
 class TfrmProgress;
 
@@ -41,8 +42,11 @@ public:
     void ClearClipboard() override;
     bool TiffAvailable() override;
     bool Jpeg2000Available() override;
+    // Chosen at the first pick, so that a start-up never waits on the desktop's bus.
+    TScreenSource& Screen() override;
 
 private:
     TQtShell FShell;
     std::unique_ptr<TfrmProgress> FSplash;
+    std::unique_ptr<TScreenSource> FScreen;
 };

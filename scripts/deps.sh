@@ -54,6 +54,9 @@ test_packages=(
     python3-fonttools fontconfig
     # FreeType's own measuring and rendering, the peer of the plain text shapes' text layer
     python3-freetype
+    # the screen colour picker's peers: xdotool moves and clicks on the virtual display; a private session
+    # bus (dbus-daemon) carries a stand-in desktop portal written with python3-dbus
+    xdotool dbus-daemon python3-dbus
 )
 ((with_tests)) && packages+=("${test_packages[@]}")
 

@@ -11,6 +11,7 @@
 
 class THomePageHost;
 class TMessagePump;
+class TScreenSource;
 class TdtpShape;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -124,6 +125,8 @@ public:
     // ---- What this machine offers
     virtual bool TiffAvailable() = 0;
     virtual bool Jpeg2000Available() = 0;
+    // Where the screen colour picker reads the screen or asks the desktop for a colour.
+    virtual TScreenSource& Screen() = 0;
 };
 
 // The wait cursor for the life of the object, also when an exception leaves the scope.

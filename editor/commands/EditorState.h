@@ -4,6 +4,7 @@
 // globals of unitLib.
 
 #include <QDateTime>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,18 @@ struct TSavedFillStyle {
     float SavedFillAlpha = 255;
 };
 
+// The screen colour picker: which bar started the pick under way, how it samples, and the last sample.
+struct TScreenPickerState {
+    bool Picking = false;
+    // Set once a pick has opened the screen: from then on the magnifiers sample while they are seen.
+    bool ScreenOpen = false;
+    int PickTarget = 0;      // 1 the Color Picker bar, 2 the Canvas Tool bar
+    uint8_t PickMethod = 0;  // 0 one pixel, 1 the mean of 3 x 3, 2 of 5 x 5; others sample nothing
+    // The last sampled pixels (0xRRGGBB), SampleSize x SampleSize, row by row.
+    int SampleSize = 0;
+    std::vector<uint32_t> SampleBitmap;
+};
+
 struct TEditorState {
     // Guard flags: SelectionSyncOn is cleared while a command changes shapes (commands -> panels), and
     // UpdatingControls is held while the panels are filled from a shape (panels -> commands).
@@ -127,4 +140,6 @@ struct TEditorState {
     // The system clipboard holds shapes this program copied. Kept by the clipboard's change notice, so that
     // updating the commands never reads the clipboard: a slow owner would block every update.
     bool ClipboardHoldsShapes = false;
+
+    TScreenPickerState ScreenPicker;
 };

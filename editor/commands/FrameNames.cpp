@@ -52,6 +52,7 @@ std::span<const N> Names()
         AdvColorMenuPicture,
         AdvColorMenuGradient,
         AdvColorMenuBrightness,
+        ColorPicker1,
         Panel2,
         EffectPanel,
         AdvPageControl1,

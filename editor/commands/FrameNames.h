@@ -69,6 +69,7 @@ inline constexpr N AdvColorMenuHSL = "AdvColorMenuHSL";
 inline constexpr N AdvColorMenuPicture = "AdvColorMenuPicture";
 inline constexpr N AdvColorMenuGradient = "AdvColorMenuGradient";
 inline constexpr N AdvColorMenuBrightness = "AdvColorMenuBrightness";
+inline constexpr N ColorPicker1 = "ColorPicker1";
 inline constexpr N AdvToolBarSolid = "AdvToolBarSolid";
 inline constexpr N AdvToolBarSolid2 = "AdvToolBarSolid2";
 inline constexpr N AdvToolBarHSlight = "AdvToolBarHSlight";

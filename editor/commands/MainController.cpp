@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "editor/commands/ColorFill.h"
+#include "editor/commands/ColorPicker.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
@@ -455,8 +456,14 @@ void TMainController::FreeStartSplash()
 
 // ---- Windows of later steps -------------------------------------------------------------------------------
 
-void TMainController::CreateCaptureBitmap() {}
-void TMainController::SetScreenPickerModeOff() {}
+void TMainController::CreateCaptureBitmap()
+{
+    ::CreateCaptureBitmap(FContext);
+}
+void TMainController::SetScreenPickerModeOff()
+{
+    ::SetScreenPickerModeOff(FContext);
+}
 void TMainController::SetGradientSwatchStyle() {}
 void TMainController::LoadSlogans() {}
 void TMainController::FillFontAndGradientCombos() {}

@@ -49,6 +49,7 @@ constexpr int kHSLWidth = 490;
 constexpr int kPictureWidth = 650;
 constexpr int kGradientWidth = 880;
 constexpr int kBrightnessWidth = 455;
+constexpr int kColorPickerWidth = 205;
 constexpr int kShadowToolWidth = 885;
 constexpr int kObjectToolsWidth = 445;
 
@@ -317,4 +318,9 @@ void ColorMenuGradientClick(TEditorContext& ctx)
 void ColorMenuBrightnessClick(TEditorContext& ctx)
 {
     ShowOnlyColorBar(ctx, frames::AdvToolBarBrightness, kBrightnessWidth);
+}
+
+void ColorPicker1Click(TEditorContext& ctx)
+{
+    ShowOnlyColorBar(ctx, frames::AdvToolBarCPicker, kColorPickerWidth);
 }

@@ -61,3 +61,4 @@ void ColorMenuHSLClick(TEditorContext& ctx);
 void ColorMenuPictureClick(TEditorContext& ctx);
 void ColorMenuGradientClick(TEditorContext& ctx);
 void ColorMenuBrightnessClick(TEditorContext& ctx);
+void ColorPicker1Click(TEditorContext& ctx);

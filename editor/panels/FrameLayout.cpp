@@ -98,7 +98,8 @@ constexpr TBarSpec kColorMenuItems[] = {{frames::AdvColorMenuSolid, "Solid"},
                                         {frames::AdvColorMenuHSL, "Hue/Saturation/Lightness"},
                                         {frames::AdvColorMenuPicture, "Fill With Picture"},
                                         {frames::AdvColorMenuGradient, "Gradient"},
-                                        {frames::AdvColorMenuBrightness, "Brightness/Contrast"}};
+                                        {frames::AdvColorMenuBrightness, "Brightness/Contrast"},
+                                        {frames::ColorPicker1, "Color Picker"}};
 
 constexpr int kRightDockMaxWidth = kDockMaxWidth;
 constexpr int kAdvancedToolsHeight = 600;

@@ -2,6 +2,7 @@
 
 #include "editor/panels/CanvasPanel.h"
 #include "editor/panels/ColorFillPanels.h"
+#include "editor/panels/ColorPickerPanel.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
@@ -25,6 +26,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildHistogramButton, HistogramButtonNames},
         {BuildRecentMenus, RecentMenusNames},
         {BuildColorFillPanels, ColorFillPanelsNames},
+        {BuildColorPickerPanel, ColorPickerPanelNames},
     };
     return units;
 }

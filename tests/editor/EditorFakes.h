@@ -21,6 +21,7 @@
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/NamesToCome.h"
 #include "platform/MessagePump.h"
+#include "platform/ScreenSource.h"
 
 // A clock that moves only when a wait asks it to.
 class TFakePump : public TMessagePump {
@@ -65,6 +66,40 @@ struct TExpectedPrompt {
     std::string Text;
     TMsgDlgType Type;
     TModalResult Answer;
+};
+
+// A screen of known pixels (0xRRGGBB, row by row) under a pointer the test places; off its edge it is black.
+// One that cannot be read may still have a desktop that answers a pick with PickAnswer.
+class TFakeScreen : public TScreenSource {
+public:
+    bool CanSample() const override { return Readable; }
+    TScreenPoint CursorPos() override { return Cursor; }
+    std::vector<TScreenRgb> Sample(TScreenPoint centre, int n) override
+    {
+        ++Samples;
+        std::vector<TScreenRgb> pixels;
+        for (int y = centre.Y - n / 2; y < centre.Y - n / 2 + n; ++y)
+            for (int x = centre.X - n / 2; x < centre.X - n / 2 + n; ++x)
+                pixels.push_back(x >= 0 && y >= 0 && x < Width && y < Height ? Pixels[size_t(y * Width + x)]
+                                                                             : 0);
+        return pixels;
+    }
+    bool CanPickOne() const override { return DesktopPicks; }
+    void PickOne(std::function<void(std::optional<TScreenRgb>)> done) override
+    {
+        ++Picks;
+        done(PickAnswer);
+    }
+
+    int Width = 0;
+    int Height = 0;
+    std::vector<TScreenRgb> Pixels;
+    TScreenPoint Cursor;
+    bool Readable = true;
+    bool DesktopPicks = false;
+    std::optional<TScreenRgb> PickAnswer;
+    int Samples = 0;
+    int Picks = 0;
 };
 
 class TFakeServices : public TEditorServices {
@@ -138,6 +173,7 @@ public:
     void ClearClipboard() override { Clipboard.clear(); }
     bool TiffAvailable() override { return false; }
     bool Jpeg2000Available() override { return false; }
+    TScreenSource& Screen() override { return FScreen; }
 
     // Every prompt must be expected, in order; the rest of them at the end of the test is a failure.
     std::deque<TExpectedPrompt> ExpectedPrompts;
@@ -170,6 +206,7 @@ public:
     int AboutBoxRuns = 0;
     int Migrations = 0;
     TFakeShell FShell;
+    TFakeScreen FScreen;
 };
 
 // Records every state the commands apply, merged by name, and refuses a name no unit declared and no panel
