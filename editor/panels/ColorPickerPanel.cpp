@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -33,11 +34,6 @@ constexpr N kNames[] = {ctl::bColorPicker, ctl::MagPnl,  ctl::MagBox,        ctl
 constexpr int kTickMs = 50;
 // The sample is stretched to this square, whatever the size of the box that shows it.
 constexpr int kMagnifiedSide = 48;
-
-QString ToQString(N text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 TColor ToTColor(const QColor& color)
 {
