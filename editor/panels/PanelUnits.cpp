@@ -6,6 +6,7 @@
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
+#include "editor/panels/TextPanels.h"
 #include "editor/panels/ViewPanel.h"
 #include "editor/panels/WindowHandlers.h"
 
@@ -16,6 +17,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildInfoPanel, InfoPanelNames},           {BuildLegacyToolWindow, LegacyToolWindowNames},
         {BuildWindowHandlers, WindowHandlersNames}, {BuildViewPanel, ViewPanelNames},
         {BuildObjectPanels, ObjectPanelsNames},     {BuildHistogramButton, HistogramButtonNames},
+        {BuildTextPanels, TextPanelsNames},
     };
     return units;
 }
