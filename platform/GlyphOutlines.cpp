@@ -246,6 +246,38 @@ std::optional<TGlyphFaceMatch> MatchGlyphFace(const std::string& family, bool bo
     return match;
 }
 
+std::vector<std::string> ScalableFontFamilies()
+{
+    std::vector<std::string> families;
+    {
+        std::lock_guard lock(gConfigMutex);
+        TPattern pattern(FcPatternCreate());
+        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+        std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+            FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
+        std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+            FcFontList(gConfig, pattern.get(), objects.get()), FcFontSetDestroy);
+        if (!fonts) return families;
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+                if (family != nullptr && *family != 0)
+                    families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+    }
+    const auto lower = [](const std::string& name) {
+        std::string folded = name;
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return folded;
+    };
+    std::sort(families.begin(), families.end(), [&](const std::string& a, const std::string& b) {
+        const std::string la = lower(a), lb = lower(b);
+        return la != lb ? la < lb : a < b;
+    });
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
 // ---- Source and faces
 // ------------------------------------------------------------------------------------------
 

@@ -119,6 +119,10 @@ private:
 // TrueType files are preferred among those of the matched family). Nothing when fontconfig offers none.
 std::optional<TGlyphFaceMatch> MatchGlyphFace(const std::string& family, bool bold, bool italic);
 
+// The family names of every scalable face fontconfig knows (each name a face answers to), sorted without
+// regard to case, each once: the names a font box offers, every one of which MatchGlyphFace outlines.
+std::vector<std::string> ScalableFontFamilies();
+
 // From now on faces are matched under this fontconfig file instead of the system configuration (tests pin
 // their fonts so); an empty name returns to the system configuration.
 void SetGlyphFontConfigFile(const std::string& fileName);

@@ -10,6 +10,7 @@
 #include "editor/commands/FlagHold.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/ShapeKinds.h"
+#include "editor/commands/TextCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
@@ -439,7 +440,7 @@ TFrameStates PanelStatesOfShape(TdtpDocument& document, TdtpShape& shape, const 
     else if (kind == "T")
         AddTextStates(s, document, shape);
     if (document.SelectedCount() > 0) AddEffectStates(s, shape);
-    return std::move(s.List);
+    return WithTextTwins(std::move(s.List));
 }
 
 TFrameStates EffectControlResetStates()

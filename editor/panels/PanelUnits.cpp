@@ -9,6 +9,7 @@
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
 #include "editor/panels/RecentMenus.h"
+#include "editor/panels/TextPanels.h"
 #include "editor/panels/ViewPanel.h"
 #include "editor/panels/WindowHandlers.h"
 
@@ -24,6 +25,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildViewPanel, ViewPanelNames},
         {BuildObjectPanels, ObjectPanelsNames},
         {BuildHistogramButton, HistogramButtonNames},
+        {BuildTextPanels, TextPanelsNames},
         {BuildRecentMenus, RecentMenusNames},
         {BuildColorFillPanels, ColorFillPanelsNames},
         {BuildColorPickerPanel, ColorPickerPanelNames},

@@ -565,26 +565,27 @@ void TdtpCurvedText::LoadFromXml(pugi::xml_node node)
 // ---- Wavy text
 // ----------------------------------------------------------------------------------------------
 
-void TWaveTransform::Store(float& field, float value)
+void TWaveTransform::Store(float& field, float value, const char* valueName)
 {
     if (!std::isfinite(value) || value == field) return;
+    if (FOwner) FOwner->RecordUndoFloat(ckProperty, std::string(FName) + "." + valueName, field);
     field = value;
     if (FOwner) FOwner->UpdateLayout();
 }
 
 void TWaveTransform::SetWaveLength(float value)
 {
-    Store(FWaveLength, value);
+    Store(FWaveLength, value, "WaveLength");
 }
 
 void TWaveTransform::SetWaveShift(float value)
 {
-    Store(FWaveShift, value);
+    Store(FWaveShift, value, "WaveShift");
 }
 
 void TWaveTransform::SetAmplitude(float value)
 {
-    Store(FAmplitude, value);
+    Store(FAmplitude, value, "Amplitude");
 }
 
 void TWaveTransform::SaveToXml(pugi::xml_node node) const
@@ -603,7 +604,8 @@ void TWaveTransform::LoadFromXml(pugi::xml_node node)
 }
 
 TdtpWavyText::TdtpWavyText()
-    : FWaveY(std::make_unique<TWaveTransform>(this)), FWaveX(std::make_unique<TWaveTransform>(this))
+    : FWaveY(std::make_unique<TWaveTransform>(this, "WaveY")),
+      FWaveX(std::make_unique<TWaveTransform>(this, "WaveX"))
 {
     SetSubdivide(true);
     SetNormalize(true);
@@ -625,6 +627,25 @@ void TdtpWavyText::TransformPolygons(int64_t w, int64_t h)
                 p.X = Saturate32(int64_t{p.X} - RoundFixed(std::sin(ky * (y + FWaveY->WaveShift())) *
                                                            FWaveY->Amplitude() * kFixedOne));
         }
+}
+
+void TdtpWavyText::SetPropertyByName(const std::string& name, const std::string& value)
+{
+    TdtpPolygonText::SetPropertyByName(name, value);
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return;
+    const std::string waveName = name.substr(0, dot), valueName = name.substr(dot + 1);
+    TWaveTransform* wave = SameText(waveName, "WaveX")   ? FWaveX.get()
+                           : SameText(waveName, "WaveY") ? FWaveY.get()
+                                                         : nullptr;
+    if (wave == nullptr) return;
+    const auto number = static_cast<float>(TextToFloat(value));
+    if (SameText(valueName, "WaveLength"))
+        wave->SetWaveLength(number);
+    else if (SameText(valueName, "WaveShift"))
+        wave->SetWaveShift(number);
+    else if (SameText(valueName, "Amplitude"))
+        wave->SetAmplitude(number);
 }
 
 void TdtpWavyText::SaveToXml(pugi::xml_node node) const

@@ -142,10 +142,11 @@ private:
 
 class TdtpWavyText;
 
-// One sine wave of a wavy text, lengths in millimetres. Changes record no undo entry.
+// One sine wave of a wavy text, lengths in millimetres. A change records its old value on the owner under
+// the wave's name and the value's ("WaveX.WaveLength"), so that an edit of the wave is undone like any other.
 class TWaveTransform {
 public:
-    explicit TWaveTransform(TdtpPolygonText* owner) : FOwner(owner) {}
+    TWaveTransform(TdtpPolygonText* owner, const char* name) : FOwner(owner), FName(name) {}
     virtual ~TWaveTransform() = default;
 
     float WaveLength() const { return FWaveLength; }
@@ -161,9 +162,10 @@ public:
     virtual void SaveToXml(pugi::xml_node node) const;
 
 private:
-    void Store(float& field, float value);
+    void Store(float& field, float value, const char* valueName);
 
     TdtpPolygonText* FOwner;
+    const char* FName;
     float FWaveLength = 0;
     float FWaveShift = 0;
     float FAmplitude = 0;
@@ -185,6 +187,8 @@ public:
     void TransformPolygons(int64_t w, int64_t h) override;
     void SaveToXml(pugi::xml_node node) const override;
     void LoadFromXml(pugi::xml_node node) override;
+    // "WaveX.WaveLength", "WaveY.Amplitude" ... as the wave's changes record them.
+    void SetPropertyByName(const std::string& name, const std::string& value) override;
 
 private:
     std::unique_ptr<TWaveTransform> FWaveY;

@@ -169,7 +169,7 @@ TEST_F(PolygonTextTest, WavesFollowTheirFormulaAndActOnlyWithLengthAndAmplitude)
     text->WaveX().SetWaveLength(7);
     text->WaveX().SetWaveShift(1.75f);
     text->WaveX().SetAmplitude(1.5f);
-    EXPECT_EQ(document.UndoCount(), 0);  // wave values keep no undo entries
+    EXPECT_EQ(document.UndoCount(), 3);  // each wave value records its old value, to be undone
     int samples = 0;
     ForEachPair(text->Before, text->After, [&](TFixedPoint before, TFixedPoint after) {
         EXPECT_EQ(after.X, before.X);
