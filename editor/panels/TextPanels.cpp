@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -37,11 +38,6 @@ namespace {
 
 using N = std::string_view;
 using W = TTextWidget;
-
-QString ToQString(N text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 template <class T>
 T* Named(T* widget, N name)
