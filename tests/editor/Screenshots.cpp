@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -49,14 +50,15 @@ fs::path FreshFolder(std::string_view name)
     return folder;
 }
 
-bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter)
+bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
+                            int width, int height)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // Parallel test programs each pick their own display number; -a moves on from one that is taken.
     const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
     const std::string command = std::string(folderVariable) + '=' + Quoted(folder.string()) +
                                 " ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-                                " -s '-screen 0 1600x1000x24' " + Quoted(self) + " --gtest_filter=" +
+                                " -s '-screen 0 " + std::to_string(width) + 'x' + std::to_string(height) + "x24' " + Quoted(self) + " --gtest_filter=" +
                                 Quoted(filter) + " --gtest_also_run_disabled_tests > " +
                                 Quoted((folder / "run.log").string()) + " 2>&1";
     return std::system(command.c_str()) == 0;
@@ -76,15 +78,41 @@ bool ShootScreen(const fs::path& picture)
     return std::system(("import -window root " + Quoted(picture.string())).c_str()) == 0;
 }
 
-int RunPython(const fs::path& folder, std::string_view name, std::string_view script,
-              const std::vector<std::string>& arguments)
+namespace {
+
+// The command that runs the script, written into the folder, with its arguments.
+std::string PythonCommand(const fs::path& folder, std::string_view name, std::string_view script,
+                          const std::vector<std::string>& arguments)
 {
     const fs::path file = folder / fs::path(name);
     std::ofstream(file) << script;
     std::string command = "/usr/bin/python3 " + Quoted(file.string());
     for (const std::string& argument : arguments) command += ' ' + Quoted(argument);
-    const int status = std::system(command.c_str());
+    return command;
+}
+
+}  // namespace
+
+int RunPython(const fs::path& folder, std::string_view name, std::string_view script,
+              const std::vector<std::string>& arguments)
+{
+    // What the script prints stays beside the pictures, for a person to read when a check fails.
+    const fs::path log = folder / (std::string(name) + ".log");
+    const int status =
+        std::system((PythonCommand(folder, name, script, arguments) + " > " + Quoted(log.string()) + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string PythonOutput(const fs::path& folder, std::string_view name, std::string_view script,
+                         const std::vector<std::string>& arguments)
+{
+    FILE* pipe = popen(PythonCommand(folder, name, script, arguments).c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string output;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
 }
 
 }  // namespace shots

@@ -21,10 +21,11 @@ std::string MissingTool(std::initializer_list<const char*> tools = {"xvfb-run", 
 // An empty folder for one test's pictures: the build folder's tests/<name>.
 std::filesystem::path FreshFolder(std::string_view name);
 
-// Runs the hidden case `filter` of this test program on a 1600 x 1000 virtual display, with the environment
-// variable `folderVariable` naming `folder`; its output goes to folder/run.log. True when it passed.
+// Runs the hidden case `filter` of this test program on a virtual display of width x height, with the
+// environment variable `folderVariable` naming `folder`; its output goes to folder/run.log. True when it
+// passed.
 bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
-                            std::string_view filter);
+                            std::string_view filter, int width = 1600, int height = 1000);
 
 // Where a widget stands on the screen, in device pixels: "left top right bottom", one argument for a script.
 std::string ScreenRect(const QWidget& widget);
@@ -33,8 +34,11 @@ std::string ScreenRect(const QWidget& widget);
 bool ShootScreen(const std::filesystem::path& picture);
 
 // Writes `script` into folder/name and runs it with the system's python3 and the given arguments; its
-// exit code.
+// exit code. What it prints goes to folder/name.log.
 int RunPython(const std::filesystem::path& folder, std::string_view name, std::string_view script,
               const std::vector<std::string>& arguments);
+// The same, for what the script prints.
+std::string PythonOutput(const std::filesystem::path& folder, std::string_view name, std::string_view script,
+                         const std::vector<std::string>& arguments);
 
 }  // namespace shots

@@ -5,13 +5,11 @@
 // absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
@@ -29,23 +28,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+constexpr const char* kFolderVariable = "SC_RECENT_SHOTS";
 
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "recent-shots";
-
-std::string Output(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+// For each entry: the share of its pixels that are light (the menu's ground) and the number of dark ones (its
+// text).
+constexpr const char* kEntries = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('L')
+px = im.load()
+for line in open(sys.argv[2]):
+    x, y, w, h = map(int, line.split())
+    if w <= 0 or h <= 0:
+        print(0, 0); continue
+    cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]
+    print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))
+)";
 
 }  // namespace
 
@@ -53,7 +51,7 @@ std::string Output(const std::string& command)
 // entries, one "left top width height" a line, beside the picture.
 TEST(RecentMenuShot, DISABLED_Show)
 {
-    const char* folder = std::getenv("SC_RECENT_SHOTS");
+    const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by RecentMenuScreenshot";
     TestApplication();
     InitializeUnits();
@@ -87,44 +85,20 @@ TEST(RecentMenuShot, DISABLED_Show)
         places << at.x() << " " << at.y() << " " << place.width() << " " << place.height() << "\n";
     }
     places.close();
-    EXPECT_EQ(std::system(("import -window root '" + std::string(folder) + "/menu.png'").c_str()), 0);
+    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "menu.png"));
     menu->hide();
 }
 
 TEST(RecentMenuScreenshot, TheApplicationMenuShowsThreeRecentProjects)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Pillow is not installed (python3-pil)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 400) % 800);
-    const std::string command =
-        "SC_RECENT_SHOTS='" + kShots.string() +
-        "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-        " -s '-screen 0 1024x768x24' '" + self +
-        "' --gtest_filter=RecentMenuShot.DISABLED_Show --gtest_also_run_disabled_tests > '" +
-        (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("recent-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "RecentMenuShot.DISABLED_Show", 1024, 768))
+        << "see " << (dir / "run.log");
 
-    // For each entry: the share of its pixels that are light (the menu's ground) and the number of dark ones
-    // (its text).
-    const std::string script = (kShots / "entries.py").string();
-    std::ofstream(script)
-        << "import sys\n"
-           "from PIL import Image\n"
-           "im = Image.open(sys.argv[1]).convert('L')\n"
-           "px = im.load()\n"
-           "for line in open(sys.argv[2]):\n"
-           "    x, y, w, h = map(int, line.split())\n"
-           "    if w <= 0 or h <= 0:\n"
-           "        print(0, 0); continue\n"
-           "    cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]\n"
-           "    print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))\n";
-    std::istringstream found(Output("/usr/bin/python3 '" + script + "' '" + (kShots / "menu.png").string() +
-                                    "' '" + (kShots / "entries.txt").string() + "'"));
+    std::istringstream found(shots::PythonOutput(dir, "entries.py", kEntries,
+                                                 {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
     int entries = 0;
     for (double light = 0; found >> light;) {
         int dark = 0;

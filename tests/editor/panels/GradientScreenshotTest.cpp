@@ -7,7 +7,6 @@
 // python3-pil; skips only where one is absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -16,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../PanelStandIns.h"
+#include "../Screenshots.h"
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/PanelSync.h"
@@ -36,12 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "gradient-shots";
+constexpr const char* kFolderVariable = "SC_GRADIENT_SHOTS";
 
 std::string Px(const QWidget& widget, QPointF local)
 {
@@ -96,7 +92,7 @@ sys.exit(1 if failed else 0)
 // Runs only inside the virtual display that the test below starts.
 TEST(GradientShots, DISABLED_ApplyRedToBlue)
 {
-    const char* folder = std::getenv("SC_GRADIENT_SHOTS");
+    const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by RedToBlueOnTheRectangleAndTheSwatch";
     TestApplication();
     TTestHome home;
@@ -143,7 +139,7 @@ TEST(GradientShots, DISABLED_ApplyRedToBlue)
     ASSERT_TRUE(view && swatch);
     ASSERT_TRUE(swatch->isVisible()) << "the gradient bar is not shown";
     const std::string dir(folder);
-    ASSERT_EQ(std::system(("import -window root '" + dir + "/screen.png'").c_str()), 0);
+    ASSERT_TRUE(shots::ShootScreen(fs::path(dir) / "screen.png"));
     const auto doc = [&document](float x, float y) {
         const TFloatPoint p = document.DocToClient({x, y});
         return QPointF(p.X, p.Y);
@@ -157,28 +153,16 @@ TEST(GradientShots, DISABLED_ApplyRedToBlue)
 
 TEST(GradientScreenshots, RedToBlueOnTheRectangleAndTheSwatch)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-pil is not installed";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 500) % 800);
-    const std::string command = "SC_GRADIENT_SHOTS='" + kShots.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
-                                serverNumber + " -s '-screen 0 1600x1000x24' '" + self +
-                                "' --gtest_filter=GradientShots.DISABLED_ApplyRedToBlue "
-                                "--gtest_also_run_disabled_tests > '" +
-                                (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("gradient-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "GradientShots.DISABLED_ApplyRedToBlue"))
+        << "see " << (dir / "run.log");
 
-    std::ofstream(kShots / "check_gradient.py") << kCheckGradient;
-    std::ifstream pointsFile(kShots / "points.txt");
-    std::string points;
-    ASSERT_TRUE(std::getline(pointsFile, points));
-    const std::string check = "/usr/bin/python3 '" + (kShots / "check_gradient.py").string() + "' '" +
-                              (kShots / "screen.png").string() + "' " + points + " > '" +
-                              (kShots / "check.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0) << "see " << (kShots / "check.log");
+    std::ifstream pointsFile(dir / "points.txt");
+    std::vector<std::string> arguments{(dir / "screen.png").string()};
+    for (std::string value; pointsFile >> value;) arguments.push_back(value);
+    ASSERT_EQ(arguments.size(), 10u) << "see " << (dir / "points.txt");
+    EXPECT_EQ(shots::RunPython(dir, "check_gradient.py", kCheckGradient, arguments), 0)
+        << "see " << (dir / "check_gradient.py.log");
 }

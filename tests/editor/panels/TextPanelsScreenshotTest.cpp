@@ -6,7 +6,6 @@
 // where one is absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,11 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../PanelStandIns.h"
+#include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/unitMain.h"
@@ -35,22 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "text-panel-shots";
-
-// Where a widget stands on the screen, in device pixels: left top right bottom.
-std::string ScreenRect(const QWidget& widget)
-{
-    const qreal scale = widget.devicePixelRatioF();
-    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-    const auto px = [scale](int v) { return std::to_string(qRound(v * scale)); };
-    return px(at.x()) + ' ' + px(at.y()) + ' ' + px(at.x() + widget.width() - 1) + ' ' +
-           px(at.y() + widget.height() - 1);
-}
+constexpr const char* kFolderVariable = "SC_TEXT_PANEL_SHOTS";
 
 // Finds the white page inside the view's rectangle of the first picture, takes the text's box from its
 // place on the page in millimetres (the page's width in millimetres gives the scale), and prints the ink of
@@ -81,7 +68,7 @@ void Shoot(const std::string& file)
 {
     QApplication::processEvents();
     QTest::qWait(600);
-    ASSERT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+    ASSERT_TRUE(shots::ShootScreen(file));
 }
 
 }  // namespace
@@ -89,7 +76,7 @@ void Shoot(const std::string& file)
 // Runs only inside the virtual display that the test below starts.
 TEST(TextPanelsShots, DISABLED_BoldOnALiberationSansText)
 {
-    const char* folder = std::getenv("SC_TEXT_PANEL_SHOTS");
+    const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by BoldAddsInk";
     SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf");
     TestApplication();
@@ -137,37 +124,24 @@ TEST(TextPanelsShots, DISABLED_BoldOnALiberationSansText)
     const auto* view = window.findChild<QWidget*>(QString::fromLatin1(frames::FDocument.data()));
     ASSERT_NE(view, nullptr);
     // The view, the page's width and the text's box on the page, in millimetres.
-    std::ofstream(dir + "/rect.txt") << ScreenRect(*view) << ' ' << document.CurrentPage()->DocWidth()
+    std::ofstream(dir + "/rect.txt") << shots::ScreenRect(*view) << ' ' << document.CurrentPage()->DocWidth()
                                      << " 10 35 110 75\n";
 }
 
 TEST(TextPanelsScreenshots, BoldAddsInk)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-pil is not installed";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 500) % 800);
-    const std::string command = "SC_TEXT_PANEL_SHOTS='" + kShots.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
-                                serverNumber + " -s '-screen 0 1600x1000x24' '" + self +
-                                "' --gtest_filter=TextPanelsShots.DISABLED_BoldOnALiberationSansText "
-                                "--gtest_also_run_disabled_tests > '" +
-                                (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("text-panel-shots");
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "TextPanelsShots.DISABLED_BoldOnALiberationSansText"))
+        << "see " << (dir / "run.log");
 
-    std::ofstream(kShots / "count_ink.py") << kCountInk;
-    std::ifstream rectFile(kShots / "rect.txt");
-    std::string rect;
-    ASSERT_TRUE(std::getline(rectFile, rect));
-    const std::string count = "/usr/bin/python3 '" + (kShots / "count_ink.py").string() + "' '" +
-                              (kShots / "before.png").string() + "' '" + (kShots / "after.png").string() +
-                              "' " + rect + " > '" + (kShots / "ink.txt").string() + "'";
-    ASSERT_EQ(std::system(count.c_str()), 0);
-    std::ifstream ink(kShots / "ink.txt");
+    std::ifstream rectFile(dir / "rect.txt");
+    std::vector<std::string> arguments{(dir / "before.png").string(), (dir / "after.png").string()};
+    for (std::string value; rectFile >> value;) arguments.push_back(value);
+    ASSERT_EQ(arguments.size(), 11u) << "see " << (dir / "rect.txt");
+    std::istringstream ink(shots::PythonOutput(dir, "count_ink.py", kCountInk, arguments));
     long before = 0, after = 0;
     ASSERT_TRUE(ink >> before >> after);
     std::string box;
