@@ -5,12 +5,10 @@
 // (tests/histogram-shots) for a person to look at. Skips only where a tool is absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QChart>
 #include <QChartView>
 #include <QTest>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include <sstream>
 
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
@@ -27,30 +26,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+constexpr const char* kFolderVariable = "SC_HISTOGRAM_SHOTS";
 
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "histogram-shots";
-
-std::string Output(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+// For each colour: the box of the screenshot's pixels within a small distance of it.
+constexpr const char* kFindBars = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+px = im.load()
+w, h = im.size
+for want in ((255, 0, 0), (0, 255, 0)):
+    hits = [(x, y) for y in range(h) for x in range(w)
+            if max(abs(a - b) for a, b in zip(px[x, y], want)) <= 24]
+    if not hits:
+        print('0 0 0 0')
+        continue
+    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]
+    print(min(xs), min(ys), max(xs), max(ys))
+)";
 
 }  // namespace
 
 // Runs only inside the virtual display that the test below starts.
 TEST(HistogramShot, DISABLED_Show)
 {
-    const char* folder = std::getenv("SC_HISTOGRAM_SHOTS");
+    const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by HistogramScreenshot";
     TestApplication();
     InitializeUnits();
@@ -77,51 +77,23 @@ TEST(HistogramShot, DISABLED_Show)
     const QPoint bottomRight = view->mapToGlobal(view->mapFromScene(plot.bottomRight()));
     std::ofstream(std::string(folder) + "/plot.txt")
         << topLeft.x() << " " << topLeft.y() << " " << bottomRight.x() << " " << bottomRight.y() << "\n";
-    EXPECT_EQ(std::system(("import -window root '" + std::string(folder) + "/histogram.png'").c_str()), 0);
+    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "histogram.png"));
 }
 
 TEST(HistogramScreenshot, ARedShapeShowsARedBarRightAndATallLimeBarLeft)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Pillow is not installed (python3-pil)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    // Display numbers are searched from one of this process's own, so that screenshot tests running at the
-    // same time do not race for the same free number.
-    const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
-    const std::string command =
-        "SC_HISTOGRAM_SHOTS='" + kShots.string() +
-        "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-        " -s '-screen 0 800x600x24' '" + self +
-        "' --gtest_filter=HistogramShot.DISABLED_Show --gtest_also_run_disabled_tests > '" +
-        (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("histogram-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "HistogramShot.DISABLED_Show", 800, 600))
+        << "see " << (dir / "run.log");
 
     int left = 0, top = 0, right = 0, bottom = 0;
-    std::ifstream(kShots / "plot.txt") >> left >> top >> right >> bottom;
+    std::ifstream(dir / "plot.txt") >> left >> top >> right >> bottom;
     ASSERT_GT(right - left, 200);
     ASSERT_GT(bottom - top, 100);
 
-    // For each colour: the box of the screenshot's pixels within a small distance of it.
-    const std::string script = (kShots / "bars.py").string();
-    std::ofstream(script) << "import sys\n"
-                             "from PIL import Image\n"
-                             "im = Image.open(sys.argv[1]).convert('RGB')\n"
-                             "px = im.load()\n"
-                             "w, h = im.size\n"
-                             "for want in ((255, 0, 0), (0, 255, 0)):\n"
-                             "    hits = [(x, y) for y in range(h) for x in range(w)\n"
-                             "            if max(abs(a - b) for a, b in zip(px[x, y], want)) <= 24]\n"
-                             "    if not hits:\n"
-                             "        print('0 0 0 0')\n"
-                             "        continue\n"
-                             "    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]\n"
-                             "    print(min(xs), min(ys), max(xs), max(ys))\n";
-    std::istringstream found(
-        Output("/usr/bin/python3 '" + script + "' '" + (kShots / "histogram.png").string() + "'"));
+    std::istringstream found(shots::PythonOutput(dir, "bars.py", kFindBars, {(dir / "histogram.png").string()}));
     int redLeft = 0, redTop = 0, redRight = 0, redBottom = 0;
     int limeLeft = 0, limeTop = 0, limeRight = 0, limeBottom = 0;
     found >> redLeft >> redTop >> redRight >> redBottom >> limeLeft >> limeTop >> limeRight >> limeBottom;
