@@ -22,6 +22,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
@@ -50,11 +51,7 @@ TEST(RibbonScaleShots, DISABLED_ShowTheColorPage)
     InitializeUnits();
     TFakeServices services;
     TfrmMain window(services, {});
-    window.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The virtual display has no window manager to maximise the window: it takes the screen as one would.
-    window.setGeometry(window.screen()->availableGeometry());
-    ASSERT_TRUE(QTest::qWaitFor([&services] { return services.StartPageRuns == 1; }));
+    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
     window.SetValue(frames::AdvToolBarPager, 1);
     QTest::qWait(600);
 

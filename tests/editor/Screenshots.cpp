@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QPoint>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,14 @@ bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVaria
                                 Quoted(filter) + " --gtest_also_run_disabled_tests > " +
                                 Quoted((folder / "run.log").string()) + " 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+bool ShowOverTheScreen(QWidget& window, const int& startPageRuns)
+{
+    window.showMaximized();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    window.setGeometry(window.screen()->availableGeometry());
+    return QTest::qWaitFor([&startPageRuns] { return startPageRuns == 1; });
 }
 
 std::string ScreenRect(const QWidget& widget)

@@ -27,6 +27,10 @@ std::filesystem::path FreshFolder(std::string_view name);
 bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
                             std::string_view filter, int width = 1600, int height = 1000);
 
+// Shows the main window over the whole screen as the program does (a virtual display has no window manager
+// to maximise it), and waits until its start page has run once. True when it did.
+bool ShowOverTheScreen(QWidget& window, const int& startPageRuns);
+
 // Where a widget stands on the screen, in device pixels: "left top right bottom", one argument for a script.
 std::string ScreenRect(const QWidget& widget);
 

@@ -63,10 +63,7 @@ TEST(ObjectPanelsShots, DISABLED_ShowARedStar)
     InitializeUnits();
     TFakeServices services;
     TfrmMain window(services, {});
-    window.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.setGeometry(window.screen()->availableGeometry());
-    ASSERT_TRUE(QTest::qWaitFor([&services] { return services.StartPageRuns == 1; }));
+    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
     const fs::path dir(folder);
     QTest::qWait(500);
     ASSERT_TRUE(shots::ShootScreen(dir / "nothing-selected.png"));

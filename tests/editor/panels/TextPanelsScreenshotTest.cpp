@@ -84,10 +84,7 @@ TEST(TextPanelsShots, DISABLED_BoldOnALiberationSansText)
     InitializeUnits();
     TFakeServices services;
     TfrmMain window(services, {});
-    window.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.setGeometry(window.screen()->availableGeometry());
-    ASSERT_TRUE(QTest::qWaitFor([&services] { return services.StartPageRuns == 1; }));
+    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
 
     TdtpDocument& document = window.FDocument();
     auto text = std::make_unique<TdtpTextShape>();
