@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,16 +354,49 @@ QObject* TNamedObjects::FindOrNull(std::string_view name)
     return *found;
 }
 
+namespace {
+
+// Sees every child added anywhere in the program; a new control always arrives as one.
+class TGrowthWatcher final : public QObject {
+public:
+    explicit TGrowthWatcher(bool& grown) : FGrown(grown) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded) FGrown = true;
+        return false;
+    }
+
+private:
+    bool& FGrown;
+};
+
+}  // namespace
+
+TNamedObjects::TNamedObjects(QObject& root) : FRoot(root)
+{
+    // Without an application no event is seen: every batch may search again, as if the window always grew.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        FGrowthWatcher = std::make_unique<TGrowthWatcher>(FGrown);
+        application->installEventFilter(FGrowthWatcher.get());
+    }
+}
+
+TNamedObjects::~TNamedObjects() = default;
+
 QObject* TNamedObjects::FindToCome(std::string_view name)
 {
     const auto found = FObjects.constFind(ToQString(name));
-    if (found == FObjects.constEnd() && FIndexedInBatch == FBatch) return nullptr;
+    const bool searchedSinceGrowth = !FGrown && FGrowthWatcher != nullptr;
+    if (found == FObjects.constEnd() && (searchedSinceGrowth || FIndexedInBatch == FBatch)) return nullptr;
     return FindOrNull(name);
 }
 
 void TNamedObjects::Index()
 {
     FIndexedInBatch = FBatch;
+    FGrown = false;
     FObjects.clear();
     QList<QObject*> all = FRoot.findChildren<QObject*>();
     all.push_front(&FRoot);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -18,14 +19,18 @@ struct TEditorState;
 // they are indexed once and again only when a name is missing or its object has gone.
 class TNamedObjects {
 public:
-    explicit TNamedObjects(QObject& root) : FRoot(root) {}
+    explicit TNamedObjects(QObject& root);
+    ~TNamedObjects();
+    TNamedObjects(const TNamedObjects&) = delete;
+    TNamedObjects& operator=(const TNamedObjects&) = delete;
     // The one object with this name; raises when there is none, or more than one.
     QObject& Find(std::string_view name);
     // The same, or null when no object has the name.
     QObject* FindOrNull(std::string_view name);
     // A control of a step still to come: null while it does not exist. The window is searched again for
-    // such names at most once per batch of states: a sync names dozens of them, and searching the whole
-    // window for each took most of a selection change.
+    // such names only once some object has been made since the last search, and then at most once per batch
+    // of states: a sync names dozens of them, and searching the whole window for each took most of a
+    // selection change.
     QObject* FindToCome(std::string_view name);
     // Starts a batch of lookups (one list of states applied or one read).
     void BeginBatch() { ++FBatch; }
@@ -38,6 +43,9 @@ private:
     QHash<QString, QPointer<QObject>> FObjects;
     unsigned FBatch = 1;
     unsigned FIndexedInBatch = 0;
+    // Set when any object of the program gains a child (a control being made), cleared by a search.
+    bool FGrown = true;
+    std::unique_ptr<QObject> FGrowthWatcher;
 };
 
 // States of names still to come (NamesToCome.h) whose controls do not exist yet are skipped and read back
