@@ -12,99 +12,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <map>
 #include <optional>
-#include <string>
-#include <tuple>
 
-#include "platform/GlyphOutlines.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileRecords.h"
+#include "platform/QtMetafilePlayer.h"
+#include "platform/MetafileRecordTable.h"
 #include "platform/Utf8.h"
 
 using namespace metafile;
 
 namespace {
-
-// GDI constants the player needs beyond libUEMF's record numbers.
-enum : int {
-    kPsSolid = 0,
-    kPsDash = 1,
-    kPsDot = 2,
-    kPsDashDot = 3,
-    kPsDashDotDot = 4,
-    kPsNull = 5,
-    kPsInsideFrame = 6,
-    kPsUserStyle = 7,
-    kPsAlternate = 8,
-};
-enum : int {
-    kBsSolid = 0,
-    kBsNull = 1,
-    kBsHatched = 2,
-    kBsPattern = 3,
-    kBsDibPattern = 5,
-    kBsDibPatternPt = 6
-};
-constexpr int kR2CopyPen = 13;
-constexpr int kTransparent = 1;
-constexpr int kAlternate = 1;
-
-QRgb FromColorRef(uint32_t c)
-{
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-struct TGdiPen {
-    int Style = kPsSolid;
-    double Width = 0;  // logical units; 0 for one device pixel
-    bool Cosmetic = true;
-    QRgb Color = qRgb(0, 0, 0);
-    int Cap = 0;   // PS_ENDCAP_ROUND, SQUARE (1), FLAT (2)
-    int Join = 0;  // PS_JOIN_ROUND, BEVEL (1), MITER (2)
-};
-
-struct TGdiBrush {
-    int Style = kBsSolid;
-    QRgb Color = qRgb(255, 255, 255);
-    int Hatch = 0;
-    QImage Pattern;
-};
-
-struct TGdiFont {
-    double Height = 0;
-    int Escapement = 0;
-    int Weight = 400;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    std::string Face;
-};
-
-struct TGdiObject {
-    enum TKind { None, Pen, Brush, Font, Other } Kind = None;
-    TGdiPen PenValue;
-    TGdiBrush BrushValue;
-    TGdiFont FontValue;
-};
-
-struct TDCState {
-    int MapMode = 1;
-    QPointF WinOrg{0, 0}, WinExt{1, 1}, VpOrg{0, 0}, VpExt{1, 1};
-    QTransform World;
-    TGdiPen Pen;
-    TGdiBrush Brush;
-    TGdiFont Font;
-    int BkMode = 2;
-    QRgb BkColor = qRgb(255, 255, 255);
-    QRgb TextColor = qRgb(0, 0, 0);
-    int FillMode = kAlternate;
-    int Rop2 = kR2CopyPen;
-    uint32_t TextAlign = 0;
-    QPointF Position{0, 0};  // logical
-    bool HasClip = false;
-    QPainterPath Clip;  // target pixels
-};
 
 TGdiPen StockPen(int index)
 {
@@ -121,72 +37,6 @@ TGdiBrush StockBrush(int index)
     if (index >= 0 && index <= 4) brush.Color = qRgb(kGreys[index], kGreys[index], kGreys[index]);
     if (index == 5) brush.Style = kBsNull;
     return brush;
-}
-
-// A packed bitmap's pixels as an opaque image; null when it cannot be drawn.
-QImage DecodeDib(const TDibLayout& dib)
-{
-    if (!dib.Drawable || dib.Bits.empty()) return {};
-    const int w = dib.Width;
-    const int h = static_cast<int>(std::abs(int64_t{dib.Height}));
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    QRgb palette[256];
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = qRgb(0, 0, 0);
-    for (uint32_t i = 0; i < dib.ColorCount && i < 256; ++i) {
-        const uint8_t* c = dib.Colors.data() + 4 * i;
-        palette[i] = qRgb(c[2], c[1], c[0]);
-    }
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (dib.BitCount == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    if (dib.Compression == 3) std::copy(dib.Masks, dib.Masks + 3, masks);
-    int shifts[3], bitsOf[3];
-    for (int i = 0; i < 3; ++i) {
-        shifts[i] = masks[i] ? std::countr_zero(masks[i]) : 0;
-        bitsOf[i] = masks[i] ? std::popcount(masks[i] >> shifts[i]) : 0;
-    }
-    auto channel = [&](uint32_t v, int i) -> int {
-        if (!masks[i] || bitsOf[i] == 0) return 0;
-        const uint32_t raw = (v & masks[i]) >> shifts[i];
-        const uint32_t max = bitsOf[i] >= 32 ? 0xFFFFFFFFu : (1u << bitsOf[i]) - 1;
-        return static_cast<int>((uint64_t{raw} * 255 + max / 2) / max);
-    };
-    for (int y = 0; y < h; ++y) {
-        const int srcRow = dib.Height > 0 ? h - 1 - y : y;
-        const uint8_t* row = dib.Bits.data() + static_cast<size_t>(srcRow) * dib.Stride;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            switch (dib.BitCount) {
-                case 1:
-                    out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-                    break;
-                case 4:
-                    out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                    break;
-                case 8:
-                    out[x] = palette[row[x]];
-                    break;
-                case 16: {
-                    const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-                    out[x] = qRgb(channel(v, 0), channel(v, 1), channel(v, 2));
-                    break;
-                }
-                case 24:
-                    out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                    break;
-                default: {
-                    const uint8_t* p = row + 4 * x;
-                    if (dib.Compression == 3) {
-                        const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-                        out[x] = qRgb(channel(v, 0), channel(v, 1), channel(v, 2));
-                    } else {
-                        out[x] = qRgb(p[2], p[1], p[0]);
-                    }
-                }
-            }
-        }
-    }
-    return image;
 }
 
 // The GDI two-operand raster operation of pen (or brush) colour p over destination d.
@@ -267,168 +117,123 @@ std::optional<uint32_t> Rop3(uint32_t rop, uint32_t s, uint32_t d, uint32_t p)
 
 }  // namespace
 
-class TMetafilePlayer {
-public:
-    TMetafilePlayer(const TMetafile& metafile, TBitmap32& bitmap, const TRect& dest)
-        : FMetafile(metafile),
-          FImage(reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
-                 static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_ARGB32),
-          FDC(*this)
-    {
-        FObjects.resize(static_cast<size_t>(std::max(metafile.HandleCount(), 1)));
-        const double fw = metafile.FrameRight() - metafile.FrameLeft();
-        const double fh = metafile.FrameBottom() - metafile.FrameTop();
-        FFit = QTransform::fromTranslate(-metafile.FrameLeft(), -metafile.FrameTop()) *
-               QTransform::fromScale(dest.Width() / fw, dest.Height() / fh) *
-               QTransform::fromTranslate(dest.Left, dest.Top);
-        if (metafile.Format() == TMetafileFormat::Placeable) {
-            FState.WinOrg = {metafile.FrameLeft(), metafile.FrameTop()};
-            FState.WinExt = {fw, fh};
-        }
-        const int64_t area = std::max<int64_t>(int64_t{bitmap.Width()} * bitmap.Height(), 65536);
-        FBudget = 256 * area;
-        FBitmapRect = QRectF(0, 0, bitmap.Width(), bitmap.Height());
-        FUsable = !FImage.isNull() && !dest.IsEmpty() && fw != 0 && fh != 0;
-    }
+namespace metafile {
 
-    bool Usable() const { return FUsable; }
-    bool Stopped() const { return FWork > FBudget; }
-    TMetafileDC& DC() { return FDC; }
-
-    void SetPenOverride(const TMetafilePen* pen);
-    void SetBrushOverride(const TMetafileBrush* brush);
-    int ObjectCount() const { return static_cast<int>(FObjects.size()); }
-
-    void Play(const TMetafileRecord& record)
-    {
-        if (!FUsable || Stopped()) return;
-        FWork += 64;
-        try {
-            if (FMetafile.Format() == TMetafileFormat::Enhanced)
-                PlayEmf(record.Type, TRecordView(record.Bytes));
-            else
-                PlayWmf(record.Type, TRecordView(record.Bytes));
-        } catch (const EMetafileError&) {
-            // A record the reader let through but that does not fit its use draws nothing, as in GDI.
-        }
+QImage DecodeDib(const TDibLayout& dib)
+{
+    if (!dib.Drawable || dib.Bits.empty()) return {};
+    const int w = dib.Width;
+    const int h = static_cast<int>(std::abs(int64_t{dib.Height}));
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    QRgb palette[256];
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = qRgb(0, 0, 0);
+    for (uint32_t i = 0; i < dib.ColorCount && i < 256; ++i) {
+        const uint8_t* c = dib.Colors.data() + 4 * i;
+        palette[i] = qRgb(c[2], c[1], c[0]);
     }
-
-private:
-    // ---- Transforms ----
-    QTransform PageTransform() const;
-    QTransform Full() const { return FState.World * PageTransform() * FFit; }
-    double Scale() const
-    {
-        const QTransform t = Full();
-        return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (dib.BitCount == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (dib.Compression == 3) std::copy(dib.Masks, dib.Masks + 3, masks);
+    int shifts[3], bitsOf[3];
+    for (int i = 0; i < 3; ++i) {
+        shifts[i] = masks[i] ? std::countr_zero(masks[i]) : 0;
+        bitsOf[i] = masks[i] ? std::popcount(masks[i] >> shifts[i]) : 0;
     }
-
-    // ---- Drawing (paths in target pixels) ----
-    void Fill(const QPainterPath& path, const TGdiBrush& brush);
-    void Stroke(const QPainterPath& path, const TGdiPen& pen);
-    void Shape(const QPainterPath& logical, bool filled);
-    void Line(const QPainterPath& logical) { Shape(logical, false); }
-    void Paint(const QPainterPath& path, const QPen& pen, const QBrush& brush, int rop);
-    void Blit(const QImage& image, const QRectF& source, const QPolygonF& target, uint32_t rop, QRgb pattern);
-    void TextOut(QPointF ref, const std::u16string& text, const std::vector<double>& dx, uint32_t options,
-                 const QRectF* rect);
-    bool Reasonable(const QRectF& bounds) const
-    {
-        return std::isfinite(bounds.left()) && std::isfinite(bounds.top()) && std::isfinite(bounds.right()) &&
-               std::isfinite(bounds.bottom()) && std::abs(bounds.left()) < 1e7 &&
-               std::abs(bounds.top()) < 1e7 && std::abs(bounds.right()) < 1e7 &&
-               std::abs(bounds.bottom()) < 1e7;
-    }
-    // Counts the work of one drawing: its visible area (times weight for the slower per-pixel paths) plus
-    // the scanline crossings of its edges and of the clip's, which is what a rasteriser's time grows with.
-    // False once the budget is spent; the drawing is then left out.
-    bool Charge(const QRectF& bounds, double extra, const QPainterPath* path, int weight = 1)
-    {
-        const QRectF visible = bounds.adjusted(-extra, -extra, extra, extra) & FBitmapRect;
-        int64_t work = static_cast<int64_t>(visible.width() * visible.height()) * weight + 16;
-        if (path) work += 64 * EdgeRows(*path, visible.top(), visible.bottom());
-        if (FState.HasClip) work += 64 * EdgeRows(FState.Clip, visible.top(), visible.bottom());
-        FWork += work;
-        return !Stopped();
-    }
-    static int64_t EdgeRows(const QPainterPath& path, double top, double bottom)
-    {
-        int64_t rows = 0;
-        double previous = 0;
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            if (!e.isMoveTo()) {
-                const double a = std::max(std::min(previous, e.y), top);
-                const double b = std::min(std::max(previous, e.y), bottom);
-                rows += 1 + (b > a ? static_cast<int64_t>(b - a) : 0);
-            }
-            previous = e.y;
-        }
-        return rows;
-    }
-    const TGdiPen& CurrentPen() const { return FPenOverride ? *FPenOverride : FState.Pen; }
-    const TGdiBrush& CurrentBrush() const { return FBrushOverride ? *FBrushOverride : FState.Brush; }
-    Qt::FillRule FillRule() const
-    {
-        return FState.FillMode == kAlternate ? Qt::OddEvenFill : Qt::WindingFill;
-    }
-
-    // ---- State ----
-    void SaveDC()
-    {
-        if (static_cast<int>(FSaved.size()) < kMaxSavedStates) FSaved.push_back(FState);
-    }
-    void RestoreDC(int n);
-    void ClipRect(const QRectF& logical, bool exclude);
-    void SetClip(const QPainterPath& path, int mode);
-    void Select(uint32_t index);
-    TGdiObject* Slot(uint32_t index) { return index < FObjects.size() ? &FObjects[index] : nullptr; }
-    // WMF objects take the lowest free slot.
-    TGdiObject* FreeSlot()
-    {
-        for (auto& o : FObjects)
-            if (o.Kind == TGdiObject::None) return &o;
-        return nullptr;
-    }
-
-    // ---- Path bracket ----
-    QPointF Map(QPointF p) const { return Full().map(p); }
-    void AddToPath(const QPainterPath& logical) { FPath.addPath(Full().map(logical)); }
-
-    void PlayEmf(uint32_t type, const TRecordView& r);
-    void PlayWmf(uint32_t function, const TRecordView& r);
-    void PolyEmf(uint32_t type, const TRecordView& r, int pointSize);
-    void PolyPolyEmf(uint32_t type, const TRecordView& r, int pointSize);
-    void Polyline(const std::vector<QPointF>& pts, bool closed, bool bezier, bool fromCurrent);
-    void ArcLike(const QRectF& box, QPointF start, QPointF end, int kind);
-
-    const TMetafile& FMetafile;
-    QImage FImage;
-    QRectF FBitmapRect;
-    QTransform FFit;
-    TMetafileDC FDC;
-    bool FUsable = false;
-    int64_t FWork = 0;
-    int64_t FBudget = 0;
-    TDCState FState;
-    std::vector<TDCState> FSaved;
-    std::vector<TGdiObject> FObjects;
-    bool FInPath = false;
-    QPainterPath FPath;  // target pixels
-    std::optional<TGdiPen> FPenOverride;
-    std::optional<TGdiBrush> FBrushOverride;
-    const TMetafilePen* FPenSource = nullptr;
-    const TMetafileBrush* FBrushSource = nullptr;
-    // Text faces of this playback, by face name, weight and slant.
-    std::unique_ptr<TGlyphOutlineSource> FGlyphs;
-    std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<TGlyphFace>> FFaces;
-    struct TGlyph {
-        QPainterPath Outline;  // font units, y down
-        double Advance = 0;    // font units
+    auto channel = [&](uint32_t v, int i) -> int {
+        if (!masks[i] || bitsOf[i] == 0) return 0;
+        const uint32_t raw = (v & masks[i]) >> shifts[i];
+        const uint32_t max = bitsOf[i] >= 32 ? 0xFFFFFFFFu : (1u << bitsOf[i]) - 1;
+        return static_cast<int>((uint64_t{raw} * 255 + max / 2) / max);
     };
-    std::map<std::pair<const TGlyphFace*, char16_t>, TGlyph> FGlyphCache;
-    const TGlyph& Glyph(const TGlyphFace* face, char16_t code);
-};
+    for (int y = 0; y < h; ++y) {
+        const int srcRow = dib.Height > 0 ? h - 1 - y : y;
+        const uint8_t* row = dib.Bits.data() + static_cast<size_t>(srcRow) * dib.Stride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            switch (dib.BitCount) {
+                case 1:
+                    out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+                    break;
+                case 4:
+                    out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+                    break;
+                case 8:
+                    out[x] = palette[row[x]];
+                    break;
+                case 16: {
+                    const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+                    out[x] = qRgb(channel(v, 0), channel(v, 1), channel(v, 2));
+                    break;
+                }
+                case 24:
+                    out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    break;
+                default: {
+                    const uint8_t* p = row + 4 * x;
+                    if (dib.Compression == 3) {
+                        const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
+                        out[x] = qRgb(channel(v, 0), channel(v, 1), channel(v, 2));
+                    } else {
+                        out[x] = qRgb(p[2], p[1], p[0]);
+                    }
+                }
+            }
+        }
+    }
+    return image;
+}
+
+TGdiFont ReadLogFont(const TRecordView& r, uint64_t at, bool wide)
+{
+    TGdiFont font;
+    if (wide) {
+        font.Height = r.I32(at);
+        font.Escapement = r.I32(at + 8);
+        font.Weight = r.I32(at + 16);
+        font.Italic = r.U8(at + 20) != 0;
+        font.Underline = r.U8(at + 21) != 0;
+        font.StrikeOut = r.U8(at + 22) != 0;
+        std::u16string face;
+        for (int i = 0; i < 32 && r.Has(at + 28 + 2 * i, 2); ++i) {
+            const char16_t c = r.U16(at + 28 + 2 * i);
+            if (!c) break;
+            face += c;
+        }
+        font.Face += WideToUtf8(face);
+    } else {
+        font.Height = r.I16(at);
+        font.Escapement = r.I16(at + 4);
+        font.Weight = r.I16(at + 8);
+        font.Italic = r.U8(at + 10) != 0;
+        font.Underline = r.U8(at + 11) != 0;
+        font.StrikeOut = r.U8(at + 12) != 0;
+        for (int i = 0; i < 32 && r.Has(at + 18 + i, 1); ++i) {
+            const uint8_t c = r.U8(at + 18 + i);
+            if (!c) break;
+            AppendUtf8(font.Face, c);  // the face's bytes taken as Latin-1
+        }
+    }
+    // Font heights beyond any use read as the largest the player draws.
+    font.Height = std::clamp(font.Height, -1e6, 1e6);
+    return font;
+}
+
+TGdiPen MakePen(uint32_t style, double width, uint32_t color, bool extended)
+{
+    TGdiPen pen;
+    pen.Style = static_cast<int>(style & 0x0F);
+    pen.Cap = static_cast<int>((style >> 8) & 0x0F);
+    pen.Join = static_cast<int>((style >> 12) & 0x0F);
+    pen.Width = std::clamp(width, 0.0, 1e6);
+    pen.Cosmetic = extended ? (style & 0x00010000u) == 0 : width <= 1;
+    pen.Color = FromColorRef(color);
+    if (pen.Style > kPsAlternate) pen.Style = kPsSolid;
+    if (pen.Style == kPsUserStyle) pen.Style = kPsSolid;
+    return pen;
+}
+
+}  // namespace metafile
 
 // ---- Overrides ----
 
@@ -948,660 +753,30 @@ void TMetafilePlayer::Select(uint32_t index)
     }
 }
 
-// ---- EMF ----
+// ---- Records ----
 
-namespace {
-
-QRectF RectL(const TRecordView& r, uint64_t at)
+void TMetafilePlayer::PlayRecord(uint32_t type, const TRecordView& r)
 {
-    return QRectF(QPointF(r.I32(at), r.I32(at + 4)), QPointF(r.I32(at + 8), r.I32(at + 12)));
-}
-
-// A GDI box (right and bottom excluded) as a path rectangle.
-QRectF Box(const QRectF& r)
-{
-    return r.normalized();
-}
-
-TGdiFont ReadLogFont(const TRecordView& r, uint64_t at, bool wide)
-{
-    TGdiFont font;
-    if (wide) {
-        font.Height = r.I32(at);
-        font.Escapement = r.I32(at + 8);
-        font.Weight = r.I32(at + 16);
-        font.Italic = r.U8(at + 20) != 0;
-        font.Underline = r.U8(at + 21) != 0;
-        font.StrikeOut = r.U8(at + 22) != 0;
-        std::u16string face;
-        for (int i = 0; i < 32 && r.Has(at + 28 + 2 * i, 2); ++i) {
-            const char16_t c = r.U16(at + 28 + 2 * i);
-            if (!c) break;
-            face += c;
-        }
-        font.Face += WideToUtf8(face);
-    } else {
-        font.Height = r.I16(at);
-        font.Escapement = r.I16(at + 4);
-        font.Weight = r.I16(at + 8);
-        font.Italic = r.U8(at + 10) != 0;
-        font.Underline = r.U8(at + 11) != 0;
-        font.StrikeOut = r.U8(at + 12) != 0;
-        for (int i = 0; i < 32 && r.Has(at + 18 + i, 1); ++i) {
-            const uint8_t c = r.U8(at + 18 + i);
-            if (!c) break;
-            AppendUtf8(font.Face, c);  // the face's bytes taken as Latin-1
-        }
-    }
-    // Font heights beyond any use read as the largest the player draws.
-    font.Height = std::clamp(font.Height, -1e6, 1e6);
-    return font;
-}
-
-TGdiPen MakePen(uint32_t style, double width, uint32_t color, bool extended)
-{
-    TGdiPen pen;
-    pen.Style = static_cast<int>(style & 0x0F);
-    pen.Cap = static_cast<int>((style >> 8) & 0x0F);
-    pen.Join = static_cast<int>((style >> 12) & 0x0F);
-    pen.Width = std::clamp(width, 0.0, 1e6);
-    pen.Cosmetic = extended ? (style & 0x00010000u) == 0 : width <= 1;
-    pen.Color = FromColorRef(color);
-    if (pen.Style > kPsAlternate) pen.Style = kPsSolid;
-    if (pen.Style == kPsUserStyle) pen.Style = kPsSolid;
-    return pen;
-}
-
-}  // namespace
-
-void TMetafilePlayer::PolyEmf(uint32_t type, const TRecordView& r, int pointSize)
-{
-    const uint32_t count = r.U32(24);
-    if (count > kMaxPointsPerRecord) return;
-    r.Need(28, uint64_t{count} * pointSize);
-    std::vector<QPointF> pts(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t at = 28 + uint64_t{i} * pointSize;
-        pts[i] = pointSize == 8 ? QPointF(r.I32(at), r.I32(at + 4)) : QPointF(r.I16(at), r.I16(at + 2));
-    }
-    FWork += count;
-    switch (type) {
-        case U_EMR_POLYGON:
-        case U_EMR_POLYGON16:
-            Polyline(pts, true, false, false);
-            break;
-        case U_EMR_POLYLINE:
-        case U_EMR_POLYLINE16:
-            Polyline(pts, false, false, false);
-            break;
-        case U_EMR_POLYBEZIER:
-        case U_EMR_POLYBEZIER16:
-            Polyline(pts, false, true, false);
-            break;
-        case U_EMR_POLYBEZIERTO:
-        case U_EMR_POLYBEZIERTO16:
-            Polyline(pts, false, true, true);
-            break;
-        default:
-            Polyline(pts, false, false, true);
-            break;  // POLYLINETO
-    }
-}
-
-void TMetafilePlayer::PolyPolyEmf(uint32_t type, const TRecordView& r, int pointSize)
-{
-    const uint32_t polys = r.U32(24);
-    const uint32_t total = r.U32(28);
-    if (polys > kMaxPolygonsPerRecord || total > kMaxPointsPerRecord) return;
-    r.Need(32, uint64_t{polys} * 4 + uint64_t{total} * pointSize);
-    const bool closed = type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16;
-    QPainterPath path;
-    uint64_t at = 32 + uint64_t{polys} * 4;
-    uint64_t used = 0;
-    for (uint32_t k = 0; k < polys; ++k) {
-        const uint32_t n = r.U32(32 + 4 * uint64_t{k});
-        if (used + n > total) return;
-        used += n;
-        for (uint32_t i = 0; i < n; ++i, at += pointSize) {
-            const QPointF p =
-                pointSize == 8 ? QPointF(r.I32(at), r.I32(at + 4)) : QPointF(r.I16(at), r.I16(at + 2));
-            if (i == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
-        if (closed && n > 0) path.closeSubpath();
-    }
-    FWork += total;
-    Shape(path, closed);
-}
-
-void TMetafilePlayer::PlayEmf(uint32_t type, const TRecordView& r)
-{
-    switch (type) {
-        case U_EMR_POLYBEZIER:
-        case U_EMR_POLYGON:
-        case U_EMR_POLYLINE:
-        case U_EMR_POLYBEZIERTO:
-        case U_EMR_POLYLINETO:
-            PolyEmf(type, r, 8);
-            break;
-        case U_EMR_POLYBEZIER16:
-        case U_EMR_POLYGON16:
-        case U_EMR_POLYLINE16:
-        case U_EMR_POLYBEZIERTO16:
-        case U_EMR_POLYLINETO16:
-            PolyEmf(type, r, 4);
-            break;
-        case U_EMR_POLYPOLYLINE:
-        case U_EMR_POLYPOLYGON:
-            PolyPolyEmf(type, r, 8);
-            break;
-        case U_EMR_POLYPOLYLINE16:
-        case U_EMR_POLYPOLYGON16:
-            PolyPolyEmf(type, r, 4);
-            break;
-        case U_EMR_SETWINDOWEXTEX:
-            FState.WinExt = QPointF(r.I32(8), r.I32(12));
-            break;
-        case U_EMR_SETWINDOWORGEX:
-            FState.WinOrg = QPointF(r.I32(8), r.I32(12));
-            break;
-        case U_EMR_SETVIEWPORTEXTEX:
-            FState.VpExt = QPointF(r.I32(8), r.I32(12));
-            break;
-        case U_EMR_SETVIEWPORTORGEX:
-            FState.VpOrg = QPointF(r.I32(8), r.I32(12));
-            break;
-        case U_EMR_SETMAPMODE: {
-            const uint32_t mode = r.U32(8);
-            if (mode >= 1 && mode <= 8) FState.MapMode = static_cast<int>(mode);
-            break;
-        }
-        case U_EMR_SETBKMODE:
-            FState.BkMode = static_cast<int>(r.U32(8));
-            break;
-        case U_EMR_SETPOLYFILLMODE:
-            FState.FillMode = static_cast<int>(r.U32(8));
-            break;
-        case U_EMR_SETROP2: {
-            const uint32_t rop = r.U32(8);
-            if (rop >= 1 && rop <= 16) FState.Rop2 = static_cast<int>(rop);
-            break;
-        }
-        case U_EMR_SETTEXTALIGN:
-            FState.TextAlign = r.U32(8);
-            break;
-        case U_EMR_SETTEXTCOLOR:
-            FState.TextColor = FromColorRef(r.U32(8));
-            break;
-        case U_EMR_SETBKCOLOR:
-            FState.BkColor = FromColorRef(r.U32(8));
-            break;
-        case U_EMR_MOVETOEX:
-            FState.Position = QPointF(r.I32(8), r.I32(12));
-            if (FInPath) FPath.moveTo(Map(FState.Position));
-            break;
-        case U_EMR_LINETO:
-            Polyline({QPointF(r.I32(8), r.I32(12))}, false, false, true);
-            break;
-        case U_EMR_SAVEDC:
-            SaveDC();
-            break;
-        case U_EMR_RESTOREDC:
-            RestoreDC(r.I32(8));
-            break;
-        case U_EMR_SETWORLDTRANSFORM:
-        case U_EMR_MODIFYWORLDTRANSFORM: {
-            const QTransform x(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
-            if (!x.isInvertible() || !std::isfinite(x.m11() + x.m12() + x.m21() + x.m22() + x.dx() + x.dy()))
-                break;
-            const uint32_t mode = type == U_EMR_SETWORLDTRANSFORM ? 4 : r.U32(32);
-            if (mode == 1)
-                FState.World = QTransform();
-            else if (mode == 2)
-                FState.World = x * FState.World;
-            else if (mode == 3)
-                FState.World = FState.World * x;
-            else if (mode == 4)
-                FState.World = x;
-            break;
-        }
-        case U_EMR_SELECTOBJECT:
-            Select(r.U32(8));
-            break;
-        case U_EMR_DELETEOBJECT:
-            if (TGdiObject* o = Slot(r.U32(8))) *o = TGdiObject();
-            break;
-        case U_EMR_CREATEPEN:
-            if (TGdiObject* o = Slot(r.U32(8))) {
-                o->Kind = TGdiObject::Pen;
-                o->PenValue = MakePen(r.U32(12), r.I32(16), r.U32(24), false);
-            }
-            break;
-        case U_EMR_EXTCREATEPEN:
-            if (TGdiObject* o = Slot(r.U32(8))) {
-                o->Kind = TGdiObject::Pen;
-                o->PenValue = MakePen(r.U32(28), r.U32(32), r.U32(40), true);
-                if (r.U32(36) == kBsNull) o->PenValue.Style = kPsNull;
-            }
-            break;
-        case U_EMR_CREATEBRUSHINDIRECT:
-            if (TGdiObject* o = Slot(r.U32(8))) {
-                o->Kind = TGdiObject::Brush;
-                o->BrushValue = TGdiBrush();
-                const uint32_t style = r.U32(12);
-                o->BrushValue.Style = style == kBsNull      ? kBsNull
-                                      : style == kBsHatched ? kBsHatched
-                                                            : kBsSolid;
-                o->BrushValue.Color = FromColorRef(r.U32(16));
-                o->BrushValue.Hatch = static_cast<int>(std::min<uint32_t>(r.U32(20), 5));
-            }
-            break;
-        case U_EMR_CREATEDIBPATTERNBRUSHPT:
-        case U_EMR_CREATEMONOBRUSH:
-            if (TGdiObject* o = Slot(r.U32(8))) {
-                o->Kind = TGdiObject::Brush;
-                o->BrushValue = TGdiBrush();
-                const uint32_t usage = r.U32(12);
-                const TDibLayout dib =
-                    CheckDib(r.Sub(r.U32(16), r.U32(20)), r.Sub(r.U32(24), r.U32(28)), usage);
-                o->BrushValue.Style = kBsDibPatternPt;
-                o->BrushValue.Pattern = DecodeDib(dib);
-                if (o->BrushValue.Pattern.isNull()) o->BrushValue.Style = kBsSolid;
-            }
-            break;
-        case U_EMR_EXTCREATEFONTINDIRECTW:
-            if (TGdiObject* o = Slot(r.U32(8))) {
-                o->Kind = TGdiObject::Font;
-                o->FontValue = ReadLogFont(r, 12, true);
-            }
-            break;
-        case U_EMR_CREATEPALETTE:
-            if (TGdiObject* o = Slot(r.U32(8))) o->Kind = TGdiObject::Other;
-            break;
-        case U_EMR_RECTANGLE: {
-            QPainterPath path;
-            path.addRect(Box(RectL(r, 8)));
-            Shape(path, true);
-            break;
-        }
-        case U_EMR_ELLIPSE: {
-            QPainterPath path;
-            path.addEllipse(Box(RectL(r, 8)));
-            Shape(path, true);
-            break;
-        }
-        case U_EMR_ROUNDRECT: {
-            QPainterPath path;
-            path.addRoundedRect(Box(RectL(r, 8)), std::abs(r.I32(24)) / 2.0, std::abs(r.I32(28)) / 2.0);
-            Shape(path, true);
-            break;
-        }
-        case U_EMR_ARC:
-        case U_EMR_CHORD:
-        case U_EMR_PIE:
-            ArcLike(RectL(r, 8), QPointF(r.I32(24), r.I32(28)), QPointF(r.I32(32), r.I32(36)),
-                    type == U_EMR_ARC     ? 0
-                    : type == U_EMR_CHORD ? 1
-                                          : 2);
-            break;
-        case U_EMR_SETPIXELV: {
-            QPainterPath path;
-            const QPointF p = Map(QPointF(r.I32(8), r.I32(12)));
-            path.addRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1));
-            Paint(path, Qt::NoPen, QBrush(FromColorRef(r.U32(16))), kR2CopyPen);
-            break;
-        }
-        case U_EMR_BEGINPATH:
-            FInPath = true;
-            FPath = QPainterPath();
-            break;
-        case U_EMR_ENDPATH:
-            FInPath = false;
-            break;
-        case U_EMR_ABORTPATH:
-            FInPath = false;
-            FPath = QPainterPath();
-            break;
-        case U_EMR_CLOSEFIGURE:
-            if (FInPath) FPath.closeSubpath();
-            break;
-        case U_EMR_FILLPATH:
-        case U_EMR_STROKEANDFILLPATH:
-        case U_EMR_STROKEPATH: {
-            if (FInPath) break;
-            QPainterPath path = FPath;
-            path.setFillRule(FillRule());
-            FWork += path.elementCount();
-            if (type != U_EMR_STROKEPATH) Fill(path, CurrentBrush());
-            if (type != U_EMR_FILLPATH) Stroke(path, CurrentPen());
-            FPath = QPainterPath();
-            break;
-        }
-        case U_EMR_SELECTCLIPPATH:
-            if (!FInPath) {
-                QPainterPath path = FPath;
-                path.setFillRule(FillRule());
-                SetClip(path, static_cast<int>(r.U32(8)));
-                FPath = QPainterPath();
-            }
-            break;
-        case U_EMR_INTERSECTCLIPRECT:
-            ClipRect(RectL(r, 8), false);
-            break;
-        case U_EMR_EXCLUDECLIPRECT:
-            ClipRect(RectL(r, 8), true);
-            break;
-        case U_EMR_EXTSELECTCLIPRGN: {
-            const uint32_t cb = r.U32(8);
-            const uint32_t mode = r.U32(12);
-            if (cb == 0) {
-                if (mode == 5) FState.HasClip = false;  // RGN_COPY of no region: no clipping
-                break;
-            }
-            const uint32_t count = r.U32(24);
-            r.Need(48, uint64_t{count} * 16);
-            QPainterPath region;
-            region.setFillRule(Qt::WindingFill);
-            for (uint32_t i = 0; i < count && i < 4096; ++i) {
-                // Region rectangles are in reference-device pixels.
-                region.addRect(FFit.mapRect(RectL(r, 48 + 16 * uint64_t{i}).normalized()));
-            }
-            SetClip(region.simplified(), static_cast<int>(mode));
-            break;
-        }
-        case U_EMR_STRETCHDIBITS: {
-            const uint32_t cbBmi = r.U32(52);
-            const QRectF dest(r.I32(24), r.I32(28), r.I32(72), r.I32(76));
-            const uint32_t rop = r.U32(68);
-            QImage image;
-            if (cbBmi)
-                image = DecodeDib(CheckDib(r.Sub(r.U32(48), cbBmi), r.Sub(r.U32(56), r.U32(60)), r.U32(64)));
-            if (cbBmi && image.isNull()) break;
-            // The source rectangle counts rows from the bitmap's bottom; file values may be anything, so the
-            // sum is taken in 64 bits (it is exact in a double).
-            const double srcY =
-                image.isNull() ? 0
-                               : double(int64_t{image.height()} - int64_t{r.I32(36)} - int64_t{r.I32(44)});
-            const QRectF source(r.I32(32), srcY, r.I32(40), r.I32(44));
-            Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-            break;
-        }
-        case U_EMR_BITBLT:
-        case U_EMR_STRETCHBLT: {
-            const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
-            const uint32_t rop = r.U32(40);
-            const uint32_t cbBmi = r.U32(88);
-            QImage image;
-            if (cbBmi)
-                image = DecodeDib(CheckDib(r.Sub(r.U32(84), cbBmi), r.Sub(r.U32(92), r.U32(96)), r.U32(80)));
-            if (cbBmi && image.isNull()) break;
-            QRectF source(r.I32(44), r.I32(48), dest.width(), dest.height());
-            if (type == U_EMR_STRETCHBLT) source.setSize(QSizeF(r.I32(100), r.I32(104)));
-            Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-            break;
-        }
-        case U_EMR_EXTTEXTOUTA:
-        case U_EMR_EXTTEXTOUTW: {
-            const uint32_t chars = std::min(r.U32(44), kMaxTextChars);
-            const uint32_t offString = r.U32(48);
-            const uint32_t options = r.U32(52);
-            const QRectF rect = RectL(r, 56);
-            const uint32_t offDx = r.U32(72);
-            std::u16string text;
-            for (uint32_t i = 0; i < chars; ++i)
-                text += type == U_EMR_EXTTEXTOUTW ? static_cast<char16_t>(r.U16(offString + 2 * uint64_t{i}))
-                                                  : static_cast<char16_t>(r.U8(offString + i));
-            std::vector<double> dx;
-            if (offDx)
-                for (uint32_t i = 0; i < chars; ++i) dx.push_back(r.I32(offDx + 4 * uint64_t{i}));
-            TextOut(QPointF(r.I32(36), r.I32(40)), text, dx, options, (options & 6) ? &rect : nullptr);
-            break;
-        }
-        default:
-            break;  // comments (EMF+ among them) and records without a drawing effect here
-    }
-}
-
-// ---- WMF ----
-
-void TMetafilePlayer::PlayWmf(uint32_t function, const TRecordView& r)
-{
-    // Parameters follow the 6-byte record head, stored last to first.
-    auto p = [&](int i) { return r.I16(6 + 2 * i); };
-    auto color = [&](uint64_t at) { return FromColorRef(r.U32(at)); };
-    auto rect = [&](int first) {
-        return QRectF(QPointF(p(first + 3), p(first + 2)), QPointF(p(first + 1), p(first)));
-    };
-    switch (function) {
-        case 0x0201:
-            FState.BkColor = color(6);
-            break;
-        case 0x0209:
-            FState.TextColor = color(6);
-            break;
-        case 0x0102:
-            FState.BkMode = p(0);
-            break;
-        case 0x0104:
-            if (p(0) >= 1 && p(0) <= 16) FState.Rop2 = p(0);
-            break;
-        case 0x0106:
-            FState.FillMode = p(0);
-            break;
-        case 0x012E:
-            FState.TextAlign = static_cast<uint16_t>(p(0));
-            break;
-        case 0x020B:
-            FState.WinOrg = QPointF(p(1), p(0));
-            break;
-        case 0x020C:
-            FState.WinExt = QPointF(p(1), p(0));
-            break;
-        case 0x020F:
-            FState.WinOrg += QPointF(p(1), p(0));
-            break;
-        case 0x0410:
-            if (p(0) != 0 && p(2) != 0)
-                FState.WinExt = QPointF(FState.WinExt.x() * p(3) / p(2), FState.WinExt.y() * p(1) / p(0));
-            break;
-        case 0x0214:
-            FState.Position = QPointF(p(1), p(0));
-            break;
-        case 0x0213:
-            Polyline({QPointF(p(1), p(0))}, false, false, true);
-            break;
-        case 0x0415:
-            ClipRect(rect(0), true);
-            break;
-        case 0x0416:
-            ClipRect(rect(0), false);
-            break;
-        case 0x0418: {
-            QPainterPath path;
-            path.addEllipse(Box(rect(0)));
-            Shape(path, true);
-            break;
-        }
-        case 0x041B: {
-            QPainterPath path;
-            path.addRect(Box(rect(0)));
-            Shape(path, true);
-            break;
-        }
-        case 0x061C: {
-            QPainterPath path;
-            path.addRoundedRect(Box(rect(2)), std::abs(p(1)) / 2.0, std::abs(p(0)) / 2.0);
-            Shape(path, true);
-            break;
-        }
-        case 0x0817:
-        case 0x081A:
-        case 0x0830:
-            ArcLike(rect(4), QPointF(p(3), p(2)), QPointF(p(1), p(0)),
-                    function == 0x0817   ? 0
-                    : function == 0x0830 ? 1
-                                         : 2);
-            break;
-        case 0x041F: {
-            QPainterPath path;
-            const QPointF at = Map(QPointF(p(3), p(2)));
-            path.addRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1));
-            Paint(path, Qt::NoPen, QBrush(color(6)), kR2CopyPen);
-            break;
-        }
-        case 0x001E:
-            SaveDC();
-            break;
-        case 0x0127:
-            RestoreDC(p(0));
-            break;
-        case 0x0324:
-        case 0x0325: {
-            const uint16_t count = r.U16(6);
-            std::vector<QPointF> pts(count);
-            for (uint16_t i = 0; i < count; ++i) pts[i] = QPointF(r.I16(8 + 4 * i), r.I16(10 + 4 * i));
-            FWork += count;
-            Polyline(pts, function == 0x0324, false, false);
-            break;
-        }
-        case 0x0538: {
-            const uint16_t polys = r.U16(6);
-            uint64_t at = 8 + uint64_t{polys} * 2;
-            QPainterPath path;
-            for (uint16_t k = 0; k < polys; ++k) {
-                const uint16_t n = r.U16(8 + 2 * k);
-                for (uint16_t i = 0; i < n; ++i, at += 4) {
-                    const QPointF pt(r.I16(at), r.I16(at + 2));
-                    if (i == 0)
-                        path.moveTo(pt);
-                    else
-                        path.lineTo(pt);
-                }
-                if (n) path.closeSubpath();
-            }
-            FWork += static_cast<int64_t>(at / 4);
-            Shape(path, true);
-            break;
-        }
-        case 0x012D: {
-            const TGdiObject* o = Slot(r.U16(6));
-            if (o) Select(r.U16(6));
-            break;
-        }
-        case 0x01F0:
-            if (TGdiObject* o = Slot(r.U16(6))) *o = TGdiObject();
-            break;
-        case 0x02FA:
-            if (TGdiObject* o = FreeSlot()) {
-                o->Kind = TGdiObject::Pen;
-                o->PenValue = MakePen(r.U16(6), r.I16(8), r.U32(12), false);
-            }
-            break;
-        case 0x02FC:
-            if (TGdiObject* o = FreeSlot()) {
-                o->Kind = TGdiObject::Brush;
-                o->BrushValue = TGdiBrush();
-                const uint16_t style = r.U16(6);
-                o->BrushValue.Style = style == kBsNull      ? kBsNull
-                                      : style == kBsHatched ? kBsHatched
-                                                            : kBsSolid;
-                o->BrushValue.Color = color(8);
-                o->BrushValue.Hatch = std::min<int>(r.U16(12), 5);
-            }
-            break;
-        case 0x02FB:
-            if (TGdiObject* o = FreeSlot()) {
-                o->Kind = TGdiObject::Font;
-                o->FontValue = ReadLogFont(r, 6, false);
-            }
-            break;
-        case 0x0142:
-            if (TGdiObject* o = FreeSlot()) {
-                o->Kind = TGdiObject::Brush;
-                o->BrushValue = TGdiBrush();
-                if (r.U16(6) != 3) {
-                    o->BrushValue.Pattern = DecodeDib(CheckPackedDib(r.Sub(10, r.Size() - 10), r.U16(8)));
-                    if (!o->BrushValue.Pattern.isNull()) o->BrushValue.Style = kBsDibPatternPt;
-                }
-            }
-            break;
-        case 0x00F7:  // CREATEPALETTE
-        case 0x01F9:  // CREATEPATTERNBRUSH
-        case 0x06FF:  // CREATEREGION
-            if (TGdiObject* o = FreeSlot()) o->Kind = TGdiObject::Other;
-            break;
-        case 0x061D: {  // PATBLT
-            const uint32_t rop = r.U32(6);
-            const QRectF dest(p(5), p(4), p(3), p(2));
-            Blit(QImage(), QRectF(), Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-            break;
-        }
-        case 0x0F43: {  // STRETCHDIB
-            const uint32_t rop = r.U32(6);
-            const QImage image = DecodeDib(CheckPackedDib(r.Sub(28, r.Size() - 28), r.U16(10)));
-            if (image.isNull()) break;
-            const QRectF dest(p(10), p(9), p(8), p(7));
-            const double srcY = double(int64_t{image.height()} - int64_t{p(5)} - int64_t{p(3)});
-            const QRectF source(p(6), srcY, p(4), p(3));
-            Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-            break;
-        }
-        case 0x0B41:    // DIBSTRETCHBLT
-        case 0x0940: {  // DIBBITBLT
-            const bool stretch = function == 0x0B41;
-            const uint64_t fixed = stretch ? 26 : 22;
-            const uint32_t rop = r.U32(6);
-            if (r.Size() <= fixed + 2) {  // no bitmap: a pattern fill
-                const QRectF dest(p(stretch ? 9 : 8), p(stretch ? 8 : 7), p(stretch ? 7 : 6),
-                                  p(stretch ? 6 : 5));
-                Blit(QImage(), QRectF(), Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-                break;
-            }
-            const QImage image = DecodeDib(CheckPackedDib(r.Sub(fixed, r.Size() - fixed), 0));
-            if (image.isNull()) break;
-            QRectF dest, source;
-            if (stretch) {
-                dest = QRectF(p(9), p(8), p(7), p(6));
-                source = QRectF(p(5), p(4), p(3), p(2));
-            } else {
-                dest = QRectF(p(7), p(6), p(5), p(4));
-                source = QRectF(p(3), p(2), p(5), p(4));
-            }
-            source.moveTop(image.height() - source.top() - source.height());
-            Blit(image, source, Full().map(QPolygonF(dest)), rop, CurrentBrush().Color);
-            break;
-        }
-        case 0x0521: {  // TEXTOUT
-            const int16_t count = r.I16(6);
-            std::u16string text;
-            for (int i = 0; i < count; ++i) text += static_cast<char16_t>(r.U8(8 + i));
-            const uint64_t at = 8 + ((static_cast<uint64_t>(count) + 1) & ~uint64_t{1});
-            TextOut(QPointF(r.I16(at + 2), r.I16(at)), text, {}, 0, nullptr);
-            break;
-        }
-        case 0x0A32: {  // EXTTEXTOUT
-            const int16_t count = r.I16(10);
-            const uint16_t options = r.U16(12);
-            uint64_t at = 14;
-            QRectF box;
-            if (options & 6) {
-                box = QRectF(QPointF(r.I16(14), r.I16(16)), QPointF(r.I16(18), r.I16(20)));
-                at += 8;
-            }
-            std::u16string text;
-            for (int i = 0; i < count; ++i) text += static_cast<char16_t>(r.U8(at + i));
-            at += (static_cast<uint64_t>(count) + 1) & ~uint64_t{1};
-            std::vector<double> dx;
-            if (r.Has(at, uint64_t(count) * 2))
-                for (int i = 0; i < count; ++i) dx.push_back(r.I16(at + 2 * i));
-            TextOut(QPointF(r.I16(8), r.I16(6)), text, dx, options, (options & 6) ? &box : nullptr);
-            break;
-        }
-        default:
-            break;
-    }
+    using THandler = void (TMetafilePlayer::*)(uint32_t, const TRecordView&);
+    // By family, in the order of TRecordFamily: nothing for Other.
+    static constexpr THandler kEmf[] = {nullptr,
+                                        &TMetafilePlayer::PlayEmfShapes,
+                                        &TMetafilePlayer::PlayEmfState,
+                                        &TMetafilePlayer::PlayEmfObject,
+                                        &TMetafilePlayer::PlayEmfBitmap,
+                                        &TMetafilePlayer::PlayEmfText};
+    static constexpr THandler kWmf[] = {nullptr,
+                                        &TMetafilePlayer::PlayWmfShapes,
+                                        &TMetafilePlayer::PlayWmfState,
+                                        &TMetafilePlayer::PlayWmfObject,
+                                        &TMetafilePlayer::PlayWmfBitmap,
+                                        &TMetafilePlayer::PlayWmfText};
+    static_assert(std::size(kEmf) == static_cast<size_t>(TRecordFamily::Text) + 1);
+    static_assert(std::size(kWmf) == std::size(kEmf));
+    const bool enhanced = FMetafile.Format() == TMetafileFormat::Enhanced;
+    const TRecordKind& kind = enhanced ? EmfRecordKind(type) : WmfRecordKind(type);
+    const THandler handler = (enhanced ? kEmf : kWmf)[static_cast<size_t>(kind.Family)];
+    if (handler) (this->*handler)(type, r);
 }
 
 // ---- Public interface ----
