@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imaging/dtpStretch.h"
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/ThreadPool.h"
 

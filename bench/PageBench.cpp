@@ -29,7 +29,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/shapes/dtpTextShape.h"

@@ -17,7 +17,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/MessagePump.h"
 #include "tests/NullDocumentHost.h"
 

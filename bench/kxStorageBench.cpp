@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 
 namespace fs = std::filesystem;
 

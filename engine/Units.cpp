@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
-#include "engine/dtpResource.h"
+#include "engine/shapes/dtpPolygonShape.h"
+#include "engine/resources/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"

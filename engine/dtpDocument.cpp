@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpPage.h"
 #include "engine/text/dtpTruetypeFonts.h"
 #include "platform/Exceptions.h"
@@ -40,8 +40,7 @@ TdtpDocument::~TdtpDocument()
     FreeArchive();
 }
 
-// ---- Life cycle
-// ----------------------------------------------------------------------------------------------
+// ---- Life cycle ----
 
 void TdtpDocument::SetDefaults()
 {
@@ -146,8 +145,7 @@ void TdtpDocument::NewDocument()
     DoPageChanged(nullptr);
 }
 
-// ---- Pages
-// -----------------------------------------------------------------------------------------------------
+// ---- Pages ----
 
 TdtpPage* TdtpDocument::GetPage(int index) const
 {
@@ -324,8 +322,7 @@ void TdtpDocument::SetPageHeight(float value)
     if (CurrentPage()) CurrentPage()->SetPageHeight(value);
 }
 
-// ---- Shapes of the current page
-// ---------------------------------------------------------------------------------
+// ---- Shapes of the current page ----
 
 int TdtpDocument::ShapeCount() const
 {
@@ -400,8 +397,7 @@ void TdtpDocument::DeleteSelection()
     EndUndo();
 }
 
-// ---- Selection and focus
-// ---------------------------------------------------------------------------------------
+// ---- Selection and focus ----
 
 int TdtpDocument::SelectedCount() const
 {
@@ -455,8 +451,7 @@ void TdtpDocument::SetFocusedShape(TdtpShape* shape)
     DoFocusShape();
 }
 
-// ---- Clipboard
-// -------------------------------------------------------------------------------------------------
+// ---- Clipboard ----
 
 void TdtpDocument::Copy()
 {
@@ -529,8 +524,7 @@ void TdtpDocument::SetClipboardText(const std::string& text)
     if (Host()) Host()->SetClipboardText(text);
 }
 
-// ---- Update lock and events
-// ------------------------------------------------------------------------------------
+// ---- Update lock and events ----
 
 void TdtpDocument::EndUpdate()
 {
@@ -629,8 +623,7 @@ void TdtpDocument::DoShapeSaveAdditionalInfo(TdtpShape* shape, pugi::xml_node no
     if (OnShapeSaveAdditionalInfo) OnShapeSaveAdditionalInfo(this, shape, node);
 }
 
-// ---- Long operations
-// -------------------------------------------------------------------------------------------
+// ---- Long operations ----
 
 void TdtpDocument::CheckNotWorking() const
 {
@@ -653,8 +646,7 @@ void TdtpDocument::EndPrinting()
     --FPrintingCount;
 }
 
-// ---- Properties
-// ------------------------------------------------------------------------------------------------
+// ---- Properties ----
 
 void TdtpDocument::SetModified(bool value)
 {

@@ -18,7 +18,7 @@
 #include "engine/RsRuler.h"
 #include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
-#include "engine/dtpResource.h"
+#include "engine/resources/dtpResource.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"

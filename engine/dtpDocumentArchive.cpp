@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "engine/dtpDocument.h"
-#include "engine/dtpResource.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/dtpResource.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/Streams.h"
 
 namespace {

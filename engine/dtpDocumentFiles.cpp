@@ -7,8 +7,8 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpResource.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/dtpResource.h"
+#include "engine/resources/kxStorage.h"
 #include "engine/text/dtpTruetypeFonts.h"
 #include "platform/BinaryIO.h"
 #include "platform/BmpCodec.h"
@@ -176,8 +176,7 @@ private:
 
 }  // namespace
 
-// ---- Files and streams
-// -----------------------------------------------------------------------------------------
+// ---- Files and streams ----
 
 void TdtpDocument::LoadFromFile(const std::string& fileName)
 {
@@ -246,8 +245,7 @@ void TdtpDocument::DoProgress(TdtpProgressType type, int count, int total, float
     if (OnProgress) OnProgress(this, type, count, total, percent);
 }
 
-// ---- Reading
-// ---------------------------------------------------------------------------------------------------
+// ---- Reading ----
 
 void TdtpDocument::LoadFromArchive()
 {
@@ -375,8 +373,7 @@ void TdtpDocument::ReadEmbeddedFonts(TStream& stream)
     FFontManager->LoadFromStream(stream);
 }
 
-// ---- Writing
-// ---------------------------------------------------------------------------------------------------
+// ---- Writing ----
 
 void TdtpDocument::WriteSettings(pugi::xml_node node) const
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/InputTypes.h"
 #include "engine/RsRuler.h"
 #include "platform/Geometry.h"
 
@@ -64,18 +65,6 @@ constexpr int kCrNo = -18;
 constexpr int kCrHandPoint = -21;
 constexpr int kCrSizeAll = -22;
 constexpr int kCrAppStart = -19;
-
-// Input as the view hands it to the document: buttons and modifier keys as a set of flags, keys as the
-// virtual-key numbers the interaction rules name (8 Backspace, 27 Esc, 46 Delete, 113 F2, 116 F5...).
-enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-using TShiftState = uint16_t;
-constexpr TShiftState ssShift = 1;
-constexpr TShiftState ssAlt = 2;
-constexpr TShiftState ssCtrl = 4;
-constexpr TShiftState ssLeft = 8;
-constexpr TShiftState ssRight = 16;
-constexpr TShiftState ssMiddle = 32;
-constexpr TShiftState ssDouble = 64;
 
 class TdtpDocumentHost {
 public:

@@ -131,8 +131,7 @@ int TdtpDocument::GetHandleCursor(const TdtpShape* shape, int kind) const
     }
 }
 
-// ---- States
-// -------------------------------------------------------------------------------------------------
+// ---- States ----
 
 void TdtpDocument::SetEditState(uint8_t state)
 {
@@ -336,8 +335,7 @@ void TdtpDocument::EndRubberBand(bool select)
     EndUpdate();
 }
 
-// ---- Overlay geometry
-// ---------------------------------------------------------------------------------------
+// ---- Overlay geometry ----
 
 TRect TdtpDocument::RubberBandRect() const
 {
@@ -446,8 +444,7 @@ void TdtpDocument::PaintOverlays(TBitmap32& dest, const TPoint& origin, double p
     }
 }
 
-// ---- Mouse
-// --------------------------------------------------------------------------------------------------
+// ---- Mouse ----
 
 void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
@@ -715,8 +712,7 @@ void TdtpDocument::MouseLeave()
     if (FMouseState == kMouseIdle) CancelHint();
 }
 
-// ---- Hot zones
-// ------------------------------------------------------------------------------------------------
+// ---- Hot zones ----
 
 TPoint TdtpDocument::HotzoneAmount(TPoint p, int width, int height, double rampMs, int dtMs)
 {
@@ -799,8 +795,7 @@ void TdtpDocument::UpdateHotzoneTimer()
         });
 }
 
-// ---- Keys
-// ---------------------------------------------------------------------------------------------------
+// ---- Keys ----
 
 void TdtpDocument::KeyDown(int key, TShiftState shift)
 {

@@ -43,8 +43,7 @@ double ClampDpm(double dpm)
 
 }  // namespace
 
-// ---- Coordinates
-// ---------------------------------------------------------------------------------------------
+// ---- Coordinates ----
 
 TFloatPoint TdtpDocument::DocToClient(TFloatPoint p) const
 {
@@ -91,8 +90,7 @@ void TdtpDocument::ScrollPositionChanged()
     if (OnUpdateScrollPosition) OnUpdateScrollPosition(this);
 }
 
-// ---- Invalidation
-// --------------------------------------------------------------------------------------------
+// ---- Invalidation ----
 
 void TdtpDocument::Repaint()
 {
@@ -127,8 +125,7 @@ void TdtpDocument::InvalidateShape(TdtpShape* shape)
                    std::max(FRepaintDue.Right, rect.Right), std::max(FRepaintDue.Bottom, rect.Bottom)};
 }
 
-// ---- Virtual area and zoom
-// -----------------------------------------------------------------------------------
+// ---- Virtual area and zoom ----
 
 void TdtpDocument::UpdateViewArea()
 {
@@ -269,8 +266,7 @@ void TdtpDocument::Resize()
     TVirtScrollBox::Resize();
 }
 
-// ---- Painting
-// ------------------------------------------------------------------------------------------------
+// ---- Painting ----
 
 void TdtpDocument::Paint(TBitmap32& dest, const TRect& deviceRect, double pixelRatio)
 {
@@ -308,8 +304,7 @@ void TdtpDocument::PaintPage(TBitmap32& dest, const TRect& deviceRect, double pi
     TellBrokenFiles();
 }
 
-// ---- Rulers
-// --------------------------------------------------------------------------------------------------
+// ---- Rulers ----
 
 void TdtpDocument::SetRulerUnits(TRulerUnit value)
 {
@@ -330,8 +325,7 @@ void TdtpDocument::UpdateRulers()
     Host()->UpdateRulers(state);
 }
 
-// ---- Timer and thumbnails
-// ------------------------------------------------------------------------------------
+// ---- Timer and thumbnails ----
 
 void TdtpDocument::HostLeaving()
 {
@@ -395,8 +389,7 @@ void TdtpDocument::UpdateThumbnails()
         }
 }
 
-// ---- Shape hints
-// ---------------------------------------------------------------------------------------------
+// ---- Shape hints ----
 
 void TdtpDocument::ScheduleShapeHint(TPoint clientPoint, TdtpShape* shape, int delay)
 {

@@ -7,8 +7,7 @@
 #include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
-// ---- Registry
-// ----------------------------------------------------------------------------------------------
+// ---- Registry ----
 
 namespace {
 
@@ -78,8 +77,7 @@ const std::vector<TEffectClassHolder>& EffectClassList()
     return MutableEffectClassList();
 }
 
-// ---- TdtpEffect
-// --------------------------------------------------------------------------------------------
+// ---- TdtpEffect ----
 
 TdtpEffect::~TdtpEffect() = default;
 
@@ -167,8 +165,7 @@ const TBitmap32* TdtpEffect::GetSourceBitmap(const TBitmap32& bitmap) const
     return named ? named->ResultCopy() : nullptr;
 }
 
-// ---- TdtpEffectShape
-// ---------------------------------------------------------------------------------------
+// ---- TdtpEffectShape ----
 
 TdtpEffectShape::~TdtpEffectShape() = default;
 
@@ -381,8 +378,7 @@ void TdtpEffectShape::LoadFromXml(pugi::xml_node node)
     InvalidateRender();
 }
 
-// ---- TdtpGroupShape
-// ----------------------------------------------------------------------------------------
+// ---- TdtpGroupShape ----
 
 void TdtpGroupShape::AddSelectedShapes()
 {

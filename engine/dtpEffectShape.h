@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/dtpShape.h"
@@ -16,6 +17,21 @@ class TdtpEffectShape;
 // Source values of an effect: the bitmap being processed, or the shape's rendering before any effect.
 constexpr int kEffectSourceBitmap = -2;
 constexpr int kEffectSourceOwnRendering = -1;
+
+// Whether a parameter's change moves an effect's margins: the owner then repaints the old area first.
+enum class TMarginChange { Stays, Moves };
+
+// The steps of every setter of an effect's or a mask's parameters: nothing for an equal value; otherwise the
+// undo record, the old area's repaint when the margins move, the new value and the new rendering.
+template <class TOwner, class T>
+void ChangeParameter(TOwner& owner, T& field, const std::type_identity_t<T>& value, TMarginChange margins)
+{
+    if (field == value) return;
+    owner.RecordUndo();
+    if (margins == TMarginChange::Moves) owner.BeforeChange();
+    field = value;
+    owner.Changed();
+}
 
 class TdtpEffect {
 public:
@@ -67,6 +83,14 @@ public:
     // Chain transients: set while another effect names this one as its Source.
     bool KeepResult() const { return FKeepResult; }
     const TBitmap32* ResultCopy() const { return FResultCopy.get(); }
+
+protected:
+    template <class T>
+    void SetParameter(T& field, const std::type_identity_t<T>& value,
+                      TMarginChange margins = TMarginChange::Stays)
+    {
+        ChangeParameter(*this, field, value, margins);
+    }
 
 private:
     friend class TdtpEffectShape;

@@ -201,8 +201,7 @@ void TdtpHandlePainter::Paint(TdtpOverlayCanvas& canvas)
     for (int i = 0; i < HandleCount(); ++i) PaintHandle(canvas, i);
 }
 
-// ---- The shape's overlay drawing
-// ---------------------------------------------------------------------------
+// ---- The shape's overlay drawing ----
 
 void TdtpShape::PaintHandles(TdtpOverlayCanvas& canvas)
 {

@@ -92,8 +92,7 @@ TdtpPage::~TdtpPage()
     FBackgroundImage->OnChange = nullptr;
 }
 
-// ---- Effective settings
-// ------------------------------------------------------------------------------------
+// ---- Effective settings ----
 
 bool TdtpPage::UsesDocumentDefaults()
 {
@@ -220,8 +219,7 @@ void TdtpPage::SetIsDefaultPage(bool value)
     }
 }
 
-// ---- Shape behaviour
-// ---------------------------------------------------------------------------------------
+// ---- Shape behaviour ----
 
 void TdtpPage::SetDocument(TdtpDocument* document)
 {
@@ -315,8 +313,7 @@ void TdtpPage::UpdateThumbnail()
     if (Document()) Document()->DoPageChanged(this);
 }
 
-// ---- XML
-// ---------------------------------------------------------------------------------------------------
+// ---- XML ----
 
 void TdtpPage::SaveToXml(pugi::xml_node node) const
 {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"

@@ -6,7 +6,7 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpBitmapShape.h"
+#include "imaging/DrawPicture.h"
 #include "imaging/dtpStretch.h"
 #include "imaging/dtpUtil.h"
 #include "platform/AALines.h"
@@ -259,8 +259,7 @@ TRect RotateRect(const TRect& r, int rotation, int width, int height)
 
 }  // namespace
 
-// ---- Painting
-// ----------------------------------------------------------------------------------------------
+// ---- Painting ----
 
 void TdtpPage::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
@@ -354,8 +353,7 @@ void TdtpPage::PaintForeground(TBitmap32& bitmap)
     document->OnPaintForeground(document, canvas, HookRect(page, bitmap));
 }
 
-// ---- Printing
-// ----------------------------------------------------------------------------------------------
+// ---- Printing ----
 
 void TdtpPage::PrintToCanvas(TdtpPrintCanvas& canvas, const TRect& rect, bool mirrorX, bool mirrorY,
                              int rotation, double dpm)
@@ -439,8 +437,7 @@ void TdtpPage::PrintToCanvasDefault(TdtpPrintCanvas& canvas, const TRect& rect, 
     PrintToCanvas(canvas, rect, mirrorX, mirrorY, rotation, 0);
 }
 
-// ---- Thumbnail
-// ---------------------------------------------------------------------------------------------
+// ---- Thumbnail ----
 
 void TdtpPage::DrawToBitmap(TBitmap32& target, const TRect& rect, double maxDpm, bool fit)
 {

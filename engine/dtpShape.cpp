@@ -7,8 +7,7 @@
 #include "engine/RenderCacheBudget.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
-#include "engine/kxStorage.h"
-#include "engine/shapes/dtpPlaceHolder.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -191,8 +190,7 @@ void TdtpShape::CollectArchiveNames(std::vector<std::string>& list) const
     for (const auto& child : FChildren) child->CollectArchiveNames(list);
 }
 
-// ---- Notification and undo
-// ---------------------------------------------------------------------------------
+// ---- Notification and undo ----
 
 void TdtpShape::Changed()
 {
@@ -266,8 +264,7 @@ void TdtpShape::DoLoadError(const std::string& error)
     if (FDocument) FDocument->DoLoadError(this, error);
 }
 
-// ---- Geometry
-// ----------------------------------------------------------------------------------------------
+// ---- Geometry ----
 
 TFloatPoint TdtpShape::ShapeToDoc(TFloatPoint p) const
 {
@@ -474,23 +471,6 @@ void TdtpShape::FitToChildren()
     SetGrouped(true);
 }
 
-void TdtpShape::AddPlaceHolder()
-{
-    auto holder = std::make_unique<TdtpPlaceHolder>();
-    TdtpPlaceHolder* added = holder.get();
-    InsertShape(0, std::move(holder));
-    added->SetDocSize(40, 30);
-    added->SetAnchors(AnchorBit(akSizeXProp) | AnchorBit(akSizeYProp) | AnchorBit(akLeftLock) |
-                      AnchorBit(akTopLock));
-    added->SetKeepOnClear(true);
-    FitToChildren();
-}
-
-void TdtpShape::SetPlaceHolderVisible(bool value)
-{
-    if (auto* holder = dynamic_cast<TdtpPlaceHolder*>(GetShape(0))) holder->SetVisible(value);
-}
-
 void TdtpShape::LockAspect()
 {
     FPreserveAspect = true;
@@ -503,8 +483,7 @@ TFloatPoint TdtpShape::SnapPoint(TFloatPoint p) const
     return DocToShape(FParent->SnapPoint(ShapeToDoc(p)));
 }
 
-// ---- Property setters
-// --------------------------------------------------------------------------------------
+// ---- Property setters ----
 
 void TdtpShape::SetDocLeft(float value)
 {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/FontStyles.h"
 #include "engine/dtpDocumentHost.h"
 #include "imaging/dtpTransform.h"
 #include "platform/Bitmap32.h"
@@ -136,18 +137,6 @@ constexpr int kHitBody = 1;
 constexpr int kHitRotate = 10;
 constexpr int kHitSinglePoint = 11;
 
-// A set of font styles; bit n is the style with ordinal n.
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = uint8_t;
-constexpr TFontStyles FontStyleBit(TFontStyle style)
-{
-    return static_cast<TFontStyles>(1u << style);
-}
-
-// Text forms of values in undo records. A style set is written as the letters "B", "I", "U", "S" of its
-// members in that order and read back from those letters wherever they stand.
-std::string FontStyleToText(TFontStyles styles);
-TFontStyles TextToFontStyle(std::string_view text);
 // True when the text starts with "T" or "Y" in either case; anything else, empty text included, is False.
 bool TextToBool(std::string_view text);
 // The value of a real or an integer written as text; text that is no such number raises EConvertError.

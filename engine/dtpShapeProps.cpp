@@ -84,8 +84,7 @@ void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
 
 }  // namespace
 
-// ---- Text forms
-// --------------------------------------------------------------------------------------------
+// ---- Text forms ----
 
 std::string FontStyleToText(TFontStyles styles)
 {
@@ -152,8 +151,7 @@ std::vector<TFloatPoint> TextToFloatPoints(std::string_view text)
     return points;
 }
 
-// ---- Recording
-// ---------------------------------------------------------------------------------------------
+// ---- Recording ----
 
 void TdtpShape::RecordUndoFontStyle(int kind, const std::string& name, TFontStyles style)
 {
@@ -199,8 +197,7 @@ void TdtpShape::RecordChildUndo(int kind, TdtpShape* child)
         FDocument->AddRedoCommand(std::move(command));
 }
 
-// ---- Applying
-// ----------------------------------------------------------------------------------------------
+// ---- Applying ----
 
 void TdtpShape::SetPropertyByName(const std::string& name, const std::string& value)
 {

@@ -119,8 +119,7 @@ TDoubleBox BoxOf(const TFloatRect& r)
 
 }  // namespace
 
-// ---- Margins and invalidation
-// ------------------------------------------------------------------------------
+// ---- Margins and invalidation ----
 
 bool TdtpShape::NeedsBitmap() const
 {
@@ -193,8 +192,7 @@ void TdtpShape::Repaint()
     for (TdtpShape* shape = FParent; shape; shape = shape->FParent) shape->FCacheScale = 0;
 }
 
-// ---- Render transform
-// --------------------------------------------------------------------------------------
+// ---- Render transform ----
 
 TFloatPoint TdtpShape::TransformPoint(TFloatPoint p) const
 {
@@ -237,8 +235,7 @@ void TdtpShape::ReplaceOpaquePixels(TBitmap32& bitmap, TColor32 color)
     for (TColor32& c : bitmap.Pixels()) c = (c >> 24) != 0 ? color : (c | 0xFF000000u);
 }
 
-// ---- Painting
-// ----------------------------------------------------------------------------------------------
+// ---- Painting ----
 
 void TdtpShape::ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {

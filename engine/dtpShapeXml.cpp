@@ -7,7 +7,7 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpShape.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/BinaryIO.h"
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Pixel routines of the renderers and effects: quarter turns and mirrors, alpha planes and their box blurs,
-// the "over" blend, buffer shifts and small geometry helpers.
+// Pixel routines of the renderers and effects: quarter turns and mirrors, alpha planes, the "over" blend,
+// buffer shifts and small geometry helpers. The box blurs of alpha planes are in BoxBlur.h.
 //
 // An alpha plane is a bitmap whose words are not colours but 8.8 fixed-point coverage: alpha x 256 x factor,
 // 65280 meaning opaque (words may exceed it until PlaneToColor caps them). The blurs and shifts treat the
@@ -12,7 +12,6 @@
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 
-class TThreadPool;
 
 int64_t SqrDistance(TPoint p1, TPoint p2);
 double SqrDistanceToSegment(TPoint p, TPoint a, TPoint b);
@@ -27,18 +26,6 @@ void FlipVertical(TBitmap32& bitmap);
 void AlphaToPlane(TBitmap32* bitmap, float factor);
 // Words above 255 become color with alpha min(word, 65280) shr 8; smaller words stay. No bitmap: nothing.
 void PlaneToColor(TBitmap32* bitmap, TColor32 color);
-
-// One moving average over the buffer as one line of N words: dst[k] := (sum of src[k + offset - size + 1 ..
-// k + offset], words outside the buffer as 0) div size. Nothing happens unless both hold N >= size > 0 words.
-void BoxFilterPass(const TBitmap32& src, TBitmap32& dst, int offset, int size);
-// Four box passes along the rows and four along the columns approximate a Gaussian of the radius in pixels.
-void GaussBlurPlane(TBitmap32& bitmap, float radius);
-void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool);
-// The blurs use the widest vectors LimitVectorPaths (platform/VectorPaths.h) allows; every width gives the
-// same bits.
-// One box pass along the rows and one along the columns.
-void BoxBlurPlane(TBitmap32& bitmap, float radius);
-void BoxBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool);
 
 // top[i] := AlphaOver(top[i], under[i], masterAlpha); nothing when the two differ in pixel count.
 void MergeUnder(TBitmap32& top, const TBitmap32& under, uint8_t masterAlpha);

@@ -198,8 +198,7 @@ std::string StringOf(const FcPattern* pattern, const char* object)
 
 }  // namespace
 
-// ---- Face matching
-// ---------------------------------------------------------------------------------------------
+// ---- Face matching ----
 
 void SetGlyphFontConfigFile(const std::string& fileName)
 {
@@ -278,8 +277,7 @@ std::vector<std::string> ScalableFontFamilies()
     return families;
 }
 
-// ---- Source and faces
-// ------------------------------------------------------------------------------------------
+// ---- Source and faces ----
 
 TGlyphOutlineSource::TGlyphOutlineSource() = default;
 TGlyphOutlineSource::~TGlyphOutlineSource() = default;

@@ -14,7 +14,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"

@@ -10,7 +10,7 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ShapeKinds.h"
 #include "engine/dtpDocument.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/XmlHelper.h"
 
@@ -23,19 +24,12 @@ float ReadIntensity(pugi::xml_node node, std::string_view name)
 
 void TdtpBlurEffect::SetOBlur(float value)
 {
-    if (value == FOBlur) return;
-    RecordUndo();
-    BeforeChange();
-    FOBlur = value;
-    Changed();
+    SetParameter(FOBlur, value, TMarginChange::Moves);
 }
 
 void TdtpBlurEffect::SetOColor(TColor value)
 {
-    if (value == FOColor) return;
-    RecordUndo();
-    FOColor = value;
-    Changed();
+    SetParameter(FOColor, value);
 }
 
 void TdtpBlurEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)

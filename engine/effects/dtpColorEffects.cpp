@@ -65,18 +65,12 @@ void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
 
 void TdtpBrightContrEffect::SetBrightness(float value)
 {
-    if (value == FBrightness) return;
-    RecordUndo();
-    FBrightness = value;
-    Changed();
+    SetParameter(FBrightness, value);
 }
 
 void TdtpBrightContrEffect::SetContrast(float value)
 {
-    if (value == FContrast) return;
-    RecordUndo();
-    FContrast = value;
-    Changed();
+    SetParameter(FContrast, value);
 }
 
 void TdtpBrightContrEffect::UpdateCache()
@@ -178,26 +172,17 @@ void TdtpColorFunctionEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& inf
 
 void TdtpHSLAdjustEffect::SetHue(float value)
 {
-    if (value == FHue) return;
-    RecordUndo();
-    FHue = value;
-    Changed();
+    SetParameter(FHue, value);
 }
 
 void TdtpHSLAdjustEffect::SetLightness(float value)
 {
-    if (value == FLightness) return;
-    RecordUndo();
-    FLightness = value;
-    Changed();
+    SetParameter(FLightness, value);
 }
 
 void TdtpHSLAdjustEffect::SetSaturation(float value)
 {
-    if (value == FSaturation) return;
-    RecordUndo();
-    FSaturation = value;
-    Changed();
+    SetParameter(FSaturation, value);
 }
 
 void TdtpHSLAdjustEffect::ApplyToPixel(TColor32& pixel) const
@@ -232,10 +217,7 @@ void TdtpHSLAdjustEffect::SaveToXml(pugi::xml_node node) const
 
 void TdtpSepiaEffect::SetDepth(int value)
 {
-    if (value == FDepth) return;
-    RecordUndo();
-    FDepth = value;
-    Changed();
+    SetParameter(FDepth, value);
 }
 
 void TdtpSepiaEffect::ApplyToPixel(TColor32& pixel) const

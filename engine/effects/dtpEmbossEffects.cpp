@@ -9,11 +9,7 @@
 
 void TdtpEmbossEffect::SetEmboss(int value)
 {
-    if (value == FEmboss) return;
-    BeforeChange();
-    RecordUndo();
-    FEmboss = value;
-    Changed();
+    SetParameter(FEmboss, value, TMarginChange::Moves);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "imaging/dtpUtil.h"
 #include "platform/AALines.h"
 #include "platform/Raster2D.h"
@@ -21,36 +21,22 @@ constexpr float kMaxRadius = 50;
 
 void TdtpFrameEffect::SetFrameWidth(float value)
 {
-    if (value == FFrameWidth) return;
-    RecordUndo();
-    BeforeChange();
-    FFrameWidth = value;
-    Changed();
+    SetParameter(FFrameWidth, value, TMarginChange::Moves);
 }
 
 void TdtpFrameEffect::SetFrameRadius(float value)
 {
-    if (value == FFrameRadius) return;
-    RecordUndo();
-    FFrameRadius = value;
-    Changed();
+    SetParameter(FFrameRadius, value);
 }
 
 void TdtpFrameEffect::SetFrameSpacing(float value)
 {
-    if (value == FFrameSpacing) return;
-    RecordUndo();
-    BeforeChange();
-    FFrameSpacing = value;
-    Changed();
+    SetParameter(FFrameSpacing, value, TMarginChange::Moves);
 }
 
 void TdtpFrameEffect::SetFrameColor(TColor value)
 {
-    if (value == FFrameColor) return;
-    RecordUndo();
-    FFrameColor = value;
-    Changed();
+    SetParameter(FFrameColor, value);
 }
 
 void TdtpFrameEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)

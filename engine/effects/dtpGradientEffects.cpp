@@ -139,10 +139,7 @@ void WavelengthToColor(double lambda, uint8_t& r, uint8_t& g, uint8_t& b)
 
 void TdtpReplacementEffect::SetReplace(TdtpReplaceMode value)
 {
-    if (value == FReplace) return;
-    RecordUndo();
-    FReplace = value;
-    Changed();
+    SetParameter(FReplace, value);
 }
 
 void TdtpReplacementEffect::GetAmount(TColor32 pixel, uint8_t& alphaWeight, uint8_t& amount) const

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/dtpDocument.h"
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpTransform.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Exceptions.h"
@@ -41,8 +42,7 @@ int PixelAt(int edge, int extent, float fraction)
 
 }  // namespace
 
-// ---- Free routines
-// ------------------------------------------------------------------------------------------
+// ---- Free routines ----
 
 void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* dst, uint8_t operation)
 {
@@ -137,8 +137,7 @@ void WriteGlyphFontStyle(pugi::xml_node node, TFontStyles style)
         if (style & FontStyleBit(bit)) xml::AddBool(element, name, true);
 }
 
-// ---- Registry
-// ----------------------------------------------------------------------------------------------
+// ---- Registry ----
 
 namespace {
 
@@ -191,8 +190,7 @@ void RegisterMaskEffects()
     RegisterMaskClass<TdtpPolygonMask>(1);
 }
 
-// ---- TdtpMask
-// ----------------------------------------------------------------------------------------------
+// ---- TdtpMask ----
 
 TdtpMask::~TdtpMask() = default;
 
@@ -226,26 +224,17 @@ TdtpDocument* TdtpMask::Document() const
 
 void TdtpMask::SetEnabled(bool value)
 {
-    if (value == FEnabled) return;
-    RecordUndo();
-    FEnabled = value;
-    Changed();
+    SetParameter(FEnabled, value);
 }
 
 void TdtpMask::SetFlipAlphaChannel(bool value)
 {
-    if (value == FFlipAlphaChannel) return;
-    RecordUndo();
-    FFlipAlphaChannel = value;
-    Changed();
+    SetParameter(FFlipAlphaChannel, value);
 }
 
 void TdtpMask::SetOperation(uint8_t value)
 {
-    if (value == FOperation) return;
-    RecordUndo();
-    FOperation = value;
-    Changed();
+    SetParameter(FOperation, value);
 }
 
 void TdtpMask::SaveToXml(pugi::xml_node node) const
@@ -264,8 +253,7 @@ void TdtpMask::LoadFromXml(pugi::xml_node node)
     FOperation = ReadByte(node, "Operation");
 }
 
-// ---- TdtpFeatherMask
-// ---------------------------------------------------------------------------------------
+// ---- TdtpFeatherMask ----
 
 TdtpFeatherMask::TdtpFeatherMask()
 {
@@ -275,11 +263,7 @@ TdtpFeatherMask::TdtpFeatherMask()
 
 void TdtpFeatherMask::SetFeather(float value)
 {
-    if (value == FFeather) return;
-    RecordUndo();
-    BeforeChange();
-    FFeather = value;
-    Changed();
+    SetParameter(FFeather, value, TMarginChange::Moves);
 }
 
 void TdtpFeatherMask::Render(TByteMap& map, const TByteMap& source, const TRect& rect)
@@ -332,43 +316,31 @@ void TdtpFeatherMask::LoadFromXml(pugi::xml_node node)
     FFeather = static_cast<float>(std::clamp(xml::ReadFloat(node, "Feather", 0), 0.0, double{kMaxFeather}));
 }
 
-// ---- TdtpPositionMask
-// --------------------------------------------------------------------------------------
-
-void TdtpPositionMask::SetValue(float& field, float value)
-{
-    if (value == field) return;
-    RecordUndo();
-    field = value;
-    Changed();
-}
+// ---- TdtpPositionMask ----
 
 void TdtpPositionMask::SetHeight(float value)
 {
-    SetValue(FHeight, value);
+    SetParameter(FHeight, value);
 }
 
 void TdtpPositionMask::SetLeft(float value)
 {
-    SetValue(FLeft, value);
+    SetParameter(FLeft, value);
 }
 
 void TdtpPositionMask::SetTop(float value)
 {
-    SetValue(FTop, value);
+    SetParameter(FTop, value);
 }
 
 void TdtpPositionMask::SetWidth(float value)
 {
-    SetValue(FWidth, value);
+    SetParameter(FWidth, value);
 }
 
 void TdtpPositionMask::SetRotation(uint8_t value)
 {
-    if (value == FRotation) return;
-    RecordUndo();
-    FRotation = value;
-    Changed();
+    SetParameter(FRotation, value);
 }
 
 void TdtpPositionMask::SaveToXml(pugi::xml_node node) const
@@ -392,8 +364,7 @@ void TdtpPositionMask::LoadFromXml(pugi::xml_node node)
     FRotation = ReadByte(node, "Rotation");
 }
 
-// ---- TdtpBitmapMask
-// ----------------------------------------------------------------------------------------
+// ---- TdtpBitmapMask ----
 
 TdtpBitmapMask::TdtpBitmapMask() : FImage(MakeResource<TdtpBitmapResource>())
 {
@@ -415,10 +386,7 @@ TdtpBitmapResource& TdtpBitmapMask::Image() const
 
 void TdtpBitmapMask::SetOutsideIsTransparent(bool value)
 {
-    if (value == FOutsideIsTransparent) return;
-    RecordUndo();
-    FOutsideIsTransparent = value;
-    Changed();
+    SetParameter(FOutsideIsTransparent, value);
 }
 
 void TdtpBitmapMask::Render(TByteMap& map, const TByteMap& source, const TRect& rect)
@@ -495,8 +463,7 @@ void TdtpBitmapMask::LoadFromXml(pugi::xml_node node)
         Image().Clear();
 }
 
-// ---- TdtpPolygonMask
-// ---------------------------------------------------------------------------------------
+// ---- TdtpPolygonMask ----
 
 void TdtpPolygonMask::SetShape(uint8_t value)
 {
@@ -518,26 +485,17 @@ void TdtpPolygonMask::SetStyle(uint8_t value)
 
 void TdtpPolygonMask::SetGlyphFontName(const std::string& value)
 {
-    if (value == FGlyphFontName) return;
-    RecordUndo();
-    FGlyphFontName = value;
-    Changed();
+    SetParameter(FGlyphFontName, value);
 }
 
 void TdtpPolygonMask::SetGlyphFontStyle(TFontStyles value)
 {
-    if (value == FGlyphFontStyle) return;
-    RecordUndo();
-    FGlyphFontStyle = value;
-    Changed();
+    SetParameter(FGlyphFontStyle, value);
 }
 
 void TdtpPolygonMask::SetGlyphText(const std::string& value)
 {
-    if (value == FGlyphText) return;
-    RecordUndo();
-    FGlyphText = value;
-    Changed();
+    SetParameter(FGlyphText, value);
 }
 
 void TdtpPolygonMask::ClearPolygons()
@@ -627,15 +585,7 @@ void TdtpPolygonMask::SaveToXml(pugi::xml_node node) const
     // Contours given point by point are the user's data: they are kept as the polygon shape keeps its
     // points. Readers that do not know the element skip it.
     if (FStyle != kMaskStylePoints || FPolygons.empty()) return;
-    pugi::xml_node polygon = node.append_child("Polygon");
-    for (const ArrayOfFPoint& contour : FPolygons) {
-        pugi::xml_node line = polygon.append_child("Line");
-        for (const TFloatPoint p : contour) {
-            pugi::xml_node point = line.append_child("Point");
-            xml::WriteFloat(point, "X", p.X, 0);
-            xml::WriteFloat(point, "Y", p.Y, 0);
-        }
-    }
+    WriteContoursXml(node, FPolygons);
 }
 
 void TdtpPolygonMask::LoadFromXml(pugi::xml_node node)
@@ -648,16 +598,13 @@ void TdtpPolygonMask::LoadFromXml(pugi::xml_node node)
     FGlyphText = xml::ReadString(node, "GlyphText", "");
     FRebuild = true;
     ClearPolygons();
-    const pugi::xml_node polygon = xml::FindChild(node, "Polygon");
-    for (const pugi::xml_node line : xml::FindChildren(polygon, "Line")) {
+    for (const std::vector<pugi::xml_node>& line : ReadContoursXml(node)) {
         NewContour();
-        for (const pugi::xml_node point : xml::FindChildren(line, "Point"))
-            AddPoint(ReadFraction(point, "X"), ReadFraction(point, "Y"));
+        for (const pugi::xml_node point : line) AddPoint(ReadFraction(point, "X"), ReadFraction(point, "Y"));
     }
 }
 
-// ---- TdtpMaskEffect
-// ----------------------------------------------------------------------------------------
+// ---- TdtpMaskEffect ----
 
 TdtpMaskEffect::~TdtpMaskEffect() = default;
 

@@ -9,11 +9,12 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-#include "engine/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/resources/dtpBitmapResource.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
 
 // How a mask value b combines with the alpha value a. Values above moScreen leave the alpha as it is.
@@ -69,11 +70,18 @@ public:
     uint8_t Operation() const { return FOperation; }
     void SetOperation(uint8_t value);
 
-protected:
     // Setters call this before they change a value, so that one Undo brings the owner's parameters back.
     void RecordUndo() const;
     // Before a change of the margins: the owner shape repaints its old area.
     void BeforeChange() const;
+
+protected:
+    template <class T>
+    void SetParameter(T& field, const std::type_identity_t<T>& value,
+                      TMarginChange margins = TMarginChange::Stays)
+    {
+        ChangeParameter(*this, field, value, margins);
+    }
     // The document of the shape whose effect holds the mask, or none.
     TdtpDocument* Document() const;
 
@@ -132,8 +140,6 @@ public:
     void SetRotation(uint8_t value);
 
 private:
-    void SetValue(float& field, float value);
-
     float FHeight = 1.0f;
     float FLeft = 0;
     float FTop = 0;
@@ -233,8 +239,7 @@ private:
     std::vector<std::unique_ptr<TdtpMask>> FMasks;
 };
 
-// ---- Mask registry
-// ------------------------------------------------------------------------------------------
+// ---- Mask registry ----
 
 using TdtpMaskFactory = std::unique_ptr<TdtpMask> (*)();
 
@@ -259,8 +264,7 @@ const std::vector<TMaskClassHolder>& MaskClassList();
 // The mask effect and its masks, in the order the registries list them.
 void RegisterMaskEffects();
 
-// ---- Free routines
-// ------------------------------------------------------------------------------------------
+// ---- Free routines ----
 
 // dst[i] := operation(a[i], b[i]) over all pixels; dst takes a's size. Raises "Maps must be assigned" for a
 // missing map and "Maps must be equal size" when b's size differs from a's.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
 #include "platform/XmlHelper.h"
@@ -19,45 +20,27 @@ constexpr double kMaxIntensity = 255;
 
 void TdtpShadowEffect::SetDeltaX(float value)
 {
-    if (value == FDeltaX) return;
-    RecordUndo();
-    BeforeChange();
-    FDeltaX = value;
-    Changed();
+    SetParameter(FDeltaX, value, TMarginChange::Moves);
 }
 
 void TdtpShadowEffect::SetDeltaY(float value)
 {
-    if (value == FDeltaY) return;
-    RecordUndo();
-    BeforeChange();
-    FDeltaY = value;
-    Changed();
+    SetParameter(FDeltaY, value, TMarginChange::Moves);
 }
 
 void TdtpShadowEffect::SetIntensity(float value)
 {
-    if (value == FIntensity) return;
-    RecordUndo();
-    FIntensity = value;
-    Changed();
+    SetParameter(FIntensity, value);
 }
 
 void TdtpShadowEffect::SetBlur(float value)
 {
-    if (value == FBlur) return;
-    RecordUndo();
-    BeforeChange();
-    FBlur = value;
-    Changed();
+    SetParameter(FBlur, value, TMarginChange::Moves);
 }
 
 void TdtpShadowEffect::SetColor(TColor value)
 {
-    if (value == FColor) return;
-    RecordUndo();
-    FColor = value;
-    Changed();
+    SetParameter(FColor, value);
 }
 
 void TdtpShadowEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)

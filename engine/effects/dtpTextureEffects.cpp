@@ -95,26 +95,17 @@ TdtpTextureEffect::~TdtpTextureEffect()
 
 void TdtpTextureEffect::SetOffsetX(float value)
 {
-    if (value == FOffsetX) return;
-    RecordUndo();
-    FOffsetX = value;
-    Changed();
+    SetParameter(FOffsetX, value);
 }
 
 void TdtpTextureEffect::SetOffsetY(float value)
 {
-    if (value == FOffsetY) return;
-    RecordUndo();
-    FOffsetY = value;
-    Changed();
+    SetParameter(FOffsetY, value);
 }
 
 void TdtpTextureEffect::SetTiled(bool value)
 {
-    if (value == FTiled) return;
-    RecordUndo();
-    FTiled = value;
-    Changed();
+    SetParameter(FTiled, value);
 }
 
 void TdtpTextureEffect::FollowDocument() const

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/effects/dtpGradientEffects.h"
 
 class TdtpTextureEffect : public TdtpReplacementEffect {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/dtpEffectShape.h"
-#include "engine/dtpResource.h"
+#include "engine/resources/dtpResource.h"
 #include "platform/Metafile.h"
 
 // The decoded form of a metafile resource's bytes: nothing for bytes that are no readable metafile.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 class TdtpFreehandShape : public TdtpPolygonShape {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 // Saved by name (ArrowStyleNames, in this order).
 enum TdtpArrowStyle : uint8_t { asNoArrow, asArrow, asOpenArrow, asStealthArrow, asDiamond, asOval };

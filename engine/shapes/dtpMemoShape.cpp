@@ -59,8 +59,7 @@ void TdtpMemoShape::EditKeyDown(int key, TShiftState shift)
     HandleEditKey(key, shift, false);
 }
 
-// ---- Polygon memo
-// -------------------------------------------------------------------------------------------
+// ---- Polygon memo ----
 
 TdtpPolyMemo::TdtpPolyMemo()
 {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpMemoShape.h"
 
 namespace {
@@ -43,4 +43,22 @@ TdtpPlaceHolder::TdtpPlaceHolder()
 {
     AddPictureFrame(*this, 40, 30);
     FitToChildren();
+}
+
+// A shape's own place holder is defined with the place holder, so that the base shape needs to know nothing
+// of the shapes built on it.
+void TdtpShape::AddPlaceHolder()
+{
+    auto holder = std::make_unique<TdtpPlaceHolder>();
+    TdtpPlaceHolder* added = holder.get();
+    InsertShape(0, std::move(holder));
+    added->SetDocSize(40, 30);
+    added->SetAnchors(kFrameAnchors);
+    added->SetKeepOnClear(true);
+    FitToChildren();
+}
+
+void TdtpShape::SetPlaceHolderVisible(bool value)
+{
+    if (auto* holder = dynamic_cast<TdtpPlaceHolder*>(GetShape(0))) holder->SetVisible(value);
 }

@@ -106,8 +106,7 @@ double ShortestDecimal(float value)
 
 }  // namespace
 
-// ---- Fixed-point transform
-// ----------------------------------------------------------------------------------
+// ---- Fixed-point transform ----
 
 int32_t FixedMul(int32_t a, int32_t b)
 {
@@ -163,8 +162,7 @@ void TFixedTransform::Rotate(int32_t cx, int32_t cy, double angle)
     if (moved) Translate(cx, cy);
 }
 
-// ---- Polygon text
-// -------------------------------------------------------------------------------------------
+// ---- Polygon text ----
 
 TdtpPolygonText::TdtpPolygonText() = default;
 
@@ -396,8 +394,7 @@ void TdtpPolygonText::AdjustMargins(float& left, float& top, float& right, float
     TdtpTextBaseShape::AdjustMargins(left, top, right, bottom);
 }
 
-// ---- Properties
-// ---------------------------------------------------------------------------------------------
+// ---- Properties ----
 
 void TdtpPolygonText::SetOutlineColor(TColor value)
 {
@@ -480,8 +477,7 @@ void TdtpPolygonText::LoadFromXml(pugi::xml_node node)
     InvalidateRender();
 }
 
-// ---- Curved text
-// --------------------------------------------------------------------------------------------
+// ---- Curved text ----
 
 TdtpCurvedText::TdtpCurvedText()
 {
@@ -562,8 +558,7 @@ void TdtpCurvedText::LoadFromXml(pugi::xml_node node)
     FCurveAngle = ReadFinite(node, "CurveAngle", FCurveAngle);
 }
 
-// ---- Wavy text
-// ----------------------------------------------------------------------------------------------
+// ---- Wavy text ----
 
 void TWaveTransform::Store(float& field, float value, const char* valueName)
 {

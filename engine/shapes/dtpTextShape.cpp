@@ -70,8 +70,7 @@ TdtpTextBaseShape::~TdtpTextBaseShape()
     StopCaretTimer();
 }
 
-// ---- Spans
-// ------------------------------------------------------------------------------------------------
+// ---- Spans ----
 
 TdtpTextSpan* TdtpTextBaseShape::AddSpan()
 {
@@ -100,8 +99,7 @@ void TdtpTextBaseShape::MeasureCharAdvances(int charPos, int count, std::vector<
     }
 }
 
-// ---- Layout
-// -----------------------------------------------------------------------------------------------
+// ---- Layout ----
 
 // How many of the length characters from offset of the hard line starting at lineStart the next wrapped line
 // keeps. This is the count that shortening the line from its full length, one wrap point or one character at
@@ -253,8 +251,7 @@ void TdtpTextBaseShape::SetDocSize(float width, float height)
         AlignSpans();
 }
 
-// ---- Caret positions
-// --------------------------------------------------------------------------------------
+// ---- Caret positions ----
 
 bool TdtpTextBaseShape::IsEditing() const
 {
@@ -283,8 +280,7 @@ void TdtpTextBaseShape::CalcCharPositions()
     }
 }
 
-// ---- Properties
-// -------------------------------------------------------------------------------------------
+// ---- Properties ----
 
 void TdtpTextBaseShape::ShowPlaceHolder()
 {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/dtpDocumentHost.h"
+#include "engine/InputTypes.h"
 
 class TdtpLineEdit {
 public:

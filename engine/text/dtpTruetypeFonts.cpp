@@ -138,8 +138,7 @@ void Flatten(TFixedPoint p0, TFixedPoint p1, TFixedPoint p2, TFixedPolygon& poly
 
 }  // namespace
 
-// ---- Outline parsing
-// -------------------------------------------------------------------------------------------
+// ---- Outline parsing ----
 
 void FlattenQuadSpline(TFixedPoint p0, TFixedPoint p1, TFixedPoint p2, TFixedPolygon& polygon)
 {
@@ -178,8 +177,7 @@ void ParseGlyphOutline(const std::vector<TGlyphContourRecord>& contours, TFixedP
         for (TFixedPoint& p : line) p.Y = SaturateInt32(-int64_t{p.Y});
 }
 
-// ---- Glyphs
-// --------------------------------------------------------------------------------------------------------
+// ---- Glyphs ----
 
 int TdtpGlyph::GetOrientation() const
 {
@@ -260,8 +258,7 @@ TdtpGlyph* TdtpGlyphList::FindGlyph(char16_t ch) const
                                                                                       : nullptr;
 }
 
-// ---- Fonts
-// ---------------------------------------------------------------------------------------------------------
+// ---- Fonts ----
 
 TdtpFont::TdtpFont(TdtpFontManager* manager, std::string name, TFontStyles style)
     : FManager(manager), FName(std::move(name)), FStyle(style)
@@ -346,8 +343,7 @@ void TdtpFont::LoadFromStream(TBinaryReader& reader)
     }
 }
 
-// ---- Manager
-// -------------------------------------------------------------------------------------------------------
+// ---- Manager ----
 
 TdtpFontManager::TdtpFontManager() = default;
 
@@ -429,8 +425,7 @@ void TdtpFontManager::LoadFromStream(TStream& stream)
     stream.SetPosition(start + static_cast<int64_t>(reader.Position()));
 }
 
-// ---- Renderer
-// ------------------------------------------------------------------------------------------------------
+// ---- Renderer ----
 
 double TdtpFontRenderer::GetAscent() const
 {

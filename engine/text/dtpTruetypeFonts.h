@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dtpShape.h"
+#include "engine/FontStyles.h"
 #include "engine/text/SortedList.h"
 #include "platform/BinaryIO.h"
 #include "platform/GlyphOutlines.h"

@@ -158,8 +158,7 @@ void TDocumentView::SetRulers(TRsRuler* top, TRsRuler* left, TRsRulerCorner* cor
     FDocument.UpdateRulers();
 }
 
-// ---- Window
-// --------------------------------------------------------------------------------------------------
+// ---- Window ----
 
 bool TDocumentView::HasWindow() const
 {
@@ -186,8 +185,7 @@ double TDocumentView::ScreenPixelsPerInch() const
     return logicalDpiX();
 }
 
-// ---- Page pixels
-// ---------------------------------------------------------------------------------------------
+// ---- Page pixels ----
 
 QRect TDocumentView::DeviceRect(const QRect& logical) const
 {
@@ -396,8 +394,7 @@ void TDocumentView::scrollContentsBy(int, int)
     // The document moves the pixels itself when its scroll position changes.
 }
 
-// ---- Cursor, timers, clock
-// -----------------------------------------------------------------------------------
+// ---- Cursor, timers, clock ----
 
 void TDocumentView::SetCursor(int cursor)
 {
@@ -434,8 +431,7 @@ int64_t TDocumentView::NowMs() const
     return FClock.elapsed();
 }
 
-// ---- Pop-ups, rulers, clipboard, messages
-// -------------------------------------------------------------------
+// ---- Pop-ups, rulers, clipboard, messages ----
 
 void TDocumentView::ShowHint(TPoint clientPoint, const std::string& text)
 {
@@ -531,8 +527,7 @@ TPoint TDocumentView::CursorPos() const
     return {p.x(), p.y()};
 }
 
-// ---- Events
-// --------------------------------------------------------------------------------------------------
+// ---- Events ----
 
 bool TDocumentView::viewportEvent(QEvent* event)
 {

@@ -30,8 +30,7 @@ QFont LabelFont(const QFont& base)
 
 }  // namespace
 
-// ---- Base
-// ----------------------------------------------------------------------------------------------------
+// ---- Base ----
 
 TRsBaseRuler::TRsBaseRuler(QWidget* parent) : QWidget(parent)
 {
@@ -85,8 +84,7 @@ void TRsBaseRuler::paintEvent(QPaintEvent*)
     PaintBase(painter);
 }
 
-// ---- Ruler
-// ---------------------------------------------------------------------------------------------------
+// ---- Ruler ----
 
 TRsRuler::TRsRuler(QWidget* parent) : TRsBaseRuler(parent)
 {
@@ -239,8 +237,7 @@ void TRsRuler::paintEvent(QPaintEvent*)
     }
 }
 
-// ---- Corner
-// --------------------------------------------------------------------------------------------------
+// ---- Corner ----
 
 TRsRulerCorner::TRsRulerCorner(QWidget* parent) : TRsBaseRuler(parent)
 {

@@ -13,7 +13,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "platform/Streams.h"
 #include "tests/PeakMemory.h"

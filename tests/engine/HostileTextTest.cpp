@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/dtpPage.h"
-#include "tests/engine/PolygonTextTestSupport.h"
+#include "tests/engine/shapes/PolygonTextTestSupport.h"
 #include "tests/PeakMemory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "StorageTestSupport.h"
+#include "tests/engine/resources/StorageTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 

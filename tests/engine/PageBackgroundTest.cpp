@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Units.h"
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpBitmapShape.h"

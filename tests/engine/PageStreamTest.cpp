@@ -7,7 +7,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/Streams.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "StorageTestSupport.h"
+#include "tests/engine/resources/StorageTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/BinaryIO.h"
 #include "platform/BmpCodec.h"
 #include "platform/Codecs.h"
@@ -667,8 +667,7 @@ TEST_F(ProjectFilesTest, EmbeddedFontsAreFramedKeptAndBrokenOnesIgnored)
     }
 }
 
-// ---- Clipboard
-// -------------------------------------------------------------------------------------------------
+// ---- Clipboard ----
 
 // Packed shape data built by hand: streams, then the shape's XML.
 std::string PackedShape(const std::vector<std::pair<std::string, std::string>>& streams,

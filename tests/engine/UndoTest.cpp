@@ -10,7 +10,7 @@
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpShape.h"
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/XmlHelper.h"
 #include "tests/engine/ErrorMessage.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Units.h"
-#include "engine/dtpBitmapResource.h"
-#include "engine/dtpResource.h"
+#include "engine/resources/dtpBitmapResource.h"
+#include "engine/resources/dtpResource.h"
 #include "platform/Colors.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
 #include "engine/widgets/RsRulerWidgets.h"

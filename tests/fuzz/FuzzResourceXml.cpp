@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/dtpBitmapResource.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "imaging/dtpRasterZpk.h"
 #include "platform/Exceptions.h"
 #include "platform/XmlHelper.h"

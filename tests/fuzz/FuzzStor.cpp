@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/kxStorage.h"
+#include "engine/resources/kxStorage.h"
 #include "platform/Exceptions.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "imaging/FloatDivider.h"
 #include "imaging/dtpStretch.h"
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"

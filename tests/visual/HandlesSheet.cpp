@@ -11,7 +11,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpHandles.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/dtpW2K3Handles.h"
 #include "platform/Bitmap32.h"
 #include "tests/NullDocumentHost.h"

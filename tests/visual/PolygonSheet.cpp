@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Units.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
 #include "tests/visual/SheetPng.h"
 

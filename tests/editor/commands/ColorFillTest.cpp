@@ -12,7 +12,7 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"

@@ -11,7 +11,7 @@
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLib.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "platform/SettingsStore.h"
 

@@ -16,7 +16,7 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpLineShape.h"
 #include "engine/shapes/dtpMemoShape.h"

@@ -19,7 +19,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include "editor/commands/unitLib.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "../../platform/PeerScript.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/Histogram.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpShadowEffects.h"

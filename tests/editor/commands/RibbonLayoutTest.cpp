@@ -10,7 +10,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpExposedMetafile.h"
 #include "engine/shapes/dtpFreehandShape.h"

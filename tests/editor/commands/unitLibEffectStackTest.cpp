@@ -15,7 +15,7 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/MainController.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpMaskEffects.h"
 

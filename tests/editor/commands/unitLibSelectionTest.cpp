@@ -15,7 +15,7 @@
 #include "../../TestHome.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpGradientEffects.h"

@@ -20,7 +20,7 @@
 #include "editor/dialogs/unitHistogram.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace fs = std::filesystem;
 

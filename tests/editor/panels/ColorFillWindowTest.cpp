@@ -28,7 +28,7 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"
