@@ -124,4 +124,3 @@ void DeleteSelectedShapes(TEditorContext& ctx)
     ctx.FDocument.DeleteSelection();
 }
 
-void OpenColorPalettes(TEditorContext&) {}
