@@ -108,9 +108,10 @@ TSpectroscope::TSpectroscope()
 {
     setObjectName(ToQString(s::Spectroscope));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(6);
+    row->setContentsMargins(4, 4, 2, 4);
+    row->setSpacing(4);
     FTabs = Named(new QTabWidget(this), s::Palettes);
+    FTabs->setFixedWidth(kHueFieldSize + 8);
     row->addWidget(FTabs);
     auto* column = new QWidget(this);
     row->addWidget(column);
@@ -207,7 +208,7 @@ void TSpectroscope::BuildEntries(QWidget* column)
     const auto edit = [&](std::string_view name, const char* caption, int row, int col, TEditKind kind,
                           int max) {
         auto* field = Named(new QLineEdit(column), name);
-        field->setFixedWidth(40);
+        field->setFixedWidth(34);
         grid->addWidget(LabelFor(caption, field, column), row, col * 2);
         grid->addWidget(field, row, col * 2 + 1);
         field->installEventFilter(this);
@@ -250,9 +251,9 @@ void TSpectroscope::BuildStoredColors(QWidget* column)
         const std::string n = std::to_string(i + 1);
         auto* button = Named(new QPushButton(QStringLiteral("Custom"), column), "StackButton" + n);
         button->setAutoDefault(false);
-        button->setFixedHeight(20);
+        button->setFixedSize(52, 20);
         auto* panel = Named(new QPushButton(column), "StackPanel" + n);
-        panel->setFixedSize(20, 18);
+        panel->setFixedSize(16, 16);
         panel->setFocusPolicy(Qt::NoFocus);
         ShowColor(panel, clBlack);
         auto* label = Named(new QLabel(QStringLiteral("#000000"), column), "StackLabel" + n);

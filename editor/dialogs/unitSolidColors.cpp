@@ -192,6 +192,9 @@ void TfrmSolidColors::showPalettePage(int page)
             return;
     }
     FItems->setCurrentRow(page - 1);
+    // Opaque and as large as the panel, so that no page hosted before shows through.
+    widget->setAutoFillBackground(true);
+    widget->resize(FHost->size());
     widget->move(0, 0);
     widget->show();
     widget->raise();
