@@ -19,18 +19,30 @@
 namespace {
 
 constexpr TChartColor kMacbeth[] = {
-    {"dark skin", RGB(129, 96, 82)},      {"light skin", RGB(205, 163, 144)},
-    {"blue sky", RGB(112, 135, 169)},     {"foliage", RGB(103, 121, 81)},
-    {"blue flower", RGB(146, 142, 188)},  {"bluish green", RGB(120, 198, 182)},
-    {"orange", RGB(223, 141, 57)},        {"purplish blue", RGB(91, 106, 178)},
-    {"moderate red", RGB(203, 106, 114)}, {"purple", RGB(107, 74, 122)},
-    {"yellow green", RGB(173, 197, 78)},  {"orange yellow", RGB(233, 175, 61)},
-    {"blue", RGB(65, 75, 163)},           {"green", RGB(88, 160, 87)},
-    {"red", RGB(186, 70, 73)},            {"yellow", RGB(240, 208, 47)},
-    {"magenta", RGB(197, 103, 162)},      {"cyan", RGB(0, 146, 178)},
-    {"white", RGB(249, 248, 248)},        {"neutral 8", RGB(211, 209, 210)},
-    {"neutral 6.5", RGB(173, 172, 173)},  {"neutral 5", RGB(136, 135, 135)},
-    {"neutral 3.5", RGB(99, 99, 99)},     {"black", RGB(65, 65, 65)},
+    {"dark skin", RGB(129, 96, 82)},
+    {"light skin", RGB(205, 163, 144)},
+    {"blue sky", RGB(112, 135, 169)},
+    {"foliage", RGB(103, 121, 81)},
+    {"blue flower", RGB(146, 142, 188)},
+    {"bluish green", RGB(120, 198, 182)},
+    {"orange", RGB(223, 141, 57)},
+    {"purplish blue", RGB(91, 106, 178)},
+    {"moderate red", RGB(203, 106, 114)},
+    {"purple", RGB(107, 74, 122)},
+    {"yellow green", RGB(173, 197, 78)},
+    {"orange yellow", RGB(233, 175, 61)},
+    {"blue", RGB(65, 75, 163)},
+    {"green", RGB(88, 160, 87)},
+    {"red", RGB(186, 70, 73)},
+    {"yellow", RGB(240, 208, 47)},
+    {"magenta", RGB(197, 103, 162)},
+    {"cyan", RGB(0, 146, 178)},
+    {"white", RGB(249, 248, 248)},
+    {"neutral 8", RGB(211, 209, 210)},
+    {"neutral 6.5", RGB(173, 172, 173)},
+    {"neutral 5", RGB(136, 135, 135)},
+    {"neutral 3.5", RGB(99, 99, 99)},
+    {"black", RGB(65, 65, 65)},
 };
 
 // Ordered by hue, so that neighbouring cells of the grid look alike.
@@ -499,7 +511,8 @@ std::string Fixed(double value, int decimals)
 {
     if (std::isnan(value)) return "NAN";
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return std::string(buffer, result.ptr);
 }
 
@@ -858,7 +871,9 @@ std::vector<TColor> GradFill3Colors(TColor top, TColor middle, TColor bottom, in
         from = ColorToRGB(from);
         to = ColorToRGB(to);
         for (int i = 0; i < 256; ++i) {
-            const auto mix = [&](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + MulDiv(i, b - a, 255)); };
+            const auto mix = [&](uint8_t a, uint8_t b) {
+                return static_cast<uint8_t>(a + MulDiv(i, b - a, 255));
+            };
             const TColor band = RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
                                     mix(GetBValue(from), GetBValue(to)));
             for (int row = MulDiv(i, half, 256); row < MulDiv(i + 1, half, 256); ++row)
@@ -1042,7 +1057,8 @@ void THsvSliders::RgbChange()
 {
     if (!FRgbUpdating) {
         FRgbUpdating = true;
-        const THsv hsv = rgbToHsv(FPositions[Red] / 255.0, FPositions[Green] / 255.0, FPositions[Blue] / 255.0);
+        const THsv hsv =
+            rgbToHsv(FPositions[Red] / 255.0, FPositions[Green] / 255.0, FPositions[Blue] / 255.0);
         const double h = std::isnan(hsv.H) ? 0 : hsv.H;
         SetPosition(Hue, RoundToInt(h));
         SetPosition(Saturation, RoundToInt(255 * hsv.S));

@@ -133,7 +133,7 @@ void TSpectroscope::BuildPickers()
     const auto picker = [this](std::string_view name, QSize size) {
         auto* image = Named(new TPaletteImage(), name);
         image->setFixedSize(size);
-        image->setCursor(Qt::CrossCursor);
+        image->setCursor(EyedropCursor());
         connect(image, &TPaletteImage::Pressed, this, [this, image](QPoint point) {
             Guarded("spectroscope pick", [&] {
                 FDragging = true;
@@ -163,7 +163,7 @@ void TSpectroscope::BuildPickers()
     auto* hint = new QLabel(QStringLiteral("Right click to display the menu"), canvas);
     hint->move(8, 8);
     FImageCustom = Named(new TPaletteImage(canvas), s::ImageCustom);
-    FImageCustom->setCursor(Qt::CrossCursor);
+    FImageCustom->setCursor(EyedropCursor());
     FImageCustom->resize(0, 0);
     FScrollBox->setWidget(canvas);
     FScrollBox->setWidgetResizable(false);
@@ -187,9 +187,8 @@ void TSpectroscope::BuildPickers()
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, routine] { Guarded("custom palette", [&] {
-                    (this->*routine)();
-                }); });
+        connect(action, &QAction::triggered, this,
+                [this, routine] { Guarded("custom palette", [&] { (this->*routine)(); }); });
     };
     item("Open File", QKeySequence(Qt::CTRL | Qt::Key_O), &TSpectroscope::OpenFile);
     item("Zoom Out", QKeySequence(Qt::Key_F3), &TSpectroscope::ZoomOutClick);
@@ -291,12 +290,8 @@ void TSpectroscope::UpdateAllColors()
     const TColor current = FColor.Current();
     FHsl = rgbToHsl(current);
     FEditHex->setText(ToQString(FColor.HexText()));
-    const int values[] = {GetRValue(current),
-                          GetGValue(current),
-                          GetBValue(current),
-                          RoundToInt(100 * FHsl.H),
-                          RoundToInt(100 * FHsl.S),
-                          RoundToInt(100 * FHsl.L)};
+    const int values[] = {GetRValue(current),       GetGValue(current),       GetBValue(current),
+                          RoundToInt(100 * FHsl.H), RoundToInt(100 * FHsl.S), RoundToInt(100 * FHsl.L)};
     for (size_t i = 0; i < std::size(values); ++i) FEdits[i].Edit->setText(QString::number(values[i]));
     ShowColor(FPanelColor, current);
     PalettePickedColor() = current;
@@ -387,8 +382,8 @@ bool TSpectroscope::eventFilter(QObject* watched, QEvent* event)
         PalettePickedColor() = CurrentColor();
         return false;
     }
-    const auto found = std::find_if(FEdits.begin(), FEdits.end(),
-                                    [&](const TEdit& edit) { return edit.Edit == watched; });
+    const auto found =
+        std::find_if(FEdits.begin(), FEdits.end(), [&](const TEdit& edit) { return edit.Edit == watched; });
     if (found == FEdits.end()) return QWidget::eventFilter(watched, event);
     const TEdit edit = *found;
     if (event->type() == QEvent::KeyPress) {
@@ -435,7 +430,7 @@ bool TSpectroscope::TakeEntry(const TEdit& edit, bool leaving)
         std::array<int, 3> values{};
         const TColor current = FColor.Current();
         const THsl hsl = rgbToHsl(current);
-        const int old[] = {GetRValue(current), GetGValue(current), GetBValue(current),
+        const int old[] = {GetRValue(current),      GetGValue(current),      GetBValue(current),
                            RoundToInt(100 * hsl.H), RoundToInt(100 * hsl.S), RoundToInt(100 * hsl.L)};
         for (size_t i = 0; i < 3; ++i)
             values[i] = CheckNumberEntry(ToStd(FEdits[first + i].Edit->text()), FEdits[first + i].Max)
@@ -443,7 +438,8 @@ bool TSpectroscope::TakeEntry(const TEdit& edit, bool leaving)
         if (edit.Kind == TEditKind::Rgb)
             FColor = {HexByte(values[0]), HexByte(values[1]), HexByte(values[2])};
         else
-            FColor = TSpectroscopeColor::Of(hslToRgb(values[0] / 100.0, values[1] / 100.0, values[2] / 100.0));
+            FColor =
+                TSpectroscopeColor::Of(hslToRgb(values[0] / 100.0, values[1] / 100.0, values[2] / 100.0));
     }
     UpdateAllColors();
     UpdatePalettes();

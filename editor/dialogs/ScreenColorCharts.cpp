@@ -32,7 +32,8 @@ QImage MacbethChart()
     image.fill(Qt::black);
     QPainter painter(&image);
     int k = 1;
-    for (const TChartColor& patch : MacbethColors()) painter.fillRect(MacbethPatchRect(k++, size), ToQColor(patch.Color));
+    for (const TChartColor& patch : MacbethColors())
+        painter.fillRect(MacbethPatchRect(k++, size), ToQColor(patch.Color));
     return image;
 }
 
@@ -44,7 +45,8 @@ QImage NamedChart()
     image.fill(Qt::black);
     QPainter painter(&image);
     int k = 1;
-    for (const TChartColor& entry : NamedColors()) painter.fillRect(NamedCellRect(k++, size), ToQColor(entry.Color));
+    for (const TChartColor& entry : NamedColors())
+        painter.fillRect(NamedCellRect(k++, size), ToQColor(entry.Color));
     return image;
 }
 
@@ -65,25 +67,24 @@ TFormColorCharts::TFormColorCharts()
     setObjectName(ToQString(c::FormColorCharts));
     FTabs = Named(new QTabWidget(this), c::PageControlCharts);
     FTabs->move(4, 4);
-    const auto sheet = [this](std::string_view name, const char* caption, std::string_view imageName, QSize size,
-                              std::string_view labelName, TPaletteImage*& image, QLabel*& label) {
+    const auto sheet = [this](std::string_view name, const char* caption, std::string_view imageName,
+                              QSize size, std::string_view labelName, TPaletteImage*& image, QLabel*& label) {
         auto* page = Named(new QWidget(), name);
         page->setMouseTracking(true);
         page->installEventFilter(this);
         image = Named(new TPaletteImage(page), imageName);
         image->setGeometry(QRect(QPoint(2, 2), size));
         image->setMouseTracking(true);
-        image->setCursor(Qt::CrossCursor);
+        image->setCursor(EyedropCursor());
         label = Named(new QLabel(QStringLiteral("Color Name"), page), labelName);
         label->setGeometry(2, 2 + size.height() + kLabelTop, size.width(), kLabelHeight);
         FTabs->addTab(page, QString::fromLatin1(caption));
-        connect(image, &TPaletteImage::Pressed, this, [image](QPoint point) {
-            PalettePickedColor() = PixelColor(image->Image(), point);
-        });
+        connect(image, &TPaletteImage::Pressed, this,
+                [image](QPoint point) { PalettePickedColor() = PixelColor(image->Image(), point); });
         return page;
     };
-    FSheetGretag = sheet(c::TabSheetGretag, "Basic", c::ImageGretag, {kMacbethWidth, kMacbethHeight}, c::LabelGretag,
-                         FImageGretag, FLabelGretag);
+    FSheetGretag = sheet(c::TabSheetGretag, "Basic", c::ImageGretag, {kMacbethWidth, kMacbethHeight},
+                         c::LabelGretag, FImageGretag, FLabelGretag);
     FSheetNetscape = sheet(c::TabSheetNetscape, "Metalic  ", c::ImageNetscape, {kNamedWidth, kNamedHeight},
                            c::LabelNetscape, FImageNetscape, FLabelNetscape);
     FImageGretag->SetImage(MacbethChart());

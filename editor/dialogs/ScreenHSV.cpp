@@ -71,7 +71,8 @@ TFormHSV::TFormHSV()
     auto* group = new QButtonGroup(range);
     group->addButton(whole);
     group->addButton(FUnitRange);
-    connect(group, &QButtonGroup::buttonClicked, this, [this] { Guarded("hsv range", [&] { ShowSliders(); }); });
+    connect(group, &QButtonGroup::buttonClicked, this,
+            [this] { Guarded("hsv range", [&] { ShowSliders(); }); });
     left->addWidget(range);
     auto* colorGroup = new QGroupBox(QStringLiteral("Color"), this);
     auto* colorRow = new QHBoxLayout(colorGroup);
@@ -83,7 +84,6 @@ TFormHSV::TFormHSV()
     auto* circleRow = new QHBoxLayout(circleGroup);
     FCircle = Named(new TPaletteImage(circleGroup), h::ImageHS);
     FCircle->setFixedSize(kCircleSize, kCircleSize);
-    FCircle->setCursor(Qt::CrossCursor);
     circleRow->addWidget(FCircle);
     bottom->addWidget(circleGroup);
     connect(FCircle, &TPaletteImage::Pressed, this, [this](QPoint point) {

@@ -1,10 +1,12 @@
 #include "editor/dialogs/unitSolidColors.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "editor/QtStrings.h"
@@ -32,6 +34,26 @@ TColor& PalettePickedColor()
 {
     static TColor picked = clBlack;
     return picked;
+}
+
+QCursor EyedropCursor()
+{
+    // Drawn once: a pipette from the upper right down to its tip at the lower left.
+    static const QCursor cursor = [] {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(1, 14, 11, 4);
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(1, 14, 11, 4);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPoint(12, 3), 3, 3);
+        painter.end();
+        return QCursor(picture, 0, 15);
+    }();
+    return cursor;
 }
 
 TColor PixelColor(const QImage& image, QPoint point)

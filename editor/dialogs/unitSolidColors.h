@@ -12,6 +12,7 @@
 
 #include "platform/Colors.h"
 
+class QCursor;
 class QListWidget;
 class QPushButton;
 class TEditorServices;
@@ -27,6 +28,8 @@ inline constexpr N btnCancel = "btnCancel";
 
 // The colour the pages pick into: the open window's, kept between windows like the pages themselves.
 TColor& PalettePickedColor();
+// The eyedropper the pages' pictures show under the pointer; its tip is the point picked.
+QCursor EyedropCursor();
 // The colour of a picture's pixel, alpha dropped.
 TColor PixelColor(const QImage& image, QPoint point);
 

@@ -293,7 +293,8 @@ void BuildGradient(TPanelSite& site)
     QWidget& panels = legacy.Cell("Colors");
     for (const int target : {kTargetGradient1, kTargetGradient2}) {
         const bool first = target == kTargetGradient1;
-        auto& panel = legacy.Add<TColorPanel>(panels, first ? ctl::panelGradientColor1 : ctl::panelGradientColor2);
+        auto& panel =
+            legacy.Add<TColorPanel>(panels, first ? ctl::panelGradientColor1 : ctl::panelGradientColor2);
         const N button = first ? ctl::CcbGradientColor1 : ctl::CcbGradientColor2;
         QObject::connect(&panel, &TColorPanel::DoubleClicked, &panel, [ctx, target, button] {
             Guarded("colour palettes", [&] { OpenColorPalettes(*ctx, target, button); });

@@ -21,9 +21,13 @@ protected:
     TColor Shown(std::string_view name) const
     {
         const uint rgb = Frames.ReadState(name).Value.toUInt();
-        return RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+        return RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                   static_cast<uint8_t>(rgb));
     }
-    TdtpGradientEffect* Gradient(const TdtpShape* shape) { return Slot<TdtpGradientEffect>(shape, esGradient); }
+    TdtpGradientEffect* Gradient(const TdtpShape* shape)
+    {
+        return Slot<TdtpGradientEffect>(shape, esGradient);
+    }
 };
 
 }  // namespace
@@ -51,7 +55,8 @@ TEST_F(PaletteCommandsTest, ApplyWithASelectionRunsTheCommandOfEachTarget)
         EXPECT_TRUE(showColorPalettes(Ctx, kPageHsv));
 
         ASSERT_FALSE(Services.PalettesRuns.empty());
-        EXPECT_EQ(Services.PalettesRuns.back(), std::make_pair(kPageHsv, kTeal)) << "opened on the page, with the colour";
+        EXPECT_EQ(Services.PalettesRuns.back(), std::make_pair(kPageHsv, kTeal))
+            << "opened on the page, with the colour";
         EXPECT_EQ(State.PickedColor, kOrange);
         EXPECT_EQ(Shown(c.Button), kOrange);
         EXPECT_EQ(Shown(c.Copy), kOrange);
@@ -122,8 +127,8 @@ TEST_F(PaletteCommandsTest, TheCallersSetTargetAndStartingColourFromTheirButton)
     Services.PalettesAnswer = kOrange;
     OpenColorPalettes(Ctx, kTargetGradient2, ctl::CcbGradientColor2);
     EXPECT_EQ(Services.PalettesRuns.back(), std::make_pair(kPageSpectroscope, clBlue));
-    for (std::string_view copy : {ctl::CcbGradientColor2, ctl::cpbGradientcolor2, ctl::panelGradientColor2,
-                                  ctl::panelGradientTnail2})
+    for (std::string_view copy :
+         {ctl::CcbGradientColor2, ctl::cpbGradientcolor2, ctl::panelGradientColor2, ctl::panelGradientTnail2})
         EXPECT_EQ(Shown(copy), kOrange) << copy;
     EXPECT_TRUE(State.PreviewPending);
     EXPECT_EQ(State.PreviewEffectSlot, esGradient);
@@ -134,11 +139,13 @@ TEST_F(PaletteCommandsTest, TheMenuItemsOpenTheirPageAndLeaveTargetAndColour)
 {
     State.ColorTarget = kTargetGradient2;
     State.PickedColor = kTeal;
-    const std::pair<std::string_view, int> items[] = {
-        {cmd::mnuSpectroScope, kPageSpectroscope}, {cmd::mnuColorCharts, kPageColorCharts}, {cmd::mnuHSV, kPageHsv}};
+    const std::pair<std::string_view, int> items[] = {{cmd::mnuSpectroScope, kPageSpectroscope},
+                                                      {cmd::mnuColorCharts, kPageColorCharts},
+                                                      {cmd::mnuHSV, kPageHsv}};
     for (const auto& [name, page] : items) {
         const auto specs = ColorPalettesActionSpecs();
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const auto& s) { return s.Name == name; });
+        const auto spec =
+            std::find_if(specs.begin(), specs.end(), [&](const auto& s) { return s.Name == name; });
         ASSERT_NE(spec, specs.end()) << name;
         spec->Routine(Ctx);
         EXPECT_EQ(Services.PalettesRuns.back(), std::make_pair(page, kTeal)) << name;

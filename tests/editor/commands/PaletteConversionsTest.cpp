@@ -113,15 +113,15 @@ TEST(PaletteConversions, HsvToRgbTripleSectorsAndEdges)
         TRgbTriple Want;  // B, G, R
     };
     const TCase cases[] = {
-        {0, 255, 255, {0, 0, 255}},       {360, 255, 255, {0, 0, 255}},  {60, 255, 255, {0, 255, 255}},
-        {120, 255, 255, {0, 255, 0}},     {180, 255, 255, {255, 255, 0}}, {240, 255, 255, {255, 0, 0}},
-        {300, 255, 255, {255, 0, 255}},   {30, 255, 255, {0, 128, 255}},  {200, 0, 77, {77, 77, 77}},
-        {90, 128, 200, {100, 200, 150}},  {361, 255, 255, {0, 0, 0}},     {-1, 255, 255, {0, 0, 0}},
+        {0, 255, 255, {0, 0, 255}},      {360, 255, 255, {0, 0, 255}},   {60, 255, 255, {0, 255, 255}},
+        {120, 255, 255, {0, 255, 0}},    {180, 255, 255, {255, 255, 0}}, {240, 255, 255, {255, 0, 0}},
+        {300, 255, 255, {255, 0, 255}},  {30, 255, 255, {0, 128, 255}},  {200, 0, 77, {77, 77, 77}},
+        {90, 128, 200, {100, 200, 150}}, {361, 255, 255, {0, 0, 0}},     {-1, 255, 255, {0, 0, 0}},
     };
     for (const TCase& c : cases) {
         const TRgbTriple got = hsvToRgbTriple(c.H, c.S, c.V);
-        EXPECT_EQ(got, c.Want) << c.H << " " << c.S << " " << c.V << " gave " << int(got.R) << " " << int(got.G)
-                               << " " << int(got.B);
+        EXPECT_EQ(got, c.Want) << c.H << " " << c.S << " " << c.V << " gave " << int(got.R) << " "
+                               << int(got.G) << " " << int(got.B);
     }
 }
 
@@ -163,7 +163,8 @@ TEST(PaletteEntries, HexadecimalEntries)
         EXPECT_EQ(entry.Accepted, c.Accepted);
         if (c.Accepted) EXPECT_EQ((TSpectroscopeColor{entry.R, entry.G, entry.B}.Current()), c.Color);
     }
-    EXPECT_STREQ(kHexEntryError, "Invalid hexadecimal entry.\r The correct format is #999999, $999999 or 999999.");
+    EXPECT_STREQ(kHexEntryError,
+                 "Invalid hexadecimal entry.\r The correct format is #999999, $999999 or 999999.");
     EXPECT_EQ(TSpectroscopeColor::Of(RGB(255, 128, 0)).HexText(), "#FF8000");
 }
 
@@ -175,9 +176,17 @@ TEST(PaletteEntries, NumberEntries)
         std::optional<int> Want;
     };
     const TCase cases[] = {
-        {"99", 99, 99},    {"100", 99, std::nullopt}, {"100", 100, 100}, {"0", 100, 0},
-        {"255", 255, 255}, {"256", 255, std::nullopt}, {"-1", 255, std::nullopt}, {" 12", 255, std::nullopt},
-        {"1e2", 255, std::nullopt}, {"", 255, std::nullopt}, {"99999999999999999999", 255, std::nullopt},
+        {"99", 99, 99},
+        {"100", 99, std::nullopt},
+        {"100", 100, 100},
+        {"0", 100, 0},
+        {"255", 255, 255},
+        {"256", 255, std::nullopt},
+        {"-1", 255, std::nullopt},
+        {" 12", 255, std::nullopt},
+        {"1e2", 255, std::nullopt},
+        {"", 255, std::nullopt},
+        {"99999999999999999999", 255, std::nullopt},
     };
     for (const TCase& c : cases) EXPECT_EQ(CheckNumberEntry(c.Text, c.Max), c.Want) << c.Text << " " << c.Max;
     EXPECT_EQ(LeaveNumberEntry("  "), "0");
@@ -289,14 +298,16 @@ TEST(PaletteCharts, MacbethPatchesAndNamedCells)
 TEST(PaletteCharts, HoverLabels)
 {
     const QSize cell(18, 16);
-    EXPECT_EQ(NamedLabel(clBlack, {3, 3}, cell), "clBlack     RGB(0, 0, 0)     HSV(NAN, 0.000, 0.000)     Black");
+    EXPECT_EQ(NamedLabel(clBlack, {3, 3}, cell),
+              "clBlack     RGB(0, 0, 0)     HSV(NAN, 0.000, 0.000)     Black");
     EXPECT_EQ(NamedLabel(clBlack, {40, 3}, cell), "") << "black in any other cell clears the label";
     EXPECT_EQ(NamedLabel(clBlack, {460, 300}, cell), "");
     EXPECT_EQ(NamedLabel(RGB(28, 28, 28), {20, 3}, cell),
               "$001C1C1C     RGB(28, 28, 28)     HSV(NAN, 0.000, 0.110)     Grey11");
     EXPECT_EQ(MacbethLabel(RGB(129, 96, 82)),
               "$00526081     RGB(129, 96, 82)     HSV(17.9, 0.364, 0.506)     dark skin");
-    EXPECT_EQ(MacbethLabel(clWhite), "clWhite     RGB(255, 255, 255)     HSV(NAN, 0.000, 1.000)     Unknown Gretag Macbeth Color");
+    EXPECT_EQ(MacbethLabel(clWhite),
+              "clWhite     RGB(255, 255, 255)     HSV(NAN, 0.000, 1.000)     Unknown Gretag Macbeth Color");
     EXPECT_EQ(MacbethLabel(clBlack), "");
 }
 
@@ -316,9 +327,9 @@ TEST(PaletteHsv, GreenMovedToOneSnapsBackToZero)
     EXPECT_EQ(picked.back(), RGB(255, 0, 0));
     // Both rows hold the round trip through whole degrees and 8-bit saturation and value.
     sliders.setHsvPageColor(RGB(10, 200, 77));
-    const TRgbTriple back = hsvToRgbTriple(sliders.Position(THsvSliders::Hue),
-                                           sliders.Position(THsvSliders::Saturation),
-                                           sliders.Position(THsvSliders::Value));
+    const TRgbTriple back =
+        hsvToRgbTriple(sliders.Position(THsvSliders::Hue), sliders.Position(THsvSliders::Saturation),
+                       sliders.Position(THsvSliders::Value));
     EXPECT_NEAR(sliders.Position(THsvSliders::Green), back.G, 1);
     EXPECT_EQ(sliders.Position(THsvSliders::Hue), 141);
     // Positions are clamped to the slider's range.

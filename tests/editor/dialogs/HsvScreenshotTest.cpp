@@ -1,8 +1,8 @@
 // The palettes window on its HSV page with red as the picked colour, on a virtual display: in an ImageMagick
 // `import` screenshot Pillow must find red at the right edge of the hue circle (hue 0 at full saturation)
 // and all over the swatch. xvfb-run runs this test program again (the hidden case) on the X server; the
-// pictures stay under the build folder (tests/hsv-shots), with the other two pages, for a person to look at. Skips only where a tool is
-// absent.
+// pictures stay under the build folder (tests/hsv-shots), with the other two pages, for a person to look at.
+// Skips only where a tool is absent.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST(HsvShot, DISABLED_Show)
     auto* swatch = Find<QWidget>(FormHSV(), hsvpage::ImageRGB);
     ASSERT_NE(circle, nullptr);
     ASSERT_NE(swatch, nullptr);
-    std::ofstream(std::string(folder) + "/rects.txt") << shots::ScreenRect(*circle) << " " << shots::ScreenRect(*swatch)
-                                                      << "\n";
+    std::ofstream(std::string(folder) + "/rects.txt")
+        << shots::ScreenRect(*circle) << " " << shots::ScreenRect(*swatch) << "\n";
     EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "hsv.png"));
     // The other two pages, for a person to look at.
     dialog.showPalettePage(kPageSpectroscope);

@@ -51,7 +51,10 @@ const TColor kOrange = RGB(255, 128, 0);
 class PaletteDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { TestApplication(); }
-    void TearDown() override { EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
+    }
 
     // The window shown on a page with a colour, as showColorPalettes does before its modal loop.
     std::unique_ptr<TfrmSolidColors> Open(int page, TColor picked)
@@ -62,7 +65,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
-    static QString Text(const QWidget& root, std::string_view name) { return Find<QLineEdit>(root, name)->text(); }
+    static QString Text(const QWidget& root, std::string_view name)
+    {
+        return Find<QLineEdit>(root, name)->text();
+    }
     // Types into an edit and presses Enter.
     static void Enter(QWidget& root, std::string_view name, const char* text)
     {
@@ -111,12 +117,14 @@ TEST_F(PaletteDialogTest, IsTheFixedWindowWithItsListAndButtonsAndHostsTheTagged
 
     // An item hosts its page in front of those hosted before; "Color cycles" does nothing.
     const auto click = [&](int row) {
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(row)).center());
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualItemRect(items->item(row)).center());
     };
     click(0);
     EXPECT_EQ(Spectroscope().parentWidget(), host);
     EXPECT_EQ(host->childAt(200, 200)->window(), dialog.get());
-    EXPECT_TRUE(Spectroscope().isAncestorOf(host->childAt(200, 200)) || host->childAt(200, 200) == &Spectroscope());
+    EXPECT_TRUE(Spectroscope().isAncestorOf(host->childAt(200, 200)) ||
+                host->childAt(200, 200) == &Spectroscope());
     EXPECT_EQ(Spectroscope().CurrentColor(), kOrange);
     click(1);
     EXPECT_TRUE(FormColorCharts().isAncestorOf(host->childAt(200, 200)));
@@ -174,7 +182,8 @@ TEST_F(PaletteDialogTest, F1OpensTheHelpTopic)
     RestoreHelpHandler(ctx);
     ProgramFolder = programFolder;
     ASSERT_EQ(Services.FShell.Opened.size(), 1u);
-    EXPECT_TRUE(Services.FShell.Opened[0].ends_with("/Advanced_Features/Accessing_Advanced_Color_Palettes.htm"))
+    EXPECT_TRUE(
+        Services.FShell.Opened[0].ends_with("/Advanced_Features/Accessing_Advanced_Color_Palettes.htm"))
         << Services.FShell.Opened[0];
 }
 
@@ -326,7 +335,8 @@ TEST_F(PaletteDialogTest, ChartsLabelTheColourUnderThePointerAndPickOnClick)
     auto* named = Find<TPaletteImage>(page, charts::ImageNetscape);
     auto* namedLabel = Find<QLabel>(page, charts::LabelNetscape);
     QTest::mouseMove(named, QPoint(3, 3));
-    EXPECT_EQ(namedLabel->text(), QStringLiteral("clBlack     RGB(0, 0, 0)     HSV(NAN, 0.000, 0.000)     Black"));
+    EXPECT_EQ(namedLabel->text(),
+              QStringLiteral("clBlack     RGB(0, 0, 0)     HSV(NAN, 0.000, 0.000)     Black"));
     QTest::mouseMove(named, QPoint(20, 3));
     EXPECT_TRUE(namedLabel->text().endsWith(QStringLiteral("Grey11")));
     QTest::mouseMove(named, QPoint(kNamedWidth - 10, kNamedHeight - 5));
@@ -380,8 +390,9 @@ TEST(PalettesOfTheWindow, EveryEntryPointOpensTheWindow)
     InitializeUnits();
     TFakeServices services;
     TfrmMain window(services, {});
-    const std::pair<std::string_view, int> items[] = {
-        {cmd::mnuSpectroScope, kPageSpectroscope}, {cmd::mnuColorCharts, kPageColorCharts}, {cmd::mnuHSV, kPageHsv}};
+    const std::pair<std::string_view, int> items[] = {{cmd::mnuSpectroScope, kPageSpectroscope},
+                                                      {cmd::mnuColorCharts, kPageColorCharts},
+                                                      {cmd::mnuHSV, kPageHsv}};
     for (const auto& [name, page] : items) {
         services.PalettesRuns.clear();
         Find<QAction>(window, name)->trigger();
