@@ -17,6 +17,7 @@
 #include "editor/dialogs/unitNew.h"
 #include "editor/dialogs/unitProgress.h"
 #include "editor/dialogs/unitSave.h"
+#include "editor/dialogs/unitSolidColors.h"
 #include "imaging/dtpRasterJ2K.h"
 #include "imaging/dtpRasterTIF.h"
 #include "platform/MessagePump.h"
@@ -136,6 +137,12 @@ std::optional<std::string> TQtServices::InputQuery(const std::string& title, con
 void TQtServices::RunPreferences(TPreferencesPage)
 {
     // The Preference Panel is a form of its own step; until it lands there is nothing to open.
+}
+
+std::optional<TColor> TQtServices::RunColorPalettes(int page, TColor picked)
+{
+    TfrmSolidColors dialog(*this, QApplication::activeWindow());
+    return dialog.showColorPalettes(page, picked);
 }
 
 void TQtServices::RunHistogram(TdtpShape& shape)

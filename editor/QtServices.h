@@ -31,6 +31,7 @@ public:
                                           const std::string& value) override;
     void RunPreferences(TPreferencesPage page) override;
     void RunHistogram(TdtpShape& shape) override;
+    std::optional<TColor> RunColorPalettes(int page, TColor picked) override;
     void ShowSplash() override;
     void AdvanceSplash(int step) override;
     void FreeSplash() override;

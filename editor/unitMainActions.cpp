@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "editor/commands/ColorPalettes.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
@@ -46,6 +47,7 @@ TActionSpecs MainActionSpecs()
     static const std::vector<TMainActionSpec> all =
         Join({FileActionSpecs(), OutputActionSpecs(), kWindowActions, EditActionSpecs(), ViewActionSpecs(),
               InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs(),
-              HistogramActionSpecs()});
+              HistogramActionSpecs(),
+              ColorPalettesActionSpecs()});
     return all;
 }

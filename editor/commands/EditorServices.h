@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Colors.h"
+
 class THomePageHost;
 class TMessagePump;
 class TScreenSource;
@@ -103,6 +105,9 @@ public:
     virtual void RunPreferences(TPreferencesPage page) = 0;
     // The Histogram window of the shape; its Auto-Levels box changes the shape itself.
     virtual void RunHistogram(TdtpShape& shape) = 0;
+    // The colour palettes window on a page (1..3), starting from picked: the colour picked when the user
+    // applies it, nothing when the user cancels or closes the window.
+    virtual std::optional<TColor> RunColorPalettes(int page, TColor picked) = 0;
 
     // ---- The start splash, on screen while the main window builds itself
     virtual void ShowSplash() = 0;

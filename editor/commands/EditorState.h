@@ -142,4 +142,9 @@ struct TEditorState {
     bool ClipboardHoldsShapes = false;
 
     TScreenPickerState ScreenPicker;
+
+    // The colour last picked in the colour palettes window, and which colour button its Apply sets
+    // (0 mono, 1 and 2 the gradient's colours).
+    TColor PickedColor = clBlack;
+    int ColorTarget = 0;
 };

@@ -123,5 +123,3 @@ void DeleteSelectedShapes(TEditorContext& ctx)
     if (SelectedShapes(ctx.FDocument).empty()) return;
     ctx.FDocument.DeleteSelection();
 }
-
-void OpenColorPalettes(TEditorContext&) {}

@@ -129,8 +129,6 @@ std::span<const std::string_view> OpacitySliders();
 void DuplicateSelectionByClipboard(TEditorContext& ctx);
 // When something is selected, it is deleted.
 void DeleteSelectedShapes(TEditorContext& ctx);
-// The colour palettes window; a later step fills it.
-void OpenColorPalettes(TEditorContext& ctx);
 
 // Opacity sliders of later panels: the fan-out sets them once they are built.
 namespace ctl {

@@ -14,6 +14,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/ColorFill.h"
+#include "editor/commands/ColorPalettes.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
@@ -198,8 +199,9 @@ void BuildMono(TPanelSite& site, N frame, N colorName, N palettesName, const cha
     TColorButton& color = AddColor(placer, "Color", colorName, [ctx](TColor picked) {
         Run(ctx, "mono colour", [&] { ApplyMonoColor(*ctx, picked); });
     });
-    AddButton(placer, placer.Cell(), palettesName, palettesCaption,
-              [ctx] { Guarded("colour palettes", [&] { OpenColorPalettes(*ctx); }); });
+    AddButton(placer, placer.Cell(), palettesName, palettesCaption, [ctx, colorName] {
+        Guarded("colour palettes", [&] { OpenColorPalettes(*ctx, kTargetMono, colorName); });
+    });
     AddApplyCancel(placer, ctx, apply, cancel, TFillTool::Mono, &color);
 }
 
@@ -289,10 +291,14 @@ void BuildGradient(TPanelSite& site)
     });
     // The colour panels open the palettes; their thumbnails exchange the two colours.
     QWidget& panels = legacy.Cell("Colors");
-    for (N name : {ctl::panelGradientColor1, ctl::panelGradientColor2}) {
-        auto& panel = legacy.Add<TColorPanel>(panels, name);
-        QObject::connect(&panel, &TColorPanel::DoubleClicked, &panel,
-                         [ctx] { Guarded("colour palettes", [&] { OpenColorPalettes(*ctx); }); });
+    for (const int target : {kTargetGradient1, kTargetGradient2}) {
+        const bool first = target == kTargetGradient1;
+        auto& panel =
+            legacy.Add<TColorPanel>(panels, first ? ctl::panelGradientColor1 : ctl::panelGradientColor2);
+        const N button = first ? ctl::CcbGradientColor1 : ctl::CcbGradientColor2;
+        QObject::connect(&panel, &TColorPanel::DoubleClicked, &panel, [ctx, target, button] {
+            Guarded("colour palettes", [&] { OpenColorPalettes(*ctx, target, button); });
+        });
     }
     for (N name : {ctl::panelgradienttnail1, ctl::panelGradientTnail2}) {
         auto& thumbnail = legacy.Add<TColorPanel>(panels, name);

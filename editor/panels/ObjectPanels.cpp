@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/QtStrings.h"
+#include "editor/commands/ColorPalettes.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/EditorState.h"
@@ -132,7 +133,7 @@ void ApplyDelete(TEditorContext& ctx, int)
 }
 void ApplyPalettes(TEditorContext& ctx, int)
 {
-    OpenColorPalettes(ctx);
+    OpenColorPalettes(ctx, kTargetMono, ctl::CcoObjectColor);
 }
 void ApplyNothing(TEditorContext&, int) {}
 

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "editor/commands/ActionRows.h"
+#include "editor/commands/ColorPalettes.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -94,6 +95,7 @@ void BuildWindowHandlers(TPanelSite& site)
     BindOption(site, frames::AdvToolBarLayers, AdvToolBarLayersOptionClick);
     BindOption(site, frames::AdvToolBarText, AdvToolBarTextOptionClick);
     BindOption(site, frames::AdvFormatShape, AdvFormatShapeOptionClick);
+    BindOption(site, frames::AdvToolBarSolid, AdvToolBarSolidOptionClick);
     BindColorItem(site, frames::AdvColorMenuSolid, ColorMenuSolidClick);
     BindColorItem(site, frames::AdvColorMenuHSL, ColorMenuHSLClick);
     BindColorItem(site, frames::AdvColorMenuPicture, ColorMenuPictureClick);

@@ -162,6 +162,11 @@ public:
         if (OnPreferences) OnPreferences(page);
     }
     void RunHistogram(TdtpShape& shape) override { HistogramShapes.push_back(&shape); }
+    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    {
+        PalettesRuns.push_back({page, picked});
+        return PalettesAnswer;
+    }
     void ShowSplash() override { Splash.push_back("show"); }
     void AdvanceSplash(int step) override { Splash.push_back(std::to_string(step)); }
     void FreeSplash() override { Splash.push_back("free"); }
@@ -196,6 +201,9 @@ public:
     std::function<void(TPreferencesPage)> OnPreferences;
     std::function<void(THomePageHost&)> OnStartPage;
     std::vector<TdtpShape*> HistogramShapes;
+    // Each palettes window as (page, starting colour), and what every one of them answers.
+    std::vector<std::pair<int, TColor>> PalettesRuns;
+    std::optional<TColor> PalettesAnswer;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
     int WaitCursorDepth = 0;
