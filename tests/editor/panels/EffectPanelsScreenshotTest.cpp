@@ -240,6 +240,14 @@ TEST(EffectPanelsShots, DISABLED_EachEffectOnARedSquare)
     Choose(window, ctl::aaa1);
     QTest::qWait(500);
     ASSERT_TRUE(shots::ShootScreen(dir / "color-page.png"));
+    // And the two adjustment bars at the widths the colour page gives them.
+    TMainFrames& frames = window.Context().Frames;
+    frames.ShowFrame(frames::AdvToolBarShadowTool, false);
+    frames.ShowFrame(frames::AdvToolBarSolid2, false);
+    frames.Apply({.Name = std::string(frames::AdvToolBarHSlight), .Visible = true, .Width = 490});
+    frames.Apply({.Name = std::string(frames::AdvToolBarBrightness), .Visible = true, .Width = 455});
+    QTest::qWait(500);
+    ASSERT_TRUE(shots::ShootScreen(dir / "adjustment-bars.png"));
 }
 
 TEST(EffectPanelsScreenshots, EachEffectAsPillowSeesIt)
