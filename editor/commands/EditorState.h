@@ -69,6 +69,13 @@ struct TSavedFillStyle {
     float SavedFillAlpha = 255;
 };
 
+// What a shape had in the previewed effect's slot when the preview began: the effect's parameters as its
+// undo record holds them, and the shape's opacity. Cancel gives both back.
+struct TEffectPreviewKept {
+    std::string EffectXml;
+    int MasterAlpha = 255;
+};
+
 // The screen colour picker: which bar started the pick under way, how it samples, and the last sample.
 struct TScreenPickerState {
     bool Picking = false;
@@ -112,6 +119,10 @@ struct TEditorState {
     // The colours each selected shape had when it was focused, inserted or its fill applied: the fill tools'
     // Cancel gives every shape back its own. An entry goes with its shape.
     std::map<const TdtpShape*, TSavedFillStyle> SavedFillStyles;
+
+    // What each selected shape had when the preview of KeptEffectSlot began; an entry goes with its shape.
+    TEffectStackSlot KeptEffectSlot = kNoEffectSlot;
+    std::map<const TdtpShape*, TEffectPreviewKept> KeptEffects;
 
     // Extensions of the content library's files.
     std::string ObjectThumbnailExt;

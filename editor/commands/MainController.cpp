@@ -8,6 +8,7 @@
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
@@ -360,6 +361,7 @@ void TMainController::FDocumentShapeDestroy(TdtpShape* shape)
     if (state.FPanelShape == shape) state.FPanelShape = nullptr;
     if (state.CurrentShape == shape) state.CurrentShape = nullptr;
     ForgetFillStyle(state, shape);
+    ForgetEffectPreview(state, shape);
 }
 
 void TMainController::FDocumentClick()

@@ -11,35 +11,6 @@
 namespace {
 
 constexpr std::string_view kNamesToCome[] = {
-    ctl::XTBShadowOpacity,
-    ctl::XTBShadowBlurRadious,
-    ctl::XTBShadowVPosition,
-    ctl::XTBShadowHPosition,
-    ctl::XTBShadowOpacity2,
-    ctl::CcbShadowColor,
-    ctl::XiTrackBarFrameWidth,
-    ctl::XiTrackBarFrameSpacing,
-    ctl::XiTrackBarFrameRadius,
-    ctl::CcbFrameColor,
-    ctl::XiTrackBarBlurOpacity,
-    ctl::XiTrackBarBlurRadius,
-    ctl::CcbBlurColor,
-    ctl::XTBBrightness,
-    ctl::XTBContrast,
-    ctl::XTBHue,
-    ctl::XTBSaturation,
-    ctl::XTBLightness,
-    ctl::XiTrackBarEmbossHeight,
-    ctl::SepiaTrackbar,
-    ctl::tbarOpacitygeneral,
-    ctl::tbarBlurradius,
-    ctl::tbarShadowopacity,
-    ctl::tbarShadowhdisp,
-    ctl::tbarShadowvdisp,
-    ctl::tbarEmbossHeight,
-    ctl::tbarObjectFrameWidth,
-    ctl::tbarObjectFrameSpacing,
-    ctl::tbarObjectFrameRadius,
     ctl::imageObjectPreview,
     ctl::tbarOpacityCommon,
     ctl::chkAllLayer,
@@ -49,7 +20,6 @@ constexpr std::string_view kNamesToCome[] = {
     ctl::btnDeleteLayer,
     ctl::btnMoveDown,
     ctl::btnMoveUp,
-    ctl::tbarObjectOPacity3,
 };
 
 const std::vector<std::string_view>& Sorted()

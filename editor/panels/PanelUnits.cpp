@@ -3,6 +3,7 @@
 #include "editor/panels/CanvasPanel.h"
 #include "editor/panels/ColorFillPanels.h"
 #include "editor/panels/ColorPickerPanel.h"
+#include "editor/panels/EffectPanels.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
@@ -29,6 +30,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildRecentMenus, RecentMenusNames},
         {BuildColorFillPanels, ColorFillPanelsNames},
         {BuildColorPickerPanel, ColorPickerPanelNames},
+        {BuildEffectPanels, EffectPanelsNames},
     };
     return units;
 }

@@ -28,6 +28,13 @@ void TSliderEdit::SetNumberRule(std::function<int(int)> toSlider, std::function<
     ShowPosition(FSlider.value());
 }
 
+void TSliderEdit::SetEditRules(std::function<bool(const std::string&, char32_t)> keyPasses,
+                               std::function<std::optional<int>(const std::string&)> enterNumber)
+{
+    FKeyPasses = std::move(keyPasses);
+    FEnterNumber = std::move(enterNumber);
+}
+
 void TSliderEdit::ShowPosition(int position)
 {
     setText(QString::number(FFromSlider ? FFromSlider(position) : position));
@@ -42,6 +49,11 @@ void TSliderEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.front().isPrint()) {
         const char32_t key = typed.front().unicode();
+        if (FKeyPasses) {
+            if (!FKeyPasses(text().toStdString(), key)) return;
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
         if (NumericKeyFilter(key) == 0) return;
         if (FSingleDecimalPoint && key == U'.' && SingleDecimalPointFilter(text().toStdString(), key) == 0)
             return;
@@ -51,7 +63,8 @@ void TSliderEdit::keyPressEvent(QKeyEvent* event)
 
 void TSliderEdit::Commit()
 {
-    const std::optional<int> number = EditEnterValue(text().toStdString(), FMin, FMax);
+    const std::string typed = text().toStdString();
+    const std::optional<int> number = FEnterNumber ? FEnterNumber(typed) : EditEnterValue(typed, FMin, FMax);
     if (!number) return;
     {
         const QSignalBlocker silent(&FSlider);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <functional>
+#include <optional>
+#include <string>
 
 class TPanelSlider : public QSlider {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     TSliderEdit(QAbstractSlider& slider, int min, int max, bool singleDecimalPoint,
                 QWidget* parent = nullptr);
     void SetNumberRule(std::function<int(int)> toSlider, std::function<int(int)> fromSlider);
+    // A panel's own rules in place of the plain ones: whether a typed key reaches the edit (text is the
+    // edit's text before it), and the number Enter makes of the text (none: nothing happens).
+    void SetEditRules(std::function<bool(const std::string& text, char32_t key)> keyPasses,
+                      std::function<std::optional<int>(const std::string& text)> enterNumber);
     // Shows the number for a slider position.
     void ShowPosition(int position);
 
@@ -47,4 +53,6 @@ private:
     bool FSingleDecimalPoint;
     std::function<int(int)> FToSlider;
     std::function<int(int)> FFromSlider;
+    std::function<bool(const std::string&, char32_t)> FKeyPasses;
+    std::function<std::optional<int>(const std::string&)> FEnterNumber;
 };

@@ -22,6 +22,7 @@
 #include "../EditorTestApp.h"
 #include "../PanelStandIns.h"
 #include "../SelectionKeepsDocument.h"
+#include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/NamesToCome.h"
 #include "editor/commands/PanelSync.h"
@@ -221,14 +222,14 @@ TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
     QWidget window;
     TEditorState state;
     TNamedObjects objects(window);
-    ASSERT_TRUE(IsNameToCome(ctl::SepiaTrackbar));
+    ASSERT_TRUE(IsNameToCome(ctl::tbarOpacityCommon));
     EXPECT_NO_THROW(ApplyFrameStates(
-        objects, TFrameStates{{.Name = std::string(ctl::SepiaTrackbar), .Value = 5}}, state));
-    EXPECT_FALSE(ReadFrameState(objects, ctl::SepiaTrackbar).Value.isValid());
-    auto* sepia = new QSlider(&window);
-    sepia->setObjectName(QString::fromLatin1(ctl::SepiaTrackbar.data()));
-    ApplyFrameStates(objects, TFrameStates{{.Name = std::string(ctl::SepiaTrackbar), .Value = 5}}, state);
-    EXPECT_EQ(sepia->value(), 5);
+        objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state));
+    EXPECT_FALSE(ReadFrameState(objects, ctl::tbarOpacityCommon).Value.isValid());
+    auto* common = new QSlider(&window);
+    common->setObjectName(QString::fromLatin1(ctl::tbarOpacityCommon.data()));
+    ApplyFrameStates(objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state);
+    EXPECT_EQ(common->value(), 5);
     // A name nobody declared still raises.
     EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
                  std::logic_error);

@@ -1,0 +1,248 @@
+#include "editor/panels/EffectPanels.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "editor/QtStrings.h"
+#include "editor/commands/CommandStates.h"
+#include "editor/commands/EffectCommands.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/Guarded.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/panels/ColorButton.h"
+#include "editor/panels/PanelSite.h"
+#include "editor/panels/Ribbon.h"
+#include "editor/panels/SliderEdit.h"
+#include "editor/panels/SliderMoves.h"
+
+namespace {
+
+using N = std::string_view;
+
+// Where one frame's controls go: a ribbon bar's in columns three cells high, a legacy panel's one below the
+// other.
+class TPlacer {
+public:
+    TPlacer(TPanelSite& site, N frameName) : FFrame(FrameOf<QWidget>(site, frameName))
+    {
+        if (auto* bar = qobject_cast<TRibbonToolBar*>(&FFrame)) {
+            auto* holder = new QWidget(bar);
+            FGrid = new QGridLayout(holder);
+            FGrid->setContentsMargins(0, 0, 0, 0);
+            FGrid->setSpacing(0);
+            bar->Content()->addWidget(holder);
+            return;
+        }
+        FStack = qobject_cast<QVBoxLayout*>(FFrame.layout());
+        if (FStack == nullptr) {
+            FStack = new QVBoxLayout(&FFrame);
+            FStack->setContentsMargins(0, 0, 0, 0);
+            FStack->setSpacing(0);
+        }
+    }
+
+    QWidget& Cell(const char* caption = "")
+    {
+        auto* cell = new QWidget(FGrid != nullptr ? FGrid->parentWidget() : &FFrame);
+        auto* row = new QHBoxLayout(cell);
+        row->setContentsMargins(2, 1, 2, 1);
+        row->setSpacing(3);
+        if (*caption != '\0') row->addWidget(new QLabel(QString::fromLatin1(caption), cell));
+        if (FGrid != nullptr) {
+            FGrid->addWidget(cell, FCount % kRows, FCount / kRows);
+            ++FCount;
+        } else {
+            FStack->addWidget(cell);
+        }
+        return *cell;
+    }
+
+    template <class T, class... Args>
+    T& Add(QWidget& cell, N name, Args&&... args)
+    {
+        auto* widget = new T(std::forward<Args>(args)..., &cell);
+        widget->setObjectName(ToQString(name));
+        cell.layout()->addWidget(widget);
+        return *widget;
+    }
+
+private:
+    static constexpr int kRows = 3;
+    QWidget& FFrame;
+    QGridLayout* FGrid = nullptr;
+    QVBoxLayout* FStack = nullptr;
+    int FCount = 0;
+};
+
+// One user action: one undo group (unless a slider drag holds one open), failures logged by Guarded.
+void Run(TEditorContext* ctx, const char* where, bool ownGroup, const std::function<void()>& action)
+{
+    Guarded(where, [&] {
+        std::optional<TUserAction> group;
+        if (ownGroup) group.emplace(*ctx);
+        action();
+    });
+}
+
+QToolButton& AddButton(TPlacer& placer, QWidget& cell, N name, const char* caption,
+                       const std::function<void()>& clicked)
+{
+    auto& button = placer.Add<QToolButton>(cell, name);
+    button.setText(QString::fromLatin1(caption));
+    QObject::connect(&button, &QToolButton::clicked, &button, [clicked] { clicked(); });
+    return button;
+}
+
+void AddSlider(TPlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row)
+{
+    QWidget& cell = placer.Cell(row->Caption);
+    auto& slider = placer.Add<TPanelSlider>(cell, row->Slider);
+    slider.setOrientation(Qt::Horizontal);
+    slider.setRange(row->Min, row->Max);
+    slider.setValue(row->Initial);
+    slider.setMinimumWidth(70);
+    auto& edit = placer.Add<TSliderEdit>(cell, row->Edit, slider, row->EditMin, row->EditMax, false);
+    edit.SetNumberRule([row](int number) { return EffectSliderPosition(*row, number); },
+                       [row](int position) { return EffectEditShows(*row, position); });
+    edit.SetEditRules(
+        [row](const std::string& text, char32_t key) { return EffectEditKeyPasses(*row, text, key); },
+        [row](const std::string& text) { return EffectEditNumber(*row, text); });
+    TSliderEdit* shown = &edit;
+    slider.OnShow = [shown](int position) { shown->ShowPosition(position); };
+    BindSliderMoves(*ctx, slider, [ctx, row](int position, bool ownGroup) {
+        Run(ctx, row->Caption, ownGroup, [&] { EffectSliderChanged(*ctx, *row, position); });
+    });
+    // Enter moved the slider silently; its change runs here, whether the position changed or not.
+    QObject::connect(&edit, &TSliderEdit::Entered, &edit, [ctx, row](int position) {
+        Run(ctx, row->Caption, true, [&] { EffectSliderChanged(*ctx, *row, position); });
+    });
+}
+
+void AddColor(TPlacer& placer, TEditorContext* ctx, const TEffectColorRow* row)
+{
+    auto& button = placer.Add<TColorButton>(placer.Cell(row->Caption), row->Button);
+    button.setFixedSize(36, 24);
+    QObject::connect(&button, &TColorButton::ColorPicked, &button, [ctx, row](const QColor&) {
+        Run(ctx, row->Caption, true, [&] { EffectColorChanged(*ctx, *row); });
+    });
+}
+
+void AddApplyCancel(TPlacer& placer, TEditorContext* ctx, TEffectKind kind, N apply, N cancel, bool legacy)
+{
+    QWidget& cell = placer.Cell();
+    AddButton(placer, cell, apply, "Apply",
+              [ctx, kind] { Run(ctx, "effect apply", true, [&] { ApplyEffect(*ctx, kind); }); });
+    QToolButton& cancelButton = AddButton(placer, cell, cancel, "Cancel", [ctx, kind] {
+        Run(ctx, "effect cancel", true, [&] { CancelEffect(*ctx, kind); });
+    });
+    // A legacy Cancel waits for a change of its effect.
+    if (legacy) cancelButton.setEnabled(false);
+}
+
+void BuildSet(TPanelSite& site, const TEffectRow& effect, TEffectSet set)
+{
+    TEditorContext* ctx = &site.Context;
+    const bool legacy = set == TEffectSet::Legacy;
+    TPlacer placer(site, legacy ? effect.LegacyPanel : effect.RibbonBar);
+    for (const TEffectSliderRow& row : EffectSliderRows())
+        if (row.Kind == effect.Kind && row.Set == set) AddSlider(placer, ctx, &row);
+    for (const TEffectColorRow& row : EffectColorRows())
+        if (row.Kind == effect.Kind && row.Set == set) AddColor(placer, ctx, &row);
+    AddApplyCancel(placer, ctx, effect.Kind, legacy ? effect.LegacyApply : effect.RibbonApply,
+                   legacy ? effect.LegacyCancel : effect.RibbonCancel, legacy);
+}
+
+void BuildMaskBar(TPanelSite& site)
+{
+    TEditorContext* ctx = &site.Context;
+    TPlacer placer(site, frames::AdvToolBarMaskTools);
+    struct TMaskButton {
+        N Name;
+        const char* Caption;
+        const char* Mask;
+    };
+    constexpr TMaskButton kMasks[] = {{ctl::btnStarMask, "Star", "star"},
+                                      {ctl::btnEllipseMask, "Ellipse", "Ellipse"},
+                                      {ctl::btnRndMask, "Round Rectangle", "Rect"}};
+    for (const TMaskButton& mask : kMasks) {
+        const std::string name = mask.Mask;
+        AddButton(placer, placer.Cell(), mask.Name, mask.Caption,
+                  [ctx, name] { Run(ctx, "mask", true, [&] { ApplyEffectMask(*ctx, name); }); });
+    }
+    QWidget& cell = placer.Cell();
+    AddButton(placer, cell, ctl::AdvGlowButton9, "Apply", [] {});
+    AddButton(placer, cell, ctl::AdvGlowButton16, "Cancel",
+              [ctx] { Run(ctx, "mask cancel", true, [&] { CancelEffectMask(*ctx); }); });
+}
+
+// The "Effects" menu button sits beside the colour chooser of the colour page, where the effect bars are.
+void BuildChooser(TPanelSite& site)
+{
+    TEditorContext* ctx = &site.Context;
+    TRibbonToolBar& bar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarColor);
+    auto* button = new QToolButton(&bar);
+    button->setObjectName(ToQString(ctl::AdvGMbChooseEffect));
+    button->setText(QStringLiteral("Effects"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(ToQString(ctl::AdvPMEffectSelect));
+    for (const TEffectMenuItem& item : EffectMenuItems()) {
+        QAction* action = menu->addAction(QString::fromLatin1(item.Caption));
+        action->setObjectName(ToQString(item.Name));
+        const N name = item.Name;
+        QObject::connect(action, &QAction::triggered, action,
+                         [ctx, name] { Guarded("effect menu", [&] { ChooseEffectBar(*ctx, name); }); });
+    }
+    button->setMenu(menu);
+    bar.Content()->addWidget(button);
+}
+
+std::vector<std::string_view> AllNames()
+{
+    std::vector<std::string_view> names;
+    for (const TEffectRow& effect : EffectRows())
+        for (N name : {effect.LegacyApply, effect.LegacyCancel, effect.RibbonApply, effect.RibbonCancel})
+            if (!name.empty()) names.push_back(name);
+    for (const TEffectSliderRow& row : EffectSliderRows()) {
+        names.push_back(row.Slider);
+        names.push_back(row.Edit);
+    }
+    for (const TEffectColorRow& row : EffectColorRows()) names.push_back(row.Button);
+    for (N name : {ctl::btnStarMask, ctl::btnEllipseMask, ctl::btnRndMask, ctl::AdvGlowButton9,
+                   ctl::AdvGlowButton16, ctl::AdvGMbChooseEffect, ctl::AdvPMEffectSelect})
+        names.push_back(name);
+    for (const TEffectMenuItem& item : EffectMenuItems()) names.push_back(item.Name);
+    return names;
+}
+
+}  // namespace
+
+void BuildEffectPanels(TPanelSite& site)
+{
+    for (const TEffectRow& effect : EffectRows()) {
+        if (!effect.LegacyPanel.empty()) BuildSet(site, effect, TEffectSet::Legacy);
+        BuildSet(site, effect, TEffectSet::Ribbon);
+        FrameOf<TRibbonToolBar>(site, effect.RibbonBar).SetCaption(QString::fromLatin1(effect.RibbonCaption));
+    }
+    BuildMaskBar(site);
+    FrameOf<TRibbonToolBar>(site, frames::AdvToolBarMaskTools).SetCaption(QStringLiteral("Mask Tools"));
+    auto& outline = FrameOf<QWidget>(site, ctl::panelObjectOutline);
+    auto* column = new QVBoxLayout(&outline);
+    column->addWidget(new QLabel(QStringLiteral("Object outline still to be done..."), &outline));
+    BuildChooser(site);
+}
+
+std::span<const std::string_view> EffectPanelsNames()
+{
+    static const std::vector<std::string_view> names = AllNames();
+    return names;
+}
