@@ -20,7 +20,7 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/ThreadPool.h"
 
 namespace {

@@ -54,13 +54,13 @@ inline constexpr int kSaveModeSaveAs = 1;
 inline constexpr int kSaveModeTemplate = 2;
 // What the Save dialog shows when it opens: its caption and mode, and what it reads of the document.
 struct TSaveDialogRequest {
-    std::string Caption;
+    std::string Caption{};
     int Mode = kSaveModeProject;
     // In page order, as the pages name themselves ("Page n" for an unnamed one).
-    std::vector<std::string> PageNames;
-    std::string ProjectName;
-    std::string ProjectLocation;
-    std::string DocumentTitle;
+    std::vector<std::string> PageNames{};
+    std::string ProjectName{};
+    std::string ProjectLocation{};
+    std::string DocumentTitle{};
 };
 
 // What the desktop offers to open and start. Nothing goes through a shell: an address goes to the desktop's

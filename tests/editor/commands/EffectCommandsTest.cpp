@@ -11,7 +11,7 @@
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/StrMan.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpShadowEffects.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/commands/ColorPalettes.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
