@@ -142,4 +142,6 @@ struct TEditorState {
     bool ClipboardHoldsShapes = false;
 
     TScreenPickerState ScreenPicker;
+    // What ExportAndSend does with the JPEG: kSendModeMail or kSendModeDocument.
+    int SendMode = 0;
 };
