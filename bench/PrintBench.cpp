@@ -85,12 +85,13 @@ struct TPrintScene {
     void Print()
     {
         for (int p = 0; p < kPages; ++p) Document.GetPage(p)->FreeRenderCaches();
-        static const std::string file = (std::filesystem::temp_directory_path() / "sc-bench-print.pdf").string();
+        static const std::string file =
+            (std::filesystem::temp_directory_path() / "sc-bench-print.pdf").string();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(file));
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                          QPageLayout::Millimeter));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         TQtPrinter target(printer);
         PrintAll(Document, target);
     }

@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <memory>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "editor/commands/EditorServices.h"
@@ -32,7 +32,10 @@ public:
 class TNoPrinting : public TPrintService {
 public:
     bool HasPrinter() override { return false; }
-    std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest&) override { return std::nullopt; }
+    std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest&) override
+    {
+        return std::nullopt;
+    }
     TdtpPrinter& Printer(const std::string&) override { throw std::logic_error("no printer"); }
 };
 

@@ -11,9 +11,12 @@
 TPrintDialogChoice PrintChoiceOf(QAbstractPrintDialog::PrintRange range, int fromPage, int toPage)
 {
     switch (range) {
-        case QAbstractPrintDialog::PageRange: return {TPrintRange::PageNumbers, fromPage, toPage};
-        case QAbstractPrintDialog::Selection: return {TPrintRange::Selection, fromPage, toPage};
-        default: return {TPrintRange::All, fromPage, toPage};
+        case QAbstractPrintDialog::PageRange:
+            return {TPrintRange::PageNumbers, fromPage, toPage};
+        case QAbstractPrintDialog::Selection:
+            return {TPrintRange::Selection, fromPage, toPage};
+        default:
+            return {TPrintRange::All, fromPage, toPage};
     }
 }
 

@@ -12,7 +12,8 @@ namespace {
 // that its band reports fall between the job's own.
 class TJobCanvas : public TdtpPrintCanvas {
 public:
-    TJobCanvas(TdtpPrintCanvas& target, int number, int total) : FTarget(target), FNumber(number), FTotal(total)
+    TJobCanvas(TdtpPrintCanvas& target, int number, int total)
+        : FTarget(target), FNumber(number), FTotal(total)
     {
     }
     void StretchBand(const TRect& dest, const TBitmap32& band) override { FTarget.StretchBand(dest, band); }
@@ -47,10 +48,14 @@ void Report(TdtpDocument& document, int count, int total, float percent)
 double PrinterDpm(TPrintQualityType quality)
 {
     switch (quality) {
-        case pqLow: return 150 / 25.4;
-        case pqMedium: return 300 / 25.4;
-        case pqHigh: return 600 / 25.4;
-        case pqDevice: return 0;
+        case pqLow:
+            return 150 / 25.4;
+        case pqMedium:
+            return 300 / 25.4;
+        case pqHigh:
+            return 600 / 25.4;
+        case pqDevice:
+            return 0;
     }
     return 0;
 }
@@ -83,7 +88,8 @@ void Print(TdtpDocument& document, TdtpPrinter& printer, std::span<const int> pa
             const TPoint paper = printer.PaperSize();
             const TPoint offset = printer.PrintableOffset();
             const TRect sheet{-offset.X, -offset.Y, paper.X - offset.X, paper.Y - offset.Y};
-            const bool turned = TurnsOnSheet(page->DocWidth(), page->DocHeight(), sheet.Width(), sheet.Height());
+            const bool turned =
+                TurnsOnSheet(page->DocWidth(), page->DocHeight(), sheet.Width(), sheet.Height());
             TJobCanvas canvas(printer.Canvas(), i + 1, total);
             page->PrintToCanvas(canvas, sheet, false, false, turned ? 1 : 0, dpm);
             if (i + 1 < total) Report(document, i + 1, total, static_cast<float>(i + 1) / total);

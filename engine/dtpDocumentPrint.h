@@ -1,7 +1,8 @@
 #pragma once
-// Printing a document: chosen pages, one per sheet, each scaled to fill the sheet and turned by a quarter when
-// that gives the larger picture. The page renders itself onto the printer's canvas (TdtpPage::PrintToCanvas);
-// the printing system itself is reached through TdtpPrinter, whose Qt form lives in engine/widgets.
+// Printing a document: chosen pages, one per sheet, each scaled to fill the sheet and turned by a quarter
+// when that gives the larger picture. The page renders itself onto the printer's canvas
+// (TdtpPage::PrintToCanvas); the printing system itself is reached through TdtpPrinter, whose Qt form lives
+// in engine/widgets.
 
 #include <span>
 #include <vector>

@@ -11,11 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <pugixml.hpp>
 #include <random>
 #include <sstream>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/Exceptions.h"
 
@@ -186,7 +185,8 @@ TOdtSize FitIntoBox(int pictureWidth, int pictureHeight, double boxWidth, double
     return {pictureWidth * scale, pictureHeight * scale};
 }
 
-std::string FirstFreeFileName(const std::string& folder, const std::string& stem, const std::string& extension)
+std::string FirstFreeFileName(const std::string& folder, const std::string& stem,
+                              const std::string& extension)
 {
     for (int number = 1; number < 100000; ++number) {
         const std::string name = number == 1 ? stem : stem + " (" + std::to_string(number) + ")";

@@ -21,7 +21,8 @@ struct TOdtSize {
 TOdtSize FitIntoBox(int pictureWidth, int pictureHeight, double boxWidth, double boxHeight);
 
 // folder/stem.extension, or the first of folder/stem (2).extension, (3), ... that does not exist yet.
-std::string FirstFreeFileName(const std::string& folder, const std::string& stem, const std::string& extension);
+std::string FirstFreeFileName(const std::string& folder, const std::string& stem,
+                              const std::string& extension);
 
 // Writes an OpenDocument text holding the JPEG jpegFile (pictureWidth x pictureHeight pixels) at place,
 // beside the JPEG under the first free name of its stem with ".odt", and returns that name. The document is

@@ -89,8 +89,10 @@ TQuickFile QuickExport(TEditorContext& ctx, TExportServices& services, const std
     services.SetWaitProgress(20);
     model.procExport();
     services.SetWaitProgress(75);
-    if (model.ExportFailed) throw Exception("The picture could not be written to " + model.TargetFileName() + ".");
-    return {model.TargetFileName(), static_cast<int>(model.ExportWidth), static_cast<int>(model.ExportHeight)};
+    if (model.ExportFailed)
+        throw Exception("The picture could not be written to " + model.TargetFileName() + ".");
+    return {model.TargetFileName(), static_cast<int>(model.ExportWidth),
+            static_cast<int>(model.ExportHeight)};
 }
 
 // The commands of the application menu that export: a modified document is saved first, and the export runs
@@ -165,7 +167,9 @@ void PrintDocument(TEditorContext& ctx)
         TWaitCursor cursor(ctx.Services);
         TdtpPrinter& printer = printing.Printer(title);
         switch (choice->Range) {
-            case TPrintRange::All: PrintAll(document, printer); break;
+            case TPrintRange::All:
+                PrintAll(document, printer);
+                break;
             case TPrintRange::PageNumbers: {
                 const int from = std::clamp(choice->FromPage, 1, count);
                 const int to = std::clamp(choice->ToPage, from, count);
@@ -258,12 +262,14 @@ int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, cons
 }
 
 std::string AddPictureToWordDocument(TShellService& shell, const std::string& fileName, int pictureWidth,
-                                     int pictureHeight, int left, int top, int height, int width, bool& opened)
+                                     int pictureHeight, int left, int top, int height, int width,
+                                     bool& opened)
 {
     const std::string document = WriteOdtBesidePicture(
         fileName, pictureWidth, pictureHeight,
         {.Left = double(left), .Top = double(top), .BoxWidth = double(width), .BoxHeight = double(height)});
-    opened = shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(document)).toString(QUrl::FullyEncoded).toStdString());
+    opened = shell.OpenUrl(
+        QUrl::fromLocalFile(QString::fromStdString(document)).toString(QUrl::FullyEncoded).toStdString());
     return document;
 }
 

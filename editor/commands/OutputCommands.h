@@ -1,8 +1,8 @@
 #pragma once
 // The one-click outputs of the current page and printing: print the document, save the page as a PDF on the
-// desktop and open it, send it as a JPEG with the desktop's mail program, or place it into a new word-processor
-// document. The application menu saves a modified document before any export and goes on only once it is
-// saved.
+// desktop and open it, send it as a JPEG with the desktop's mail program, or place it into a new
+// word-processor document. The application menu saves a modified document before any export and goes on only
+// once it is saved.
 
 #include <string>
 #include <string_view>
@@ -29,7 +29,8 @@ inline constexpr N AdvPreviewMainMenuSendDocument = "AdvPreviewMainMenuSendDocum
 inline constexpr int kSendModeMail = 1;
 inline constexpr int kSendModeDocument = 2;
 
-inline constexpr const char* kNoPrinterText = "There is no printer installed. Please install a printer first.";
+inline constexpr const char* kNoPrinterText =
+    "There is no printer installed. Please install a printer first.";
 // SendMailWithAttachment's results: handed to the mail program, no mail program, the program did not start.
 inline constexpr int kMailSent = 0;
 inline constexpr int kMailNoClient = -1;
@@ -54,7 +55,8 @@ int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, cons
 // processor. Returns the document's path; opened tells whether a program took it. Raises when the document
 // cannot be written.
 std::string AddPictureToWordDocument(TShellService& shell, const std::string& fileName, int pictureWidth,
-                                     int pictureHeight, int left, int top, int height, int width, bool& opened);
+                                     int pictureHeight, int left, int top, int height, int width,
+                                     bool& opened);
 // The desktop file a quick export writes: the desktop, the document's title as one safe file name, extension.
 std::string QuickExportFileName(TEditorContext& ctx, const std::string& extension);
 

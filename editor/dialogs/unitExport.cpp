@@ -13,10 +13,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
-#include <QMessageBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -165,8 +165,8 @@ void TQtExportServices::PlaceInWordDocument(const std::string& fileName, int lef
     try {
         TQtShell shell;
         bool opened = false;
-        const std::string document =
-            AddPictureToWordDocument(shell, fileName, size.width(), size.height(), left, top, height, width, opened);
+        const std::string document = AddPictureToWordDocument(shell, fileName, size.width(), size.height(),
+                                                              left, top, height, width, opened);
         if (!opened)
             QMessageBox::information(parent, QString(),
                                      ToQString("No word processor could open " + document + "."));

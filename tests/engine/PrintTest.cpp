@@ -74,7 +74,8 @@ protected:
             document.GetPage(i)->SetDocBounds(0, 0, 60, 60);
             document.GetPage(i)->SetPageColor(colours[i]);
         }
-        document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float percent) {
+        document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total,
+                                     float percent) {
             EXPECT_EQ(type, ptPrint);
             Reports.push_back({count, total, percent});
         };
@@ -120,10 +121,9 @@ TEST_F(PrintTest, ProgressReportsEachSheetBeforeAndAfterWithTheBandsBetween)
 {
     PrintAll(document, printer);
     // Each page is one band here; its own report names its sheet and the share of the job done after it.
-    const std::vector<std::pair<int, float>> expected = {{0, 0.f},     {1, 0.f},         {1, 1 / 3.f},
-                                                         {1, 1 / 3.f}, {2, 1 / 3.f},     {2, 2 / 3.f},
-                                                         {2, 2 / 3.f}, {3, 2 / 3.f},     {3, 1.f},
-                                                         {3, 1.f}};
+    const std::vector<std::pair<int, float>> expected = {
+        {0, 0.f},     {1, 0.f},     {1, 1 / 3.f}, {1, 1 / 3.f}, {2, 1 / 3.f},
+        {2, 2 / 3.f}, {2, 2 / 3.f}, {3, 2 / 3.f}, {3, 1.f},     {3, 1.f}};
     ASSERT_EQ(Reports.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(Reports[i].Count, expected[i].first) << i;
@@ -165,8 +165,8 @@ TEST_F(PrintTest, WidePagesTurnAndFillTheSheetCentred)
         float Width, Height;
         bool Turned;
     };
-    for (const TCase& c : {TCase{297, 210, true}, TCase{100, 50, true}, TCase{60, 60, false},
-                           TCase{50, 100, false}}) {
+    for (const TCase& c :
+         {TCase{297, 210, true}, TCase{100, 50, true}, TCase{60, 60, false}, TCase{50, 100, false}}) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
         EXPECT_EQ(TurnsOnSheet(c.Width, c.Height, 2100, 2970), c.Turned);
         document.GetPage(0)->SetDocBounds(0, 0, c.Width, c.Height);

@@ -2,15 +2,14 @@
 // one job through a CUPS-PDF print queue when the machine has one.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -52,13 +51,14 @@ struct TRgb {
     int R = 0, G = 0, B = 0;
 };
 // The colours of the rendered PDF pages at points given in points from each page's top-left corner.
-std::vector<std::vector<TRgb>> Colours(const fs::path& pdf, std::initializer_list<std::pair<double, double>> points)
+std::vector<std::vector<TRgb>> Colours(const fs::path& pdf,
+                                       std::initializer_list<std::pair<double, double>> points)
 {
     std::string arguments;
     for (const auto& [x, y] : points)
         arguments += " " + std::to_string(x / 595.276) + "," + std::to_string(y / 841.89);
-    std::istringstream lines(Shell(std::string("/usr/bin/python3 ") + SC_PEERS + "/output_checks.py colours '" +
-                                 pdf.string() + "' 36" + arguments));
+    std::istringstream lines(Shell(std::string("/usr/bin/python3 ") + SC_PEERS +
+                                   "/output_checks.py colours '" + pdf.string() + "' 36" + arguments));
     std::vector<std::vector<TRgb>> pages;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -144,8 +144,8 @@ TEST_F(PrintPdfTest, AWidePageIsTurnedToFillTheSheetWithItsTopLeftAtTheBottomLef
     EXPECT_EQ(Shell("pdfinfo '" + pdf.string() + "' | awk '/^Page size:/{print $3, $5}'"), "595 842");
     // Full height, 148.5 mm (420.9 pt) wide, centred: from 87.2 to 508.1 pt across.
     double left = 0, top = 0, right = 0, bottom = 0;
-    const std::string box = Shell(std::string("/usr/bin/python3 ") + SC_PEERS + "/output_checks.py mark-box '" +
-                                pdf.string() + "' 72");
+    const std::string box = Shell(std::string("/usr/bin/python3 ") + SC_PEERS +
+                                  "/output_checks.py mark-box '" + pdf.string() + "' 72");
     ASSERT_EQ(std::sscanf(box.c_str(), "%lf %lf %lf %lf", &left, &top, &right, &bottom), 4) << box;
     EXPECT_NEAR(left, 87.2, 2);
     EXPECT_NEAR(right, 508.1, 2);

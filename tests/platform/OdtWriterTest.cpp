@@ -35,7 +35,7 @@ std::string Checks(const std::string& arguments)
 fs::path MakeJpeg(const fs::path& file, int width, int height)
 {
     Shell("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (" + std::to_string(width) + ", " +
-        std::to_string(height) + "), (200, 20, 20)).save('" + file.string() + "', quality=95)\"");
+          std::to_string(height) + "), (200, 20, 20)).save('" + file.string() + "', quality=95)\"");
     return file;
 }
 
@@ -45,9 +45,9 @@ TEST(OdtWriter, PicturesFitTheirBoxKeepingTheirAspect)
         int W, H;
         double BoxW, BoxH, Width, Height;
     };
-    for (const TCase& c : {TCase{1500, 1500, 200, 300, 200, 200}, TCase{400, 200, 200, 300, 200, 100},
-                           TCase{100, 400, 300, 300, 75, 300}, TCase{0, 10, 200, 300, 0, 0},
-                           TCase{10, 10, 0, 300, 0, 0}}) {
+    for (const TCase& c :
+         {TCase{1500, 1500, 200, 300, 200, 200}, TCase{400, 200, 200, 300, 200, 100},
+          TCase{100, 400, 300, 300, 75, 300}, TCase{0, 10, 200, 300, 0, 0}, TCase{10, 10, 0, 300, 0, 0}}) {
         const TOdtSize size = FitIntoBox(c.W, c.H, c.BoxW, c.BoxH);
         EXPECT_DOUBLE_EQ(size.Width, c.Width) << c.W << "x" << c.H;
         EXPECT_DOUBLE_EQ(size.Height, c.Height) << c.W << "x" << c.H;
@@ -59,8 +59,12 @@ TEST(OdtWriter, NamesTakenAreNeverReused)
     TTestHome home;
     const std::string folder = home.Root().string();
     EXPECT_EQ(FirstFreeFileName(folder, "Logo", "odt"), folder + "/Logo.odt");
-    { std::ofstream(home.Root() / "Logo.odt") << "mine"; }
-    { std::ofstream(home.Root() / "Logo (2).odt") << "mine too"; }
+    {
+        std::ofstream(home.Root() / "Logo.odt") << "mine";
+    }
+    {
+        std::ofstream(home.Root() / "Logo (2).odt") << "mine too";
+    }
     EXPECT_EQ(FirstFreeFileName(folder, "Logo", "odt"), folder + "/Logo (3).odt");
 
     const fs::path jpeg = MakeJpeg(home.Root() / "Logo.jpeg", 40, 20);
@@ -100,11 +104,12 @@ TEST(OdtWriter, LibreOfficeShowsThePictureAtItsPlaceAndSize)
     // A profile of its own, so that a LibreOffice running elsewhere does not take the conversion.
     const fs::path out = home.Root() / "pdf";
     Shell("soffice -env:UserInstallation=file://" + (home.Root() / "lo-profile").string() +
-        " --headless --convert-to pdf --outdir '" + out.string() + "' '" + odt + "'");
+          " --headless --convert-to pdf --outdir '" + out.string() + "' '" + odt + "'");
     const fs::path pdf = out / "Wide Logo.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice wrote no PDF";
     // One picture, the JPEG's own pixels.
-    EXPECT_EQ(Shell("pdfimages -list '" + pdf.string() + "' | tail -n +3 | awk '{print $4 \"x\" $5}'"), "400x200");
+    EXPECT_EQ(Shell("pdfimages -list '" + pdf.string() + "' | tail -n +3 | awk '{print $4 \"x\" $5}'"),
+              "400x200");
     // 20 pt from the page's top-left corner, 200 x 100 pt.
     double left = 0, top = 0, right = 0, bottom = 0;
     const std::string box = Checks("mark-box '" + pdf.string() + "' 144");

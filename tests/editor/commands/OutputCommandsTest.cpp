@@ -254,8 +254,9 @@ TEST_F(OutputCommands, ATitleFullOfShellCharactersIsOneArgumentAndRunsNothing)
     fs::create_directories(work);
     {
         std::ofstream script(bin / "xdg-email");
-        script << "#!/bin/sh\ncd '" << work.string() << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-               << log.string() << ".part'\nmv '" << log.string() << ".part' '" << log.string() << "'\n";
+        script << "#!/bin/sh\ncd '" << work.string()
+               << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << ".part'\nmv '"
+               << log.string() << ".part' '" << log.string() << "'\n";
     }
     fs::permissions(bin / "xdg-email", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
@@ -282,7 +283,9 @@ TEST_F(OutputCommands, TheDocumentModeWritesAnOdtBesideTheJpegAndOpensIt)
     State.SendMode = kSendModeDocument;
     // A document of that name the user already has stays as it is.
     fs::create_directories(Desktop);
-    { std::ofstream(Desktop / "Logo.odt") << "the user's letter"; }
+    {
+        std::ofstream(Desktop / "Logo.odt") << "the user's letter";
+    }
     ExportAndSend(Context);
     const fs::path odt = Desktop / "Logo (2).odt";
     ASSERT_TRUE(fs::exists(odt));
@@ -306,9 +309,10 @@ TEST_F(OutputCommands, ADocumentNobodyOpensIsNamedToTheUser)
     } services;
     services.QuickExportTarget = &Export;
     TEditorContext context{Document, State, services, Frames};
-    services.ExpectedPrompts.push_back({.Text = "No word processor could open " + (Desktop / "Logo.odt").string() + ".",
-                                        .Type = mtInformation,
-                                        .Answer = mrOk});
+    services.ExpectedPrompts.push_back(
+        {.Text = "No word processor could open " + (Desktop / "Logo.odt").string() + ".",
+         .Type = mtInformation,
+         .Answer = mrOk});
     ExportAndSend(context);
     EXPECT_TRUE(services.ExpectedPrompts.empty());
 }
@@ -316,7 +320,9 @@ TEST_F(OutputCommands, ADocumentNobodyOpensIsNamedToTheUser)
 TEST_F(OutputCommands, AFailedExportTellsTheReasonAndClosesTheWaitWindow)
 {
     // The desktop cannot be made: a file stands where it would go.
-    { std::ofstream(Desktop) << "not a folder"; }
+    {
+        std::ofstream(Desktop) << "not a folder";
+    }
     State.SendMode = kSendModeMail;
     ExpectPrompt("", mtError);
     ExportAndSend(Context);

@@ -1,8 +1,8 @@
 // The application menu open on its "Print..." item, whose sub-menu shows "Print...", "PDF..." and
-// "Document...", on a virtual display: in an ImageMagick `import` screenshot, Pillow must find the menu's light
-// ground where the window put each of the three sub-items, with text drawn in it. xvfb-run runs this test
-// program again (the hidden case); the picture stays under the build folder (tests/output-shots) for a person
-// to look at. Skips only where a tool is absent.
+// "Document...", on a virtual display: in an ImageMagick `import` screenshot, Pillow must find the menu's
+// light ground where the window put each of the three sub-items, with text drawn in it. xvfb-run runs this
+// test program again (the hidden case); the picture stays under the build folder (tests/output-shots) for a
+// person to look at. Skips only where a tool is absent.
 
 #include <gtest/gtest.h>
 
@@ -92,11 +92,12 @@ TEST(OutputMenuScreenshot, ThePrintItemOpensOnPrintPdfAndDocument)
     const std::string missing = shots::MissingTool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     const fs::path dir = shots::FreshFolder("output-shots");
-    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "OutputMenuShot.DISABLED_Show", 1024, 768))
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "OutputMenuShot.DISABLED_Show", 1024, 768))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(shots::PythonOutput(dir, "entries.py", kEntries,
-                                                 {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
+    std::istringstream found(shots::PythonOutput(
+        dir, "entries.py", kEntries, {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
     int entries = 0;
     for (double light = 0; found >> light;) {
         int dark = 0;

@@ -136,8 +136,9 @@ TEST_F(OutputWindowTest, SendMailAndDocumentSetTheSendMode)
     EXPECT_EQ(Window->State().SendMode, kSendModeMail);
     EXPECT_EQ(Services.FShell.Started, (std::vector<std::string>{"/usr/bin/xdg-email"}));
 
-    for (auto [menu, item] : {std::pair{frames::AdvPreviewMainMenuItem8Popup, cmd::AdvPreviewMainMenuSendDocument},
-                              std::pair{frames::AdvPreviewMainMenuItem7Popup, cmd::AdvPreviewMainMenuDocument}}) {
+    for (auto [menu, item] :
+         {std::pair{frames::AdvPreviewMainMenuItem8Popup, cmd::AdvPreviewMainMenuSendDocument},
+          std::pair{frames::AdvPreviewMainMenuItem7Popup, cmd::AdvPreviewMainMenuDocument}}) {
         Services.FShell.Opened.clear();
         Window->State().SendMode = 0;
         Click(Popup(menu), item);
