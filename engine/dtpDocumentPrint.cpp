@@ -104,8 +104,12 @@ void Print(TdtpDocument& document, TdtpPrinter& printer, std::span<const int> pa
 
 void PrintPages(TdtpDocument& document, TdtpPrinter& printer, int first, int count)
 {
-    std::vector<int> indices(static_cast<size_t>(std::max(0, count)));
-    std::iota(indices.begin(), indices.end(), first);
+    // Only the part of the range that names pages is listed: the rest would print nothing, and a range
+    // reaching far past the document would take as long to walk through as to list.
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(int64_t{first} + std::max(count, 0), document.PageCount());
+    std::vector<int> indices(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
+    std::iota(indices.begin(), indices.end(), static_cast<int>(from));
     Print(document, printer, indices);
 }
 

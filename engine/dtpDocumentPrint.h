@@ -43,7 +43,7 @@ inline double PrinterDpm(const TdtpDocument& document)
 // gets no sheet. While it runs the document is printing (no repaints). A failure aborts the job, ends the
 // printing state and passes on. Raises "Threading error (working already)" during a long operation.
 void Print(TdtpDocument& document, TdtpPrinter& printer, std::span<const int> pageIndices);
-// Pages first .. first + count - 1.
+// Pages first .. first + count - 1 (those of them the document has).
 void PrintPages(TdtpDocument& document, TdtpPrinter& printer, int first, int count);
 void PrintAll(TdtpDocument& document, TdtpPrinter& printer);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +109,16 @@ TEST_F(PrintTest, PageRangesPrintThoseSheetsInOneJob)
     PrintAll(document, printer);
     EXPECT_EQ(printer.Events, (std::vector<std::string>{"begin", Band(kRed), "sheet", Band(kGreen), "sheet",
                                                         Band(kBlue), "end"}));
+}
+
+TEST_F(PrintTest, ARangeReachingPastTheDocumentPrintsItsPagesAtOnce)
+{
+    PrintPages(document, printer, 2, std::numeric_limits<int>::max());
+    EXPECT_EQ(printer.Events, (std::vector<std::string>{"begin", Band(kBlue), "end"}));
+    EXPECT_EQ(Reports.back().Total, 1);
+    printer.Events.clear();
+    PrintPages(document, printer, -1, 2);
+    EXPECT_EQ(printer.Events, (std::vector<std::string>{"begin", Band(kRed), "end"}));
 }
 
 TEST_F(PrintTest, IndicesWithoutAPageGetNoSheetNotEvenAtTheEnd)
