@@ -331,3 +331,21 @@ TEST_F(OutputCommands, AFailedExportTellsTheReasonAndClosesTheWaitWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutputCommands, TheWizardSeesAndClearsThePagesBackgroundPicture)
+{
+    TQtExportServices services;
+    EXPECT_FALSE(services.PageHasBackgroundPicture());  // no document: nothing to see
+    services.Document = &Document;
+    EXPECT_FALSE(services.PageHasBackgroundPicture());
+    TBitmap32 picture(4, 4);
+    picture.Clear(0xFF336699);
+    Document.CurrentPage()->BackgroundPicture().SetBitmap(&picture);
+    EXPECT_TRUE(services.PageHasBackgroundPicture());
+    services.ClearPageBackgroundPicture();
+    EXPECT_FALSE(services.PageHasBackgroundPicture());
+}
+
+}  // namespace
