@@ -5,10 +5,12 @@
 #include <QDateTime>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/ExportModel.h"
 #include "platform/MessagePump.h"
 #include "platform/ScreenSource.h"
 
@@ -25,6 +27,32 @@ public:
     bool OpenUrl(const std::string&) override { return false; }
     std::string FindProgram(const std::string&) override { return {}; }
     bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+class TNoPrinting : public TPrintService {
+public:
+    bool HasPrinter() override { return false; }
+    std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+    TdtpPrinter& Printer(const std::string&) override { throw std::logic_error("no printer"); }
+};
+
+class TNoExportWindows : public TExportServices {
+public:
+    void SetProgress(int) override {}
+    void SetWaitProgress(int) override {}
+    std::optional<std::string> BrowseForFolder(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    void SavePDF(const std::string&, const TBitmap32&, double, double) override {}
+    void OpenWithShell(const std::string&) override {}
+    void ShowHelp(int) override {}
+    bool PageHasBackgroundPicture() override { return false; }
+    void ClearPageBackgroundPicture() override {}
+    void PlaceInWordDocument(const std::string&, int, int, int, int) override {}
 };
 
 class TQuietServices : public TEditorServices {
@@ -61,6 +89,8 @@ public:
     std::string ClipboardText() override { return {}; }
     void ClearClipboard() override {}
     TShellService& Shell() override { return FShell; }
+    TPrintService& Printing() override { return FPrinting; }
+    TExportServices& QuickExport() override { return FExportWindows; }
     bool TiffAvailable() override { return false; }
     bool Jpeg2000Available() override { return false; }
     TScreenSource& Screen() override { return *ScreenSource; }
@@ -71,4 +101,6 @@ public:
 private:
     TIdlePump FPump;
     TNoShell FShell;
+    TNoPrinting FPrinting;
+    TNoExportWindows FExportWindows;
 };

@@ -8,11 +8,13 @@
 #include <QMessageBox>
 
 #include "content/ui/unitMigrate.h"
+#include "editor/QtPrinting.h"
 #include "editor/QtStrings.h"
 #include "editor/commands/Publisher.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
+#include "editor/dialogs/unitExport.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitNew.h"
 #include "editor/dialogs/unitProgress.h"
@@ -196,4 +198,16 @@ TScreenSource& TQtServices::Screen()
 {
     if (!FScreen) FScreen = MakeScreenSource();
     return *FScreen;
+}
+
+TPrintService& TQtServices::Printing()
+{
+    if (!FPrinting) FPrinting = std::make_unique<TQtPrintService>();
+    return *FPrinting;
+}
+
+TExportServices& TQtServices::QuickExport()
+{
+    if (!FQuickExport) FQuickExport = std::make_unique<TQtExportServices>();
+    return *FQuickExport;
 }

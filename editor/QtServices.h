@@ -9,6 +9,8 @@
 #include "platform/ScreenSource.h"
 
 class TfrmProgress;
+class TQtExportServices;
+class TQtPrintService;
 
 class TQtServices : public TEditorServices {
 public:
@@ -27,6 +29,8 @@ public:
     void RunAboutBox() override;
     void MigratePreviousContent() override;
     TShellService& Shell() override { return FShell; }
+    TPrintService& Printing() override;
+    TExportServices& QuickExport() override;
     std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
                                           const std::string& value) override;
     void RunPreferences(TPreferencesPage page) override;
@@ -50,4 +54,6 @@ private:
     TQtShell FShell;
     std::unique_ptr<TfrmProgress> FSplash;
     std::unique_ptr<TScreenSource> FScreen;
+    std::unique_ptr<TQtPrintService> FPrinting;
+    std::unique_ptr<TQtExportServices> FQuickExport;
 };

@@ -102,6 +102,10 @@ void TfrmMain::BuildActions()
     openMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem1Popup));
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem6Popup));
+    auto* printMenu = new QMenu(this);
+    printMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem7Popup));
+    auto* sendMenu = new QMenu(this);
+    sendMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem8Popup));
     auto* popup = new QMenu(this);
     popup->setObjectName(ToQString(frames::popupObject));
     auto* helpMenu = new QMenu(this);
@@ -117,6 +121,8 @@ void TfrmMain::BuildActions()
         {TActionPlace::AppMenu, appMenu},
         {TActionPlace::AppOpenMenu, openMenu},
         {TActionPlace::AppExportMenu, exportMenu},
+        {TActionPlace::AppPrintMenu, printMenu},
+        {TActionPlace::AppSendMenu, sendMenu},
         {TActionPlace::RibbonHelpMenu, helpMenu},
     };
     // The ribbon stands in for the classic menus and tool bars; they stay, hidden, for their shortcuts and
@@ -170,6 +176,8 @@ void TfrmMain::BuildActions()
     for (QAction* action : appButtons) appMenu->addAction(action);
     findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem1"))->setMenu(openMenu);
     findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem6"))->setMenu(exportMenu);
+    findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem7"))->setMenu(printMenu);
+    findChild<QAction*>(QStringLiteral("AdvPreviewMainMenuItem8"))->setMenu(sendMenu);
 
     auto* zoom = new QComboBox(standard);
     zoom->setObjectName(ToQString(frames::cmbZoom));

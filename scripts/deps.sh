@@ -19,6 +19,8 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # a virtual display when the program is started without one
     xvfb xauth
+    # the desktop's mail program is handed the picture to send through xdg-email
+    xdg-utils
 )
 
 # Testing and measuring.
@@ -35,6 +37,8 @@ test_packages=(
     appstream
     # the metafile player's peers: LibreOffice draws EMF and WMF to PDF; wmf2gd needs the Ghostscript fonts
     libreoffice-draw-nogui gsfonts
+    # the word-processor output's peer: LibreOffice Writer turns the written document into a PDF
+    libreoffice-writer-nogui
     # Windows modules with version resources, and an independent reader of them
     binutils-mingw-w64-x86-64 python3-pefile
     # the speed peer of the blur benchmarks (libvips-dev: linked into the effect benchmarks) and the

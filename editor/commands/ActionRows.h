@@ -24,6 +24,9 @@ enum class TActionPlace {
     AppOpenMenu,
     // The sub-menu of the application menu's "Export..." item.
     AppExportMenu,
+    // The sub-menus of the application menu's "Print..." and "Send" items.
+    AppPrintMenu,
+    AppSendMenu,
     // The buttons along the foot of the application menu, below its items, in the order of the specs.
     AppMenuButton,
     // The help menu of the ribbon, in the order of the specs.

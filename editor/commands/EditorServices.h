@@ -14,6 +14,8 @@
 class THomePageHost;
 class TMessagePump;
 class TScreenSource;
+class TExportServices;
+class TdtpPrinter;
 class TdtpShape;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -76,6 +78,33 @@ public:
     virtual bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
 };
 
+// The print dialog's choice of pages.
+enum class TPrintRange { All, PageNumbers, Selection };
+// What the print dialog offers: pages MinPage .. MaxPage, From .. To preset, the selection when allowed.
+struct TPrintDialogRequest {
+    int MinPage = 1;
+    int MaxPage = 1;
+    int FromPage = 1;
+    int ToPage = 1;
+    bool SelectionAllowed = false;
+};
+struct TPrintDialogChoice {
+    TPrintRange Range = TPrintRange::All;
+    int FromPage = 1;
+    int ToPage = 1;
+};
+
+// The system's printers: whether there is one, the print dialog, and the job on the printer it chose.
+class TPrintService {
+public:
+    virtual ~TPrintService() = default;
+    virtual bool HasPrinter() = 0;
+    // The print dialog over the active window; nothing when the user cancels.
+    virtual std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest& request) = 0;
+    // The printer the last dialog chose, its next job named title; it stays valid until the next dialog.
+    virtual TdtpPrinter& Printer(const std::string& title) = 0;
+};
+
 class TEditorServices {
 public:
     virtual ~TEditorServices() = default;
@@ -126,6 +155,9 @@ public:
 
     // ---- Outside programs and pages
     virtual TShellService& Shell() = 0;
+    virtual TPrintService& Printing() = 0;
+    // The window services the quick exports (PDF, mail, document) write and open their files through.
+    virtual TExportServices& QuickExport() = 0;
 
     // ---- What this machine offers
     virtual bool TiffAvailable() = 0;

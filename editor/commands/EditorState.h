@@ -158,4 +158,6 @@ struct TEditorState {
     // (0 mono, 1 and 2 the gradient's colours).
     TColor PickedColor = clBlack;
     int ColorTarget = 0;
+    // What ExportAndSend does with the JPEG: kSendModeMail or kSendModeDocument.
+    int SendMode = 0;
 };

@@ -99,6 +99,9 @@ public:
     // Starts the word processor with a new document holding the picture (points).
     virtual void PlaceInWordDocument(const std::string& fileName, int left, int top, int height,
                                      int width) = 0;
+    // The wait window of the quick exports, shown while they work.
+    virtual void ShowWaitWindow() {}
+    virtual void CloseWaitWindow() {}
 };
 
 // One path component made of a project name read from a file: no separators or control characters, never "."

@@ -20,6 +20,8 @@ std::span<const N> Names()
         AdvPreviewMainMenuPopup,
         AdvPreviewMainMenuItem1Popup,
         AdvPreviewMainMenuItem6Popup,
+        AdvPreviewMainMenuItem7Popup,
+        AdvPreviewMainMenuItem8Popup,
         AdvPreviewHelpMenu,
         AdvToolBarPager,
         AdvToolBarPage1,

@@ -29,6 +29,8 @@ inline constexpr N AdvPreviewMainMenu = "AdvPreviewMainMenu";
 inline constexpr N AdvPreviewMainMenuPopup = "AdvPreviewMainMenuPopup";
 inline constexpr N AdvPreviewMainMenuItem1Popup = "AdvPreviewMainMenuItem1Popup";
 inline constexpr N AdvPreviewMainMenuItem6Popup = "AdvPreviewMainMenuItem6Popup";
+inline constexpr N AdvPreviewMainMenuItem7Popup = "AdvPreviewMainMenuItem7Popup";
+inline constexpr N AdvPreviewMainMenuItem8Popup = "AdvPreviewMainMenuItem8Popup";
 // The help menu at the right of the quick bar.
 inline constexpr N AdvPreviewHelpMenu = "AdvPreviewHelpMenu";
 inline constexpr N AdvToolBarPager = "AdvToolBarPager";

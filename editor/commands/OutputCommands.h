@@ -1,25 +1,64 @@
 #pragma once
-// Printing, sending and the output commands' states. Filled in with their step; until then the commands are
-// named and do nothing.
+// The one-click outputs of the current page and printing: print the document, save the page as a PDF on the
+// desktop and open it, send it as a JPEG with the desktop's mail program, or place it into a new
+// word-processor document. The application menu saves a modified document before any export and goes on only
+// once it is saved.
 
+#include <string>
 #include <string_view>
 
 #include "editor/commands/ActionRows.h"
 #include "editor/commands/EditorContext.h"
 
+class TShellService;
+
 namespace cmd {
 using N = std::string_view;
 inline constexpr N mnuPrint = "mnuPrint";
-// The application menu's "Print..." and "Send".
+// The application menu's "Print..." and "Send" and their sub-items.
 inline constexpr N AdvPreviewMainMenuItem7 = "AdvPreviewMainMenuItem7";
 inline constexpr N AdvPreviewMainMenuItem8 = "AdvPreviewMainMenuItem8";
+inline constexpr N AdvPreviewMainMenuPrint = "AdvPreviewMainMenuPrint";
+inline constexpr N AdvPreviewMainMenuPdf = "AdvPreviewMainMenuPdf";
+inline constexpr N AdvPreviewMainMenuDocument = "AdvPreviewMainMenuDocument";
+inline constexpr N AdvPreviewMainMenuMail = "AdvPreviewMainMenuMail";
+inline constexpr N AdvPreviewMainMenuSendDocument = "AdvPreviewMainMenuSendDocument";
 }  // namespace cmd
+
+// The send modes of ExportAndSend.
+inline constexpr int kSendModeMail = 1;
+inline constexpr int kSendModeDocument = 2;
+
+inline constexpr const char* kNoPrinterText =
+    "There is no printer installed. Please install a printer first.";
+// SendMailWithAttachment's results: handed to the mail program, no mail program, the program did not start.
+inline constexpr int kMailSent = 0;
+inline constexpr int kMailNoClient = -1;
+inline constexpr int kMailFailed = 2;
 
 TActionSpecs OutputActionSpecs();
 
-// Prints the document: what the File menu's "Print..." (Ctrl+P) and the application menu's "Print..." run.
-// Printing comes with its own step; until then it does nothing.
+// The print dialog and printing: Ctrl+P, the application menu's "Print..." and the quick button "Print Logo".
 void PrintDocument(TEditorContext& ctx);
+// The current page as a JPEG on the desktop, then mailed or placed into a document by the send mode.
+void ExportAndSend(TEditorContext& ctx);
+// The current page as a PDF on the desktop, then opened.
+void ExportToPdf(TEditorContext& ctx);
+// Hands a message to the desktop's mail program (xdg-email), whose compose window the user sends from;
+// empty fields are left out. The sender is the mail program's own account.
+int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, const std::string& body,
+                           const std::string& toAddress, const std::string& toName,
+                           const std::string& fromAddress, const std::string& fromName,
+                           const std::string& attachment);
+// Places the picture fileName (pictureWidth x pictureHeight pixels) into a new OpenDocument text beside it,
+// at left, top (points) fitted into width x height keeping its aspect, and opens it with the desktop's word
+// processor. Returns the document's path; opened tells whether a program took it. Raises when the document
+// cannot be written.
+std::string AddPictureToWordDocument(TShellService& shell, const std::string& fileName, int pictureWidth,
+                                     int pictureHeight, int left, int top, int height, int width,
+                                     bool& opened);
+// The desktop file a quick export writes: the desktop, the document's title as one safe file name, extension.
+std::string QuickExportFileName(TEditorContext& ctx, const std::string& extension);
 
 // The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
 // Easy Use" and the application menu's "Print..." and "Send" enabled.

@@ -12,9 +12,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -37,9 +39,12 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
+#include "editor/commands/OutputCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitPro.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 
 namespace {
 
@@ -135,6 +140,51 @@ void TQtExportServices::SavePDF(const std::string& fileName, const TBitmap32& pi
 void TQtExportServices::OpenWithShell(const std::string& fileName)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(fileName)));
+}
+
+bool TQtExportServices::PageHasBackgroundPicture()
+{
+    TdtpPage* page = Document ? Document->CurrentPage() : nullptr;
+    return page && HoldsPicture(page->BackgroundPicture());
+}
+
+void TQtExportServices::ClearPageBackgroundPicture()
+{
+    TdtpPage* page = Document ? Document->CurrentPage() : nullptr;
+    if (!page) return;
+    page->BackgroundPicture().SetBitmap(nullptr);
+    page->UpdateThumbnail();
+    Document->Repaint();
+}
+
+void TQtExportServices::PlaceInWordDocument(const std::string& fileName, int left, int top, int height,
+                                            int width)
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QSize size = QImageReader(ToQString(fileName)).size();
+    try {
+        TQtShell shell;
+        bool opened = false;
+        const std::string document = AddPictureToWordDocument(shell, fileName, size.width(), size.height(),
+                                                              left, top, height, width, opened);
+        if (!opened)
+            QMessageBox::information(parent, QString(),
+                                     ToQString("No word processor could open " + document + "."));
+    } catch (const std::exception& error) {
+        QMessageBox::warning(parent, QString(), ToQString(error.what()));
+    }
+}
+
+void TQtExportServices::ShowWaitWindow()
+{
+    if (!frmpro) return;
+    frmpro->show();
+    frmpro->repaint();
+}
+
+void TQtExportServices::CloseWaitWindow()
+{
+    if (frmpro) frmpro->hide();
 }
 
 // The wizard's stages name their help pages by context number.
@@ -556,6 +606,7 @@ bool TfrmExport::eventFilter(QObject* watched, QEvent* event)
 void ShowExportWizard(QWidget* parent, TEditorContext context, int mode)
 {
     TQtExportServices services;
+    services.Document = &context.FDocument;
     TfrmExport wizard(context, services, mode, parent);
     services.Bar = wizard.ProgressBar();
     wizard.exec();

@@ -32,8 +32,8 @@ class QTreeWidget;
 void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
                    double heightInches);
 
-// The export's services on Qt; the wait window's bar is frmpro's. Page background pictures and the word
-// processor come with later steps; until then they show and do nothing.
+// The export's services on Qt; the wait window is frmpro. The word processor's document is an OpenDocument
+// text written beside the picture and opened with the desktop's program for it.
 class TQtExportServices : public TExportServices {
 public:
     void SetProgress(int position) override;
@@ -43,14 +43,16 @@ public:
                  double heightInches) override;
     void OpenWithShell(const std::string& fileName) override;
     void ShowHelp(int context) override;
-    bool PageHasBackgroundPicture() override { return false; }
-    void ClearPageBackgroundPicture() override {}
-    void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) override
-    {
-    }
+    bool PageHasBackgroundPicture() override;
+    void ClearPageBackgroundPicture() override;
+    void PlaceInWordDocument(const std::string& fileName, int left, int top, int height, int width) override;
+    void ShowWaitWindow() override;
+    void CloseWaitWindow() override;
 
     // The wizard's bar; none for an export without a window.
     QProgressBar* Bar = nullptr;
+    // The document whose current page is exported; none for the quick exports.
+    TdtpDocument* Document = nullptr;
 };
 
 class TfrmExport : public QDialog {

@@ -62,6 +62,29 @@ public:
     bool AppStreamHandled = true;
 };
 
+// A printer installed or not, and the print dialog's scripted answer; the job goes to Target.
+class TFakePrinting : public TPrintService {
+public:
+    bool HasPrinter() override { return Installed; }
+    std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest& request) override
+    {
+        Dialogs.push_back(request);
+        return Answer;
+    }
+    TdtpPrinter& Printer(const std::string& title) override
+    {
+        Titles.push_back(title);
+        if (!Target) throw std::logic_error("the test gave no printer");
+        return *Target;
+    }
+
+    bool Installed = false;
+    std::vector<TPrintDialogRequest> Dialogs;
+    std::optional<TPrintDialogChoice> Answer;
+    std::vector<std::string> Titles;
+    TdtpPrinter* Target = nullptr;
+};
+
 struct TExpectedPrompt {
     std::string Text;
     TMsgDlgType Type;
@@ -150,6 +173,12 @@ public:
     void RunAboutBox() override { ++AboutBoxRuns; }
     void MigratePreviousContent() override { ++Migrations; }
     TShellService& Shell() override { return FShell; }
+    TPrintService& Printing() override { return FPrinting; }
+    TExportServices& QuickExport() override
+    {
+        if (!QuickExportTarget) throw std::logic_error("the test gave no export windows");
+        return *QuickExportTarget;
+    }
     std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
                                           const std::string& value) override
     {
@@ -215,6 +244,8 @@ public:
     int Migrations = 0;
     TFakeShell FShell;
     TFakeScreen FScreen;
+    TFakePrinting FPrinting;
+    TExportServices* QuickExportTarget = nullptr;
 };
 
 // Records every state the commands apply, merged by name, and refuses a name no unit declared and no panel

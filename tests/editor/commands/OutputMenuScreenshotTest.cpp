@@ -1,0 +1,110 @@
+// The application menu open on its "Print..." item, whose sub-menu shows "Print...", "PDF..." and
+// "Document...", on a virtual display: in an ImageMagick `import` screenshot, Pillow must find the menu's
+// light ground where the window put each of the three sub-items, with text drawn in it. xvfb-run runs this
+// test program again (the hidden case); the picture stays under the build folder (tests/output-shots) for a
+// person to look at. Skips only where a tool is absent.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../../TestHome.h"
+#include "../EditorFakes.h"
+#include "../EditorTestApp.h"
+#include "../Screenshots.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/OutputCommands.h"
+#include "editor/unitMain.h"
+#include "engine/Units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderVariable = "SC_OUTPUT_SHOTS";
+
+// For each entry: the share of its pixels that are light (the menu's ground) and the number of dark ones (its
+// text).
+constexpr const char* kEntries = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('L')
+px = im.load()
+for line in open(sys.argv[2]):
+    x, y, w, h = map(int, line.split())
+    if w <= 0 or h <= 0:
+        print(0, 0); continue
+    cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]
+    print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))
+)";
+
+}  // namespace
+
+// Runs only inside the virtual display that the test below starts; it writes the screen places of the three
+// sub-items, one "left top width height" a line, beside the picture.
+TEST(OutputMenuShot, DISABLED_Show)
+{
+    const char* folder = std::getenv(kFolderVariable);
+    if (!folder) GTEST_SKIP() << "run by OutputMenuScreenshot";
+    TestApplication();
+    InitializeUnits();
+    TTestHome home;
+    TFakeServices services;
+    TfrmMain window(services, {});
+    window.move(0, 0);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.StartPageRuns == 1; }));
+    QTest::qWait(300);
+    auto* button = Find<QToolButton>(window, frames::AdvPreviewMainMenu);
+    auto* menu = Find<QMenu>(window, frames::AdvPreviewMainMenuPopup);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    auto* item = Find<QAction>(window, cmd::AdvPreviewMainMenuItem7);
+    menu->setActiveAction(item);
+    auto* print = Find<QMenu>(window, frames::AdvPreviewMainMenuItem7Popup);
+    print->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(print));
+    QTest::qWait(500);
+
+    std::ofstream places(std::string(folder) + "/entries.txt");
+    for (QAction* action : print->actions()) {
+        const QRect place = print->actionGeometry(action);
+        const QPoint at = print->mapToGlobal(place.topLeft());
+        places << at.x() << " " << at.y() << " " << place.width() << " " << place.height() << "\n";
+    }
+    places.close();
+    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "menu.png"));
+    print->hide();
+    menu->hide();
+}
+
+TEST(OutputMenuScreenshot, ThePrintItemOpensOnPrintPdfAndDocument)
+{
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("output-shots");
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "OutputMenuShot.DISABLED_Show", 1024, 768))
+        << "see " << (dir / "run.log");
+
+    std::istringstream found(shots::PythonOutput(
+        dir, "entries.py", kEntries, {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
+    int entries = 0;
+    for (double light = 0; found >> light;) {
+        int dark = 0;
+        found >> dark;
+        ++entries;
+        EXPECT_GT(light, 0.5) << "entry " << entries;
+        EXPECT_GT(dark, 20) << "entry " << entries;
+    }
+    EXPECT_EQ(entries, 3);
+}
