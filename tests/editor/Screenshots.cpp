@@ -40,7 +40,8 @@ std::string MissingTool(std::initializer_list<const char*> tools, bool needsPill
 {
     for (const char* tool : tools)
         if (!HasTool(tool)) return tool;
-    if (needsPillow && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) return "python3-pil";
+    if (needsPillow && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+        return "python3-pil";
     return {};
 }
 
@@ -53,17 +54,28 @@ fs::path FreshFolder(std::string_view name)
 }
 
 bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
-                            int width, int height)
+                            const TDisplay& display)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // Parallel test programs each pick their own display number; -a moves on from one that is taken.
     const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
-    const std::string command = std::string(folderVariable) + '=' + Quoted(folder.string()) +
-                                " ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-                                " -s '-screen 0 " + std::to_string(width) + 'x' + std::to_string(height) + "x24' " + Quoted(self) + " --gtest_filter=" +
-                                Quoted(filter) + " --gtest_also_run_disabled_tests > " +
-                                Quoted((folder / "run.log").string()) + " 2>&1";
+    std::string environment = std::string(folderVariable) + '=' + Quoted(folder.string());
+    for (const auto& [name, value] : display.Environment) environment += ' ' + name + '=' + Quoted(value);
+    const std::string server = "-screen 0 " + std::to_string(display.Width) + 'x' +
+                               std::to_string(display.Height) + "x24" + (display.BlackRoot ? " -br" : "");
+    // The X platform's own libraries keep a little memory for the life of the process; leaks are not this
+    // run's concern.
+    const std::string command =
+        environment + " ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
+        " -s " + Quoted(server) + ' ' + Quoted(self) + " --gtest_filter=" + Quoted(filter) +
+        " --gtest_also_run_disabled_tests > " + Quoted((folder / "run.log").string()) + " 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
+                            int width, int height)
+{
+    return RunUnderVirtualDisplay(folder, folderVariable, filter, TDisplay{.Width = width, .Height = height});
 }
 
 bool ShowOverTheScreen(QWidget& window, const int& startPageRuns)
@@ -108,8 +120,8 @@ int RunPython(const fs::path& folder, std::string_view name, std::string_view sc
 {
     // What the script prints stays beside the pictures, for a person to read when a check fails.
     const fs::path log = folder / (std::string(name) + ".log");
-    const int status =
-        std::system((PythonCommand(folder, name, script, arguments) + " > " + Quoted(log.string()) + " 2>&1").c_str());
+    const int status = std::system(
+        (PythonCommand(folder, name, script, arguments) + " > " + Quoted(log.string()) + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -21,9 +22,20 @@ std::string MissingTool(std::initializer_list<const char*> tools = {"xvfb-run", 
 // An empty folder for one test's pictures: the build folder's tests/<name>.
 std::filesystem::path FreshFolder(std::string_view name);
 
-// Runs the hidden case `filter` of this test program on a virtual display of width x height, with the
-// environment variable `folderVariable` naming `folder`; its output goes to folder/run.log. True when it
-// passed.
+// How the virtual display and the hidden case's environment are set up.
+struct TDisplay {
+    int Width = 1600;
+    int Height = 1000;
+    // A black root window instead of X's grey weave, so that a picture tells windows from the root.
+    bool BlackRoot = false;
+    // Variables for the hidden case besides the folder's, as (name, value).
+    std::vector<std::pair<std::string, std::string>> Environment{};
+};
+
+// Runs the hidden case `filter` of this test program on a virtual display, with the environment variable
+// `folderVariable` naming `folder`; its output goes to folder/run.log. True when it passed.
+bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
+                            std::string_view filter, const TDisplay& display);
 bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
                             std::string_view filter, int width = 1600, int height = 1000);
 

@@ -5,17 +5,18 @@
 // stay under the build folder (tests/new-shots) for a person to look at. Needs xvfb-run, import and Pillow.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/unitMain.h"
@@ -25,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HasTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "new-shots";
 
 // Prints how many alternations between the two checker colours, each a run of 8 pixels, the rows of the box
 // hold at most: a white page has none, a transparent one a run across the whole page.
@@ -91,8 +85,7 @@ TEST(NewShots, DISABLED_ShowATransparentNew)
 
     const auto shoot = [&](const char* name) {
         QTest::qWait(800);
-        const std::string file = std::string(folder) + "/" + name;
-        EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+        EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / name));
     };
     shoot("before.png");
     services.NewAnswer = TNewDialogResult{.Background = TNewBackground::Transparent};
@@ -113,34 +106,22 @@ TEST(NewShots, DISABLED_ShowATransparentNew)
 
 TEST(NewScreenshot, ATransparentNewShowsTheCheckerboardOnThePage)
 {
-    for (const char* tool : {"command -v xvfb-run", "command -v import", "/usr/bin/python3 -c 'import PIL'"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " fails (scripts/deps.sh --tests installs it)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 400) % 800);
-    const std::string command = "SC_NEW_SHOTS='" + kShots.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
-                                serverNumber + " -s '-screen 0 1280x960x24' '" + self +
-                                "' --gtest_filter=NewShots.DISABLED_ShowATransparentNew "
-                                "--gtest_also_run_disabled_tests > '" +
-                                (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    if (const std::string missing = shots::MissingTool(); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
+    const fs::path folder = shots::FreshFolder("new-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(folder, "SC_NEW_SHOTS", "NewShots.DISABLED_ShowATransparentNew",
+                                              1280, 960))
+        << "see " << (folder / "run.log");
 
-    const fs::path script = kShots / "checker.py";
-    std::ofstream(script) << kFindChecker;
     const auto alternations = [&](const char* shot) {
-        const fs::path count = kShots / (std::string(shot) + ".txt");
-        EXPECT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + (kShots / shot).string() +
-                               "' '" + (kShots / "view.box").string() + "' > '" + count.string() + "'")
-                                  .c_str()),
-                  0);
         int found = -1;
-        std::ifstream(count) >> found;
+        std::istringstream(shots::PythonOutput(folder, "checker.py", kFindChecker,
+                                               {(folder / shot).string(), (folder / "view.box").string()})) >>
+            found;
         return found;
     };
     EXPECT_EQ(alternations("before.png"), 0) << "a white page shows no checkerboard";
     // The 5-inch page is hundreds of pixels wide at any zoom that fits the view: dozens of squares.
     EXPECT_GE(alternations("after.png"), 20)
-        << "the transparent page's squares in " << (kShots / "after.png");
+        << "the transparent page's squares in " << (folder / "after.png");
 }

@@ -4,7 +4,6 @@
 // (tests/export-shots) for a person to look at. Needs xvfb-run and import; skips only where one is absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -17,20 +16,10 @@
 
 #include "../EditorTestApp.h"
 #include "../ExportFakes.h"
+#include "../Screenshots.h"
 #include "editor/dialogs/unitExport.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "export-shots";
-
-}  // namespace
 
 // Runs only inside the virtual display that the test below starts.
 TEST(ExportWizardShots, DISABLED_ShowEachStage)
@@ -57,8 +46,7 @@ TEST(ExportWizardShots, DISABLED_ShowEachStage)
     const auto shoot = [&](int stage) {
         wizard.Refresh();
         QTest::qWait(400);
-        const std::string file = std::string(folder) + "/stage" + std::to_string(stage) + ".png";
-        EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+        EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / ("stage" + std::to_string(stage) + ".png")));
     };
     TExportModel& model = wizard.Model();
     model.SelectGroup(1);
@@ -83,27 +71,16 @@ TEST(ExportWizardShots, DISABLED_ShowEachStage)
 
 TEST(ExportWizardScreenshots, EachStageShowsOnAVirtualDisplay)
 {
-    for (const char* tool : {"xvfb-run", "import"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    // Display numbers are searched from one of this process's own, so that screenshot tests running at the
-    // same time do not race for the same free number.
-    const std::string serverNumber = std::to_string(100 + (getpid() + 400) % 800);
-    // The X platform's own libraries keep a little memory for the life of the process; leaks are not this
-    // run's concern.
-    const std::string command = "SC_EXPORT_SHOTS='" + kShots.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
-                                serverNumber + " -s '-screen 0 800x600x24' '" + self +
-                                "' --gtest_filter=ExportWizardShots.DISABLED_ShowEachStage "
-                                "--gtest_also_run_disabled_tests > '" +
-                                (kShots / "run.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    if (const std::string missing = shots::MissingTool({"xvfb-run", "import"}, false); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path shotsFolder = shots::FreshFolder("export-shots");
+    EXPECT_TRUE(shots::RunUnderVirtualDisplay(shotsFolder, "SC_EXPORT_SHOTS",
+                                              "ExportWizardShots.DISABLED_ShowEachStage", 800, 600))
+        << "see " << (shotsFolder / "run.log");
 
     std::set<quint64> looks;
     for (int stage = 1; stage <= 6; ++stage) {
-        const fs::path file = kShots / ("stage" + std::to_string(stage) + ".png");
+        const fs::path file = shotsFolder / ("stage" + std::to_string(stage) + ".png");
         QImage image(QString::fromStdString(file.string()));
         ASSERT_FALSE(image.isNull()) << file;
         image = image.convertToFormat(QImage::Format_RGB32);

@@ -6,14 +6,12 @@
 // under the build folder (tests/save-shots) for a person to look at. Skips only where a tool is absent.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/unitSave.h"
@@ -31,29 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "save-shots";
 const QRect kMainWindow(120, 90, 1000, 700);
-
-std::string Output(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool Shoot(const std::string& folder, const char* name)
-{
-    return std::system(("import -window root '" + folder + "/" + name + "'").c_str()) == 0;
-}
 
 }  // namespace
 
@@ -83,10 +60,10 @@ TEST(SaveDialogShot, DISABLED_Show)
             if (!dialog) return;
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             QTest::qWait(800);
-            shot = Shoot(folder, "save.png");
+            shot = shots::ShootScreen(fs::path(folder) / "save.png");
             dialog->move(-3000, -3000);
             QTest::qWait(800);
-            shot = Shoot(folder, "under.png") && shot;
+            shot = shots::ShootScreen(fs::path(folder) / "under.png") && shot;
             std::ofstream(folder + "/geometry.txt") << "main " << window.x() << " " << window.y() << " "
                                                     << window.width() << " " << window.height() << "\n";
             dialog->reject();
@@ -104,37 +81,30 @@ TEST(SaveDialogShot, DISABLED_Show)
 
 TEST(SaveDialogScreenshot, TheDialogIsCentredOnTheMainWindow)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Pillow is not installed (python3-pil)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    // Display numbers are searched from one of this process's own, so that screenshot tests running at the
-    // same time do not race for the same free number.
-    const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
-    const std::string command =
-        "SC_SAVE_SHOTS='" + kShots.string() + "' HOME='" + kShots.string() + "' XDG_CONFIG_HOME='" +
-        (kShots / ".config").string() + "' XDG_DATA_HOME='" + (kShots / ".local/share").string() +
-        "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-        " -s '-screen 0 1280x1024x24 -br' '" + self +
-        "' --gtest_filter=SaveDialogShot.DISABLED_Show --gtest_also_run_disabled_tests > '" +
-        (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    if (const std::string missing = shots::MissingTool(); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path folder = shots::FreshFolder("save-shots");
+    const shots::TDisplay display{.Width = 1280,
+                                  .Height = 1024,
+                                  .BlackRoot = true,
+                                  .Environment = {{"HOME", folder.string()},
+                                                  {"XDG_CONFIG_HOME", (folder / ".config").string()},
+                                                  {"XDG_DATA_HOME", (folder / ".local/share").string()}}};
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(folder, "SC_SAVE_SHOTS", "SaveDialogShot.DISABLED_Show", display))
+        << "see " << (folder / "run.log");
 
     // The dialog: where the two pictures differ. The main window: what is not the black root.
-    const std::string script = (kShots / "find.py").string();
-    std::ofstream(script)
-        << "import sys\n"
-           "from PIL import Image, ImageChops\n"
-           "shown = Image.open(sys.argv[1]).convert('RGB')\n"
-           "under = Image.open(sys.argv[2]).convert('RGB')\n"
-           "d = ImageChops.difference(shown, under).getbbox() or (0, 0, 0, 0)\n"
-           "m = under.convert('L').point(lambda v: 255 if v else 0).getbbox() or (0, 0, 0, 0)\n"
-           "print(d[0], d[1], d[2] - d[0], d[3] - d[1], m[0], m[1], m[2] - m[0], m[3] - m[1])\n";
-    std::istringstream found(Output("/usr/bin/python3 '" + script + "' '" + (kShots / "save.png").string() +
-                                    "' '" + (kShots / "under.png").string() + "'"));
+    std::istringstream found(shots::PythonOutput(
+        folder, "find.py",
+        "import sys\n"
+        "from PIL import Image, ImageChops\n"
+        "shown = Image.open(sys.argv[1]).convert('RGB')\n"
+        "under = Image.open(sys.argv[2]).convert('RGB')\n"
+        "d = ImageChops.difference(shown, under).getbbox() or (0, 0, 0, 0)\n"
+        "m = under.convert('L').point(lambda v: 255 if v else 0).getbbox() or (0, 0, 0, 0)\n"
+        "print(d[0], d[1], d[2] - d[0], d[3] - d[1], m[0], m[1], m[2] - m[0], m[3] - m[1])\n",
+        {(folder / "save.png").string(), (folder / "under.png").string()}));
     int left = 0, top = 0, width = 0, height = 0, mainLeft = 0, mainTop = 0, mainWidth = 0, mainHeight = 0;
     found >> left >> top >> width >> height >> mainLeft >> mainTop >> mainWidth >> mainHeight;
     EXPECT_EQ(mainLeft, kMainWindow.left());
