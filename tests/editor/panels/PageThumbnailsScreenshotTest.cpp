@@ -4,7 +4,6 @@
 // under the build folder (tests/page-shots) for a person to look at. Needs xvfb-run, import and Pillow.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/unitMain.h"
@@ -28,13 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HasTool(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "page-shots";
 
 // Counts the black rectangles (closed one-pixel frames at least 20 pixels a side) inside the box the run
 // wrote beside the picture, and prints their number.
@@ -128,35 +122,22 @@ TEST(PageThumbnailShots, DISABLED_ShowRenamedAndMovedPages)
     std::ofstream(std::string(folder) + "/list.box")
         << origin.x() << ' ' << origin.y() << ' ' << list->viewport()->width() << ' '
         << list->viewport()->height() << '\n';
-    const std::string file = std::string(folder) + "/thumbnails.png";
-    EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "thumbnails.png"));
 }
 
 TEST(PageThumbnailScreenshot, FourThumbnailsShowTheirPageFramesAfterARenameAndAMove)
 {
-    for (const char* tool : {"command -v xvfb-run", "command -v import", "/usr/bin/python3 -c 'import PIL'"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " fails (scripts/deps.sh --tests installs it)";
-    fs::remove_all(kShots);
-    fs::create_directories(kShots);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 200) % 800);
-    const std::string command = "SC_PAGE_SHOTS='" + kShots.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
-                                serverNumber + " -s '-screen 0 1280x960x24' '" + self +
-                                "' --gtest_filter=PageThumbnailShots.DISABLED_ShowRenamedAndMovedPages "
-                                "--gtest_also_run_disabled_tests > '" +
-                                (kShots / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (kShots / "run.log");
+    if (const std::string missing = shots::MissingTool(); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
+    const fs::path folder = shots::FreshFolder("page-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(
+        folder, "SC_PAGE_SHOTS", "PageThumbnailShots.DISABLED_ShowRenamedAndMovedPages", 1280, 960))
+        << "see " << (folder / "run.log");
 
-    const fs::path script = kShots / "frames.py";
-    std::ofstream(script) << kFindFrames;
-    const fs::path count = kShots / "frames.txt";
-    ASSERT_EQ(
-        std::system(("/usr/bin/python3 '" + script.string() + "' '" + (kShots / "thumbnails.png").string() +
-                     "' '" + (kShots / "list.box").string() + "' > '" + count.string() + "'")
-                        .c_str()),
-        0);
     int frames = 0;
-    std::ifstream(count) >> frames;
-    EXPECT_EQ(frames, 4) << "one black page frame per thumbnail in " << (kShots / "thumbnails.png");
+    std::istringstream(
+        shots::PythonOutput(folder, "frames.py", kFindFrames,
+                            {(folder / "thumbnails.png").string(), (folder / "list.box").string()})) >>
+        frames;
+    EXPECT_EQ(frames, 4) << "one black page frame per thumbnail in " << (folder / "thumbnails.png");
 }
