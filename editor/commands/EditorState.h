@@ -142,4 +142,6 @@ struct TEditorState {
     bool ClipboardHoldsShapes = false;
 
     TScreenPickerState ScreenPicker;
+    // 1 places an inserted shape with a click at its own size, 0 with a frame the user drags.
+    int InsertShapeMode = 1;
 };

@@ -5,6 +5,7 @@
 #include "editor/panels/ColorPickerPanel.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
+#include "editor/panels/InsertPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
@@ -29,6 +30,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildRecentMenus, RecentMenusNames},
         {BuildColorFillPanels, ColorFillPanelsNames},
         {BuildColorPickerPanel, ColorPickerPanelNames},
+        {BuildInsertPanel, InsertPanelNames},
     };
     return units;
 }

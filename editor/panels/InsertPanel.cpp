@@ -1,0 +1,79 @@
+#include "editor/panels/InsertPanel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <iterator>
+
+#include "editor/QtStrings.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/Guarded.h"
+#include "editor/commands/unitLibInsert.h"
+#include "editor/panels/PanelSite.h"
+#include "editor/panels/Ribbon.h"
+
+namespace {
+
+using N = std::string_view;
+
+// The text buttons in the order of kRibbonTextKinds, with their captions.
+struct TTextButton {
+    N Name;
+    const char* Caption;
+};
+constexpr TTextButton kTextButtons[] = {{ctl::BtnTxtSimple, "Simple"},   {ctl::BtnTxtCircular, "Circular"},
+                                        {ctl::BtnTxtProjective, "Projective"}, {ctl::BtnTxtWavy, "Wavy"},
+                                        {ctl::BtnTxtOutlline, "Outline"}, {ctl::BtnTxtMemo, "Memo"}};
+static_assert(std::size(kTextButtons) == std::size(kRibbonTextKinds));
+
+constexpr N kNames[] = {ctl::AdvGlowButtonPicture, ctl::txtCommonText,  ctl::BtnTxtSimple,
+                        ctl::BtnTxtCircular,       ctl::BtnTxtProjective, ctl::BtnTxtWavy,
+                        ctl::BtnTxtOutlline,       ctl::BtnTxtMemo};
+
+QToolButton* MakeButton(QWidget* parent, N name, const char* caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(ToQString(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+void BuildInsertPanel(TPanelSite& site)
+{
+    TEditorContext* ctx = &site.Context;
+
+    auto& shapesBar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarShapes);
+    QToolButton* picture = MakeButton(&shapesBar, ctl::AdvGlowButtonPicture, "Picture");
+    shapesBar.Content()->addWidget(picture);
+    QObject::connect(picture, &QToolButton::clicked, picture,
+                     [ctx] { Guarded("picture", [ctx] { InsertPicture(*ctx, "Picture"); }); });
+
+    // Only a click inserts: the gallery is also filled and selected from code, which must not.
+    auto& gallery = FrameOf<QListWidget>(site, frames::LvShapesList);
+    QObject::connect(&gallery, &QListWidget::itemClicked, &gallery, [ctx, &gallery](QListWidgetItem* item) {
+        Guarded("shapes gallery", [&] { LvShapesListClick(*ctx, gallery.row(item)); });
+    });
+
+    auto& textBar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarText);
+    auto* edit = new QLineEdit(QString::fromLatin1(kPlaceholderText), &textBar);
+    edit->setObjectName(ToQString(ctl::txtCommonText));
+    edit->setFixedWidth(140);
+    textBar.Content()->addWidget(edit);
+    for (size_t i = 0; i < std::size(kTextButtons); ++i) {
+        QToolButton* button = MakeButton(&textBar, kTextButtons[i].Name, kTextButtons[i].Caption);
+        textBar.Content()->addWidget(button);
+        const N kind = kRibbonTextKinds[i];
+        QObject::connect(button, &QToolButton::clicked, button, [ctx, edit, kind] {
+            Guarded("text button", [&] { InsertTextShape(*ctx, kind, TrimControls(ToStd(edit->text()))); });
+        });
+    }
+}
+
+std::span<const std::string_view> InsertPanelNames()
+{
+    return kNames;
+}
