@@ -1,7 +1,8 @@
 // The ten basic shapes and the six texts placed on a virtual display as a user places them: each tool started
 // by its menu command or by a real click on its ribbon button, then a real click on the canvas (the freehand
 // tool draws one stroke and ends with a double click). ImageMagick's import shoots the screen; Pillow, not
-// this program, then finds the default pure blue fill inside every filled shape, the freehand stroke's black,
+// this program, then finds the default pure blue fill inside every filled shape (the thin line's blue mixed
+// with its black outline), the freehand stroke's black,
 // the outline text's red and the other texts' ink. The picture stays under the build folder
 // (tests/insert-shots) for a person to look at. Needs xvfb-run, import and python3-pil; skips only where one
 // is absent.
@@ -39,8 +40,8 @@ namespace {
 
 constexpr const char* kFolderVariable = "SC_INSERT_SHOTS";
 
-// One line per shape: its kind of check, then its box on the screen. "blue" wants pure blue pixels, "red"
-// strong red ones, "ink" dark ones. Prints one line per shape: the count found, and the shape's line.
+// One line per shape: its kind of check, then its box on the screen. "blue" wants pure blue pixels, "bluish"
+// blue mixed with black, "red" strong red ones, "ink" dark ones. Prints one line per shape: the count found, and the shape's line.
 constexpr const char* kFindColours = R"(
 import sys
 from PIL import Image
@@ -49,6 +50,8 @@ tests = {
     'blue': lambda p: p == (0, 0, 255),
     'red': lambda p: p[0] >= 200 and p[1] <= 60 and p[2] <= 60,
     'ink': lambda p: max(p) < 100,
+    # A line is as thin as its outline: its blue fill shows only mixed with the black around it.
+    'bluish': lambda p: p[2] >= p[0] + 50 and p[2] >= p[1] + 50,
 }
 for line in open(sys.argv[2]):
     kind, left, top, right, bottom = line.split()
@@ -63,7 +66,7 @@ struct TTool {
 };
 constexpr TTool kTools[] = {
     {"mnuRectangle", false, "blue"},   {"mnuRoundedRantangle", false, "blue"}, {"mnuEllipse", false, "blue"},
-    {"mnuLine", false, "blue"},        {"mnuTriangle", false, "blue"},         {"mnuPentagon", false, "blue"},
+    {"mnuLine", false, "bluish"},        {"mnuTriangle", false, "blue"},         {"mnuPentagon", false, "blue"},
     {"mnuStar", false, "blue"},        {"mnuTrapezoid", false, "blue"},        {"mnuRhombus", false, "blue"},
     {"mnuCustom", false, "ink"},       {"BtnTxtSimple", true, "ink"},          {"BtnTxtCircular", true, "ink"},
     {"BtnTxtProjective", true, "ink"}, {"BtnTxtWavy", true, "ink"},            {"BtnTxtOutlline", true, "red"},
