@@ -1,5 +1,6 @@
 #include "editor/panels/InsertPanel.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,14 +59,23 @@ void BuildInsertPanel(TPanelSite& site)
         Guarded("shapes gallery", [&] { LvShapesListClick(*ctx, gallery.row(item)); });
     });
 
+    // The edit beside the buttons in two rows of three keeps the Home page narrow enough for the bars that
+    // follow it.
     auto& textBar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarText);
-    auto* edit = new QLineEdit(QString::fromLatin1(kPlaceholderText), &textBar);
+    auto* tools = new QWidget(&textBar);
+    auto* grid = new QGridLayout(tools);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* edit = new QLineEdit(QString::fromLatin1(kPlaceholderText), tools);
     edit->setObjectName(ToQString(ctl::txtCommonText));
-    edit->setFixedWidth(140);
-    textBar.Content()->addWidget(edit);
+    edit->setFixedWidth(104);
+    grid->addWidget(edit, 0, 0, 2, 1, Qt::AlignVCenter);
+    textBar.Content()->addWidget(tools);
+    constexpr int kButtonsPerRow = 3;
     for (size_t i = 0; i < std::size(kTextButtons); ++i) {
-        QToolButton* button = MakeButton(&textBar, kTextButtons[i].Name, kTextButtons[i].Caption);
-        textBar.Content()->addWidget(button);
+        QToolButton* button = MakeButton(tools, kTextButtons[i].Name, kTextButtons[i].Caption);
+        const int index = static_cast<int>(i);
+        grid->addWidget(button, index / kButtonsPerRow, 1 + index % kButtonsPerRow);
         const N kind = kRibbonTextKinds[i];
         QObject::connect(button, &QToolButton::clicked, button, [ctx, edit, kind] {
             Guarded("text button", [&] { InsertTextShape(*ctx, kind, TrimControls(ToStd(edit->text()))); });
