@@ -280,7 +280,8 @@ void TfrmMain::dropEvent(QDropEvent* event)
     QWidget* client = FDocumentFrame->View()->viewport();
     const QPoint point = client->mapFromGlobal(mapToGlobal(event->position().toPoint()));
     Guarded("drop", [&] {
-        DropPictureFiles(Context(), files, TPoint{point.x(), point.y()}, TPoint{client->width(), client->height()});
+        DropPictureFiles(Context(), files, TPoint{point.x(), point.y()},
+                         TPoint{client->width(), client->height()});
     });
 }
 

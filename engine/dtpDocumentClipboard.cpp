@@ -110,7 +110,8 @@ TdtpShape* TdtpDocument::DropImageFile(const std::string& fileName, TPoint clien
         if (failure) std::rethrow_exception(failure);
         return nullptr;
     }
-    const TFloatPoint at = ClientToDoc({static_cast<float>(clientPoint.X), static_cast<float>(clientPoint.Y)});
+    const TFloatPoint at =
+        ClientToDoc({static_cast<float>(clientPoint.X), static_cast<float>(clientPoint.Y)});
     TdtpSnapBitmap* added = picture.get();
     added->SetDocLeft(at.X - page->DocLeft());
     added->SetDocTop(at.Y - page->DocTop());

@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void InsertSlogans(TEditorContext&) {}
-
 void mnuRectangleClick(TEditorContext& ctx)
 {
     InsertBasicShape(ctx, "Rectangle");
@@ -99,12 +97,13 @@ constexpr TMainActionSpec kInsertActions[] = {
     {cmd::mnuImportCustomGraphic, "Import Custom Graphic", "", P::InsertMenu, true, "", mnuImportImageClick},
     {cmd::mnuImportMetafiles, "Import Metafiles(*.wmf,*.emf)", "", P::InsertMenu, true, "",
      mnuImportMetafilesClick},
-    {cmd::dxBarLargeButton6, "Slogans && Taglines", "", P::InsertMenu, true, "", InsertSlogans},
+    {cmd::dxBarLargeButton6, "Slogans && Taglines", "", P::InsertMenu, true, "", NothingRoutine},
     {cmd::AdvPreviewMainMenuItem5, "Import Image...", "", P::AppMenu, true, "", mnuImportImageClick},
 };
 
-constexpr std::string_view kGalleryKinds[] = {"Rectangle", "RoundRectangle", "Line",      "Ellipse", "Triangle",
-                                              "Pentagon",  "Star",           "Trapezoid", "Rhombus", "Freehand"};
+constexpr std::string_view kGalleryKinds[] = {"Rectangle", "RoundRectangle", "Line", "Ellipse",
+                                              "Triangle",  "Pentagon",       "Star", "Trapezoid",
+                                              "Rhombus",   "Freehand"};
 
 // Default style: opaque pure blue fill ($FF0000 as a TColor) with a 0.5 mm black outline.
 constexpr int kDefaultFillAlpha = 255;
@@ -202,7 +201,7 @@ std::string LowerExtension(const std::string& fileName)
 std::string NoPictureMessage(const std::vector<std::string>& files)
 {
     std::string text = files.size() == 1 ? "This file holds no picture and was not inserted:"
-                                          : "These files hold no picture and were not inserted:";
+                                         : "These files hold no picture and were not inserted:";
     for (const std::string& file : files) text += "\n" + file;
     return text;
 }
@@ -314,7 +313,8 @@ void InsertPicture(TEditorContext& ctx, std::string_view kind)
 {
     if (kind != "Picture" || ctx.FDocument.CurrentPage() == nullptr) return;
     const std::string folder = UserDataFolder + kImportedImagesFolder;
-    const std::optional<std::string> chosen = ctx.Services.OpenFileDialog(PictureFilter, kOpenBitmapTitle, folder);
+    const std::optional<std::string> chosen =
+        ctx.Services.OpenFileDialog(PictureFilter, kOpenBitmapTitle, folder);
     if (!chosen) return;
     const std::string ext = LowerExtension(*chosen);
     std::unique_ptr<TdtpShape> shape;
@@ -333,7 +333,8 @@ void InsertPicture(TEditorContext& ctx, std::string_view kind)
     }
     CopyIntoFolder(*chosen, folder);
     const bool byClick = ByClick(ctx);
-    if (byClick) shape->SetBoundsConstrained(shape->DocLeft(), shape->DocTop(), kClickPictureSize, kClickPictureSize);
+    if (byClick)
+        shape->SetBoundsConstrained(shape->DocLeft(), shape->DocTop(), kClickPictureSize, kClickPictureSize);
     HandOver(ctx, std::move(shape), byClick);
 }
 
@@ -341,13 +342,15 @@ void ImportMetafile(TEditorContext& ctx, std::string_view kind)
 {
     if (kind != "Meta" || ctx.FDocument.CurrentPage() == nullptr) return;
     const std::string folder = UserDataFolder + kImportedImagesFolder;
-    const std::optional<std::string> chosen = ctx.Services.OpenFileDialog(kMetafileFilter, kOpenMetafileTitle, folder);
+    const std::optional<std::string> chosen =
+        ctx.Services.OpenFileDialog(kMetafileFilter, kOpenMetafileTitle, folder);
     if (!chosen) return;
     auto shape = std::make_unique<TdtpExposedMetafile>();
     shape->Image().LoadFromFile(*chosen);
     const bool byClick = ByClick(ctx);
     if (byClick)
-        shape->SetBoundsConstrained(shape->DocLeft(), shape->DocTop(), kClickMetafileSize, kClickMetafileSize);
+        shape->SetBoundsConstrained(shape->DocLeft(), shape->DocTop(), kClickMetafileSize,
+                                    kClickMetafileSize);
     HandOver(ctx, std::move(shape), byClick);
 }
 

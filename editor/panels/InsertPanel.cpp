@@ -23,12 +23,12 @@ struct TTextButton {
     N Name;
     const char* Caption;
 };
-constexpr TTextButton kTextButtons[] = {{ctl::BtnTxtSimple, "Simple"},   {ctl::BtnTxtCircular, "Circular"},
-                                        {ctl::BtnTxtProjective, "Projective"}, {ctl::BtnTxtWavy, "Wavy"},
-                                        {ctl::BtnTxtOutlline, "Outline"}, {ctl::BtnTxtMemo, "Memo"}};
+constexpr TTextButton kTextButtons[] = {
+    {ctl::BtnTxtSimple, "Simple"}, {ctl::BtnTxtCircular, "Circular"}, {ctl::BtnTxtProjective, "Projective"},
+    {ctl::BtnTxtWavy, "Wavy"},     {ctl::BtnTxtOutlline, "Outline"},  {ctl::BtnTxtMemo, "Memo"}};
 static_assert(std::size(kTextButtons) == std::size(kRibbonTextKinds));
 
-constexpr N kNames[] = {ctl::AdvGlowButtonPicture, ctl::txtCommonText,  ctl::BtnTxtSimple,
+constexpr N kNames[] = {ctl::AdvGlowButtonPicture, ctl::txtCommonText,    ctl::BtnTxtSimple,
                         ctl::BtnTxtCircular,       ctl::BtnTxtProjective, ctl::BtnTxtWavy,
                         ctl::BtnTxtOutlline,       ctl::BtnTxtMemo};
 

@@ -41,7 +41,8 @@ namespace {
 constexpr const char* kFolderVariable = "SC_INSERT_SHOTS";
 
 // One line per shape: its kind of check, then its box on the screen. "blue" wants pure blue pixels, "bluish"
-// blue mixed with black, "red" strong red ones, "ink" dark ones. Prints one line per shape: the count found, and the shape's line.
+// blue mixed with black, "red" strong red ones, "ink" dark ones. Prints one line per shape: the count found,
+// and the shape's line.
 constexpr const char* kFindColours = R"(
 import sys
 from PIL import Image
@@ -65,12 +66,14 @@ struct TTool {
     const char* Check;
 };
 constexpr TTool kTools[] = {
-    {"mnuRectangle", false, "blue"},   {"mnuRoundedRantangle", false, "blue"}, {"mnuEllipse", false, "blue"},
-    {"mnuLine", false, "bluish"},        {"mnuTriangle", false, "blue"},         {"mnuPentagon", false, "blue"},
-    {"mnuStar", false, "blue"},        {"mnuTrapezoid", false, "blue"},        {"mnuRhombus", false, "blue"},
-    {"mnuCustom", false, "ink"},       {"BtnTxtSimple", true, "ink"},          {"BtnTxtCircular", true, "ink"},
-    {"BtnTxtProjective", true, "ink"}, {"BtnTxtWavy", true, "ink"},            {"BtnTxtOutlline", true, "red"},
-    {"BtnTxtMemo", true, "ink"},
+    {"mnuRectangle", false, "blue"},   {"mnuRoundedRantangle", false, "blue"},
+    {"mnuEllipse", false, "blue"},     {"mnuLine", false, "bluish"},
+    {"mnuTriangle", false, "blue"},    {"mnuPentagon", false, "blue"},
+    {"mnuStar", false, "blue"},        {"mnuTrapezoid", false, "blue"},
+    {"mnuRhombus", false, "blue"},     {"mnuCustom", false, "ink"},
+    {"BtnTxtSimple", true, "ink"},     {"BtnTxtCircular", true, "ink"},
+    {"BtnTxtProjective", true, "ink"}, {"BtnTxtWavy", true, "ink"},
+    {"BtnTxtOutlline", true, "red"},   {"BtnTxtMemo", true, "ink"},
 };
 constexpr int kColumns = 4;
 
@@ -138,8 +141,8 @@ TEST(InsertShots, DISABLED_EveryToolPlacedByMenuAndRibbon)
         ASSERT_EQ(document.ShapeCount(), static_cast<int>(i) + 1) << tool.Name;
         const TdtpShape& shape = *document.GetShape(static_cast<int>(i));
         const QPoint topLeft = canvas.mapToGlobal(onCanvas(shape.DocLeft(), shape.DocTop()));
-        const QPoint bottomRight =
-            canvas.mapToGlobal(onCanvas(shape.DocLeft() + shape.DocWidth(), shape.DocTop() + shape.DocHeight()));
+        const QPoint bottomRight = canvas.mapToGlobal(
+            onCanvas(shape.DocLeft() + shape.DocWidth(), shape.DocTop() + shape.DocHeight()));
         boxes << tool.Check << ' ' << topLeft.x() << ' ' << topLeft.y() << ' ' << bottomRight.x() << ' '
               << bottomRight.y() << '\n';
     }
@@ -156,10 +159,11 @@ TEST(InsertScreenshots, EveryToolShowsItsColours)
     const std::string missing = shots::MissingTool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     const fs::path dir = shots::FreshFolder("insert-shots");
-    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "InsertShots.DISABLED_EveryToolPlacedByMenuAndRibbon"))
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable,
+                                              "InsertShots.DISABLED_EveryToolPlacedByMenuAndRibbon"))
         << "see " << (dir / "run.log");
-    std::istringstream found(shots::PythonOutput(dir, "find_colours.py", kFindColours,
-                                                 {(dir / "insert.png").string(), (dir / "boxes.txt").string()}));
+    std::istringstream found(shots::PythonOutput(
+        dir, "find_colours.py", kFindColours, {(dir / "insert.png").string(), (dir / "boxes.txt").string()}));
     int lines = 0;
     for (std::string line; std::getline(found, line); ++lines) {
         std::istringstream fields(line);

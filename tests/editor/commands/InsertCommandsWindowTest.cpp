@@ -33,14 +33,14 @@
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpPolygonShape.h"
-#include "engine/widgets/DocumentFrame.h"
-#include "engine/widgets/DocumentView.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpExposedMetafile.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpTextShape.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/Utf8.h"
 
@@ -131,7 +131,10 @@ protected:
     // A click on the canvas, which places a shape waiting for its click.
     void ClickCanvas(QPoint at = {200, 150}) { QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, at); }
     TdtpShape* Pending() { return Document().InsertShape(); }
-    TdtpShape* Last() { return Document().ShapeCount() ? Document().GetShape(Document().ShapeCount() - 1) : nullptr; }
+    TdtpShape* Last()
+    {
+        return Document().ShapeCount() ? Document().GetShape(Document().ShapeCount() - 1) : nullptr;
+    }
     bool CancelEnabled()
     {
         const bool menu = Find<QAction>(*Window, cmd::mnuCancelPlacement)->isEnabled();
@@ -143,7 +146,8 @@ protected:
     {
         QMimeData data;
         QList<QUrl> urls;
-        for (const fs::path& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        for (const fs::path& file : files)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
         data.setUrls(urls);
         QDragEnterEvent enter(windowPoint, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(Window.get(), &enter);
@@ -157,7 +161,8 @@ protected:
     QPoint OnCanvas(const TdtpShape& shape)
     {
         const TdtpPage& page = *Document().CurrentPage();
-        const TFloatPoint p = Document().DocToClient({page.DocLeft() + shape.DocLeft(), page.DocTop() + shape.DocTop()});
+        const TFloatPoint p =
+            Document().DocToClient({page.DocLeft() + shape.DocLeft(), page.DocTop() + shape.DocTop()});
         return {static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y))};
     }
 
@@ -168,7 +173,8 @@ protected:
     fs::path Imported;
 };
 
-// ---- Basic shapes ------------------------------------------------------------------------------------------
+// ---- Basic shapes
+// ------------------------------------------------------------------------------------------
 
 struct TBasicCase {
     N Command;
@@ -197,7 +203,9 @@ TEST_F(InsertCommandsWindowTest, EachShapeCommandHandsOverItsKindInTheDefaultSty
         EXPECT_TRUE(shape->UseOutline());
         EXPECT_EQ(shape->OutlineColor(), MakeTColor(0));
         EXPECT_FLOAT_EQ(shape->OutlineWidth(), 0.5f);
-        if (auto* star = dynamic_cast<TdtpStarShape*>(shape)) EXPECT_EQ(star->CornerCount(), 10);
+        if (auto* star = dynamic_cast<TdtpStarShape*>(shape)) {
+            EXPECT_EQ(star->CornerCount(), 10);
+        }
         EXPECT_TRUE(CancelEnabled());
         EXPECT_EQ(Document().ShapeCount(), 0) << "nothing lands before the click";
     }
@@ -337,7 +345,7 @@ struct TTextCase {
     const char* ClassName;
 };
 constexpr TTextCase kTextCases[] = {
-    {ctl::BtnTxtSimple, "TdtpTextShape"},         {ctl::BtnTxtCircular, "TdtpCurvedText"},
+    {ctl::BtnTxtSimple, "TdtpTextShape"},          {ctl::BtnTxtCircular, "TdtpCurvedText"},
     {ctl::BtnTxtProjective, "TdtpProjectiveText"}, {ctl::BtnTxtWavy, "TdtpWavyText"},
     {ctl::BtnTxtOutlline, "TdtpOutLineText"},      {ctl::BtnTxtMemo, "TdtpMemoShape"},
 };
@@ -403,7 +411,8 @@ TEST_F(InsertCommandsWindowTest, BlankTextsGiveThePlaceholderOthersStayAsTheyAre
 
 TEST_F(InsertCommandsWindowTest, AMemoSplitsItsTextAtEveryKindOfLineBreak)
 {
-    for (const char* text : {"one\rtwo\rthree", "one\ntwo\nthree", "one\r\ntwo\r\nthree", "one\rtwo\r\nthree"}) {
+    for (const char* text :
+         {"one\rtwo\rthree", "one\ntwo\nthree", "one\r\ntwo\r\nthree", "one\rtwo\r\nthree"}) {
         InsertTextShape(Window->Context(), "Memotext", text);
         auto& memo = dynamic_cast<TdtpMemoShape&>(*Pending());
         ASSERT_EQ(memo.Lines().Count(), 3) << text;
@@ -455,7 +464,8 @@ TEST_F(InsertCommandsWindowTest, APictureByClickIsFortyMillimetresAcrossInItsPro
 
 TEST_F(InsertCommandsWindowTest, EveryPictureCommandOpensTheSameDialog)
 {
-    for (N name : {cmd::mnuImportImage, cmd::mnuImportCustomGraphic, cmd::AdvPreviewMainMenuItem5}) Trigger(name);
+    for (N name : {cmd::mnuImportImage, cmd::mnuImportCustomGraphic, cmd::AdvPreviewMainMenuItem5})
+        Trigger(name);
     ASSERT_EQ(Services.Asked.size(), 3u);
     for (const auto& asked : Services.Asked) EXPECT_EQ(asked.Title, "Open a bitmap file from disk");
     EXPECT_EQ(Pending(), nullptr) << "a cancelled dialog inserts nothing";
@@ -554,9 +564,9 @@ TEST_F(InsertCommandsWindowTest, ThreeDroppedPicturesLandZeroTenAndThirtyPixelsO
     // A long name arrives whole.
     const fs::path deep = Pictures / std::string(120, 'd') / std::string(120, 'e');
     fs::create_directories(deep);
-    const std::vector<fs::path> files = {MakePicture(Pictures / "a.png", 40, 30, "red"),
-                                         MakePicture(Pictures / "b.gif", 30, 40, "blue"),
-                                         MakePicture(deep / (std::string(40, 'f') + ".jpg"), 50, 50, "yellow")};
+    const std::vector<fs::path> files = {
+        MakePicture(Pictures / "a.png", 40, 30, "red"), MakePicture(Pictures / "b.gif", 30, 40, "blue"),
+        MakePicture(deep / (std::string(40, 'f') + ".jpg"), 50, 50, "yellow")};
     ASSERT_GT(files[2].string().size(), 253u);
     const QPoint at{150, 120};
     Drop(files, InWindow(at));
@@ -624,10 +634,11 @@ TEST_F(InsertCommandsWindowTest, AFileNamedAsAPictureThatHoldsNoneIsNamedOnceThe
     std::ofstream(text) << "plain text\n";
     const fs::path empty = Pictures / "empty.bmp";
     std::ofstream{empty};
-    Services.ExpectedPrompts.push_back({"These files hold no picture and were not inserted:\n" + text.string() +
-                                            "\n" + empty.string(),
-                                        mtError, mrOk});
-    Drop({MakePicture(Pictures / "a.png", 20, 20, "red"), text, empty, MakePicture(Pictures / "b.png", 20, 20, "lime")},
+    Services.ExpectedPrompts.push_back(
+        {"These files hold no picture and were not inserted:\n" + text.string() + "\n" + empty.string(),
+         mtError, mrOk});
+    Drop({MakePicture(Pictures / "a.png", 20, 20, "red"), text, empty,
+          MakePicture(Pictures / "b.png", 20, 20, "lime")},
          InWindow({100, 100}));
     ASSERT_EQ(Document().ShapeCount(), 2);
     EXPECT_EQ(EffectCount(*Document().GetShape(0)), 12);
