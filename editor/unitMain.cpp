@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
+#include "editor/commands/unitLibInsert.h"
 #include "editor/dialogs/UnitEditText.h"
 #include "editor/panels/FrameLayout.h"
 #include "editor/panels/PanelSite.h"
@@ -44,6 +47,16 @@ int AppMenuPosition(std::string_view name)
 void RunGuarded(TRoutine routine, TEditorContext& ctx)
 {
     Guarded("command", [routine, &ctx] { routine(ctx); });
+}
+
+// The local files a drag carries, with their whole paths, in the order the drag lists them.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (data == nullptr) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.push_back(ToStd(url.toLocalFile()));
+    return files;
 }
 
 }  // namespace
@@ -253,6 +266,31 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+// ---- Dropped files ----------------------------------------------------------------------------------------
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty()) return;
+    event->acceptProposedAction();
+    QWidget* client = FDocumentFrame->View()->viewport();
+    const QPoint point = client->mapFromGlobal(mapToGlobal(event->position().toPoint()));
+    Guarded("drop", [&] {
+        DropPictureFiles(Context(), files, TPoint{point.x(), point.y()},
+                         TPoint{client->width(), client->height()});
+    });
 }
 
 // ---- TMainFrames ------------------------------------------------------------------------------------------

@@ -158,6 +158,13 @@ public:
     // both belong to filing. Returns the number of shapes inserted.
     virtual std::string GetSelectionXml() const;
     virtual int InsertSelectionXml(const std::string& xml);
+    // A picture file dropped at a client point: into the picture shape found there (its image replaced as one
+    // undo group), else as a new picture frame whose top-left is the point, added to the current page.
+    // Returns the shape it added; none when the picture went into a shape already there or there is no page.
+    // A picture in passOver does not take the file, so that the files of one drop land beside each other.
+    // Raises "No picture could be read from <file>" for a file that holds none, leaving the page as it was.
+    TdtpShape* DropImageFile(const std::string& fileName, TPoint clientPoint,
+                             const std::vector<const TdtpShape*>& passOver = {});
     // The system clipboard as text; the view host provides it.
     virtual std::string ClipboardText() const;
     virtual void SetClipboardText(const std::string& text);

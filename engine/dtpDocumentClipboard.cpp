@@ -1,10 +1,13 @@
 // The clipboard text of a selection: XML with root "Selection" and one "shape" element per shape, holding
 // the shape's class name and, as its own text, the Base64 of the shape's packed form.
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/shapes/dtpBitmapShape.h"
 #include "platform/Codecs.h"
 #include "platform/Exceptions.h"
 #include "platform/XmlHelper.h"
@@ -56,5 +59,62 @@ int TdtpDocument::InsertSelectionXml(const std::string& text)
         shape->SetSelected(true);
         ++added;
     }
+    return added;
+}
+
+namespace {
+
+// A picture frame holding the file's picture; raises when the file holds none.
+std::unique_ptr<TdtpSnapBitmap> LoadDroppedPicture(const std::string& fileName)
+{
+    const std::string failure = "No picture could be read from " + fileName;
+    auto picture = std::make_unique<TdtpSnapBitmap>();
+    try {
+        picture->Image().LoadFromFile(fileName);
+    } catch (const Exception&) {
+        throw Exception(failure);
+    }
+    const TLockedResource<TBitmap32> bitmap = picture->Image().Bitmap();
+    if (!bitmap || bitmap->Empty()) throw Exception(failure);
+    return picture;
+}
+
+}  // namespace
+
+TdtpShape* TdtpDocument::DropImageFile(const std::string& fileName, TPoint clientPoint,
+                                       const std::vector<const TdtpShape*>& passOver)
+{
+    TdtpPage* page = CurrentPage();
+    if (!page) return nullptr;
+    // Read before anything changes, so that a file holding no picture leaves the page as it was.
+    std::unique_ptr<TdtpSnapBitmap> picture = LoadDroppedPicture(fileName);
+    uint8_t kind = 0;
+    TdtpShape* hit = nullptr;
+    HitTest(clientPoint, kind, hit);
+    const bool passed = std::find(passOver.begin(), passOver.end(), hit) != passOver.end();
+    if (auto* target = dynamic_cast<TdtpBitmapShape*>(hit); target && target->Parent() == page && !passed) {
+        // Taken off the page and put back around the new picture, the shape leaves a removal holding its old
+        // picture and an addition: one Undo brings the old picture back, one Redo the new one.
+        const int index = page->IndexOfShape(target);
+        BeginUndo();
+        std::unique_ptr<TdtpShape> taken = ExtractShape(target);
+        std::exception_ptr failure;
+        try {
+            target->Image().LoadFromFile(fileName);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Back on the page whatever happened: a failed read must not lose the shape.
+        InsertShape(index, std::move(taken));
+        EndUndo();
+        if (failure) std::rethrow_exception(failure);
+        return nullptr;
+    }
+    const TFloatPoint at =
+        ClientToDoc({static_cast<float>(clientPoint.X), static_cast<float>(clientPoint.Y)});
+    TdtpSnapBitmap* added = picture.get();
+    added->SetDocLeft(at.X - page->DocLeft());
+    added->SetDocTop(at.Y - page->DocTop());
+    AddShape(std::move(picture));
     return added;
 }

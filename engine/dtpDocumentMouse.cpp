@@ -211,10 +211,19 @@ void TdtpDocument::EndInsert(bool apply)
     if (!shape) return;
     if (apply && CurrentPage()) {
         TdtpShape* raw = shape.get();
-        // Placed once on the page: the page's constraints apply to the box.
-        AddShape(std::move(shape));
-        PlaceShape(*raw, frame);
-        if (OnShapeInsertClosed) OnShapeInsertClosed(this, raw);
+        // Placing the shape and what the insertion-closed handler gives it are one user action: one Undo
+        // takes the shape away.
+        BeginUndo();
+        try {
+            // Placed once on the page: the page's constraints apply to the box.
+            AddShape(std::move(shape));
+            PlaceShape(*raw, frame);
+            if (OnShapeInsertClosed) OnShapeInsertClosed(this, raw);
+        } catch (...) {
+            EndUndo();
+            throw;
+        }
+        EndUndo();
         raw->RecalculateTree();
         BeginUpdate();
         ClearSelection();

@@ -160,4 +160,6 @@ struct TEditorState {
     int ColorTarget = 0;
     // What ExportAndSend does with the JPEG: kSendModeMail or kSendModeDocument.
     int SendMode = 0;
+    // 1 places an inserted shape with a click at its own size, 0 with a frame the user drags.
+    int InsertShapeMode = 1;
 };

@@ -104,6 +104,7 @@ void TMainController::BindDocumentEvents()
         FDocumentShapeInsertClosed(shape);
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
+    document.OnDblClick = [this](TdtpDocument*) { FDocumentDblClick(); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
     document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
@@ -384,7 +385,14 @@ void TMainController::FDocumentMouseUp()
 }
 
 // Ends any insertion in progress, so that a tool that restarts itself stops.
-void TMainController::FDocumentDblClick() {}
+void TMainController::FDocumentDblClick()
+{
+    Guarded("double click", [this] {
+        SetDefaultPolygonStyle(nullptr);
+        // A click insertion of no shape ends an in-place edit, accepting it, and leaves the insert state.
+        FContext.FDocument.InsertShapeByClick(nullptr);
+    });
+}
 
 void TMainController::FDocumentPaintForeground() {}
 

@@ -6,6 +6,7 @@
 #include "editor/panels/EffectPanels.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
+#include "editor/panels/InsertPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
@@ -31,6 +32,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildColorFillPanels, ColorFillPanelsNames},
         {BuildColorPickerPanel, ColorPickerPanelNames},
         {BuildEffectPanels, EffectPanelsNames},
+        {BuildInsertPanel, InsertPanelNames},
     };
     return units;
 }
