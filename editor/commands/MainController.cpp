@@ -205,6 +205,7 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     AdvanceStartSplash(8);
 
     LayOutPropertyPanels(ctx);
+    FillShapesGallery(ctx);
     initialiseAllignmentControls(ctx);
     SetNoDocumentState(ctx);
     ShowUnsavedStatus(ctx);

@@ -226,6 +226,24 @@ void SyncRibbonToSelection(TEditorContext& ctx)
     ctx.Frames.ApplyStates(states);
 }
 
+namespace {
+
+// The shapes gallery with one item per shape it inserts.
+TFrameState ShapesGalleryState()
+{
+    std::vector<std::string> items(kGalleryImages);
+    for (size_t i = 0; i < items.size() && i < std::size(kGalleryCaptions); ++i)
+        items[i] = kGalleryCaptions[i];
+    return {.Name = std::string(frames::LvShapesList), .Items = std::move(items)};
+}
+
+}  // namespace
+
+void FillShapesGallery(TEditorContext& ctx)
+{
+    ctx.Frames.Apply(ShapesGalleryState());
+}
+
 void ResetRibbonState(TEditorContext& ctx)
 {
     TFrameStates states;
@@ -235,10 +253,7 @@ void ResetRibbonState(TEditorContext& ctx)
     Show(states,
          std::initializer_list<N>{frames::AdvPageControl1, frames::ListViewText, frames::ConceptInfoPanel},
          false);
-    std::vector<std::string> items(kGalleryImages);
-    for (size_t i = 0; i < items.size() && i < std::size(kGalleryCaptions); ++i)
-        items[i] = kGalleryCaptions[i];
-    states.push_back({.Name = std::string(frames::LvShapesList), .Items = std::move(items)});
+    states.push_back(ShapesGalleryState());
     // The effect panel is built inside Panel2 and fills it; it never moves.
     ctx.Frames.ApplyStates(states);
 }

@@ -40,6 +40,8 @@ void LayoutTextTools(TEditorContext& ctx);
 void SyncRibbonToSelection(TEditorContext& ctx);
 // Effect bars but the shadow hidden, the pop-up lists hidden, the shapes gallery filled again.
 void ResetRibbonState(TEditorContext& ctx);
+// The shapes gallery's items, which the window starts with, before any page change fills them again.
+void FillShapesGallery(TEditorContext& ctx);
 
 // ---- Handlers
 // -----------------------------------------------------------------------------------------------
