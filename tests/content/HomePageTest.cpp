@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <chrono>
 #include <filesystem>
@@ -527,4 +528,49 @@ TEST_F(HomePageTest, ButtonsSwitchPagesAndMenusNeedASelection)
     page.MenuItem1->trigger();
     EXPECT_EQ(Boxes, std::vector<std::string>{kNotConnected});
     EXPECT_EQ(Connects, 0);
+}
+
+TEST_F(HomePageTest, EscOnTheWaitWindowEndsTheRequest)
+{
+    SavePng(fs::path(Content) / "Thumbnails/Templates/Animals/Cat.png", {40, 30}, Qt::red);
+    peers::TSilentServer silent;
+    Env.ConnectStore = [&] {
+        TS3Options options;
+        options.Endpoint = silent.Endpoint();
+        options.StallTimeout = 60s;
+        ContentStore = std::make_shared<TS3Storage>(peers::kAccessKeyId, peers::kSecretKey, options);
+        return true;
+    };
+    TfrmHomePage& page = MakePage();
+    page.LvTemplateView->setCurrentRow(0);
+    bool pressed = false;
+    Pump.OnPump = [&] {
+        if (pressed || !frmS3Item || !ContentStore || !ContentStore->HasHttpClient()) return;
+        pressed = true;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(frmS3Item.data(), &esc);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    page.DownloadContentItem(TContentKind::ckTemplates);
+    EXPECT_TRUE(pressed);
+    // Far below the minute the silent server would otherwise hold the request.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_TRUE(Red(*page.LvTemplateView->item(0)));
+    ASSERT_FALSE(ContentStore->Errors().empty());
+    EXPECT_NE(ContentStore->Errors()[0].find("Cancelled."), std::string::npos) << ContentStore->Errors()[0];
+}
+
+TEST(ContentRequests, EveryRequestHasAFixedUpperBound)
+{
+    TS3Options options;
+    EXPECT_LE(options.MaxRequestTime, std::chrono::milliseconds(15min));
+    peers::TStreamingServer trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n", 1,
+                                    std::chrono::milliseconds(200));
+    options.Endpoint = trickle.Endpoint();
+    options.MaxRequestTime = 2s;
+    TS3Storage store(peers::kAccessKeyId, peers::kSecretKey, options);
+    TMemoryStream target;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.GetObject(peers::kBucket, "unlisted", target, uint64_t{256} << 20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
