@@ -91,7 +91,7 @@ QToolButton* BigButton(QWidget* parent, const char* name, const char* caption)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setMinimumSize(110, 48);
+    button->setMinimumHeight(44);
     return button;
 }
 
@@ -223,41 +223,10 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     setFixedSize(814, 601);
     setModal(true);
 
-    auto* root = new QHBoxLayout(this);
+    // The big buttons across the top; the category column at the left, the chosen view at the right; the
+    // ways out at the bottom.
+    auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
-
-    // Left column: the update button over the two category pages.
-    auto* left = new QVBoxLayout;
-    btnUpdateLogoContent = new QToolButton(this);
-    btnUpdateLogoContent->setObjectName("btnUpdateLogoContent");
-    btnUpdateLogoContent->setText("Update Logo Content");
-    btnUpdateLogoContent->setToolTip("Click Here to Update Logo Content");
-    btnUpdateLogoContent->setMinimumHeight(40);
-    btnUpdateLogoContent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    btnDownloadContent = new QToolButton(this);
-    btnDownloadContent->setObjectName("btnDownloadContent");
-    btnDownloadContent->setVisible(false);
-    PagerCategoriesTabs = new QTabBar(this);
-    PagerCategoriesTabs->setObjectName("PagerCategoriesTabs");
-    PagerCategoriesTabs->addTab("Template Categories");
-    PagerCategoriesTabs->addTab("Object Categories");
-    PagerCategories = new QStackedWidget(this);
-    PagerCategories->setObjectName("PagerCategories");
-    AdvHomeTemplatePack = CategoryGrid(PagerCategories, "AdvHomeTemplatePack");
-    AdvObjectList = CategoryGrid(PagerCategories, "AdvObjectList");
-    PagerCategories->addWidget(AdvHomeTemplatePack);
-    PagerCategories->addWidget(AdvObjectList);
-    left->addWidget(btnUpdateLogoContent);
-    left->addWidget(PagerCategoriesTabs);
-    left->addWidget(PagerCategories, 1);
-    auto* leftHolder = new QWidget(this);
-    leftHolder->setLayout(left);
-    leftHolder->setFixedWidth(220);
-    left->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(leftHolder);
-
-    // Right: the big buttons, the title, the pages and the bottom buttons.
-    auto* right = new QVBoxLayout;
     auto* bar = new QHBoxLayout;
     btnMyLogoProjectsBig = BigButton(this, "btnMyLogoProjectsBig", "My Logo Projects");
     btnResourceBig = BigButton(this, "btnResourceBig", "Resources");
@@ -269,9 +238,45 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     for (QToolButton* button :
          {btnMyLogoProjectsBig, btnResourceBig, btnBlankLogoCanvasBig, btnTemplatesBig, btnObjectsBig}) {
         BigButtons->addButton(button);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         bar->addWidget(button);
     }
-    right->addLayout(bar);
+    root->addLayout(bar);
+    auto* middle = new QHBoxLayout;
+    root->addLayout(middle, 1);
+
+    auto* left = new QVBoxLayout;
+    btnUpdateLogoContent = new QToolButton(this);
+    btnUpdateLogoContent->setObjectName("btnUpdateLogoContent");
+    btnUpdateLogoContent->setText("Update Logo Content");
+    btnUpdateLogoContent->setToolTip("Click Here to Update Logo Content");
+    btnUpdateLogoContent->setMinimumHeight(34);
+    btnUpdateLogoContent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btnDownloadContent = new QToolButton(this);
+    btnDownloadContent->setObjectName("btnDownloadContent");
+    btnDownloadContent->setVisible(false);
+    PagerCategoriesTabs = new QTabBar(this);
+    PagerCategoriesTabs->setObjectName("PagerCategoriesTabs");
+    PagerCategoriesTabs->setUsesScrollButtons(false);
+    PagerCategoriesTabs->setExpanding(true);
+    PagerCategoriesTabs->addTab("Template Categories");
+    PagerCategoriesTabs->addTab("Object Categories");
+    PagerCategories = new QStackedWidget(this);
+    PagerCategories->setObjectName("PagerCategories");
+    AdvHomeTemplatePack = CategoryGrid(PagerCategories, "AdvHomeTemplatePack");
+    AdvObjectList = CategoryGrid(PagerCategories, "AdvObjectList");
+    PagerCategories->addWidget(AdvHomeTemplatePack);
+    PagerCategories->addWidget(AdvObjectList);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(btnUpdateLogoContent);
+    left->addWidget(PagerCategoriesTabs);
+    left->addWidget(PagerCategories, 1);
+    auto* leftHolder = new QWidget(this);
+    leftHolder->setLayout(left);
+    leftHolder->setFixedWidth(280);
+    middle->addWidget(leftHolder);
+
+    auto* right = new QVBoxLayout;
     lblDesc1 = new QLabel(this);
     lblDesc1->setObjectName("lblDesc1");
     QFont titleFont = lblDesc1->font();
@@ -300,6 +305,8 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     ToolBarPager->addWidget(LvObjectsView);
     ToolBarPager->addWidget(AdvSGMyProjects);
     right->addWidget(ToolBarPager, 1);
+    middle->addLayout(right, 1);
+
     auto* bottom = new QHBoxLayout;
     AdvGbOpen = new QToolButton(this);
     AdvGbOpen->setObjectName("AdvGbOpen");
@@ -310,8 +317,7 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     bottom->addStretch(1);
     bottom->addWidget(AdvGbOpen);
     bottom->addWidget(AdvGlowButton3);
-    right->addLayout(bottom);
-    root->addLayout(right, 1);
+    root->addLayout(bottom);
 
     // The four pop-up menus.
     PopupMenuTemplateCategory = new QMenu(this);
@@ -817,7 +823,7 @@ void TfrmHomePage::UpdateContentCategories(TContentKind kind)
     Guarded("updating the content", [&] {
         TPageCursor cursor;
         const bool templates = kind == TContentKind::ckTemplates;
-        ToolBarPager->setCurrentIndex(templates ? 0 : 1);
+        templates ? btnTemplatesBigClick() : btnObjectsBigClick();
         TWaitFrame frame(*this, 775, kLoadingContentMessage);
         if (!frame.Connect()) return frame.End();
         TContentDownloader downloader(ContentStore, FEnv.ContentFolder);
@@ -884,7 +890,7 @@ void TfrmHomePage::DownloadCategoryPack(TContentKind kind)
             downloader.DownloadCategoryPack(kind, category);
         else
             frame.Failure(kDownloadFailedMessage, 750);
-        ToolBarPager->setCurrentIndex(templates ? 0 : 1);
+        templates ? btnTemplatesBigClick() : btnObjectsBigClick();
         templates ? RefillTemplates() : RefillObjects();
         frame.End();
     });
