@@ -36,7 +36,7 @@ public:
         return std::nullopt;
     }
     std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
-    void RunStartPage(THomePageHost&, TStartPageView = TStartPageView::Default) override {}
+    void RunStartPage(THomePageHost&) override {}
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest&) override
     {
         return std::nullopt;

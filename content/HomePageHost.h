@@ -40,4 +40,6 @@ public:
     virtual void InsertObject(const std::string& fileName) = 0;
     // Zooms to the page, enables the zoom commands and shows the zoom in the zoom boxes.
     virtual void ZoomToPage() = 0;
+    // The view the start page opens on.
+    virtual TStartPageView StartView() const { return TStartPageView::Default; }
 };

@@ -93,7 +93,7 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
 }
 
 // A fresh page each time, so that it shows the content folder and the recent projects as they are now.
-void TQtServices::RunStartPage(THomePageHost& host, TStartPageView view)
+void TQtServices::RunStartPage(THomePageHost& host)
 {
     THomePageEnvironment environment;
     environment.ContentFolder = ContentFolder;
@@ -118,7 +118,7 @@ void TQtServices::RunStartPage(THomePageHost& host, TStartPageView view)
     environment.MigratePreviousContent = [this] { MigratePreviousContent(); };
     environment.Pump = &Pump();
     TfrmHomePage page(host, std::move(environment), QApplication::activeWindow());
-    page.OpenOn(view);
+    page.OpenOn(host.StartView());
     page.exec();
 }
 

@@ -20,7 +20,7 @@ public:
     TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                               const std::string& initialFolder) override;
-    void RunStartPage(THomePageHost& host, TStartPageView view = TStartPageView::Default) override;
+    void RunStartPage(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override;
     std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override;
     std::optional<TNewDialogResult> RunNewDialog() override;

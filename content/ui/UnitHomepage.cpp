@@ -381,7 +381,7 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     connect(mnuDownloadTemplate, &QAction::triggered, this, [this] { ItemMenuClick(TContentKind::ckTemplates); });
     connect(MenuItem1, &QAction::triggered, this, [this] { ItemMenuClick(TContentKind::ckObjects); });
     for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
-             AdvHomeTemplatePack, AdvObjectList, LvTemplateView, LvObjectsView}) {
+             AdvHomeTemplatePack, AdvObjectList, LvTemplateView, LvObjectsView, AdvSGMyProjects}) {
         area->viewport()->installEventFilter(this);
         area->installEventFilter(this);
     }
@@ -802,6 +802,14 @@ bool TfrmHomePage::eventFilter(QObject* watched, QEvent* event)
                 menu->popup(mouse->globalPosition().toPoint());
                 return true;
             }
+        }
+    } else if (event->type() == QEvent::KeyPress && !Busy()) {
+        // Enter in a list does what a double-click does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == LvTemplateView) return LvTemplateViewDblClick(), true;
+            if (watched == LvObjectsView) return LvObjectsViewDblClick(), true;
+            if (watched == AdvSGMyProjects) return AdvSGMyProjectsDblClick(AdvSGMyProjects->currentRow()), true;
         }
     } else if (event->type() == QEvent::KeyRelease && !Busy()) {
         if (watched == AdvHomeTemplatePack) {

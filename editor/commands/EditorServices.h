@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "content/HomePageHost.h"
-
 class THomePageHost;
 class TMessagePump;
 class TScreenSource;
@@ -91,7 +89,7 @@ public:
 
     // ---- Modal windows
     // The start page; it returns when the user leaves it, having worked on the editor through host.
-    virtual void RunStartPage(THomePageHost& host, TStartPageView view = TStartPageView::Default) = 0;
+    virtual void RunStartPage(THomePageHost& host) = 0;
     virtual std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) = 0;
     // The New dialog's answers, or nothing when the user cancels.
     virtual std::optional<TNewDialogResult> RunNewDialog() = 0;

@@ -10,7 +10,10 @@
 
 class TStartPageHost : public THomePageHost {
 public:
-    explicit TStartPageHost(TEditorContext context) : FContext(context) {}
+    explicit TStartPageHost(TEditorContext context, TStartPageView view = TStartPageView::Default)
+        : FContext(context), FView(view)
+    {
+    }
 
     bool AskToSaveChangesStep() override;
     bool SaveDocument() override;
@@ -24,9 +27,11 @@ public:
     void ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) override;
     void InsertObject(const std::string& fileName) override;
     void ZoomToPage() override;
+    TStartPageView StartView() const override { return FView; }
 
 private:
     TEditorContext FContext;
+    TStartPageView FView;
 };
 
 // Opens a template as a new untitled document, after the question to save one that was changed (Cancel, or a

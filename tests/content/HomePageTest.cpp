@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "Peers.h"
+#include "content/ContentMigration.h"
 #include "content/ContentStore.h"
 #include "content/ui/UnitHomepage.h"
 #include "content/ui/unitS3Item.h"
@@ -573,4 +574,46 @@ TEST(ContentRequests, EveryRequestHasAFixedUpperBound)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(store.GetObject(peers::kBucket, "unlisted", target, uint64_t{256} << 20));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+}
+
+TEST_F(HomePageTest, EnterInAListDoesWhatADoubleClickDoes)
+{
+    SavePng(fs::path(Content) / "Thumbnails/Objects/Shapes/TB_Star.png", {8, 8}, Qt::red);
+    SavePng(fs::path(Content) / "Objects/Shapes/Star.png", {8, 8}, Qt::red);
+    TfrmHomePage& page = MakePage();
+    page.show();
+    page.btnObjectsBigClick();
+    page.LvObjectsView->setCurrentRow(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(page.LvObjectsView, &enter);
+    ASSERT_FALSE(Host.Calls.empty());
+    EXPECT_EQ(Host.Calls.back(), "InsertObject(" + Content + "/Objects/Shapes/Star.png)");
+    EXPECT_FALSE(page.isVisible());
+}
+
+TEST_F(HomePageTest, PreviousContentIsMigratedOnFirstActivationAndListed)
+{
+    const fs::path program = Env.ProgramFolder;
+    SavePng(program / "Templates" / "Old" / "Cat.png", {40, 30}, Qt::red);
+    WriteText(program / "Templates" / "Old" / "Cat.mkt", "old template");
+    int migrations = 0;
+    Env.MigratePreviousContent = [&] {
+        ++migrations;
+        MigratePreviousContent(Env.ProgramFolder, Content, {}, Pump);
+    };
+    Online = false;
+    TfrmHomePage& page = MakePage();
+    ShowAndActivate(page);
+    EXPECT_EQ(migrations, 1);
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0],
+              "This version of Sigilcraft has detected that you have Templates and Objects from a previous "
+              "version\nWe will now update the previously installed Templates and Object so that they can be "
+              "used with the newer version of Sigilcraft.\nThis may take a few minutes, please be patient "
+              "while we finish the upgrade process.");
+    // The objects are still missing, and the machine is off line.
+    EXPECT_EQ(Boxes[1], kNotConnected);
+    EXPECT_EQ(Rows(*page.AdvHomeTemplatePack), std::vector<std::string>{"Old"});
+    ASSERT_EQ(page.LvTemplateView->count(), 1);
+    EXPECT_TRUE(Black(*page.LvTemplateView->item(0)));
 }

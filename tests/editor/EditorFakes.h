@@ -124,7 +124,7 @@ public:
     {
         return OpenFileAnswer;
     }
-    void RunStartPage(THomePageHost& host, TStartPageView view = TStartPageView::Default) override
+    void RunStartPage(THomePageHost& host) override
     {
         ++StartPageRuns;
         if (OnStartPage) OnStartPage(host);
