@@ -639,7 +639,7 @@ void TfrmHomePage::btnResourceBigClick()
     if (FEnv.OpenUrl) FEnv.OpenUrl(FEnv.WebSite);
 }
 
-void TfrmHomePage::ShowNotConnected(bool)
+void TfrmHomePage::ShowNotConnected()
 {
     // The first activation's texts are the same words under their own numbers.
     if (FEnv.ShowInformation) FEnv.ShowInformation(std::string(kNotConnectedText1) + "\n" + kNotConnectedText2);
@@ -959,7 +959,7 @@ void TfrmHomePage::FormActivate()
                     if (noTemplates) UpdateContentCategories(TContentKind::ckTemplates);
                     if (noObjects) UpdateContentCategories(TContentKind::ckObjects);
                 } else {
-                    ShowNotConnected(true);
+                    ShowNotConnected();
                 }
             }
         });

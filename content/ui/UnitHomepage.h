@@ -156,7 +156,7 @@ protected:
 private:
     class TWaitFrame;
     void SetTitle(const char* title);
-    void ShowNotConnected(bool firstActivation = false);
+    void ShowNotConnected();
     bool BlankDocumentSteps();
     void CloseStartPage();
     void RefillCategoryGrid(QTableWidget& grid, TContentKind kind, const QString& header);
@@ -168,5 +168,4 @@ private:
     THomePageHost& FHost;
     THomePageEnvironment FEnv;
     bool FFirstActivation = false;
-    bool FClosing = false;
 };

@@ -495,7 +495,9 @@ TEST_F(HomePageTest, EveryWayOutCallsTheEditorInOrder)
         EXPECT_EQ(Host.Calls, c.Calls) << c.Way;
         EXPECT_EQ(!page.isVisible(), c.Closed) << c.Way;
         EXPECT_EQ(Boxes.size(), c.Boxes) << c.Way;
-        if (c.Boxes) EXPECT_EQ(Boxes[0], kNotConnected) << c.Way;
+        if (c.Boxes) {
+            EXPECT_EQ(Boxes[0], kNotConnected) << c.Way;
+        }
     }
     EXPECT_EQ(Connects, 0);
 }
