@@ -315,7 +315,8 @@ long TS3Storage::RequestDeadlineMs(uint64_t expectedBytes) const
     const uint64_t transfer = expectedBytes / rate * 1000 + expectedBytes % rate * 1000 / rate;
     const uint64_t fixed = static_cast<uint64_t>(FOptions.ConnectTimeout.count()) +
                            static_cast<uint64_t>(FOptions.StallTimeout.count()) * 1000;
-    return static_cast<long>(std::min<uint64_t>(fixed + transfer, LONG_MAX));
+    const uint64_t cap = static_cast<uint64_t>(std::max<int64_t>(FOptions.MaxRequestTime.count(), 1));
+    return static_cast<long>(std::min<uint64_t>({fixed + transfer, cap, LONG_MAX}));
 }
 
 void TS3Storage::Fail(std::string firstLine, std::string_view body)

@@ -40,6 +40,8 @@ struct TS3Options {
     // Each request must end within ConnectTimeout + StallTimeout + the bytes it expects at this many bytes
     // per second, so that a server trickling its answer cannot hold it (and every later one) for ever.
     uint64_t MinimumRate = 16384;
+    // No request runs longer than this, whatever it expects to receive.
+    std::chrono::milliseconds MaxRequestTime{15 * 60 * 1000};
 };
 
 // What a request expects when nothing better is known: listings are small, objects are capped.

@@ -7,10 +7,13 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "content/ContentStore.h"
+#include "content/ui/UnitHomepage.h"
 #include "content/ui/unitMigrate.h"
 #include "editor/QtPrinting.h"
 #include "editor/QtStrings.h"
 #include "editor/commands/Publisher.h"
+#include "editor/commands/StartPageHost.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
@@ -92,8 +95,35 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
     return path.toStdString();
 }
 
-// The start page comes with its own step; until then the editor opens straight on its document.
-void TQtServices::RunStartPage(THomePageHost& host) {}
+// A fresh page each time, so that it shows the content folder and the recent projects as they are now.
+void TQtServices::RunStartPage(THomePageHost& host)
+{
+    THomePageEnvironment environment;
+    environment.ContentFolder = ContentFolder;
+    environment.ProgramFolder = ProgramFolder;
+    environment.ProjectsFolder = ProjectsFolder;
+    // Without a configured store there is nothing to connect to; with one, its probe decides.
+    environment.IsInternetConnected = [] {
+        try {
+            LoadContentStoreConfig();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    environment.ConnectStore = [] { return ConnectContentStore(); };
+    environment.ShowInformation = [this](const std::string& text) { MessageDlg(text, mtInformation, mbOK); };
+    environment.OpenFileDialog = [this](const std::string& filter, const std::string& title,
+                                        const std::string& folder) { return OpenFileDialog(filter, title, folder); };
+    environment.WebSite = kProductWebSite;
+    environment.OpenUrl = [this](const std::string& url) { return Shell().OpenUrl(url); };
+    environment.RecentProjects = [] { return ReadRecentProjectEntries(); };
+    environment.MigratePreviousContent = [this] { MigratePreviousContent(); };
+    environment.Pump = &Pump();
+    TfrmHomePage page(host, std::move(environment), QApplication::activeWindow());
+    page.OpenOn(host.StartView());
+    page.exec();
+}
 
 std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const TSaveDialogRequest& request)
 {

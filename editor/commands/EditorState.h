@@ -102,6 +102,7 @@ struct TEditorState {
     TdtpShape* FPanelShape = nullptr;
     // Canvas resolution in dpi; the rulers take their pixel scale from it.
     int FCanvasResolution = 300;
+    int InsertShapeMode = 1;
 
     // The open project.
     std::string CurrentFileName;  // '' while untitled
@@ -109,6 +110,8 @@ struct TEditorState {
     std::string DocumentTitle;
     int PreviewPageIndex = 0;
     bool TransparentCanvas = false;
+    // The template whose large preview the template preview dock shows.
+    std::string TemplatePreviewFile;
     std::string ProjectLocation;
     // What the last opened file said of itself.
     int DocumentFileVersion = 2;

@@ -1,10 +1,33 @@
 #include "editor/commands/StartPageHost.h"
 
+#include <QUrl>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
+#include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PanelSync.h"
+#include "editor/commands/ViewCommands.h"
+#include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "engine/shapes/dtpBitmapShape.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+// The size a library object takes when it is placed by a click, in mm.
+constexpr float kObjectClickSize = 40;
+// A blank canvas of the start page: its resolution in dpi and the side of its square page in mm.
+constexpr float kStartResolution = 300;
+constexpr float kStartPageSide = 127;
+
+}  // namespace
 
 bool TStartPageHost::AskToSaveChangesStep()
 {
@@ -19,6 +42,18 @@ bool TStartPageHost::SaveDocument()
 void TStartPageHost::ResetToBlankDocument()
 {
     ::ResetToBlankDocument(FContext);
+}
+
+void TStartPageHost::SetBlankDocumentSettings()
+{
+    TdtpDocument& document = FContext.FDocument;
+    document.SetRenderDPI(kStartResolution);
+    document.SetDefaultPageWidth(kStartPageSide);
+    document.SetDefaultPageHeight(kStartPageSide);
+    document.SetRulerUnits(ruInch);
+    SetRulerUnits(FContext, ruInch);
+    SetRulerHairLines(FContext, true);
+    document.ClearUndo();
 }
 
 bool TStartPageHost::OpenDocument(const std::string& fileName, bool asTemplate)
@@ -38,14 +73,84 @@ void TStartPageHost::EnableOutputCommands()
     ::EnableOutputCommands(FContext);
 }
 
-void TStartPageHost::ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) {}
+void TStartPageHost::ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(previewFile, ignored)) {
+        FContext.Frames.ShowFrame(frames::dockTemplatePreview, false);
+        OpenTemplateFile(FContext, templateFile);
+        return;
+    }
+    FContext.State.TemplatePreviewFile = templateFile;
+    FContext.Frames.ShowFrame(frames::dockTemplatePreview, true);
+    // The picture label shows the preview file as rich text names it.
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(previewFile)).toString().toHtmlEscaped();
+    FContext.Frames.SetValue(frames::imgTPreview, QString("<img src=\"%1\">").arg(url));
+}
 
 void TStartPageHost::InsertObject(const std::string& fileName)
 {
-    ::InsertObject(FContext, fileName);
+    TdtpDocument& document = FContext.FDocument;
+    if (!document.CurrentPage()) return;
+    auto shape = std::make_unique<TdtpBitmapShape>();
+    shape->Image().LoadFromFile(fileName);
+    shape->SizeToImage();
+    TdtpShape* placed = shape.get();
+    BuildEffectStack(FContext, placed);
+    if (FContext.State.InsertShapeMode != 0) {
+        shape->ResizeTo(kObjectClickSize, kObjectClickSize);
+        document.InsertShapeByClick(std::move(shape));
+        placed->SetSelected(true);
+    } else {
+        document.InsertShapeByFrame(std::move(shape));
+    }
+    FContext.Frames.EnableCommand(cmd::mnuCancelPlacement, true);
+    FContext.Frames.EnableCommand(cmd::tbtnCancelPlacement, true);
 }
 
 void TStartPageHost::ZoomToPage()
 {
     FContext.Frames.ZoomToPage();
+    for (std::string_view name : {cmd::mnuZoomIn, cmd::mnuZoomOut, cmd::tbtnZoomIn, cmd::tbtnZoomOut})
+        FContext.Frames.EnableCommand(name, true);
+    SetZoomBoxes(FContext, ZoomText(FContext.FDocument.ZoomPercent()));
+}
+
+void OpenTemplateFile(TEditorContext& ctx, const std::string& templateFile)
+{
+    if (ctx.FDocument.Modified()) {
+        switch (AskToSaveBeforeLoading(ctx)) {
+            case mrCancel:
+                return;
+            case mrYes:
+                if (!mnuSaveClick(ctx)) return;
+                break;
+            default:
+                break;
+        }
+    }
+    const std::string file = std::filesystem::path(templateFile).replace_extension(".mkt").string();
+    ::OpenDocument(ctx, file, true);
+    ctx.State.CurrentFileName.clear();
+}
+
+void imgTPreviewClick(TEditorContext& ctx)
+{
+    if (ctx.State.TemplatePreviewFile.empty()) return;
+    OpenTemplateFile(ctx, ctx.State.TemplatePreviewFile);
+    ctx.Frames.ShowFrame(frames::dockTemplatePreview, false);
+}
+
+std::vector<THomePageRecent> ReadRecentProjectEntries()
+{
+    TSettingsStore store;
+    if (store.CanRead() && store.CanWrite() && !store.ValueExists(RecentFilesKey, "mrucount"))
+        store.WriteString(RecentFilesKey, "mrucount", "0");
+    const int count = std::clamp(std::atoi(store.ReadString(RecentFilesKey, "mrucount").c_str()), 0, 1000);
+    std::vector<THomePageRecent> entries;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        entries.push_back({i, store.ReadString(RecentFilesKey, n), store.ReadString(RecentFilesKey, "D" + n)});
+    }
+    return entries;
 }

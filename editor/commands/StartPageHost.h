@@ -5,23 +5,40 @@
 #include "content/HomePageHost.h"
 #include "editor/commands/EditorContext.h"
 
+#include <string>
+#include <vector>
+
 class TStartPageHost : public THomePageHost {
 public:
-    explicit TStartPageHost(TEditorContext context) : FContext(context) {}
+    explicit TStartPageHost(TEditorContext context, TStartPageView view = TStartPageView::Default)
+        : FContext(context), FView(view)
+    {
+    }
 
     bool AskToSaveChangesStep() override;
     bool SaveDocument() override;
     void ResetToBlankDocument() override;
+    void SetBlankDocumentSettings() override;
     bool OpenDocument(const std::string& fileName, bool asTemplate) override;
     void initialiseAllignmentControls() override;
     // Filled in with the content browsers' step; until then it does nothing.
     void BuildObjectLibrary() override;
     void EnableOutputCommands() override;
-    // Filled in with the content browsers' step; until then it does nothing.
     void ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) override;
     void InsertObject(const std::string& fileName) override;
     void ZoomToPage() override;
+    TStartPageView StartView() const override { return FView; }
 
 private:
     TEditorContext FContext;
+    TStartPageView FView;
 };
+
+// Opens a template as a new untitled document, after the question to save one that was changed (Cancel, or a
+// Yes whose save fails, opens nothing).
+void OpenTemplateFile(TEditorContext& ctx, const std::string& templateFile);
+// A click on the template preview opens the template it shows and hides the preview.
+void imgTPreviewClick(TEditorContext& ctx);
+// Every recent project value "1".."mrucount" with its stored date, empty ones included; a store without a
+// count gets "0" written.
+std::vector<THomePageRecent> ReadRecentProjectEntries();

@@ -53,7 +53,7 @@ class StartUpScreenshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xvfb-run", "xwininfo", "import"})
+        for (const char* tool : {"xvfb-run", "xwininfo", "import", "xdotool"})
             if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
         ASSERT_TRUE(fs::exists(Program)) << Program;
         InitializeUnits();
@@ -88,6 +88,11 @@ protected:
                                  "for i in $(seq 1 150); do xwininfo -name Sigilcraft >/dev/null 2>&1 && "
                                  "break; sleep 0.2; done\n"
                                  "sleep 3\n"
+                                 // The start page opens over the window at every start, under the box that
+                                 // says no content store is reachable: Esc closes the box, then leaves the
+                                 // page as its Cancel does.
+                                 "for i in 1 2; do xdotool key Escape; sleep 1; done\n"
+                                 "sleep 1\n"
                                  "import -window root \"$2\"\n"
                                  "kill $pid; wait $pid 2>/dev/null; true\n";
         // Display numbers are searched from one of this process's own, so that screenshot tests running at
