@@ -102,7 +102,6 @@ struct TEditorState {
     TdtpShape* FPanelShape = nullptr;
     // Canvas resolution in dpi; the rulers take their pixel scale from it.
     int FCanvasResolution = 300;
-    int InsertShapeMode = 1;
 
     // The open project.
     std::string CurrentFileName;  // '' while untitled

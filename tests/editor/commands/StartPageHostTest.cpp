@@ -20,7 +20,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/dtpPolygonShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpBitmapShape.h"
 
 namespace fs = std::filesystem;
