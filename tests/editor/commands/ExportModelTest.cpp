@@ -434,19 +434,22 @@ TEST_F(ExportFixture, AFolderTheUserCannotWriteKeepsTheOldFileAndShowsWhy)
     std::ofstream(locked / "Logo.png") << "old picture";
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const int result = RunUnprivileged([&] {
-        auto model = AtDestination(0, "png");
-        model->EditFileLocation(locked.string());
-        Services.ExpectedPrompts.push_back({kExportOverwriteText, mtConfirmation, mrYes});
-        Services.ExpectedPrompts.push_back({"", mtError, mrOk});
-        model->Next();
-        if (Services.Prompts.size() != 2) return 1;
-        if (Services.Prompts[1].find("ermission") == std::string::npos) return 2;
-        if (model->ExportStage != 5 || !model->NextEnabled || !model->CancelEnabled) return 3;
-        if (Services.WaitCursorDepth != 0 || State.Busy) return 4;
-        return 0;
-    });
-    EXPECT_EQ(result, 0);
+    // The folder's modes hold for this thread even under root, without a fork: a child forked after the
+    // render threads started would wait for them for ever.
+    const TFileModesObeyed modes;
+    if (!modes.Active()) GTEST_SKIP() << "this thread's rights over file modes cannot be lowered here";
+    auto model = AtDestination(0, "png");
+    model->EditFileLocation(locked.string());
+    Services.ExpectedPrompts.push_back({kExportOverwriteText, mtConfirmation, mrYes});
+    Services.ExpectedPrompts.push_back({"", mtError, mrOk});
+    model->Next();
+    ASSERT_EQ(Services.Prompts.size(), 2u);
+    EXPECT_NE(Services.Prompts[1].find("ermission"), std::string::npos) << Services.Prompts[1];
+    EXPECT_EQ(model->ExportStage, 5);
+    EXPECT_TRUE(model->NextEnabled);
+    EXPECT_TRUE(model->CancelEnabled);
+    EXPECT_EQ(Services.WaitCursorDepth, 0);
+    EXPECT_FALSE(State.Busy);
     EXPECT_EQ(Read(locked / "Logo.png"), "old picture");
 }
 
