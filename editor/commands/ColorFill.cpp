@@ -109,8 +109,7 @@ void EnableCancel(TEditorContext& ctx, N button)
 
 }  // namespace
 
-// ---- The colours Cancel gives back
-// -------------------------------------------------------------------------
+// ---- The colours Cancel gives back ----
 
 void RememberFillStyles(TEditorContext& ctx)
 {
@@ -128,8 +127,7 @@ void ForgetFillStyle(TEditorState& state, const TdtpShape* shape)
     state.SavedFillStyles.erase(shape);
 }
 
-// ---- Mono colour
-// -------------------------------------------------------------------------------------------
+// ---- Mono colour ----
 
 void ApplyMonoColor(TEditorContext& ctx, TColor color)
 {
@@ -139,8 +137,7 @@ void ApplyMonoColor(TEditorContext& ctx, TColor color)
     SetSelectionColor(ctx, color);
 }
 
-// ---- Apply and Cancel
-// --------------------------------------------------------------------------------------
+// ---- Apply and Cancel ----
 
 void ApplyFillTool(TEditorContext& ctx, TFillTool tool, TColor monoColor)
 {
@@ -215,8 +212,7 @@ void CancelFillTool(TEditorContext& ctx, TFillTool tool)
     EndPreview(state);
 }
 
-// ---- Gradient
-// ----------------------------------------------------------------------------------------------
+// ---- Gradient ----
 
 void applyGradient(TEditorContext& ctx)
 {
@@ -299,8 +295,7 @@ void ApplyGradientPreset(TEditorContext& ctx, int preset)
     EnableCancel(ctx, ctl::btnGradientCancel);
 }
 
-// ---- Picture
-// -----------------------------------------------------------------------------------------------
+// ---- Picture ----
 
 void ChooseFillPicture(TEditorContext& ctx, bool importedImages)
 {

@@ -64,28 +64,24 @@ enum class TFillTool : uint8_t { Mono, Polygon, Gradient, Picture };
 // The title of the picture chooser.
 inline constexpr const char* kChoosePictureTitle = "Change to another file (choose)";
 
-// ---- The colours Cancel gives back
-// ------------------------------------------------------------------------------------------------------
+// ---- The colours Cancel gives back ----
 // Every selected shape keeps its colours of now: a picture forgets its mono colour, a polygon shape keeps its
 // outline and fill, a text its font colour.
 void RememberFillStyles(TEditorContext& ctx);
 // The shape is going: what was kept for it goes too.
 void ForgetFillStyle(TEditorState& state, const TdtpShape* shape);
 
-// ---- Mono colour
-// ------------------------------------------------------------------------------------------------------
+// ---- Mono colour ----
 // Both mono buttons show the colour and the selection takes it.
 void ApplyMonoColor(TEditorContext& ctx, TColor color);
 
-// ---- Apply and Cancel
-// ------------------------------------------------------------------------------------------------------
+// ---- Apply and Cancel ----
 // Keeps what the tool previewed. monoColor is the colour of the mono button pressed (mono tool only).
 void ApplyFillTool(TEditorContext& ctx, TFillTool tool, TColor monoColor = clBlack);
 // Switches the tool's fill off and restores what each selected shape kept, in one undo group.
 void CancelFillTool(TEditorContext& ctx, TFillTool tool);
 
-// ---- Gradient
-// ------------------------------------------------------------------------------------------------------
+// ---- Gradient ----
 // The selection takes the ribbon's two colour buttons and alpha sliders; the swatches show the colours.
 void applyGradient(TEditorContext& ctx);
 // Gradient colour 1 or 2 from any of its buttons: every copy shows it, then applyGradient.
@@ -100,8 +96,7 @@ void ApplyGradientDirection(TEditorContext& ctx, int direction);
 void ApplyGradientFillMethod(TEditorContext& ctx, int method);
 void ApplyGradientPreset(TEditorContext& ctx, int preset);
 
-// ---- Picture
-// ------------------------------------------------------------------------------------------------------
+// ---- Picture ----
 // The picture chooser; it starts in the user data folder's "Imported Images" when importedImages, else in
 // its "Textures". A chosen picture fills the selection by the blue channel and its name is shown.
 void ChooseFillPicture(TEditorContext& ctx, bool importedImages);

@@ -604,8 +604,7 @@ void AdvToolBarSolidOptionClick(TEditorContext& ctx)
     showColorPalettes(ctx, kPageSpectroscope);
 }
 
-// ---- Arithmetic
-// -------------------------------------------------------------------------------------------
+// ---- Arithmetic ----
 
 int MulDiv(int a, int b, int c)
 {
@@ -620,8 +619,7 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(quotient);
 }
 
-// ---- HSL
-// --------------------------------------------------------------------------------------------------
+// ---- HSL ----
 
 THsl rgbToHsl(TColor color)
 {
@@ -671,8 +669,7 @@ TColor hslToRgb(double h, double s, double l)
                static_cast<uint8_t>(hueToChannel(m1, m2, h - 1.0 / 3)));
 }
 
-// ---- HSV
-// --------------------------------------------------------------------------------------------------
+// ---- HSV ----
 
 namespace {
 
@@ -773,8 +770,7 @@ TRgbTriple hsvToRgbTriple(int h, int s, int v)
     }
 }
 
-// ---- Spectroscope entries
-// ------------------------------------------------------------------------------
+// ---- Spectroscope entries ----
 
 int HexDigitValue(char digit)
 {
@@ -891,8 +887,7 @@ TColor HueFieldPixel(int x, int y)
     return hslToRgb(x / (last + 1), 1, 1 - y / last);
 }
 
-// ---- Custom palette zoom
-// ------------------------------------------------------------------------------
+// ---- Custom palette zoom ----
 
 double ZoomOut(double zoom)
 {
@@ -912,8 +907,7 @@ QPoint CustomPalettePixel(int x, int y, double zoom, QSize natural)
             std::clamp(py, 0, std::max(natural.height() - 1, 0))};
 }
 
-// ---- Colour charts
-// ------------------------------------------------------------------------------
+// ---- Colour charts ----
 
 std::span<const TChartColor> MacbethColors()
 {
@@ -982,8 +976,7 @@ std::string NamedLabel(TColor color, QPoint point, QSize cell)
     return ChartLabel(color, index > 0 ? kNamed[index - 1].Name : "");
 }
 
-// ---- HSV page
-// ------------------------------------------------------------------------------
+// ---- HSV page ----
 
 TCirclePick CirclePick(int x, int y, int r)
 {

@@ -50,14 +50,12 @@ void OpenColorPalettes(TEditorContext& ctx, int target, std::string_view colorBu
 // The option button of the ribbon's mono colour bar.
 void AdvToolBarSolidOptionClick(TEditorContext& ctx);
 
-// ---- Arithmetic of the pages
-// ------------------------------------------------------------------------------
+// ---- Arithmetic of the pages ----
 
 // a x b / c with a 64-bit product, rounded half away from zero; -1 when c is 0.
 int MulDiv(int a, int b, int c);
 
-// ---- HSL (Spectroscope)
-// ------------------------------------------------------------------------------
+// ---- HSL (Spectroscope) ----
 
 struct THsl {
     double H = 0;  // 0..1
@@ -69,8 +67,7 @@ TColor hslToRgb(double h, double s, double l);
 // One channel, 0..255, of the hue h between m1 and m2.
 int hueToChannel(double m1, double m2, double h);
 
-// ---- HSV (HSV page, chart labels)
-// ------------------------------------------------------------------------------
+// ---- HSV (HSV page, chart labels) ----
 
 class EColorError : public Exception {
     using Exception::Exception;
@@ -107,8 +104,7 @@ struct TRgbTriple {
 // H 0..360, S and V 0..255, all integer arithmetic.
 TRgbTriple hsvToRgbTriple(int h, int s, int v);
 
-// ---- Spectroscope entries
-// ------------------------------------------------------------------------------
+// ---- Spectroscope entries ----
 
 // '0'..'9', 'A'..'F'; anything else is 0.
 int HexDigitValue(char digit);
@@ -157,8 +153,7 @@ std::vector<TColor> GradFill3Colors(TColor top, TColor middle, TColor bottom, in
 inline constexpr int kHueFieldSize = 327;
 TColor HueFieldPixel(int x, int y);
 
-// ---- Custom palette zoom
-// ------------------------------------------------------------------------------
+// ---- Custom palette zoom ----
 
 inline constexpr double kZoomStep = 0.25;
 double ZoomOut(double zoom);
@@ -166,8 +161,7 @@ double ZoomIn(double zoom);
 // The picture's pixel under the point (x, y) of the image shown at zoom, kept inside the picture.
 QPoint CustomPalettePixel(int x, int y, double zoom, QSize natural);
 
-// ---- Colour charts
-// ------------------------------------------------------------------------------
+// ---- Colour charts ----
 
 struct TChartColor {
     const char* Name;
@@ -200,8 +194,7 @@ std::string MacbethLabel(TColor color);
 // The label over the named colours for the pixel colour at point; black clears it except in the first cell.
 std::string NamedLabel(TColor color, QPoint point, QSize cell);
 
-// ---- HSV page
-// ------------------------------------------------------------------------------
+// ---- HSV page ----
 
 // The hue and saturation of a point of the circle of radius r.
 struct TCirclePick {

@@ -622,8 +622,7 @@ void TExportModel::procSetFileDetination()
     SavedLocation = FileLocation == ExportLocation;
 }
 
-// ---- The export
-// ---------------------------------------------------------------------------------------------
+// ---- The export ----
 
 void TExportModel::ExportFromDestination()
 {

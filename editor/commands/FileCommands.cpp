@@ -625,8 +625,7 @@ void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName)
     format->Create()->SaveToFile(fileName, picture);
 }
 
-// ---- Project details inside the file
-// ------------------------------------------------------------------------
+// ---- Project details inside the file ----
 
 double DateTimeToDays(const QDateTime& value)
 {
@@ -669,8 +668,7 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node)
     ctx.State.FileTransparentText = xml::ReadString(node, "Transparent", "");
 }
 
-// ---- Status bar
-// ---------------------------------------------------------------------------------------------
+// ---- Status bar ----
 
 void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
                      const std::string& timeText)

@@ -131,8 +131,7 @@ void SavePageThumbnail(TEditorContext& ctx, const std::string& fileName);
 inline constexpr int kPageThumbnailWidth = 80;
 inline constexpr int kPageThumbnailHeight = 60;
 
-// ---- Project details inside the file
-// ------------------------------------------------------------------------
+// ---- Project details inside the file ----
 
 // "CompanyName", "LastModifiedDate", "Version" and "Transparent" under the document's settings node.
 void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node);
@@ -142,8 +141,7 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node);
 double DateTimeToDays(const QDateTime& value);
 QDateTime DaysToDateTime(double days);
 
-// ---- Status bar
-// ---------------------------------------------------------------------------------------------
+// ---- Status bar ----
 
 void updateStatusBar(TEditorContext& ctx, const std::string& path, const std::string& dateText,
                      const std::string& timeText);

@@ -77,8 +77,7 @@ public:
     {
     }
 
-    // ---- One state at a time
-    // --------------------------------------------------------------------------------
+    // ---- One state at a time ----
     void Apply(TFrameState state) { ApplyStates({&state, 1}); }
     void ShowFrame(std::string_view name, bool visible)
     {

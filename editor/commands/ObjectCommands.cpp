@@ -1,8 +1,10 @@
 #include "editor/commands/ObjectCommands.h"
 
 #include <charconv>
+#include <optional>
 
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/Guarded.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
@@ -58,6 +60,15 @@ TUserAction::~TUserAction()
 {
     if (FRepaintWithin) FContext.FDocument.BeginUpdate();
     FContext.FDocument.EndUndo();
+}
+
+void RunUserAction(TEditorContext& ctx, const char* where, const std::function<void()>& action, bool ownGroup)
+{
+    Guarded(where, [&] {
+        std::optional<TUserAction> group;
+        if (ownGroup) group.emplace(ctx);
+        action();
+    });
 }
 
 int DialNumber(int position)

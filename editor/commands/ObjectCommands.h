@@ -3,6 +3,7 @@
 // size cascade that keeps the height slider showing the shape's height, the opacity fan-out, the dial
 // numbers, the rule of the number edits beside the sliders, and Duplicate and Delete on the selection.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,6 +106,11 @@ private:
     TEditorContext& FContext;
     bool FRepaintWithin;
 };
+
+// Runs one user action of a panel's control, failures logged and reported by Guarded: in an undo group of
+// its own, or (ownGroup false) in the one a slider drag holds open.
+void RunUserAction(TEditorContext& ctx, const char* where, const std::function<void()>& action,
+                   bool ownGroup = true);
 
 // The number shown beside a rotation dial for its position, and the position for a typed number.
 int DialNumber(int position);

@@ -226,8 +226,7 @@ TActionSpecs PageActionSpecs()
     return kPageActions;
 }
 
-// ---- The list's pictures
-// -------------------------------------------------------------------------------------
+// ---- The list's pictures ----
 
 void SetUpThumbnailList(TEditorContext& ctx)
 {
@@ -396,8 +395,7 @@ void mnuInfoClick(TEditorContext& ctx)
     ctx.Frames.SetChecked(cmd::mnuPreview, ctx.Frames.Checked(cmd::mnuInfo));
 }
 
-// ---- The page list
-// ------------------------------------------------------------------------------------------
+// ---- The page list ----
 
 std::vector<int> SelectedThumbnails(TEditorContext& ctx)
 {

@@ -186,8 +186,7 @@ inline constexpr N tbarWavyTextHorA = "tbarWavyTextHorA";
 inline constexpr N tbarWavyTextHorS = "tbarWavyTextHorS";
 }  // namespace ctl
 
-// ---- The states, worked out without a window
-// ---------------------------------------------------------------
+// ---- The states, worked out without a window ----
 
 // A colour as a colour button's state: 0xRRGGBB, alpha dropped, system colours resolved.
 QVariant ColorStateValue(TColor color);
@@ -208,8 +207,7 @@ TFrameStates SliderRangeStates();
 TFrameStates AlignmentControlStates(const TdtpDocument& document);
 TFrameStates ClearedPropertyStates();
 
-// ---- The routines
-// -------------------------------------------------------------------------------------------
+// ---- The routines ----
 
 // Fills the panels from the first selected shape. shape is the caller's focused shape; the panels follow the
 // selection whatever it is.

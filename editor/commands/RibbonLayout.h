@@ -43,8 +43,7 @@ void ResetRibbonState(TEditorContext& ctx);
 // The shapes gallery's items, which the window starts with, before any page change fills them again.
 void FillShapesGallery(TEditorContext& ctx);
 
-// ---- Handlers
-// -----------------------------------------------------------------------------------------------
+// ---- Handlers ----
 // The pager showed another page.
 void AdvToolBarPagerChange(TEditorContext& ctx);
 // The mouse went down on the main window's own surface.

@@ -121,8 +121,7 @@ constexpr char kHorWavelength[] = "HorWavelength";
 constexpr char kHorAmplitude[] = "HorAmplitude";
 constexpr char kHorShift[] = "HorShift";
 
-// ---- The table: every copy of every property
-// -----------------------------------------------------------------
+// ---- The table: every copy of every property ----
 
 constexpr N kBar = f::ToolBarFormatting;
 constexpr N kTools = f::AdvFormatText;

@@ -125,8 +125,7 @@ TFrameStates WithTextTwins(TFrameStates states);
 // rounded to whole millimetres, "0" as 1, within 1..96; nothing for an empty text or one that is no number.
 std::optional<int> FontSizeOfText(const QString& text);
 
-// ---- Routines
-// -----------------------------------------------------------------------------------------------
+// ---- Routines ----
 // Sets (down) or clears the style bit (0 bold, 1 italic, 2 underline, 3 strikeout) on every selected text;
 // nothing while the panels are being filled.
 void toggleFontStyle(TEditorContext& ctx, int styleIndex, bool down);

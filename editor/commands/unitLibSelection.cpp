@@ -185,8 +185,7 @@ private:
 
 }  // namespace
 
-// ---- Geometry, opacity and outline
-// --------------------------------------------------------------------------
+// ---- Geometry, opacity and outline ----
 
 void SetSelectionPosition(TEditorContext& ctx, double left, double top)
 {
@@ -370,8 +369,7 @@ void SetSelectionFillAlpha(TEditorContext& ctx, int alpha)
     ForSelected<TdtpPolygonShape>(ctx, TGuard::Std, [&](TdtpPolygonShape& s) { s.SetFillAlpha(alpha); });
 }
 
-// ---- Text
-// ----------------------------------------------------------------------------------------------------
+// ---- Text ----
 
 void SetSelectionFontName(TEditorContext& ctx, const std::string& fontName)
 {
@@ -453,8 +451,7 @@ void SetSelectionWaveParameter(TEditorContext& ctx, const std::string& name, int
     });
 }
 
-// ---- Effects
-// -------------------------------------------------------------------------------------------------
+// ---- Effects ----
 
 void SetSelectionShadowColor(TEditorContext& ctx, TColor color)
 {
@@ -539,8 +536,7 @@ void SetSelectionSepia(TEditorContext& ctx, int value)
     PreviewSlotEffect<TdtpSepiaEffect>(ctx, esSepia, [&](TdtpSepiaEffect& e) { e.SetDepth(value); });
 }
 
-// ---- Colour fills
-// ----------------------------------------------------------------------------------------------
+// ---- Colour fills ----
 
 void SetShapeColor(TEditorContext& ctx, TdtpShape* shape, TColor color)
 {
@@ -775,8 +771,7 @@ void SetSelectionTextureOffset(TEditorContext& ctx, int x, int y)
     if (ran) MarkPreview(ctx, esTexture);
 }
 
-// ---- Shaped mask
-// ------------------------------------------------------------------------------------------------
+// ---- Shaped mask ----
 
 void SetSelectionMask(TEditorContext& ctx, const std::string& maskName)
 {

@@ -36,8 +36,7 @@ private:
 // The selected shapes of the current page, in page order.
 std::vector<TdtpShape*> SelectedShapes(const TdtpDocument& document);
 
-// ---- Geometry, opacity and outline
-// -------------------------------------------------------------------------
+// ---- Geometry, opacity and outline ----
 void SetSelectionPosition(TEditorContext& ctx, double left, double top);
 // With PreserveAspect the other side follows the size the shape took (a size limit included).
 void SetSelectionWidth(TEditorContext& ctx, int width);
@@ -87,8 +86,7 @@ void SetSelectionTextOutlineWidth(TEditorContext& ctx, int width);
 // name changes nothing.
 void SetSelectionWaveParameter(TEditorContext& ctx, const std::string& name, int value);
 
-// ---- Effects
-// -----------------------------------------------------------------------------------------------
+// ---- Effects ----
 void SetSelectionShadowColor(TEditorContext& ctx, TColor color);
 // 0..1000 of the panel's scale.
 void SetSelectionShadowIntensity(TEditorContext& ctx, int value);
@@ -150,8 +148,7 @@ bool SetSelectionTexturePicture(TEditorContext& ctx, const std::string& fileName
 void SetSelectionTextureTiled(TEditorContext& ctx, bool tiled);
 void SetSelectionTextureOffset(TEditorContext& ctx, int x, int y);
 
-// ---- Shaped mask
-// -------------------------------------------------------------------------------------------
+// ---- Shaped mask ----
 inline constexpr const char* kOneShapeAtATimeText = "Please select one shape at a time";
 // "star", "Ellipse" or "Rect" replaces an earlier shaped mask; any other word gives the mask's default
 // shape. Only a shape with exactly its fixed stack (after that replacement) takes the mask.

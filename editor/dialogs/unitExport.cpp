@@ -82,8 +82,7 @@ T* Named(T* widget, const char* name)
 
 }  // namespace
 
-// ---- The services on Qt
-// ------------------------------------------------------------------------------------
+// ---- The services on Qt ----
 
 void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
                    double heightInches)
@@ -195,8 +194,7 @@ void TQtExportServices::ShowHelp(int context)
     HandleHelpRequest(shell, kHelpContext, context, callHelp);
 }
 
-// ---- The window
-// ----------------------------------------------------------------------------------------------
+// ---- The window ----
 
 TfrmExport::TfrmExport(TEditorContext context, TExportServices& services, int mode, QWidget* parent)
     : QDialog(parent), FModel(std::make_unique<TExportModel>(context, services, mode))

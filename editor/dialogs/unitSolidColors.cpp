@@ -64,8 +64,7 @@ TColor PixelColor(const QImage& image, QPoint point)
                static_cast<uint8_t>(qBlue(pixel)));
 }
 
-// ---- TPaletteImage
-// -----------------------------------------------------------------------------------------
+// ---- TPaletteImage ----
 
 TPaletteImage::TPaletteImage(QWidget* parent) : QWidget(parent) {}
 
@@ -108,8 +107,7 @@ void TPaletteImage::mouseReleaseEvent(QMouseEvent*)
     emit Released();
 }
 
-// ---- TfrmSolidColors
-// ---------------------------------------------------------------------------------------
+// ---- TfrmSolidColors ----
 
 TfrmSolidColors::TfrmSolidColors(TEditorServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

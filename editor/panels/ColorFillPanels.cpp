@@ -23,6 +23,7 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "editor/panels/ColorButton.h"
+#include "editor/panels/FramePlacer.h"
 #include "editor/panels/GradientSwatch.h"
 #include "editor/panels/PanelCombos.h"
 #include "editor/panels/PanelSite.h"
@@ -69,75 +70,10 @@ TColor ModelColor(const QColor& color)
 // One user action of a fill control: one undo group, failures logged and reported by Guarded.
 void Run(TEditorContext* ctx, const char* where, const std::function<void()>& action)
 {
-    Guarded(where, [&] {
-        const TUserAction group(*ctx);
-        action();
-    });
+    RunUserAction(*ctx, where, action);
 }
 
-// Where one frame's controls go: a ribbon bar's in columns three cells high, a legacy panel's one below the
-// other (after what other units put there).
-class TPlacer {
-public:
-    TPlacer(TPanelSite& site, N frameName) : FFrame(FrameOf<QWidget>(site, frameName))
-    {
-        if (auto* bar = qobject_cast<TRibbonToolBar*>(&FFrame)) {
-            auto* holder = new QWidget(bar);
-            FGrid = new QGridLayout(holder);
-            FGrid->setContentsMargins(0, 0, 0, 0);
-            FGrid->setSpacing(0);
-            bar->Content()->addWidget(holder);
-            return;
-        }
-        FStack = qobject_cast<QVBoxLayout*>(FFrame.layout());
-        if (FStack == nullptr) {
-            FStack = new QVBoxLayout(&FFrame);
-            FStack->setContentsMargins(0, 0, 0, 0);
-            FStack->setSpacing(0);
-        }
-    }
-
-    // A new cell, with its caption when there is one; controls added to it sit in one row.
-    QWidget& Cell(const char* caption = "")
-    {
-        auto* cell = new QWidget(FGrid != nullptr ? FGrid->parentWidget() : &FFrame);
-        auto* row = new QHBoxLayout(cell);
-        row->setContentsMargins(2, 1, 2, 1);
-        row->setSpacing(3);
-        if (*caption != '\0') row->addWidget(new QLabel(QString::fromLatin1(caption), cell));
-        if (FGrid != nullptr) {
-            FGrid->addWidget(cell, FCount % kRows, FCount / kRows);
-            ++FCount;
-        } else {
-            FStack->addWidget(cell);
-        }
-        return *cell;
-    }
-
-    template <class T, class... Args>
-    T& Add(QWidget& cell, N name, Args&&... args)
-    {
-        auto* widget = new T(std::forward<Args>(args)..., &cell);
-        widget->setObjectName(ToQString(name));
-        cell.layout()->addWidget(widget);
-        return *widget;
-    }
-
-    template <class T, class... Args>
-    T& AddCell(const char* caption, N name, Args&&... args)
-    {
-        return Add<T>(Cell(caption), name, std::forward<Args>(args)...);
-    }
-
-private:
-    static constexpr int kRows = 3;
-    QWidget& FFrame;
-    QGridLayout* FGrid = nullptr;
-    QVBoxLayout* FStack = nullptr;
-    int FCount = 0;
-};
-
-QToolButton& AddButton(TPlacer& placer, QWidget& cell, N name, const char* caption,
+QToolButton& AddButton(TFramePlacer& placer, QWidget& cell, N name, const char* caption,
                        const std::function<void()>& clicked)
 {
     auto& button = placer.Add<QToolButton>(cell, name);
@@ -146,7 +82,7 @@ QToolButton& AddButton(TPlacer& placer, QWidget& cell, N name, const char* capti
     return button;
 }
 
-TColorButton& AddColor(TPlacer& placer, const char* caption, N name,
+TColorButton& AddColor(TFramePlacer& placer, const char* caption, N name,
                        const std::function<void(TColor)>& picked)
 {
     auto& button = placer.AddCell<TColorButton>(caption, name);
@@ -157,7 +93,7 @@ TColorButton& AddColor(TPlacer& placer, const char* caption, N name,
 }
 
 // A slider whose user moves run apply with the new position, after the slider shows it.
-TPanelSlider& AddSlider(TPlacer& placer, QWidget& cell, TEditorContext* ctx, N name, int min, int max,
+TPanelSlider& AddSlider(TFramePlacer& placer, QWidget& cell, TEditorContext* ctx, N name, int min, int max,
                         const std::function<void(int)>& apply)
 {
     auto& slider = placer.Add<TPanelSlider>(cell, name);
@@ -175,7 +111,7 @@ TPanelSlider& AddSlider(TPlacer& placer, QWidget& cell, TEditorContext* ctx, N n
     return slider;
 }
 
-void AddApplyCancel(TPlacer& placer, TEditorContext* ctx, N apply, N cancel, TFillTool tool,
+void AddApplyCancel(TFramePlacer& placer, TEditorContext* ctx, N apply, N cancel, TFillTool tool,
                     const TColorButton* monoButton = nullptr)
 {
     QWidget& cell = placer.Cell();
@@ -188,14 +124,13 @@ void AddApplyCancel(TPlacer& placer, TEditorContext* ctx, N apply, N cancel, TFi
               [ctx, tool] { Guarded("fill cancel", [&] { CancelFillTool(*ctx, tool); }); });
 }
 
-// ---- The four tools
-// ----------------------------------------------------------------------------------------
+// ---- The four tools ----
 
 void BuildMono(TPanelSite& site, N frame, N colorName, N palettesName, const char* palettesCaption, N apply,
                N cancel)
 {
     TEditorContext* ctx = &site.Context;
-    TPlacer placer(site, frame);
+    TFramePlacer placer(site, frame);
     TColorButton& color = AddColor(placer, "Color", colorName, [ctx](TColor picked) {
         Run(ctx, "mono colour", [&] { ApplyMonoColor(*ctx, picked); });
     });
@@ -207,7 +142,7 @@ void BuildMono(TPanelSite& site, N frame, N colorName, N palettesName, const cha
 
 void BuildPolygonButtons(TPanelSite& site, N frame, N apply, N cancel)
 {
-    TPlacer placer(site, frame);
+    TFramePlacer placer(site, frame);
     AddApplyCancel(placer, &site.Context, apply, cancel, TFillTool::Polygon);
 }
 
@@ -232,7 +167,7 @@ struct TGradientBoxes {
 };
 
 // The controls both gradient copies have.
-TGradientBoxes BuildGradientCopy(TPanelSite& site, TPlacer& placer, const TGradientCopy& copy)
+TGradientBoxes BuildGradientCopy(TPanelSite& site, TFramePlacer& placer, const TGradientCopy& copy)
 {
     TEditorContext* ctx = &site.Context;
     for (int which : {1, 2}) {
@@ -260,7 +195,7 @@ TGradientBoxes BuildGradientCopy(TPanelSite& site, TPlacer& placer, const TGradi
 void BuildGradient(TPanelSite& site)
 {
     TEditorContext* ctx = &site.Context;
-    TPlacer ribbon(site, f::AdvToolBarGradient);
+    TFramePlacer ribbon(site, f::AdvToolBarGradient);
     const TGradientBoxes ribbonBoxes = BuildGradientCopy(site, ribbon, kRibbonGradient);
     QWidget& channels = ribbon.Cell("Replace");
     struct TChannel {
@@ -278,7 +213,7 @@ void BuildGradient(TPanelSite& site)
     }
     AddApplyCancel(ribbon, ctx, kRibbonGradient.Apply, kRibbonGradient.Cancel, TFillTool::Gradient);
 
-    TPlacer legacy(site, ctl::panelColorGradient);
+    TFramePlacer legacy(site, ctl::panelColorGradient);
     const TGradientBoxes legacyBoxes = BuildGradientCopy(site, legacy, kLegacyGradient);
     auto& preset = legacy.AddCell<QComboBox>("Preset", ctl::cmbGradientpreset);
     FillGradientCombos(preset, *ribbonBoxes.Direction, *ribbonBoxes.FillMethod);
@@ -335,7 +270,7 @@ struct TPictureCopy {
 void BuildPictureCopy(TPanelSite& site, const TPictureCopy& copy)
 {
     TEditorContext* ctx = &site.Context;
-    TPlacer placer(site, copy.Frame);
+    TFramePlacer placer(site, copy.Frame);
     const auto choose = [ctx](bool importedImages) {
         return [ctx, importedImages] {
             Guarded("choose picture", [&] { ChooseFillPicture(*ctx, importedImages); });

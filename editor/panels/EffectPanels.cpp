@@ -19,6 +19,7 @@
 #include "editor/commands/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/panels/ColorButton.h"
+#include "editor/panels/FramePlacer.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/panels/SliderEdit.h"
@@ -28,72 +29,13 @@ namespace {
 
 using N = std::string_view;
 
-// Where one frame's controls go: a ribbon bar's in columns three cells high, a legacy panel's one below the
-// other.
-class TPlacer {
-public:
-    TPlacer(TPanelSite& site, N frameName) : FFrame(FrameOf<QWidget>(site, frameName))
-    {
-        if (auto* bar = qobject_cast<TRibbonToolBar*>(&FFrame)) {
-            auto* holder = new QWidget(bar);
-            FGrid = new QGridLayout(holder);
-            FGrid->setContentsMargins(0, 0, 0, 0);
-            FGrid->setSpacing(0);
-            bar->Content()->addWidget(holder);
-            return;
-        }
-        FStack = qobject_cast<QVBoxLayout*>(FFrame.layout());
-        if (FStack == nullptr) {
-            FStack = new QVBoxLayout(&FFrame);
-            FStack->setContentsMargins(0, 0, 0, 0);
-            FStack->setSpacing(0);
-        }
-    }
-
-    QWidget& Cell(const char* caption = "")
-    {
-        auto* cell = new QWidget(FGrid != nullptr ? FGrid->parentWidget() : &FFrame);
-        auto* row = new QHBoxLayout(cell);
-        row->setContentsMargins(2, 1, 2, 1);
-        row->setSpacing(3);
-        if (*caption != '\0') row->addWidget(new QLabel(QString::fromLatin1(caption), cell));
-        if (FGrid != nullptr) {
-            FGrid->addWidget(cell, FCount % kRows, FCount / kRows);
-            ++FCount;
-        } else {
-            FStack->addWidget(cell);
-        }
-        return *cell;
-    }
-
-    template <class T, class... Args>
-    T& Add(QWidget& cell, N name, Args&&... args)
-    {
-        auto* widget = new T(std::forward<Args>(args)..., &cell);
-        widget->setObjectName(ToQString(name));
-        cell.layout()->addWidget(widget);
-        return *widget;
-    }
-
-private:
-    static constexpr int kRows = 3;
-    QWidget& FFrame;
-    QGridLayout* FGrid = nullptr;
-    QVBoxLayout* FStack = nullptr;
-    int FCount = 0;
-};
-
 // One user action: one undo group (unless a slider drag holds one open), failures logged by Guarded.
 void Run(TEditorContext* ctx, const char* where, bool ownGroup, const std::function<void()>& action)
 {
-    Guarded(where, [&] {
-        std::optional<TUserAction> group;
-        if (ownGroup) group.emplace(*ctx);
-        action();
-    });
+    RunUserAction(*ctx, where, action, ownGroup);
 }
 
-QToolButton& AddButton(TPlacer& placer, QWidget& cell, N name, const char* caption,
+QToolButton& AddButton(TFramePlacer& placer, QWidget& cell, N name, const char* caption,
                        const std::function<void()>& clicked)
 {
     auto& button = placer.Add<QToolButton>(cell, name);
@@ -102,7 +44,7 @@ QToolButton& AddButton(TPlacer& placer, QWidget& cell, N name, const char* capti
     return button;
 }
 
-void AddSlider(TPlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row)
+void AddSlider(TFramePlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row)
 {
     QWidget& cell = placer.Cell(row->Caption);
     auto& slider = placer.Add<TPanelSlider>(cell, row->Slider);
@@ -127,7 +69,7 @@ void AddSlider(TPlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row
     });
 }
 
-void AddColor(TPlacer& placer, TEditorContext* ctx, const TEffectColorRow* row)
+void AddColor(TFramePlacer& placer, TEditorContext* ctx, const TEffectColorRow* row)
 {
     auto& button = placer.Add<TColorButton>(placer.Cell(row->Caption), row->Button);
     button.setFixedSize(36, 24);
@@ -136,7 +78,8 @@ void AddColor(TPlacer& placer, TEditorContext* ctx, const TEffectColorRow* row)
     });
 }
 
-void AddApplyCancel(TPlacer& placer, TEditorContext* ctx, TEffectKind kind, N apply, N cancel, bool legacy)
+void AddApplyCancel(TFramePlacer& placer, TEditorContext* ctx, TEffectKind kind, N apply, N cancel,
+                    bool legacy)
 {
     QWidget& cell = placer.Cell();
     AddButton(placer, cell, apply, "Apply",
@@ -152,7 +95,7 @@ void BuildSet(TPanelSite& site, const TEffectRow& effect, TEffectSet set)
 {
     TEditorContext* ctx = &site.Context;
     const bool legacy = set == TEffectSet::Legacy;
-    TPlacer placer(site, legacy ? effect.LegacyPanel : effect.RibbonBar);
+    TFramePlacer placer(site, legacy ? effect.LegacyPanel : effect.RibbonBar);
     for (const TEffectSliderRow& row : EffectSliderRows())
         if (row.Kind == effect.Kind && row.Set == set) AddSlider(placer, ctx, &row);
     for (const TEffectColorRow& row : EffectColorRows())
@@ -164,7 +107,7 @@ void BuildSet(TPanelSite& site, const TEffectRow& effect, TEffectSet set)
 void BuildMaskBar(TPanelSite& site)
 {
     TEditorContext* ctx = &site.Context;
-    TPlacer placer(site, frames::AdvToolBarMaskTools);
+    TFramePlacer placer(site, frames::AdvToolBarMaskTools);
     struct TMaskButton {
         N Name;
         const char* Caption;

@@ -137,8 +137,7 @@ void ApplyPalettes(TEditorContext& ctx, int)
 }
 void ApplyNothing(TEditorContext&, int) {}
 
-// ---- The table
-// ---------------------------------------------------------------------------------------------
+// ---- The table ----
 
 namespace f = frames;
 
@@ -290,8 +289,7 @@ bool IsLegacyPanel(N frame)
     return false;
 }
 
-// ---- Running a user action
-// ----------------------------------------------------------------------------------
+// ---- Running a user action ----
 
 // The value every copy of the property shows: the sliders' number, the colour buttons' colour, the boxes'
 // and flips' check.
@@ -332,8 +330,7 @@ void Run(TEditorContext& ctx, const TProperty& property, int value, bool ownGrou
     });
 }
 
-// ---- Building
-// ------------------------------------------------------------------------------------------------
+// ---- Building ----
 
 // Where the copies of one frame go: a ribbon bar's controls fill a grid three rows high, a container or
 // panel stacks them.

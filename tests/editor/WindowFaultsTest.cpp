@@ -88,8 +88,7 @@ protected:
 
 }  // namespace
 
-// ---- Saving leaves the project's details as the Save dialog's OK does
-// ---------------------------------------
+// ---- Saving leaves the project's details as the Save dialog's OK does ----
 
 TEST_F(WindowFaultsTest, EverySaveThroughTheDialogSetsTitleProjectAndFileName)
 {

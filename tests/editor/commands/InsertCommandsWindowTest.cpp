@@ -173,8 +173,7 @@ protected:
     fs::path Imported;
 };
 
-// ---- Basic shapes
-// ------------------------------------------------------------------------------------------
+// ---- Basic shapes ----
 
 struct TBasicCase {
     N Command;
