@@ -137,4 +137,17 @@ std::string PythonOutput(const fs::path& folder, std::string_view name, std::str
     return output;
 }
 
+const char* const kMenuEntryLooks = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('L')
+px = im.load()
+for line in open(sys.argv[2]):
+    x, y, w, h = map(int, line.split())
+    if w <= 0 or h <= 0:
+        print(0, 0); continue
+    cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]
+    print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))
+)";
+
 }  // namespace shots

@@ -57,4 +57,8 @@ int RunPython(const std::filesystem::path& folder, std::string_view name, std::s
 std::string PythonOutput(const std::filesystem::path& folder, std::string_view name, std::string_view script,
                          const std::vector<std::string>& arguments);
 
+// A script for PythonOutput: for each "left top width height" line of the file argv[2], the share of those
+// pixels of the picture argv[1] that are light (a menu's ground) and the number of dark ones (its text).
+extern const char* const kMenuEntryLooks;
+
 }  // namespace shots

@@ -30,21 +30,6 @@ namespace {
 
 constexpr const char* kFolderVariable = "SC_OUTPUT_SHOTS";
 
-// For each entry: the share of its pixels that are light (the menu's ground) and the number of dark ones (its
-// text).
-constexpr const char* kEntries = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert('L')
-px = im.load()
-for line in open(sys.argv[2]):
-    x, y, w, h = map(int, line.split())
-    if w <= 0 or h <= 0:
-        print(0, 0); continue
-    cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]
-    print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))
-)";
-
 }  // namespace
 
 // Runs only inside the virtual display that the test below starts; it writes the screen places of the three
@@ -96,8 +81,9 @@ TEST(OutputMenuScreenshot, ThePrintItemOpensOnPrintPdfAndDocument)
         shots::RunUnderVirtualDisplay(dir, kFolderVariable, "OutputMenuShot.DISABLED_Show", 1024, 768))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(shots::PythonOutput(
-        dir, "entries.py", kEntries, {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
+    std::istringstream found(
+        shots::PythonOutput(dir, "entries.py", shots::kMenuEntryLooks,
+                            {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
     int entries = 0;
     for (double light = 0; found >> light;) {
         int dark = 0;
