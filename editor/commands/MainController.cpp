@@ -351,6 +351,12 @@ void TMainController::FDocumentShapeInsertClosed(TdtpShape* shape)
         }
         syncPanelsFromShape(ctx, shape);
         choosePanelsForShape(ctx, shape);
+        // The placing click (or the menu, or a drop) raises no click of the document, and the document
+        // selects the new shape only after this handler: the ribbon and the Advanced Tools are laid out for
+        // it here, as a click on the shape would lay them out.
+        ctx.FDocument.ClearSelection();
+        shape->SetSelected(true);
+        SyncRibbonToSelection(ctx);
         RememberShapeStyles();
         ShowAdvancedToolsDock();
     });

@@ -232,6 +232,17 @@ TEST_F(InsertCommandsWindowTest, AClickPlacesTheShapeNamedLimitedAndWithItsEffec
     EXPECT_EQ(dynamic_cast<TdtpPolygonShape*>(Last())->FillColor(), MakeTColor(0xFF0000));
 }
 
+TEST_F(InsertCommandsWindowTest, APlacedShapeBringsUpItsToolsAsAClickOnItWould)
+{
+    auto* tools = Find<QWidget>(*Window, frames::ScrollBoxRight);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(tools->isVisible()) << "nothing is selected at the start";
+    Trigger(cmd::mnuStar);
+    ClickCanvas();
+    ASSERT_EQ(Document().ShapeCount(), 1);
+    EXPECT_TRUE(tools->isVisible());
+}
+
 TEST_F(InsertCommandsWindowTest, GalleryItemsInsertTheirKinds)
 {
     auto* gallery = Find<QListWidget>(*Window, frames::LvShapesList);
