@@ -6,85 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <memory>
 
-#include "../tests/editor/PanelStandIns.h"
-#include "editor/QtServices.h"
+#include "WindowBench.h"
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"
-#include "editor/unitMain.h"
-#include "engine/Units.h"
-#include "engine/dtpDocument.h"
-#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 
-// The real services, whose waits run on the clock, without the start page and the prompts, which would wait
-// for a user.
-class TBenchServices : public TQtServices {
-public:
-    void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-};
-
-QApplication& Application()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_color_fill";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the windows' last events must still find it.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
-constexpr float kShapeMm = 127;
-constexpr double kCacheDpm = 1500 / kShapeMm;
-
-struct TBenchWindow {
-    TBenchServices Services;
-    TfrmMain Window{Services, {}};
-    TdtpRectangleShape* Shape = nullptr;
-
-    TBenchWindow()
-    {
-        InitializeUnits();
-        Window.resize(1600, 1000);
-        Window.show();
-        TdtpDocument& document = Window.FDocument();
-        auto shape = std::make_unique<TdtpRectangleShape>();
-        Shape = shape.get();
-        GiveEffectStack(*Shape);
-        document.AddShape(std::move(shape));
-        Shape->SetDocBounds(0, 0, kShapeMm, kShapeMm);
-        Shape->SetSelected(true);
-        document.SetFocusedShape(Shape);
-        Window.Controller().FDocumentSelectionChanged();
-        // After the window's first zoom to the page.
-        Paint();
-        document.SetZoomPercent(
-            static_cast<float>(document.ZoomPercent() * kCacheDpm / document.ScreenDpm()));
-        Paint();
-    }
-
-    template <class T>
-    T& Control(std::string_view name)
-    {
-        return *Window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    }
-
-    void Paint()
-    {
-        QApplication::processEvents();
-        Window.repaint();
-    }
-};
+using TBenchWindow = TShapeBenchWindow;
 
 void BM_GradientAlphaStep(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XTBgradientAlpha1);
     for (auto _ : state) {
@@ -101,7 +36,7 @@ BENCHMARK(BM_GradientAlphaStep)->Unit(benchmark::kMillisecond);
 
 void BM_GradientColorPicked(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& button = bench.Control<TColorButton>(ctl::CcbGradientColor1);
     bool red = false;

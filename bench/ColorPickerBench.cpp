@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "WindowBench.h"
 #include "editor/QtServices.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/EditorState.h"
@@ -25,10 +26,8 @@
 namespace {
 
 // The real services without the start page and the prompts, reading the X display.
-class TBenchServices : public TQtServices {
+class TBenchServices : public TWindowBenchServices {
 public:
-    void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
     TScreenSource& Screen() override { return *Source; }
     std::unique_ptr<TScreenSource> Source = MakeX11ScreenSource();
 };

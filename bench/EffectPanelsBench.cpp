@@ -9,40 +9,15 @@
 #include <sched.h>
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <cstdlib>
 #include <memory>
 
-#include "../tests/editor/PanelStandIns.h"
-#include "editor/QtServices.h"
+#include "WindowBench.h"
 #include "editor/commands/EffectCommands.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/unitMain.h"
-#include "engine/Units.h"
-#include "engine/dtpDocument.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/ThreadPool.h"
 
 namespace {
-
-// The real services, whose waits run on the clock, without the start page and the prompts, which would wait
-// for a user.
-class TBenchServices : public TQtServices {
-public:
-    void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-};
-
-QApplication& Application()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_effect_panels";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the windows' last events must still find it.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
 
 // Counts how often the shape's effect chain ran: each run of the chain renders the shape anew.
 class TCountingEffect : public TdtpEffect {
@@ -54,48 +29,13 @@ private:
     int& FRuns;
 };
 
-constexpr float kShapeMm = 127;
-constexpr double kCacheDpm = 1500 / kShapeMm;
-
-struct TBenchWindow {
-    TBenchServices Services;
-    TfrmMain Window{Services, {}};
-    TdtpRectangleShape* Shape = nullptr;
+struct TRenderCount {
     int Renders = 0;
+};
 
-    TBenchWindow()
-    {
-        InitializeUnits();
-        Window.resize(1600, 1000);
-        Window.show();
-        TdtpDocument& document = Window.FDocument();
-        auto shape = std::make_unique<TdtpRectangleShape>();
-        Shape = shape.get();
-        GiveEffectStack(*Shape);
-        Shape->AddEffect(std::make_unique<TCountingEffect>(Renders));
-        document.AddShape(std::move(shape));
-        Shape->SetDocBounds(0, 0, kShapeMm, kShapeMm);
-        Shape->SetSelected(true);
-        document.SetFocusedShape(Shape);
-        Window.Controller().FDocumentSelectionChanged();
-        // After the window's first zoom to the page.
-        Paint();
-        document.SetZoomPercent(
-            static_cast<float>(document.ZoomPercent() * kCacheDpm / document.ScreenDpm()));
-        Paint();
-    }
-
-    template <class T>
-    T& Control(std::string_view name)
-    {
-        return *Window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    }
-
-    void Paint()
-    {
-        QApplication::processEvents();
-        Window.repaint();
-    }
+// The rectangle with a counter of its renders after its fixed effects; the counter is made first, as a base.
+struct TBenchWindow : TRenderCount, TShapeBenchWindow {
+    TBenchWindow() : TShapeBenchWindow(std::make_unique<TCountingEffect>(Renders)) {}
 
     // One step of the user's, back and forth between low and high.
     void Step(QAbstractSlider& slider, int low, int high)
@@ -117,7 +57,7 @@ struct TBenchWindow {
 
 void BM_ShadowOpacityStep(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XTBShadowOpacity2);
     slider.setValue(500);
@@ -131,7 +71,7 @@ BENCHMARK(BM_ShadowOpacityStep)->Unit(benchmark::kMillisecond);
 
 void BM_BlurStepAt15mm(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XiTrackBarBlurRadius);
     slider.setValue(990);
@@ -145,7 +85,7 @@ BENCHMARK(BM_BlurStepAt15mm)->Unit(benchmark::kMillisecond);
 
 void BM_TwentyShadowStepsOnePaint(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XTBShadowOpacity2);
     slider.setValue(500);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../tests/editor/PanelStandIns.h"
+#include "WindowBench.h"
 #include "editor/QtServices.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
@@ -24,10 +25,8 @@
 namespace {
 
 // The real services without the start page and the prompts, which would wait for a user.
-class TBenchServices : public TQtServices {
+class TBenchServices : public TWindowBenchServices {
 public:
-    void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
     std::string ClipboardText() override
     {
         ++ClipboardReads;
@@ -35,17 +34,6 @@ public:
     }
     int ClipboardReads = 0;
 };
-
-QApplication& Application()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_object_panels";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the windows' last events must still find it.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
 
 struct TBenchWindow {
     TBenchServices Services;
@@ -90,7 +78,7 @@ struct TBenchWindow {
 void BM_OpacitySliderKeyStep(benchmark::State& state)
 {
     const bool wholeView = state.range(0) != 0;
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& slider = bench.Control<QAbstractSlider>(ctl::XTBShapesOpacity);
     int rebuilt = 0;
@@ -108,7 +96,7 @@ BENCHMARK(BM_OpacitySliderKeyStep)->ArgName("whole_view")->Arg(0)->Arg(1)->Unit(
 
 void BM_PositionSpinKeyStep(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench;
     auto& spin = bench.Control<QSpinBox>(ctl::spinAlLeft);
     for (auto _ : state) {
@@ -121,7 +109,7 @@ BENCHMARK(BM_PositionSpinKeyStep)->Unit(benchmark::kMillisecond);
 // Clicking from a star to a rectangle and back: the selection's events as the document sends them.
 void BM_SelectionChangeOf200Shapes(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     TBenchWindow bench(200);
     TdtpDocument& document = bench.Window.FDocument();
     QApplication::processEvents();

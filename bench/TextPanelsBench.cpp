@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../tests/editor/PanelStandIns.h"
+#include "WindowBench.h"
 #include "editor/QtServices.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/TextCommands.h"
@@ -29,23 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& Application()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_text_panels";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the windows' last events must still find it.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
 // The real services (the window's start-up waits on their clock) without the start page and the prompts,
 // which would wait for a user.
-class TBenchServices : public TQtServices {
+class TBenchServices : public TWindowBenchServices {
 public:
-    void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
 };
 
 struct TBenchWindow {
@@ -81,7 +69,7 @@ std::string ThousandFamilies()
 
 void BM_FillFontBoxesWithAThousandFamilies(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     const std::string config = ThousandFamilies();
     if (config.empty()) {
         state.SkipWithError("the 1,000 fonts could not be written (python3-fonttools)");
@@ -103,7 +91,7 @@ BENCHMARK(BM_FillFontBoxesWithAThousandFamilies)->Unit(benchmark::kMillisecond);
 
 void BM_FontOfTwentyCurvedTexts(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     SetGlyphFontConfigFile(SC_SOURCE_DIR "/tests/fixtures/fonts/fonts.conf");
     TBenchWindow bench;
     TdtpDocument& document = bench.Window.FDocument();
