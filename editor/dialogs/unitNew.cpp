@@ -142,7 +142,44 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
                   {newproject::pnlTitle, newproject::lblTitle, newproject::lblContent, newproject::imgLogo},
                   QStringLiteral("New Project"), icon);
 
-    // The project, its folder and the logo's name.
+    QPushButton* browseFolder = BuildNames(column);
+
+    auto* groups = new QHBoxLayout;
+    groups->setContentsMargins(12, 0, 12, 0);
+    groups->addWidget(BuildCanvas(), 1);
+    groups->addWidget(BuildOutput(), 1);
+    column->addLayout(groups, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    auto* ok = Named(new QPushButton(QStringLiteral("&Ok"), this), newproject::btnOk);
+    auto* cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), newproject::btnCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+
+    NoDefaultButtons({browseFolder, FBrowsePicture, ok, cancel});
+
+    Connect(browseFolder, ok, cancel);
+
+    // Key preview: every control's keys pass the dialog first.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
+    // Centred on the window it opens over; Qt's own placement guesses at window frames and misses the centre
+    // where there are none.
+    if (parent) move(parent->window()->frameGeometry().center() - rect().center());
+
+    Guarded("New dialog", [this] { FModel->FormCreate(); });
+    Refresh();
+}
+
+TfrmNew::~TfrmNew() = default;
+
+// The project, its folder and the logo's name; gives the folder's Browse button.
+QPushButton* TfrmNew::BuildNames(QVBoxLayout* column)
+{
     auto* names = new QGridLayout;
     names->setContentsMargins(12, 4, 12, 4);
     FCompanies = Named(new QComboBox(this), newproject::cmbCompanies);
@@ -171,11 +208,12 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     names->addWidget(FFileName, 3, 1, 1, 2);
     names->setColumnStretch(1, 1);
     column->addLayout(names);
+    return browseFolder;
 
-    auto* groups = new QHBoxLayout;
-    groups->setContentsMargins(12, 0, 12, 0);
+}
 
-    // The canvas.
+QGroupBox* TfrmNew::BuildCanvas()
+{
     auto* canvas = Named(new QGroupBox(QStringLiteral("Logo Canvas"), this), newproject::grpCanvas);
     auto* canvasGrid = new QGridLayout(canvas);
     FWidth = Named(new QLineEdit(canvas), newproject::txtWidth);
@@ -200,9 +238,11 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     canvasGrid->addWidget(FPageSizes, 3, 1, 1, 2);
     canvasGrid->addWidget(FLandscape, 4, 1, 1, 2);
     canvasGrid->setRowStretch(5, 1);
-    groups->addWidget(canvas, 1);
+    return canvas;
+}
 
-    // The output.
+QGroupBox* TfrmNew::BuildOutput()
+{
     auto* output = Named(new QGroupBox(QStringLiteral("Canvas Output"), this), newproject::grpOutput);
     auto* outputColumn = new QVBoxLayout(output);
     FWhite = Named(new QRadioButton(QStringLiteral("&Wh&ite"), output), newproject::optWhite);
@@ -239,20 +279,11 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     picturesGrid->addWidget(FTiled, 1, 0, 1, 2);
     outputColumn->addWidget(pictures);
     outputColumn->addStretch(1);
-    groups->addWidget(output, 1);
-    column->addLayout(groups, 1);
+    return output;
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 0, 12, 0);
-    auto* ok = Named(new QPushButton(QStringLiteral("&Ok"), this), newproject::btnOk);
-    auto* cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), newproject::btnCancel);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
-
-    NoDefaultButtons({browseFolder, FBrowsePicture, ok, cancel});
-
+void TfrmNew::Connect(QPushButton* browseFolder, QPushButton* ok, QPushButton* cancel)
+{
     connect(FCompanies, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!FRefreshing)
             Run("New dialog project", [this, text] { FModel->cmbCompaniesChange(ToStd(text)); });
@@ -301,20 +332,7 @@ TfrmNew::TfrmNew(TEditorServices& services, QWidget* parent)
     });
     connect(ok, &QPushButton::clicked, this, &TfrmNew::btnOkClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmNew::reject);
-
-    // Key preview: every control's keys pass the dialog first.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-
-    // Centred on the window it opens over; Qt's own placement guesses at window frames and misses the centre
-    // where there are none.
-    if (parent) move(parent->window()->frameGeometry().center() - rect().center());
-
-    Guarded("New dialog", [this] { FModel->FormCreate(); });
-    Refresh();
 }
-
-TfrmNew::~TfrmNew() = default;
 
 bool TfrmNew::LeaveRule(QObject* watched)
 {

@@ -16,10 +16,12 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace newproject {
 using N = std::string_view;
@@ -103,6 +105,11 @@ protected:
 private:
     // Runs a model action, then shows the outcome: the values, the requested focus.
     void Run(const char* where, const std::function<void()>& action);
+    // The constructor's parts: the name fields, the two group boxes, the wiring of every control.
+    QPushButton* BuildNames(QVBoxLayout* column);
+    QGroupBox* BuildCanvas();
+    QGroupBox* BuildOutput();
+    void Connect(QPushButton* browseFolder, QPushButton* ok, QPushButton* cancel);
     void btnOkClick();
     bool LeaveRule(QObject* watched);
 

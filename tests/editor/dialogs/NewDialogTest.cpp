@@ -92,8 +92,11 @@ TEST_F(NewDialogTest, EveryControlIsThereWithItsCaptionAndTheFirstRunValues)
         {newproject::btnOk, "&Ok"},
         {newproject::btnCancel, "&Cancel"},
     };
-    for (const auto& [name, caption] : captions)
-        if (QWidget* widget = Find<QWidget>(dialog, name)) EXPECT_EQ(Text(widget), caption) << name;
+    for (const auto& [name, caption] : captions) {
+        if (QWidget* widget = Find<QWidget>(dialog, name)) {
+            EXPECT_EQ(Text(widget), caption) << name;
+        }
+    }
     // The labels hand their mnemonics to their boxes.
     const std::pair<const char*, std::string_view> labels[] = {
         {"&Project Name", newproject::cmbCompanies},  {"&Location", newproject::txtFileLocation},
