@@ -232,10 +232,6 @@ TEST_F(ContentMigration, ReportsProgressInOrder)
 
 TEST_F(ContentMigration, WindowFollowsTheCopyAndClosesAfterAFailure)
 {
-    int argc = 1;
-    char name[] = "test_content";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
     const auto migrationWindow = [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = dynamic_cast<TfrmMigrate*>(widget); window && window->isVisible())

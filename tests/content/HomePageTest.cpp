@@ -175,10 +175,6 @@ protected:
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
 
-    int FArgc = 1;
-    char FName[16] = "test_content";
-    char* FArgv[2] = {FName, nullptr};
-    QApplication FApplication{FArgc, FArgv};
     peers::TTempDir Dir;
     std::string Content;
     TFakeHost Host;

@@ -13,11 +13,6 @@ namespace {
 class WaitWindows : public ::testing::Test {
 protected:
     void TearDown() override { FreeContentWaitWindows(); }
-
-    int FArgc = 1;
-    char FName[16] = "test_content";
-    char* FArgv[2] = {FName, nullptr};
-    QApplication FApplication{FArgc, FArgv};
 };
 
 void ExpectLook(TContentWaitWindow& window, QSize size)

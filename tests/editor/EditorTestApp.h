@@ -1,5 +1,5 @@
 #pragma once
-// The one QApplication of a test process, and the one way tests find a window's object by its name.
+// The one way tests find a window's object by its name, and the test program's one QApplication.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 #include <QString>
 #include <string_view>
 
-// Made on first use and kept for the rest of the test program, as a program has one; it goes when the tests
-// are done, before the program ends, and with it what Qt holds of the system's fonts.
-QApplication& TestApplication();
+#include "tests/TestApplication.h"
+
 
 // The one object of type T named name under root; fails the test when there is none or more than one.
 template <class T>

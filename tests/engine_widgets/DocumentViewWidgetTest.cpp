@@ -21,17 +21,13 @@
 
 namespace {
 
-// A QApplication for one test; the engine's units are set up once.
-struct TWidgetApplication {
-    TWidgetApplication()
+// The engine's units, set up once for the whole test program.
+struct TEngineUnits {
+    TEngineUnits()
     {
         static const bool units = (InitializeUnits(), true);
         (void)units;
     }
-    int argc = 1;
-    char name[24] = "test_engine_widgets";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
 };
 
 // The same pixels, allowing nothing but the alpha byte.
@@ -66,7 +62,7 @@ protected:
     }
     void TearDown() override { frame.reset(); }
 
-    TWidgetApplication application;
+    TEngineUnits engineUnits;
     TdtpDocument document;
     std::unique_ptr<TDocumentFrame> frame;
 };
@@ -106,7 +102,7 @@ TEST_F(DocumentViewWidgetTest, AGrabOfTheViewEqualsTheEngineRendering)
 TEST(DocumentViewScaleFactor, AGrabAtScaleFactorTwoEqualsTheEngineRendering)
 {
     if (std::getenv("SC_EXPECT_PIXEL_RATIO")) GTEST_SKIP() << "already the child run";
-    TWidgetApplication application;
+    TEngineUnits engineUnits;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
@@ -142,7 +138,7 @@ TEST_F(DocumentViewWidgetTest, RulersStartAtTheViewportsFirstPixel)
 
 TEST(RulerWidgetTest, UnitsDirectionAndHairLine)
 {
-    TWidgetApplication application;
+    TEngineUnits engineUnits;
     TRsRuler ruler;
     EXPECT_EQ(ruler.size(), QSize(200, 33));
     ruler.SetDirection(rdLeft);

@@ -16,16 +16,13 @@
 
 namespace {
 
-struct TMouseApplication {
-    TMouseApplication()
+// The engine's units, set up once for the whole test program.
+struct TEngineUnits {
+    TEngineUnits()
     {
         static const bool units = (InitializeUnits(), true);
         (void)units;
     }
-    int argc = 1;
-    char name[24] = "test_engine_widgets";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
 };
 
 void Send(QWidget* target, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -41,7 +38,7 @@ TEST(MouseWidgetTest, PressMoveReleaseMovesAShape)
     if (const char* expected = std::getenv("SC_EXPECT_PIXEL_RATIO")) {
         if (std::string(expected) != "2") GTEST_SKIP();
     }
-    TMouseApplication application;
+    TEngineUnits engineUnits;
     TdtpDocument document;
     TDocumentFrame frame(document);
     frame.resize(640, 480);
@@ -79,7 +76,7 @@ TEST(MouseWidgetTest, PressMoveReleaseMovesAShape)
 TEST(MouseWidgetScaleFactor, PressMoveReleaseAtScaleFactorTwo)
 {
     if (std::getenv("SC_EXPECT_PIXEL_RATIO")) GTEST_SKIP() << "already the child run";
-    TMouseApplication application;
+    TEngineUnits engineUnits;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));

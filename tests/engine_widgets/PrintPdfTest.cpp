@@ -126,10 +126,6 @@ protected:
         return pdf;
     }
 
-    int argc = 1;
-    char name[24] = "test_engine_widgets";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
     TTestHome home;
     TdtpDocument document;
     int pages = 0;

@@ -22,16 +22,13 @@
 
 namespace {
 
-struct TWidgetApplication {
-    TWidgetApplication()
+// The engine's units, set up once for the whole test program.
+struct TEngineUnits {
+    TEngineUnits()
     {
         static const bool units = (InitializeUnits(), true);
         (void)units;
     }
-    int argc = 1;
-    char name[24] = "test_engine_widgets";
-    char* argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
 };
 
 class TextInputWidgetTest : public ::testing::Test {
@@ -87,7 +84,7 @@ protected:
         QApplication::sendEvent(&View(), &release);
     }
 
-    TWidgetApplication application;
+    TEngineUnits engineUnits;
     TdtpDocument document;
     QMainWindow window;
     TDocumentFrame* frame = nullptr;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <filesystem>
 
@@ -56,11 +55,6 @@ protected:
     {
         return Run("identify -format '" + format + "' '" + file.string() + "[0]'");
     }
-
-    int Argc = 1;
-    char Name[12] = "test_editor";
-    char* Argv[2] = {Name, nullptr};
-    QGuiApplication Application{Argc, Argv};
 };
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QApplication> Application;
+
+// Qt keeps a reference to the argument count for the application's whole life.
+int ArgumentCount = 1;
+char* Arguments[] = {program_invocation_name, nullptr};
+
+class TApplicationEnvironment : public testing::Environment {
+public:
+    void SetUp() override { TestApplication(); }
+    void TearDown() override { Application.reset(); }
+};
+
+[[maybe_unused]] const testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
+
+}  // namespace
+
+QApplication& TestApplication()
+{
+    if (!Application) Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
+    return *Application;
+}
