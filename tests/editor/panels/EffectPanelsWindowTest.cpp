@@ -235,7 +235,9 @@ TEST_F(EffectPanelsWindowTest, TheEffectMenuShowsOneBarAtItsWidth)
         for (const TEffectMenuItem& other : EffectMenuItems()) {
             auto& bar = Control<QWidget>(other.Bar);
             EXPECT_EQ(!bar.isHidden(), other.Name == item) << other.Bar;
-            if (other.Name == item) EXPECT_EQ(bar.width(), width);
+            if (other.Name == item) {
+                EXPECT_EQ(bar.width(), width);
+            }
         }
     }
 }

@@ -31,11 +31,6 @@
 
 namespace {
 
-QString Q(std::string_view name)
-{
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 class ViewPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
