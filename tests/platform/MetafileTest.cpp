@@ -13,12 +13,6 @@
 #include "PeerScript.h"
 #include "platform/Metafile.h"
 
-// fontconfig keeps what it parsed from the system's configuration without freeing it; that is not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
