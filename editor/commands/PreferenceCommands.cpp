@@ -1,5 +1,6 @@
 #include "editor/commands/PreferenceCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -21,10 +22,12 @@
 #include "engine/dtpPage.h"
 #include "engine/dtpShape.h"
 #include "engine/resources/dtpBitmapResource.h"
+#include "imaging/dtpRasterFormats.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 #include "platform/Rounding.h"
 #include "platform/SettingsStore.h"
+#include "platform/Streams.h"
 #include "platform/TextValues.h"
 
 namespace fs = std::filesystem;
@@ -365,10 +368,12 @@ bool CheckPicture(TEditorContext& ctx, TCanvasSetupModel& canvas, TCanvasValues&
     std::error_code error;
     if (!fs::is_regular_file(fs::path(values.PictureFile), error))
         return Refuse(ctx, canvas, kNewMissingPictureText, mtInformation, TCanvasField::PictureFile);
+    // Decoded as the page will decode it, so that the reader's own message says what is wrong.
     try {
-        TdtpBitmapResource probe;
-        probe.LoadFromFile(values.PictureFile);
-        if (!HoldsPicture(probe))
+        TFileStream stream(values.PictureFile, fmOpenRead);
+        TBitmap32 picture;
+        LoadBitmapFromStream(stream, ExtractFileExt(values.PictureFile), picture, TPoint{0, 0}, 0);
+        if (picture.Empty())
             return Refuse(ctx, canvas, kNewMissingPictureText, mtInformation, TCanvasField::PictureFile);
     } catch (const std::exception& failure) {
         return Refuse(ctx, canvas, failure.what(), mtError, TCanvasField::PictureFile);

@@ -74,6 +74,7 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     canvasGrid->addWidget(LabelFor("&Preset Sizes", FPageSizes, canvas), 3, 0);
     canvasGrid->addWidget(FPageSizes, 3, 1, 1, 2);
     canvasGrid->addWidget(FLandscape, 4, 1, 1, 2);
+    canvasGrid->setColumnStretch(1, 1);
     top->addWidget(canvas, 1);
 
     auto* output = Named(new QGroupBox(QStringLiteral("Canvas Output"), this), canvassetup::grpOutput);

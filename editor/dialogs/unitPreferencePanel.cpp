@@ -50,6 +50,9 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(2, 2, 2, 2);
     FItems = Named(new QListWidget(left), preferencepanel::ibarPreference);
+    // A narrow column: long captions wrap rather than scroll.
+    FItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FItems->setWordWrap(true);
     FItems->addItem(
         new QListWidgetItem(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Canvas Setup")));
     FItems->addItem(QStringLiteral("General"));
