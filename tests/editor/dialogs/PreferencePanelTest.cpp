@@ -34,6 +34,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "platform/SettingsStore.h"
 
 namespace {
 
@@ -230,4 +231,25 @@ TEST(PreferencePanelWindowTest, TheRibbonsCanvasOpensThePanelAndOkSetsTheCanvasB
     EXPECT_EQ(window.FDocument().HelperMethod(), hmPattern);
     EXPECT_TRUE(Find<QCheckBox>(window, ctl::ChkTransparent)->isChecked());
     EXPECT_FALSE(Find<QCheckBox>(window, ctl::chkShwGrid)->isChecked());
+}
+
+// What an earlier run's OK stored is what the next start begins with; a value outside its group is ignored.
+TEST(PreferencePanelWindowTest, TheNextStartReadsTheGeneralChoicesBack)
+{
+    TTestHome home;
+    TestApplication();
+    InitializeUnits();
+    TSettingsStore store;
+    ASSERT_TRUE(store.WriteString(ProjectKey, "Insert Shape Mode", "0"));
+    ASSERT_TRUE(store.WriteString(ProjectKey, "Multiple Shapes Selection", "0"));
+    ASSERT_TRUE(store.WriteString(ProjectKey, "Hotzone Scrolling", "3"));
+    TFakeServices services;
+    TfrmMain window(services, {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.StartPageRuns == 1; }));
+    EXPECT_EQ(window.State().InsertShapeMode, 0);
+    EXPECT_EQ(window.FDocument().MultiSelectMethod(), msmCtrl);
+    TdtpDocument untouched;
+    untouched.Clear();
+    EXPECT_EQ(window.FDocument().HotzoneScrolling(), untouched.HotzoneScrolling());
 }
