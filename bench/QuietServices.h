@@ -76,7 +76,7 @@ public:
     {
         return std::nullopt;
     }
-    void RunPreferences(TPreferencesPage) override {}
+    void RunPreferences(TEditorContext&, TPreferencesPage) override {}
     void RunHistogram(TdtpShape&) override {}
     std::optional<TColor> RunColorPalettes(int, TColor) override { return std::nullopt; }
     void ShowSplash() override {}

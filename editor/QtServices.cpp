@@ -17,9 +17,12 @@
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
 #include "editor/dialogs/unitAboutUs.h"
+#include "editor/dialogs/unitCanvasSetup.h"
 #include "editor/dialogs/unitExport.h"
+#include "editor/dialogs/unitGeneralSetup.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitNew.h"
+#include "editor/dialogs/unitPreferencePanel.h"
 #include "editor/dialogs/unitProgress.h"
 #include "editor/dialogs/unitSave.h"
 #include "editor/dialogs/unitSolidColors.h"
@@ -166,9 +169,13 @@ std::optional<std::string> TQtServices::InputQuery(const std::string& title, con
     return text.toStdString();
 }
 
-void TQtServices::RunPreferences(TPreferencesPage)
+void TQtServices::RunPreferences(TEditorContext& ctx, TPreferencesPage)
 {
-    // The Preference Panel is a form of its own step; until it lands there is nothing to open.
+    if (!FCanvasSetup) FCanvasSetup = std::make_unique<TfrmCanvasSetup>();
+    if (!FGeneralSetup) FGeneralSetup = std::make_unique<TfrmGeneralSetup>();
+    // Every opening shows the Canvas Setup page first, whichever command opened the panel.
+    TfrmPreferencePanel panel(ctx, *FCanvasSetup, *FGeneralSetup, QApplication::activeWindow());
+    panel.exec();
 }
 
 std::optional<TColor> TQtServices::RunColorPalettes(int page, TColor picked)

@@ -8,6 +8,8 @@
 #include "editor/commands/EditorServices.h"
 #include "platform/ScreenSource.h"
 
+class TfrmCanvasSetup;
+class TfrmGeneralSetup;
 class TfrmProgress;
 class TQtExportServices;
 class TQtPrintService;
@@ -33,7 +35,7 @@ public:
     TExportServices& QuickExport() override;
     std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
                                           const std::string& value) override;
-    void RunPreferences(TPreferencesPage page) override;
+    void RunPreferences(TEditorContext& ctx, TPreferencesPage page) override;
     void RunHistogram(TdtpShape& shape) override;
     std::optional<TColor> RunColorPalettes(int page, TColor picked) override;
     void ShowSplash() override;
@@ -56,4 +58,7 @@ private:
     std::unique_ptr<TScreenSource> FScreen;
     std::unique_ptr<TQtPrintService> FPrinting;
     std::unique_ptr<TQtExportServices> FQuickExport;
+    // The Preference Panel's pages, made at its first opening and kept with their values for the run.
+    std::unique_ptr<TfrmCanvasSetup> FCanvasSetup;
+    std::unique_ptr<TfrmGeneralSetup> FGeneralSetup;
 };

@@ -17,6 +17,7 @@ class TScreenSource;
 class TExportServices;
 class TdtpPrinter;
 class TdtpShape;
+struct TEditorContext;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 enum TMsgDlgBtn : uint32_t { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
@@ -130,8 +131,9 @@ public:
     // A one-line input box: the text as typed, or nothing when the user cancels.
     virtual std::optional<std::string> InputQuery(const std::string& title, const std::string& prompt,
                                                   const std::string& value) = 0;
-    // The Preference Panel, opened on the given page; it applies its own changes to the document.
-    virtual void RunPreferences(TPreferencesPage page) = 0;
+    // The Preference Panel, opened on the given page; its OK applies the changes to the document and the
+    // editor of ctx.
+    virtual void RunPreferences(TEditorContext& ctx, TPreferencesPage page) = 0;
     // The Histogram window of the shape; its Auto-Levels box changes the shape itself.
     virtual void RunHistogram(TdtpShape& shape) = 0;
     // The colour palettes window on a page (1..3), starting from picked: the colour picked when the user

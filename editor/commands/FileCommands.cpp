@@ -221,7 +221,7 @@ void NewRoutine(TEditorContext& ctx)
 
 void PreferencesRoutine(TEditorContext& ctx)
 {
-    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+    ctx.Services.RunPreferences(ctx, TPreferencesPage::CanvasSetup);
 }
 
 using P = TActionPlace;
@@ -284,8 +284,6 @@ void ResetToBlankDocument(TEditorContext& ctx)
     ResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
-    // The Preference Panel is not built yet: its button stays off rather than do nothing.
-    ctx.Frames.EnableCommand(cmd::AdvPreviewMainMenuButtonPreferences, false);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)

@@ -34,7 +34,7 @@ inline constexpr N AdvPreviewMainMenuItem4 = "AdvPreviewMainMenuItem4";
 inline constexpr N AdvPreviewMainMenuItem9 = "AdvPreviewMainMenuItem9";
 // "Open" > "Open with...".
 inline constexpr N AdvPreviewMainMenuOpenWith = "AdvPreviewMainMenuOpenWith";
-// The application menu's "Preferences" button; off until the Preference Panel is there to open.
+// The application menu's "Preferences" button: the Preference Panel.
 inline constexpr N AdvPreviewMainMenuButtonPreferences = "AdvPreviewMainMenuButtonPreferences";
 }  // namespace cmd
 

@@ -21,6 +21,7 @@
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
+#include "editor/commands/PreferenceCommands.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ViewCommands.h"
@@ -214,6 +215,8 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
 
     TdtpDocument& document = ctx.FDocument;
     ::ResetToBlankDocument(ctx);
+    // The General preferences of an earlier run, over the defaults the blank document just set.
+    readGeneralSettings(ctx);
     AdvanceStartSplash(8);
 
     document.ClearUndo();

@@ -142,7 +142,7 @@ void StepPage(TEditorContext& ctx, int step)
 
 void OpenCanvasSetup(TEditorContext& ctx)
 {
-    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+    ctx.Services.RunPreferences(ctx, TPreferencesPage::CanvasSetup);
 }
 
 void ResetDragState(TEditorState& state)

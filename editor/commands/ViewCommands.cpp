@@ -71,7 +71,7 @@ void FitDone(TEditorContext& ctx)
 // The background is set on the Canvas Setup page of the preferences.
 void mnuCanvasBackgroundClick(TEditorContext& ctx)
 {
-    ctx.Services.RunPreferences(TPreferencesPage::CanvasSetup);
+    ctx.Services.RunPreferences(ctx, TPreferencesPage::CanvasSetup);
 }
 
 void ShowClassicBar(TEditorContext& ctx, N item, N bar)

@@ -185,10 +185,11 @@ public:
         InputQueries.push_back(title + "|" + prompt + "|" + value);
         return InputAnswer;
     }
-    void RunPreferences(TPreferencesPage page) override
+    void RunPreferences(TEditorContext& ctx, TPreferencesPage page) override
     {
         PreferencesRuns.push_back(page);
         if (OnPreferences) OnPreferences(page);
+        if (OnPreferencesIn) OnPreferencesIn(ctx, page);
     }
     void RunHistogram(TdtpShape& shape) override { HistogramShapes.push_back(&shape); }
     std::optional<TColor> RunColorPalettes(int page, TColor picked) override
@@ -228,6 +229,8 @@ public:
     std::optional<std::string> InputAnswer;
     std::vector<TPreferencesPage> PreferencesRuns;
     std::function<void(TPreferencesPage)> OnPreferences;
+    // For a test that opens the real panel over the editor that asked for it.
+    std::function<void(TEditorContext&, TPreferencesPage)> OnPreferencesIn;
     std::function<void(THomePageHost&)> OnStartPage;
     std::vector<TdtpShape*> HistogramShapes;
     // Each palettes window as (page, starting colour), and what every one of them answers.

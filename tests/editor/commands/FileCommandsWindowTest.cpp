@@ -155,13 +155,15 @@ TEST_F(FileCommandsWindowTest, RibbonNewLogoOpenWithSaveLogoAndTheMenuButtons)
     QTest::mouseClick(Find<QToolButton>(*Window, frames::AdvShapeButton4), Qt::LeftButton);
     EXPECT_EQ(ReadBytes(project), before);
 
-    // The buttons at the foot of the menu: Preferences is off until its panel exists; Exit asks first.
+    // The buttons at the foot of the menu: Preferences opens the Preference Panel; Exit asks first.
     QAction* preferences = ItemOf(AppMenu(), cmd::AdvPreviewMainMenuButtonPreferences);
     ASSERT_NE(preferences, nullptr);
     Services.NewAnswer = TNewDialogResult{};
     Click(ItemOf(AppMenu(), cmd::AdvPreviewMainMenuItem0));
     ASSERT_EQ(document.PageCount(), 1);
-    EXPECT_FALSE(preferences->isEnabled());
+    ASSERT_TRUE(preferences->isEnabled());
+    Click(preferences);
+    EXPECT_EQ(Services.PreferencesRuns, std::vector<TPreferencesPage>{TPreferencesPage::CanvasSetup});
     EXPECT_EQ(AppMenu().actions().back()->objectName(), QStringLiteral("AdvPreviewMainMenuButtonExit"));
     AddShape();
     Services.ExpectedPrompts.push_back({kAskSaveUntitledText, mtConfirmation, mrCancel});
