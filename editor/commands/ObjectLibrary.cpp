@@ -130,6 +130,11 @@ void AttachObjectLibrary(TEditorState& state, TObjectLibrary* library)
         Libraries().erase(&state);
 }
 
+void DetachObjectLibrary(const TObjectLibrary* library)
+{
+    std::erase_if(Libraries(), [library](const auto& entry) { return entry.second == library; });
+}
+
 TObjectLibrary* ObjectLibraryOf(const TEditorState& state)
 {
     const auto found = Libraries().find(&state);

@@ -80,6 +80,8 @@ struct TObjectLibrary {
 // The library of the window that owns state; nothing is attached for a window without docks.
 void AttachObjectLibrary(TEditorState& state, TObjectLibrary* library);
 TObjectLibrary* ObjectLibraryOf(const TEditorState& state);
+// Forgets the library wherever it is attached; for a dock that outlives its window's state.
+void DetachObjectLibrary(const TObjectLibrary* library);
 
 // ---- Pure parts
 // The sub-folders of contentRoot "/Thumbnails/Objects", sorted without regard to case.

@@ -61,7 +61,8 @@ public:
     }
     ~TContentBrowsers() override
     {
-        if (ObjectLibraryOf(FContext.State) == &FLibrary) AttachObjectLibrary(FContext.State, nullptr);
+        // The window's state and context are gone by now; the record is found by itself.
+        DetachObjectLibrary(&FLibrary);
         if (FWait) FWait->close();
     }
 
