@@ -258,6 +258,8 @@ void BuildObjectsDock(TPanelSite& site, TContentBrowsers& browsers)
     list->setResizeMode(QListView::Adjust);
     list->setWrapping(true);
     list->setUniformItemSizes(true);
+    // Room under each icon for a caption of a word or two.
+    list->setGridSize(QSize(kObjectIconSide + 40, kObjectIconSide + 24));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->viewport()->installEventFilter(&browsers);
     list->installEventFilter(&browsers);
