@@ -19,7 +19,9 @@
 #include "../EditorTestApp.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
+#include "content/ui/UnitHomepage.h"
 #include "editor/commands/ObjectLibrary.h"
+#include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/unitMain.h"
@@ -178,4 +180,30 @@ TEST_F(ContentBrowsersWindowTest, TheWindowRefusesToCloseWhileADownloadWaits)
     Window->State().Busy = true;
     EXPECT_FALSE(Window->close());
     Window->State().Busy = false;
+}
+
+// The start page keeps its own thumbnail list: browsing another category there does not change what a click
+// on the dock inserts.
+TEST_F(ContentBrowsersWindowTest, TheDockInsertsFromItsOwnListAfterTheStartPageBrowsedAnotherCategory)
+{
+    Picture(Content / "Thumbnails/Objects/a/TB_Wide.png", 16, 16);
+    Picture(Content / "Objects/a/Wide.png", 80, 40);
+    Picture(Content / "Thumbnails/Objects/b/TB_Small.png", 16, 16);
+    Picture(Content / "Objects/b/Small.png", 20, 10);
+    BuildObjectLibrary(Window->Context());
+
+    TStartPageHost host(Window->Context(), TStartPageView::Objects);
+    THomePageEnvironment env;
+    env.ContentFolder = ContentFolder;
+    TfrmHomePage page(host, env);
+    page.btnObjectsBigClick();
+    page.AdvObjectList->setCurrentCell(2, 0);
+    page.FObjectThumbnailFiles =
+        page.FillObjectList(*page.AdvObjectList, *page.LvObjectsView, "TB_", ContentFolder, page.ilObjects);
+    ASSERT_EQ(page.FObjectThumbnailFiles, (std::vector<std::string>{"TB_Small.png"}));
+
+    QTest::mouseClick(Objects().viewport(), Qt::LeftButton, {}, ItemCenter(Objects(), 0));
+    auto* picture = dynamic_cast<TdtpBitmapShape*>(Document().InsertShape());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Image().Bitmap()->Width(), 80);
 }
