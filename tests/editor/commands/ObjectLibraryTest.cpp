@@ -103,6 +103,21 @@ public:
     std::vector<std::string> Taglines;
 };
 
+// A pump that lets a test act while a download waits, as a user's clicks arrive then.
+class TReentrantPump : public TFakePump {
+public:
+    void ProcessMessages() override
+    {
+        if (OnPump) OnPump();
+    }
+    std::function<void()> OnPump;
+};
+class TPumpServices : public TFakeServices {
+public:
+    TMessagePump& Pump() override { return Reentrant; }
+    TReentrantPump Reentrant;
+};
+
 class ObjectLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -156,7 +171,7 @@ protected:
     TTestHome Home;
     TdtpDocument Document;
     TEditorState State;
-    TFakeServices Services;
+    TPumpServices Services;
     TFakeFrames Frames;
     TEditorContext Context{Document, State, Services, Frames};
     TMainController Controller{TEditorContext{Document, State, Services, Frames}};
@@ -307,7 +322,19 @@ TEST_F(ObjectLibraryTest, ARedItemDownloadsFromTheStoreTurnsBlackAndInsertsItsPi
     ConfigureStore(server.Endpoint());
     BuildObjectLibrary(Context);
     View.Selected = 0;
+    // While the download waits, a second click and a tagline do nothing and the window stays.
+    int pumped = 0;
+    Services.Reentrant.OnPump = [&] {
+        ++pumped;
+        EXPECT_TRUE(State.Busy);
+        ListViewObjectViewClick(Context);
+        AdvListViewTaglineClick(Context, "Not now");
+        EXPECT_EQ(Pending(), nullptr);
+        EXPECT_FALSE(Controller.FormCloseQuery());
+    };
     ListViewObjectViewClick(Context);
+    Services.Reentrant.OnPump = nullptr;
+    EXPECT_GT(pumped, 0);
 
     EXPECT_EQ(View.Waits, (std::vector<std::string>{"Please wait...File downloading."}));
     EXPECT_TRUE(View.WaitErrors.empty());
