@@ -1,6 +1,7 @@
 // The Objects dock filled from one category of 1,000 thumbnails of 200 x 200 (PNG, written by Qt) on the real
 // main window: each thumbnail's top 32 rows decoded into its white 32 x 32 icon and listed with its caption
-// and its red or black look. Goal: one fill in at most 250 ms on one core (run the binary under taskset -c 0).
+// and its red or black look. Goal: one fill in at most 250 ms on one core (run the binary under taskset -c
+// 0).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

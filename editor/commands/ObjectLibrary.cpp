@@ -143,7 +143,8 @@ TObjectLibrary* ObjectLibraryOf(const TEditorState& state)
 
 std::vector<std::string> ObjectCategoriesIn(const std::string& contentRoot)
 {
-    std::vector<std::string> names = ListSubFolders((fs::path(contentRoot) / "Thumbnails" / "Objects").string());
+    std::vector<std::string> names =
+        ListSubFolders((fs::path(contentRoot) / "Thumbnails" / "Objects").string());
     SortThumbnailFiles(names);
     return names;
 }
@@ -165,13 +166,15 @@ std::string ObjectCaptionOf(std::string_view thumbnailFile)
     return caption.size() >= 4 ? std::string(caption.substr(0, caption.size() - 4)) : std::string();
 }
 
-std::string ObjectItemFile(const std::string& contentRoot, std::string_view category, std::string_view caption)
+std::string ObjectItemFile(const std::string& contentRoot, std::string_view category,
+                           std::string_view caption)
 {
-    return (fs::path(contentRoot) / "Objects" / std::string(category) / (std::string(caption) + ".png")).string();
+    return (fs::path(contentRoot) / "Objects" / std::string(category) / (std::string(caption) + ".png"))
+        .string();
 }
 
-std::string ObjectFileOf(const std::string& contentRoot, std::string_view category, std::string_view thumbnail,
-                         std::string_view ext)
+std::string ObjectFileOf(const std::string& contentRoot, std::string_view category,
+                         std::string_view thumbnail, std::string_view ext)
 {
     fs::path name(std::string(thumbnail.size() >= 3 ? thumbnail.substr(3) : std::string_view()));
     name.replace_extension("." + std::string(ext));
@@ -299,8 +302,8 @@ void ListViewObjectViewClick(TEditorContext& ctx)
         view.SetObjectMissing(index, !Exists(ObjectItemFile(ContentFolder, category, caption)));
     }
     if (library->ObjectThumbnailFiles.empty()) return;
-    std::string file = SelectedObjectFile(ctx, *library, ctx.State.ObjectFileExt.empty() ? "png"
-                                                                                         : ctx.State.ObjectFileExt);
+    std::string file =
+        SelectedObjectFile(ctx, *library, ctx.State.ObjectFileExt.empty() ? "png" : ctx.State.ObjectFileExt);
     if (!Exists(file)) {
         file = SelectedObjectFile(ctx, *library, "wmf");
         if (!Exists(file)) {
@@ -322,7 +325,8 @@ void replacePictureWithLibraryObject(TEditorContext& ctx)
     if (file.empty() || !Exists(file)) return;
     std::vector<TdtpBitmapShape*> pictures;
     for (int i = 0; i < document.SelectedCount(); ++i)
-        if (auto* picture = dynamic_cast<TdtpBitmapShape*>(document.SelectedShape(i))) pictures.push_back(picture);
+        if (auto* picture = dynamic_cast<TdtpBitmapShape*>(document.SelectedShape(i)))
+            pictures.push_back(picture);
     if (pictures.empty()) return;
     TWaitCursor cursor(ctx.Services);
     // Each picture is recorded as taken out and put back: one Undo brings every old picture back at its

@@ -91,10 +91,11 @@ std::string ObjectMenuCaption(std::string_view category);
 // "TB_Star.png" gives "Star": no leading "TB_", no last four characters.
 std::string ObjectCaptionOf(std::string_view thumbnailFile);
 // contentRoot "/Objects/" category "/" caption ".png".
-std::string ObjectItemFile(const std::string& contentRoot, std::string_view category, std::string_view caption);
+std::string ObjectItemFile(const std::string& contentRoot, std::string_view category,
+                           std::string_view caption);
 // The object file of a thumbnail: its name without "TB_" and with the extension ext ("png", "wmf").
-std::string ObjectFileOf(const std::string& contentRoot, std::string_view category, std::string_view thumbnail,
-                         std::string_view ext);
+std::string ObjectFileOf(const std::string& contentRoot, std::string_view category,
+                         std::string_view thumbnail, std::string_view ext);
 // The taglines file's lines, in order; none for a missing file.
 std::vector<std::string> ReadSlogans(const std::string& fileName);
 // The notice with its "%s" filled.

@@ -30,9 +30,9 @@ namespace {
 
 using N = std::string_view;
 
-constexpr N kNames[] = {ctl::AdvSGObjectList,     ctl::ListViewObjectView, ctl::btnDownloadContent,
-                        ctl::pbFill,              ctl::AdvListViewTagline, ctl::AdvGlowButtonObject,
-                        ctl::PopupMenuObjects,    ctl::Downloadobjectsfromserver1, ctl::GMBtnTagline};
+constexpr N kNames[] = {ctl::AdvSGObjectList,  ctl::ListViewObjectView,         ctl::btnDownloadContent,
+                        ctl::pbFill,           ctl::AdvListViewTagline,         ctl::AdvGlowButtonObject,
+                        ctl::PopupMenuObjects, ctl::Downloadobjectsfromserver1, ctl::GMBtnTagline};
 
 // The item's flag as the dock keeps it: "1" while the object is not on the machine.
 constexpr int kMissingRole = Qt::UserRole;
@@ -274,12 +274,10 @@ void BuildObjectsDock(TPanelSite& site, TContentBrowsers& browsers)
         if (row < 1 || ctx->State.Busy) return;
         Guarded("objects dock, category", [&] { loadObjectThumbnails(*ctx, view->Library()); });
     });
-    QObject::connect(list, &QListWidget::itemClicked, list, [ctx] {
-        Guarded("objects dock, click", [ctx] { ListViewObjectViewClick(*ctx); });
-    });
-    QObject::connect(browsers.Download, &QToolButton::clicked, browsers.Download, [ctx] {
-        Guarded("check for updates", [ctx] { btnDownloadContentClick(*ctx); });
-    });
+    QObject::connect(list, &QListWidget::itemClicked, list,
+                     [ctx] { Guarded("objects dock, click", [ctx] { ListViewObjectViewClick(*ctx); }); });
+    QObject::connect(browsers.Download, &QToolButton::clicked, browsers.Download,
+                     [ctx] { Guarded("check for updates", [ctx] { btnDownloadContentClick(*ctx); }); });
 }
 
 void BuildTaglinesDock(TPanelSite& site, TContentBrowsers& browsers)

@@ -64,6 +64,7 @@ TEST(HomePageIcons, ObjectIconsShowTheTopLeftQuarterAndSkipPicturesLargerThanAny
         const QImage& icon = page.ilObjects[size_t(index)];
         ASSERT_EQ(icon.size(), QSize(32, 32));
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) ASSERT_EQ(icon.pixelColor(x, y), colour) << index << " " << x << "," << y;
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(icon.pixelColor(x, y), colour) << index << " " << x << "," << y;
     }
 }

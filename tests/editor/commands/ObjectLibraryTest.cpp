@@ -12,8 +12,8 @@
 #include "../../content/Peers.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
-#include "content/ContentStore.h"
 #include "content/ContentDownloads.h"
+#include "content/ContentStore.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/MainController.h"
@@ -185,10 +185,13 @@ TEST_F(ObjectLibraryTest, CategoriesAreSortedCaselesslyUnderTheHeaderWithTheirMe
 {
     for (const char* category : {"birds", "A&B", "Cats", "animals"}) Thumbnails(category);
     BuildObjectLibrary(Context);
-    EXPECT_EQ(View.Rows, (std::vector<std::string>{"Choose Object Category ", "A&B", "animals", "birds", "Cats"}));
+    EXPECT_EQ(View.Rows,
+              (std::vector<std::string>{"Choose Object Category ", "A&B", "animals", "birds", "Cats"}));
     ASSERT_EQ(View.Menu.size(), 4u);
-    const std::pair<const char*, const char*> menu[] = {
-        {"_mnuObjects0", "A&&B"}, {"_mnuObjects1", "animals"}, {"_mnuObjects2", "birds"}, {"_mnuObjects3", "Cats"}};
+    const std::pair<const char*, const char*> menu[] = {{"_mnuObjects0", "A&&B"},
+                                                        {"_mnuObjects1", "animals"},
+                                                        {"_mnuObjects2", "birds"},
+                                                        {"_mnuObjects3", "Cats"}};
     for (size_t i = 0; i < std::size(menu); ++i) {
         EXPECT_EQ(View.Menu[i].Name, menu[i].first);
         EXPECT_EQ(View.Menu[i].Caption, menu[i].second);
@@ -231,7 +234,8 @@ TEST_F(ObjectLibraryTest, IconsShowTheThumbnailsTopLeftOverWhite)
         int Width, Height;
         bool Interlaced;
     };
-    const TCase cases[] = {{"TB_a.png", 200, 200, false}, {"TB_b.png", 200, 90, true}, {"TB_c.png", 20, 10, false}};
+    const TCase cases[] = {
+        {"TB_a.png", 200, 200, false}, {"TB_b.png", 200, 90, true}, {"TB_c.png", 20, 10, false}};
     for (const TCase& c : cases) {
         std::vector<std::string> args = {"picture", (Thumbnails("cat") / c.Name).string(),
                                          std::to_string(c.Width), std::to_string(c.Height)};
@@ -254,8 +258,8 @@ TEST_F(ObjectLibraryTest, IconsShowTheThumbnailsTopLeftOverWhite)
             for (int x = 0; x < 32; ++x) {
                 const TColor32 c = icon.ScanLine(y)[x];
                 const auto* p = reinterpret_cast<const unsigned char*>(&rgb[size_t(y * 32 + x) * 3]);
-                worst = std::max({worst, std::abs(int(c >> 16 & 0xFF) - p[0]), std::abs(int(c >> 8 & 0xFF) - p[1]),
-                                  std::abs(int(c & 0xFF) - p[2])});
+                worst = std::max({worst, std::abs(int(c >> 16 & 0xFF) - p[0]),
+                                  std::abs(int(c >> 8 & 0xFF) - p[1]), std::abs(int(c & 0xFF) - p[2])});
                 EXPECT_EQ(c >> 24, 0xFFu);
             }
         EXPECT_LE(worst, 1);
@@ -292,8 +296,9 @@ TEST_F(ObjectLibraryTest, OfflineARedItemTellsWhyAndThatThePictureIsNotThere)
     MakeStar(false);
     BuildObjectLibrary(Context);
     View.Selected = 0;
-    Services.ExpectedPrompts = {{std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk},
-                                {"Cannot find this Picture!", mtInformation, mrOk}};
+    Services.ExpectedPrompts = {
+        {std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk},
+        {"Cannot find this Picture!", mtInformation, mrOk}};
     ListViewObjectViewClick(Context);
     EXPECT_EQ(Pending(), nullptr);
     EXPECT_EQ(Document.ShapeCount(), 0);
@@ -421,7 +426,8 @@ TEST_F(ObjectLibraryTest, RightClickPutsTheObjectIntoEverySelectedPictureAsOneUn
     Document.AddShape(std::move(text));
     Document.ClearUndo();
     Document.ClearSelection();
-    for (TdtpShape* shape : {static_cast<TdtpShape*>(pictures[0]), static_cast<TdtpShape*>(pictures[1]), words})
+    for (TdtpShape* shape :
+         {static_cast<TdtpShape*>(pictures[0]), static_cast<TdtpShape*>(pictures[1]), words})
         Document.ToggleShapeSelection(shape);
     ASSERT_EQ(Document.SelectedCount(), 3);
     BuildObjectLibrary(Context);
@@ -482,8 +488,10 @@ TEST_F(ObjectLibraryTest, ARightClickedTaglineReplacesTheSelectedTextsUnlessItIs
 TEST_F(ObjectLibraryTest, TheTaglinesButtonShowsTheDockAndTheNoticeAboutTheLogo)
 {
     Services.ExpectedPrompts = {
-        {"These Slogans & Taglines are general examples that you can modify to suit your needs.To avoid possible "
-         "copyright and trademark infringement, it is recommended that you research  your completed logo with "
+        {"These Slogans & Taglines are general examples that you can modify to suit your needs.To avoid "
+         "possible "
+         "copyright and trademark infringement, it is recommended that you research  your completed logo "
+         "with "
          "the proper legal or government source.",
          mtInformation, mrOk}};
     GMBtnTaglineClick(Context);
@@ -500,7 +508,8 @@ TEST_F(ObjectLibraryTest, SlogansAreReadLineByLine)
 
 TEST_F(ObjectLibraryTest, CheckForUpdatesOfflineTellsWhyAndOnlineUpdatesThenRebuilds)
 {
-    Services.ExpectedPrompts = {{std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk}};
+    Services.ExpectedPrompts = {
+        {std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk}};
     btnDownloadContentClick(Context);
     EXPECT_EQ(Services.ObjectUpdates, 0);
 

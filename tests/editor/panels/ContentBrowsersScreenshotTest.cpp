@@ -104,11 +104,13 @@ TEST(ObjectsDockScreenshot, OnlyTheMissingObjectHasARedCaptionAndEachIconShowsIt
     if (const std::string missing = shots::MissingTool(); !missing.empty())
         GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
     const fs::path folder = shots::FreshFolder("objects-dock-shots");
-    ASSERT_TRUE(shots::RunUnderVirtualDisplay(folder, kFolderVariable, "ObjectsDockShot.DISABLED_Show", 1280, 900))
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(folder, kFolderVariable, "ObjectsDockShot.DISABLED_Show", 1280, 900))
         << "see " << (folder / "run.log");
 
-    std::istringstream found(shots::PythonOutput(
-        folder, "judge.py", kJudge, {(folder / "objects-dock.png").string(), (folder / "items.txt").string()}));
+    std::istringstream found(
+        shots::PythonOutput(folder, "judge.py", kJudge,
+                            {(folder / "objects-dock.png").string(), (folder / "items.txt").string()}));
     // Moon is missing (red), Star is on the machine (black); both icons are the teal quarter alone.
     for (const char* item : {"Moon", "Star"}) {
         SCOPED_TRACE(item);
