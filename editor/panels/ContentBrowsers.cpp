@@ -298,27 +298,31 @@ void BuildTaglinesDock(TPanelSite& site, TContentBrowsers& browsers)
     });
 }
 
+// The Object and Taglines buttons share one column of the Shapes bar, so the Home page keeps its width.
 void BuildRibbonButtons(TPanelSite& site)
 {
     TEditorContext* ctx = &site.Context;
     auto& shapesBar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarShapes);
-    QToolButton* object = RibbonButton(&shapesBar, ctl::AdvGlowButtonObject, "Object");
+    auto* column = new QWidget(&shapesBar);
+    auto* buttons = new QVBoxLayout(column);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    QToolButton* object = RibbonButton(column, ctl::AdvGlowButtonObject, "Object");
     auto* popup = new QMenu(object);
     popup->setObjectName(ToQString(ctl::PopupMenuObjects));
     QAction* download = popup->addAction(QStringLiteral("Download objects from server"));
     download->setObjectName(ToQString(ctl::Downloadobjectsfromserver1));
     object->setMenu(popup);
     object->setPopupMode(QToolButton::MenuButtonPopup);
-    shapesBar.Content()->addWidget(object);
+    QToolButton* tagline = RibbonButton(column, ctl::GMBtnTagline, "Taglines");
+    buttons->addWidget(object);
+    buttons->addWidget(tagline);
+    shapesBar.Content()->addWidget(column);
     QObject::connect(object, &QToolButton::clicked, object,
                      [ctx] { Guarded("object button", [ctx] { AdvGlowButtonObjectClick(*ctx); }); });
     QObject::connect(download, &QAction::triggered, download, [ctx] {
         Guarded("download objects", [ctx] { Downloadobjectsfromserver1Click(*ctx); });
     });
-
-    auto& textBar = FrameOf<TRibbonToolBar>(site, frames::AdvToolBarText);
-    QToolButton* tagline = RibbonButton(&textBar, ctl::GMBtnTagline, "Taglines");
-    textBar.Content()->addWidget(tagline);
     QObject::connect(tagline, &QToolButton::clicked, tagline,
                      [ctx] { Guarded("taglines button", [ctx] { GMBtnTaglineClick(*ctx); }); });
 }
