@@ -34,6 +34,9 @@ constexpr N kNames[] = {ctl::AdvSGObjectList,  ctl::ListViewObjectView,         
                         ctl::pbFill,           ctl::AdvListViewTagline,         ctl::AdvGlowButtonObject,
                         ctl::PopupMenuObjects, ctl::Downloadobjectsfromserver1, ctl::GMBtnTagline};
 
+// An object's place in the list: its icon with room below for a caption of a word or two.
+const QSize kObjectCell(kObjectIconSide + 40, kObjectIconSide + 24);
+
 // The item's flag as the dock keeps it: "1" while the object is not on the machine.
 constexpr int kMissingRole = Qt::UserRole;
 
@@ -107,6 +110,7 @@ public:
     void AddObject(const TBitmap32& icon, const std::string& caption, bool missing) override
     {
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(ToImage(icon))), ToQString(caption));
+        item->setSizeHint(kObjectCell);
         SetMissing(*item, missing);
         Objects->addItem(item);
     }
@@ -258,8 +262,7 @@ void BuildObjectsDock(TPanelSite& site, TContentBrowsers& browsers)
     list->setResizeMode(QListView::Adjust);
     list->setWrapping(true);
     list->setUniformItemSizes(true);
-    // Room under each icon for a caption of a word or two.
-    list->setGridSize(QSize(kObjectIconSide + 40, kObjectIconSide + 24));
+    list->setGridSize(kObjectCell);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->viewport()->installEventFilter(&browsers);
     list->installEventFilter(&browsers);
