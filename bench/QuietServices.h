@@ -65,6 +65,7 @@ public:
     }
     std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
     void RunStartPage(THomePageHost&) override {}
+    void UpdateStartPageObjects(THomePageHost&) override {}
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest&) override
     {
         return std::nullopt;

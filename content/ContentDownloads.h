@@ -47,6 +47,13 @@ inline constexpr char kFileDownloadingMessage[] = "Please wait...File downloadin
 inline constexpr char kNotConnectedMessage[] = "Please connect to the Internet to download files.";
 inline constexpr char kDownloadFailedMessage[] =
     "File cannot be downloaded at this time.  Please try again later";
+// Not-connected texts of the string table, and their first-activation twins.
+inline constexpr char kNotConnectedText1[] =
+    "We have detected that you are not connected to the Internet.  To download the content of Templates and "
+    "objects, please connect to the internet & try again.";
+inline constexpr char kNotConnectedText2[] =
+    "You may use Sigilcraft drawing tools to design your logo, but the experience is greatly enhanced by using "
+    "the downloaded templates and objects.";
 inline constexpr char kDownloadingCategoryMessage[] = "Please wait while we download all the content in ";
 
 // "Templates" or "Objects".

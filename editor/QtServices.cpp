@@ -98,8 +98,8 @@ std::optional<std::string> TQtServices::OpenFileDialog(const std::string& filter
     return path.toStdString();
 }
 
-// A fresh page each time, so that it shows the content folder and the recent projects as they are now.
-void TQtServices::RunStartPage(THomePageHost& host)
+// The start page's world: the folders, the store, the prompts and the recent projects.
+THomePageEnvironment TQtServices::StartPageEnvironment()
 {
     THomePageEnvironment environment;
     environment.ContentFolder = ContentFolder;
@@ -123,9 +123,21 @@ void TQtServices::RunStartPage(THomePageHost& host)
     environment.RecentProjects = [] { return ReadRecentProjectEntries(); };
     environment.MigratePreviousContent = [this] { MigratePreviousContent(); };
     environment.Pump = &Pump();
-    TfrmHomePage page(host, std::move(environment), QApplication::activeWindow());
+    return environment;
+}
+
+// A fresh page each time, so that it shows the content folder and the recent projects as they are now.
+void TQtServices::RunStartPage(THomePageHost& host)
+{
+    TfrmHomePage page(host, StartPageEnvironment(), QApplication::activeWindow());
     page.OpenOn(host.StartView());
     page.exec();
+}
+
+void TQtServices::UpdateStartPageObjects(THomePageHost& host)
+{
+    TfrmHomePage page(host, StartPageEnvironment(), QApplication::activeWindow());
+    page.UpdateContentCategories(TContentKind::ckObjects);
 }
 
 std::optional<TSaveDialogResult> TQtServices::RunSaveDialog(const TSaveDialogRequest& request)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/QtShell.h"
+#include "content/ui/UnitHomepage.h"
 #include "editor/commands/EditorServices.h"
 #include "platform/ScreenSource.h"
 
@@ -25,6 +26,7 @@ public:
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                               const std::string& initialFolder) override;
     void RunStartPage(THomePageHost& host) override;
+    void UpdateStartPageObjects(THomePageHost& host) override;
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override;
     std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override;
     std::optional<TNewDialogResult> RunNewDialog() override;
@@ -53,6 +55,7 @@ public:
     TScreenSource& Screen() override;
 
 private:
+    THomePageEnvironment StartPageEnvironment();
     TQtShell FShell;
     std::unique_ptr<TfrmProgress> FSplash;
     std::unique_ptr<TScreenSource> FScreen;

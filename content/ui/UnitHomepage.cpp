@@ -15,6 +15,7 @@
 #include "content/ContentMigration.h"
 #include "content/ContentStore.h"
 #include "content/ui/unitS3Item.h"
+#include "imaging/dtpPngThumbnail.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterPNG.h"
 #include "platform/Bitmap32.h"
@@ -522,10 +523,9 @@ std::vector<std::string> TfrmHomePage::FillObjectList(QTableWidget& grid, QListW
         QImage icon = WhiteSquare(kObjectIcon);
         try {
             TBitmap32 bitmap;
-            LoadPngFile(library.ThumbnailFolder(TContentKind::ckObjects, category) + "/" + file, bitmap);
-            // At its own size from the top-left corner; what lies beyond the square is cut off.
-            QPainter painter(&icon);
-            painter.drawImage(QPoint(0, 0), ToImage(bitmap));
+            LoadThumbnailIcon(library.ThumbnailFolder(TContentKind::ckObjects, category) + "/" + file,
+                              kObjectIcon, bitmap);
+            icon = ToImage(bitmap);
         } catch (const std::exception& error) {
             qWarning("start page: thumbnail %s: %s", file.c_str(), error.what());
         }

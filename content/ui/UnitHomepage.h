@@ -50,14 +50,6 @@ struct THomePageEnvironment {
     int FinalMessageMs = 3000;
 };
 
-// Not-connected texts of the string table, and their first-activation twins.
-inline constexpr char kNotConnectedText1[] =
-    "We have detected that you are not connected to the Internet.  To download the content of Templates and "
-    "objects, please connect to the internet & try again.";
-inline constexpr char kNotConnectedText2[] =
-    "You may use Sigilcraft drawing tools to design your logo, but the experience is greatly enhanced by using "
-    "the downloaded templates and objects.";
-
 // Every showing of the start page, closed with the way the user left it.
 class TfrmHomePage : public QDialog {
 public:

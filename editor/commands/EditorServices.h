@@ -122,6 +122,8 @@ public:
     // ---- Modal windows
     // The start page; it returns when the user leaves it, having worked on the editor through host.
     virtual void RunStartPage(THomePageHost& host) = 0;
+    // The start page's update of the object categories from the store, run without showing the page.
+    virtual void UpdateStartPageObjects(THomePageHost& host) = 0;
     virtual std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) = 0;
     // The New dialog's answers, or nothing when the user cancels.
     virtual std::optional<TNewDialogResult> RunNewDialog() = 0;

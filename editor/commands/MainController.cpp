@@ -18,6 +18,7 @@
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/ObjectLibrary.h"
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
@@ -485,7 +486,10 @@ void TMainController::SetScreenPickerModeOff()
     ::SetScreenPickerModeOff(FContext);
 }
 void TMainController::SetGradientSwatchStyle() {}
-void TMainController::LoadSlogans() {}
+void TMainController::LoadSlogans()
+{
+    ::LoadSlogans(FContext);
+}
 void TMainController::FillFontAndGradientCombos() {}
 void TMainController::CreateSharedBitmaps() {}
 void TMainController::CreateStartPage() {}

@@ -9,6 +9,7 @@
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/ObjectLibrary.h"
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ViewCommands.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// The size a library object takes when it is placed by a click, in mm.
-constexpr float kObjectClickSize = 40;
 // A blank canvas of the start page: its resolution in dpi and the side of its square page in mm.
 constexpr float kStartResolution = 300;
 constexpr float kStartPageSide = 127;
@@ -66,7 +65,10 @@ void TStartPageHost::initialiseAllignmentControls()
     ::initialiseAllignmentControls(FContext);
 }
 
-void TStartPageHost::BuildObjectLibrary() {}
+void TStartPageHost::BuildObjectLibrary()
+{
+    ::BuildObjectLibrary(FContext);
+}
 
 void TStartPageHost::EnableOutputCommands()
 {
@@ -90,22 +92,7 @@ void TStartPageHost::ShowTemplatePreview(const std::string& templateFile, const 
 
 void TStartPageHost::InsertObject(const std::string& fileName)
 {
-    TdtpDocument& document = FContext.FDocument;
-    if (!document.CurrentPage()) return;
-    auto shape = std::make_unique<TdtpBitmapShape>();
-    shape->Image().LoadFromFile(fileName);
-    shape->SizeToImage();
-    TdtpShape* placed = shape.get();
-    BuildEffectStack(FContext, placed);
-    if (FContext.State.InsertShapeMode != 0) {
-        shape->ResizeTo(kObjectClickSize, kObjectClickSize);
-        document.InsertShapeByClick(std::move(shape));
-        placed->SetSelected(true);
-    } else {
-        document.InsertShapeByFrame(std::move(shape));
-    }
-    FContext.Frames.EnableCommand(cmd::mnuCancelPlacement, true);
-    FContext.Frames.EnableCommand(cmd::tbtnCancelPlacement, true);
+    InsertLibraryObject(FContext, fileName);
 }
 
 void TStartPageHost::ZoomToPage()

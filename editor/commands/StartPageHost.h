@@ -21,7 +21,6 @@ public:
     void SetBlankDocumentSettings() override;
     bool OpenDocument(const std::string& fileName, bool asTemplate) override;
     void initialiseAllignmentControls() override;
-    // Filled in with the content browsers' step; until then it does nothing.
     void BuildObjectLibrary() override;
     void EnableOutputCommands() override;
     void ShowTemplatePreview(const std::string& templateFile, const std::string& previewFile) override;

@@ -152,6 +152,11 @@ public:
         ++StartPageRuns;
         if (OnStartPage) OnStartPage(host);
     }
+    void UpdateStartPageObjects(THomePageHost& host) override
+    {
+        ++ObjectUpdates;
+        if (OnObjectUpdate) OnObjectUpdate(host);
+    }
     std::optional<TSaveDialogResult> RunSaveDialog(const TSaveDialogRequest& request) override
     {
         SaveDialogCaptions.push_back(request.Caption);
@@ -237,6 +242,8 @@ public:
     std::vector<std::pair<int, TColor>> PalettesRuns;
     std::optional<TColor> PalettesAnswer;
     int StartPageRuns = 0;
+    int ObjectUpdates = 0;
+    std::function<void(THomePageHost&)> OnObjectUpdate;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
     int WaitCursorDepth = 0;
     std::string Clipboard;

@@ -1,0 +1,126 @@
+#include "imaging/dtpPngThumbnail.h"
+
+// libpng reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
+// function below, which keeps no object with a destructor alive across the calls that may jump.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "imaging/dtpRasterFormats.h"
+
+namespace {
+
+// Colour profiles and text of a thumbnail are small; the picture rows stream in.
+constexpr png_alloc_size_t kLongestAncillaryChunk = 1'000'000;
+
+struct TThumbError {
+    char Message[256] = "PNG file is corrupt";
+};
+
+[[noreturn]] void ThumbError(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<TThumbError*>(png_get_error_ptr(png));
+    std::snprintf(error->Message, sizeof error->Message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ThumbWarning(png_structp, png_const_charp) {}
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// What the decoding part hands back: whether the picture was drawn, or why it failed.
+enum class TThumbResult { Drawn, TooLarge, Failed };
+
+// Decodes the top rows of the PNG into rows (side rows of side pixels, BGRA); C calls only, see above.
+TThumbResult DecodeTopRows(std::FILE* file, int side, std::vector<png_byte>& rows, int& shownWidth,
+                           int& shownHeight, std::vector<png_byte>& scratch, TThumbError& error)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, ThumbError, ThumbWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::snprintf(error.Message, sizeof error.Message, "Out of memory");
+        return TThumbResult::Failed;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return TThumbResult::Failed;
+    }
+    png_init_io(png, file);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(png, kLongestAncillaryChunk);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width > kMaxThumbnailSide || height > kMaxThumbnailSide) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return TThumbResult::TooLarge;
+    }
+    const int colorType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR) && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "Unsupported PNG layout");
+    shownWidth = std::min<int>(side, static_cast<int>(width));
+    shownHeight = std::min<int>(side, static_cast<int>(height));
+    // A plain file stops after the rows the icon shows; an interlaced one spreads every row over its passes,
+    // so all of them are read, the unseen ones into one scratch row.
+    scratch.assign(size_t{width} * 4, 0);
+    rows.assign(size_t(shownHeight) * width * 4, 0);
+    const png_uint_32 rowsToRead = passes > 1 ? height : static_cast<png_uint_32>(shownHeight);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < rowsToRead; ++y)
+            png_read_row(png, y < png_uint_32(shownHeight) ? &rows[size_t{y} * width * 4] : scratch.data(),
+                         nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return TThumbResult::Drawn;
+}
+
+}  // namespace
+
+bool LoadThumbnailIcon(const std::string& fileName, int side, TBitmap32& icon)
+{
+    side = std::max(side, 1);
+    icon.SetSize(side, side);
+    icon.Clear(0xFFFFFFFF);
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) throw ERasterError("Cannot open " + fileName);
+    std::vector<png_byte> rows;
+    std::vector<png_byte> scratch;
+    int width = 0;
+    int height = 0;
+    TThumbError error;
+    switch (DecodeTopRows(file.get(), side, rows, width, height, scratch, error)) {
+        case TThumbResult::TooLarge:
+            return false;
+        case TThumbResult::Failed:
+            throw ERasterError(error.Message);
+        case TThumbResult::Drawn:
+            break;
+    }
+    const size_t stride = height > 0 ? rows.size() / static_cast<size_t>(height) : 0;
+    for (int y = 0; y < height; ++y) {
+        const png_byte* source = &rows[static_cast<size_t>(y) * stride];
+        TColor32* target = icon.ScanLine(y);
+        for (int x = 0; x < width; ++x, source += 4) {
+            const uint32_t a = source[3];
+            auto over = [a](uint32_t v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            target[x] = 0xFF000000u | over(source[2]) << 16 | over(source[1]) << 8 | over(source[0]);
+        }
+    }
+    return true;
+}
