@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -41,10 +40,6 @@ void SavePng(const QImage& image, const fs::path& file)
 
 TEST(HomePageIcons, ObjectIconsShowTheTopLeftQuarterAndSkipPicturesLargerThanAnyThumbnail)
 {
-    int argc = 1;
-    char name[] = "test_content";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
     peers::TTempDir dir;
     const fs::path thumbs = fs::path(dir.Path()) / "Thumbnails/Objects/Shapes";
     QImage huge(4097, 2, QImage::Format_RGB32);

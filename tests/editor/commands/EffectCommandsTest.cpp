@@ -224,7 +224,9 @@ TEST_F(EffectCommandsTest, EachEffectMenuItemShowsItsBarAtItsWidthAndHidesTheOth
         ChooseEffectBar(Ctx, item);
         for (const TEffectMenuItem& other : EffectMenuItems()) {
             EXPECT_EQ(Frames.FrameVisible(other.Bar), other.Name == item) << other.Bar;
-            if (other.Name == item) EXPECT_EQ(Frames.State(other.Bar).Width, width);
+            if (other.Name == item) {
+                EXPECT_EQ(Frames.State(other.Bar).Width, width);
+            }
         }
     }
 }
