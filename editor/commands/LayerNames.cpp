@@ -236,7 +236,10 @@ std::array<std::shared_ptr<const TBitmap32>, 4> MakeLayerIcons()
 
 // ---- Routines ----
 
-void SetLayerGridColumns(TEditorContext& ctx) {}
+void SetLayerGridColumns(TEditorContext& ctx)
+{
+    refreshLayerGrid(ctx);
+}
 
 void refreshLayerGrid(TEditorContext& ctx)
 {

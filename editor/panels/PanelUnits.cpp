@@ -7,6 +7,7 @@
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/InsertPanel.h"
+#include "editor/panels/LayersPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
@@ -33,6 +34,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildColorPickerPanel, ColorPickerPanelNames},
         {BuildEffectPanels, EffectPanelsNames},
         {BuildInsertPanel, InsertPanelNames},
+        {BuildLayersPanel, LayersPanelNames},
     };
     return units;
 }

@@ -222,14 +222,17 @@ TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
     QWidget window;
     TEditorState state;
     TNamedObjects objects(window);
-    ASSERT_TRUE(IsNameToCome(ctl::tbarOpacityCommon));
+    ASSERT_TRUE(IsNameToCome(ctl::imageObjectPreview));
     EXPECT_NO_THROW(ApplyFrameStates(
-        objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state));
-    EXPECT_FALSE(ReadFrameState(objects, ctl::tbarOpacityCommon).Value.isValid());
-    auto* common = new QSlider(&window);
-    common->setObjectName(QString::fromLatin1(ctl::tbarOpacityCommon.data()));
-    ApplyFrameStates(objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state);
-    EXPECT_EQ(common->value(), 5);
+        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
+        state));
+    EXPECT_FALSE(ReadFrameState(objects, ctl::imageObjectPreview).Value.isValid());
+    auto* preview = new QLabel(&window);
+    preview->setObjectName(QString::fromLatin1(ctl::imageObjectPreview.data()));
+    ApplyFrameStates(
+        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
+        state);
+    EXPECT_EQ(preview->text(), QStringLiteral("5"));
     // A name nobody declared still raises.
     EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
                  std::logic_error);
