@@ -228,6 +228,7 @@ TEST_F(LayersPanelWindowTest, EachControlIsOneUndoThatRestoresThePage)
          click(ctl::btnAllLock)},
         {"move up", [](LayersPanelWindowTest& t) { t.Shape(0).SetSelected(true); }, click(ctl::btnMoveUp)},
         {"move down", nothing, click(ctl::btnMoveDown)},
+        {"add", nothing, click(ctl::btnAddLayer)},
         {"delete", [](LayersPanelWindowTest& t) { t.Shape(1).SetSelected(true); },
          click(ctl::btnDeleteLayer)},
         {"hide", nothing, [](LayersPanelWindowTest& t) { t.ClickCell(1, lcVisible); }},
