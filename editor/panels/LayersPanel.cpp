@@ -252,7 +252,7 @@ void TLayerGrid::ShowRow(int row, const TLayerRow& data)
 void TLayerGrid::ShowEmptyRow()
 {
     setRowCount(1);
-    for (int column = 0; column < kLayerColumnCount; ++column) takeItem(0, column);
+    for (int column = 0; column < kLayerColumnCount; ++column) delete takeItem(0, column);
 }
 
 QIcon TLayerGrid::Icon(TLayerIcon which)

@@ -24,6 +24,7 @@
 #include "../SelectionKeepsDocument.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/LayerNames.h"
 #include "editor/commands/NamesToCome.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"
@@ -174,6 +175,12 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
     QWidget window;
     int runs = 0;
     for (const auto& [name, states] : emitted) AddStandInWidget(name, states, window, runs);
+    // Every sync refreshes the layers grid first: a grid that takes rows, and the head's check box.
+    auto* grid = new QFrame(&window);
+    grid->setObjectName(QString::fromLatin1(ctl::grdlayerOptions.data()));
+    grid->setProperty("rows", QVariantList{});
+    auto* allLayers = new QCheckBox(&window);
+    allLayers->setObjectName(QString::fromLatin1(ctl::chkAllLayer.data()));
 
     TEditorState state;
     state.SelectionSyncOn = true;
@@ -187,6 +194,7 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
 
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(state.UpdatingControls);
+    EXPECT_EQ(grid->property("rows").toList().size(), 2);
     const auto slider = [&window](std::string_view name) {
         return window.findChild<QSlider*>(
             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
