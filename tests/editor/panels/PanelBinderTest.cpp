@@ -175,12 +175,7 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
     QWidget window;
     int runs = 0;
     for (const auto& [name, states] : emitted) AddStandInWidget(name, states, window, runs);
-    // Every sync refreshes the layers grid first: a grid that takes rows, and the head's check box.
-    auto* grid = new QFrame(&window);
-    grid->setObjectName(QString::fromLatin1(ctl::grdlayerOptions.data()));
-    grid->setProperty("rows", QVariantList{});
-    auto* allLayers = new QCheckBox(&window);
-    allLayers->setObjectName(QString::fromLatin1(ctl::chkAllLayer.data()));
+    QWidget* grid = AddLayersStandIns(window);
 
     TEditorState state;
     state.SelectionSyncOn = true;
