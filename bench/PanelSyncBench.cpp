@@ -38,9 +38,12 @@ void BM_SyncPanelsOfAText(benchmark::State& state)
     std::map<std::string, std::vector<TFrameState>> emitted;
     for (const TFrameState& frameState : PanelStatesOfShape(document, text, 255))
         emitted[frameState.Name].push_back(frameState);
+    // The sync reads the legacy opacity slider, which only the slider ranges name.
+    for (const TFrameState& frameState : SliderRangeStates()) emitted[frameState.Name].push_back(frameState);
     QWidget window;
     int runs = 0;
     for (const auto& [control, states] : emitted) AddStandInWidget(control, states, window, runs);
+    AddLayersStandIns(window);
     TEditorState editorState;
     editorState.SelectionSyncOn = true;
     TQtServices services;

@@ -108,7 +108,13 @@ void TMainController::BindDocumentEvents()
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnDblClick = [this](TdtpDocument*) { FDocumentDblClick(); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
-    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
+    document.OnShapeListChanged = [this](TdtpDocument*) {
+        Guarded("shape list changed", [this] { refreshLayerGrid(FContext); });
+    };
+    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) {
+        FillPageEffectStacks(FContext, page);
+        NamePageShapes(FContext, page);
+    };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };
@@ -322,7 +328,10 @@ void TMainController::FDocumentSelectionChanged()
             const TFlagHold updating(state.UpdatingControls, true);
             EnableAllPanels(FContext);
         }
-        if (first != nullptr) syncPanelsFromShape(FContext, first);
+        if (first != nullptr)
+            syncPanelsFromShape(FContext, first);
+        else
+            refreshLayerGrid(FContext);
         choosePanelsForShape(FContext, first);
         state.PreviewPending = false;
         state.PreviewEffectSlot = kNoEffectSlot;
@@ -333,7 +342,10 @@ void TMainController::FDocumentSelectionChanged()
 void TMainController::FDocumentShapeChanged(TdtpShape* shape)
 {
     Guarded("shape changed", [this, shape] {
-        if (shape != nullptr) syncPanelsFromShape(FContext, FContext.FDocument.GetFocusedShape());
+        if (shape != nullptr)
+            syncPanelsFromShape(FContext, FContext.FDocument.GetFocusedShape());
+        else
+            refreshLayerGrid(FContext);
         UpdateCommandStates(FContext);
     });
 }
@@ -491,7 +503,10 @@ void TMainController::LoadSlogans()
     ::LoadSlogans(FContext);
 }
 void TMainController::FillFontAndGradientCombos() {}
-void TMainController::CreateSharedBitmaps() {}
+void TMainController::CreateSharedBitmaps()
+{
+    FContext.State.LayerIcons = MakeLayerIcons();
+}
 void TMainController::CreateStartPage() {}
 void TMainController::FreeStartPage() {}
 // The Advanced Tools dock slides out when it is set to hide itself.

@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::string_view kNamesToCome[] = {
     ctl::imageObjectPreview,
-    ctl::tbarOpacityCommon,
-    ctl::chkAllLayer,
-    ctl::btnAllVisible,
-    ctl::btnAllLock,
-    ctl::btnAddLayer,
-    ctl::btnDeleteLayer,
-    ctl::btnMoveDown,
-    ctl::btnMoveUp,
 };
 
 const std::vector<std::string_view>& Sorted()

@@ -8,6 +8,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
+#include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/ShapeKinds.h"
 #include "editor/commands/TextCommands.h"
@@ -542,6 +543,7 @@ void syncPanelsFromShape(TEditorContext& ctx, TdtpShape*)
     TEditorState& state = ctx.State;
     TdtpDocument& document = ctx.FDocument;
     TWaitCursor wait(ctx.Services);
+    refreshLayerGrid(ctx);
     if (state.FPanelShape != nullptr && !state.FPanelShape->Selected()) state.FPanelShape = nullptr;
     if (document.SelectedCount() > 0) state.FPanelShape = document.SelectedShape(0);
     if (state.FPanelShape == nullptr || !state.SelectionSyncOn) return;

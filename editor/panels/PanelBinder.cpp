@@ -103,9 +103,17 @@ bool SetColorProperty(QObject& object, const QVariant& value)
     return false;
 }
 
+// A grid of rows takes them whole through its "rows" property: a list of rows, each a list of its cells.
+bool SetRowsProperty(QObject& object, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList || !object.property("rows").isValid()) return false;
+    object.setProperty("rows", value);
+    return true;
+}
+
 void SetValue(QObject& object, const QVariant& value)
 {
-    if (SetColorProperty(object, value))
+    if (SetColorProperty(object, value) || SetRowsProperty(object, value))
         return;
     else if (auto* slider = qobject_cast<QAbstractSlider*>(&object))
         slider->setValue(value.toInt());
@@ -141,6 +149,7 @@ QVariant ValueOf(const QObject& object)
     const QVariant color = object.property("color");
     if (color.typeId() == QMetaType::QColor)
         return QVariant::fromValue<uint>(color.value<QColor>().rgb() & 0xFFFFFFu);
+    if (const QVariant rows = object.property("rows"); rows.typeId() == QMetaType::QVariantList) return rows;
     if (auto* slider = qobject_cast<const QAbstractSlider*>(&object)) return slider->value();
     if (auto* spin = qobject_cast<const QSpinBox*>(&object)) return spin->value();
     if (auto* real = qobject_cast<const QDoubleSpinBox*>(&object)) return real->value();

@@ -8,6 +8,7 @@
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
 #include "editor/panels/InsertPanel.h"
+#include "editor/panels/LayersPanel.h"
 #include "editor/panels/LegacyToolWindow.h"
 #include "editor/panels/ObjectPanels.h"
 #include "editor/panels/PageThumbnails.h"
@@ -35,6 +36,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildEffectPanels, EffectPanelsNames},
         {BuildInsertPanel, InsertPanelNames},
         {BuildContentBrowsers, ContentBrowsersNames},
+        {BuildLayersPanel, LayersPanelNames},
     };
     return units;
 }

@@ -202,6 +202,11 @@ public:
         PalettesRuns.push_back({page, picked});
         return PalettesAnswer;
     }
+    std::optional<std::string> RunEditLayer(const std::string& name) override
+    {
+        EditLayerRuns.push_back(name);
+        return EditLayerAnswer;
+    }
     void ShowSplash() override { Splash.push_back("show"); }
     void AdvanceSplash(int step) override { Splash.push_back(std::to_string(step)); }
     void FreeSplash() override { Splash.push_back("free"); }
@@ -241,6 +246,9 @@ public:
     // Each palettes window as (page, starting colour), and what every one of them answers.
     std::vector<std::pair<int, TColor>> PalettesRuns;
     std::optional<TColor> PalettesAnswer;
+    // The name each Edit Layer dialog showed, and what every one of them answers.
+    std::vector<std::string> EditLayerRuns;
+    std::optional<std::string> EditLayerAnswer;
     int StartPageRuns = 0;
     int ObjectUpdates = 0;
     std::function<void(THomePageHost&)> OnObjectUpdate;

@@ -3,6 +3,7 @@
 // frame calls over a plain widget tree, and the panel controls of the panel steps.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QSlider>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/commands/CommandStates.h"
+#include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelBinder.h"
@@ -105,4 +108,16 @@ inline QWidget* AddStandInWidget(const std::string& name, const std::vector<TFra
     if (widget == nullptr) widget = new QWidget(&parent);
     widget->setObjectName(QString::fromStdString(name));
     return widget;
+}
+
+// What every panel sync refreshes first: the layers grid, which takes its rows whole, and the check box of
+// its head. Returns the grid.
+inline QWidget* AddLayersStandIns(QWidget& parent)
+{
+    auto* grid = new QFrame(&parent);
+    grid->setObjectName(QString::fromLatin1(ctl::grdlayerOptions.data()));
+    grid->setProperty("rows", QVariantList{});
+    auto* allLayers = new QCheckBox(&parent);
+    allLayers->setObjectName(QString::fromLatin1(ctl::chkAllLayer.data()));
+    return grid;
 }

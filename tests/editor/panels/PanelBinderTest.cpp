@@ -24,6 +24,7 @@
 #include "../SelectionKeepsDocument.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/LayerNames.h"
 #include "editor/commands/NamesToCome.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"
@@ -174,6 +175,7 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
     QWidget window;
     int runs = 0;
     for (const auto& [name, states] : emitted) AddStandInWidget(name, states, window, runs);
+    QWidget* grid = AddLayersStandIns(window);
 
     TEditorState state;
     state.SelectionSyncOn = true;
@@ -187,6 +189,7 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
 
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(state.UpdatingControls);
+    EXPECT_EQ(grid->property("rows").toList().size(), 2);
     const auto slider = [&window](std::string_view name) {
         return window.findChild<QSlider*>(
             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
@@ -222,14 +225,17 @@ TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
     QWidget window;
     TEditorState state;
     TNamedObjects objects(window);
-    ASSERT_TRUE(IsNameToCome(ctl::tbarOpacityCommon));
+    ASSERT_TRUE(IsNameToCome(ctl::imageObjectPreview));
     EXPECT_NO_THROW(ApplyFrameStates(
-        objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state));
-    EXPECT_FALSE(ReadFrameState(objects, ctl::tbarOpacityCommon).Value.isValid());
-    auto* common = new QSlider(&window);
-    common->setObjectName(QString::fromLatin1(ctl::tbarOpacityCommon.data()));
-    ApplyFrameStates(objects, TFrameStates{{.Name = std::string(ctl::tbarOpacityCommon), .Value = 5}}, state);
-    EXPECT_EQ(common->value(), 5);
+        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
+        state));
+    EXPECT_FALSE(ReadFrameState(objects, ctl::imageObjectPreview).Value.isValid());
+    auto* preview = new QLabel(&window);
+    preview->setObjectName(QString::fromLatin1(ctl::imageObjectPreview.data()));
+    ApplyFrameStates(
+        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
+        state);
+    EXPECT_EQ(preview->text(), QStringLiteral("5"));
     // A name nobody declared still raises.
     EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
                  std::logic_error);
