@@ -244,7 +244,7 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
         const int64_t y0 = ToFixed(p0.Y);
         // A cache drawn at its own size and unturned steps one whole source pixel per pixel along one source
         // row: every sample has the same weights, and the row is blended in one sweep.
-        if (FStepsX[count - 1] == (count - 1) * 256 && FStepsY[count - 1] == 0) {
+        if (FTranslated) {
             if (stride == 1) {
                 SampleTranslatedSpan(x0, y0, count, out);
                 return;
@@ -301,8 +301,14 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
         TFloatPoint p0, p1;
         FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
         FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
-        DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)), count - 1, FStepsX);
-        DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)), count - 1, FStepsY);
+        const int totalX = ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X));
+        const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
+        // A pure shift needs no steps: its samples lie a whole source pixel apart.
+        FTranslated = totalX == (count - 1) * 256 && totalY == 0;
+        if (!FTranslated) {
+            DistributeSteps(totalX, count - 1, FStepsX);
+            DistributeSteps(totalY, count - 1, FStepsY);
+        }
     }
 
     if (FOversampling == 1) {
@@ -356,11 +362,73 @@ void TdtpMapSampler::Render(const TIntRect& sourceRect)
     const int left = static_cast<int>(x0);
     const int width = static_cast<int>(x1) - left + 1;
     const uint8_t master = FSource->MasterAlpha();
+    // Merging a clear pixel leaves the destination as it was, and so does every sample whose four source
+    // pixels are clear. A shifted source (a cache drawn at its size) is therefore sampled and merged only
+    // between the first and last pixels its rows hold: the clear margins and gaps of a shape's cache cost
+    // nothing. Turned and scaled sources, and those whose outside is not clear, take every pixel.
+    const bool clearOutside = AlphaComponent(FSource->OuterColor()) == 0;
+    FInkRows.assign(clearOutside ? static_cast<size_t>(FSource->Height()) : 0, {-1, -1});
     for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
+        int64_t sx = 0, sy = 0;
+        if (clearOutside && FOversampling == 1 && ShiftedRow(left, y, width, sx, sy)) {
+            MergeShiftedRow(left, y, width, sx, sy, master);
+            continue;
+        }
         // The span is the sampler's own buffer, so the merge may work in it before the row takes it.
         TColor32* span = const_cast<TColor32*>(GetSpan(left, y, width));
         TColor32* row = FDestination->ScanLine(y) + left;
         MergeRowUnder(span, row, static_cast<size_t>(width), master);
         std::copy(span, span + width, row);
     }
+}
+
+bool TdtpMapSampler::ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0)
+{
+    if (!FInverse->IsLinear() || count < 2) return false;
+    // The positions GetSpan would sample for this span, by the same arithmetic.
+    TFloatPoint p0, p1;
+    FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
+    FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
+    if (ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)) != (count - 1) * 256 ||
+        ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)) != 0)
+        return false;
+    x0 = ToFixed(p0.X);
+    y0 = ToFixed(p0.Y);
+    return true;
+}
+
+TdtpMapSampler::TInk TdtpMapSampler::InkOfRow(int row)
+{
+    TInk& ink = FInkRows[static_cast<size_t>(row)];
+    if (ink.First != -1) return ink;
+    const TBitmap32& s = *FSource;
+    const TColor32* bits = s.ScanLine(row);
+    int first = 0, last = s.Width() - 1;
+    while (first <= last && AlphaComponent(bits[first]) == 0) ++first;
+    while (last >= first && AlphaComponent(bits[last]) == 0) --last;
+    ink = first <= last ? TInk{first, last} : TInk{s.Width(), -2};  // an empty row: nothing to sample
+    return ink;
+}
+
+void TdtpMapSampler::MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master)
+{
+    const TBitmap32& s = *FSource;
+    // A sample inside the source reads the two source rows at y0 and the two columns at its x; outside it is
+    // the (clear) outer colour.
+    if (y0 < 1 || y0 >= int64_t{s.Height() - 1} * 256) return;
+    const int py = static_cast<int>(y0 >> 8);
+    const TInk top = InkOfRow(py), bottom = InkOfRow(py + 1);
+    const int first = std::min(top.First, bottom.First), last = std::max(top.Last, bottom.Last);
+    if (last < first) return;
+    // Pixel i reads columns (x0 + 256 i) >> 8 and the one after; it sees ink when they reach first..last.
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int64_t from = std::max<int64_t>(0, -floorDiv(x0 - int64_t{first - 1} * 256, 256));
+    const int64_t to = std::min<int64_t>(count - 1, floorDiv(int64_t{last} * 256 + 255 - x0, 256));
+    if (to < from) return;
+    const int a = static_cast<int>(from), n = static_cast<int>(to - from + 1);
+    if (FSpan.size() < static_cast<size_t>(n)) FSpan.resize(static_cast<size_t>(n));
+    SampleTranslatedSpan(x0 + int64_t{a} * 256, y0, n, FSpan.data());
+    TColor32* row = FDestination->ScanLine(y) + x + a;
+    MergeRowUnder(FSpan.data(), row, static_cast<size_t>(n), master);
+    std::copy(FSpan.data(), FSpan.data() + n, row);
 }

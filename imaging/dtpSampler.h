@@ -59,6 +59,17 @@ private:
     void SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride);
     // The samples at (x0 + 256 i, y0), i < count: a pure shift, with the same weights for every pixel.
     void SampleTranslatedSpan(int64_t x0, int64_t y0, int count, TColor32* out) const;
+    // True when the span of count destination pixels from (x, y) samples the source at whole-pixel steps
+    // along one source row, from the fixed-point position (x0, y0).
+    bool ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0);
+    // Samples and merges only the pixels of such a span that can see a source pixel that is not clear.
+    void MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master);
+    // The first and last pixels of a source row that are not clear (First > Last for a clear row),
+    // measured when first asked for.
+    struct TInk {
+        int First, Last;
+    };
+    TInk InkOfRow(int row);
 
     const TBitmap32* FSource = nullptr;
     int FOversampling = 0;
@@ -68,4 +79,6 @@ private:
     std::vector<TColor32> FShifted;
     std::vector<int> FStepsX;
     std::vector<int> FStepsY;
+    bool FTranslated = false;
+    std::vector<TInk> FInkRows;  // First == -1: not measured yet
 };
