@@ -61,12 +61,16 @@ TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta
             // conversion then needs no crossing arithmetic, and a finely divided curve's stroke costs little
             // more than its fill. Elsewhere passing through the vertex keeps the overlap's winding positive
             // however short the edges are.
-            const double overlap = std::fabs(delta) * std::fabs(cross) / (1 + cosTurn);
-            const double shorter = std::min(std::hypot(p.X - before.X, p.Y - before.Y),
-                                            std::hypot(after.X - p.X, after.Y - p.Y));
+            const auto gentle = [&] {
+                const double overlap = std::fabs(delta) * std::fabs(cross) / (1 + cosTurn);
+                const auto squared = [](TDoublePoint a, TDoublePoint b) {
+                    return (b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y);
+                };
+                return 4 * overlap * overlap <= std::min(squared(before, p), squared(p, after));
+            };
             if (cosTurn > 1 - 1e-12) {
                 grown.push_back(Offset(p, n1, delta));
-            } else if (cosTurn >= 0 && 2 * overlap <= shorter) {
+            } else if (cosTurn >= 0 && gentle()) {
                 const double scale = delta / (1 + cosTurn);
                 grown.push_back({p.X + (n1.X + n2.X) * scale, p.Y + (n1.Y + n2.Y) * scale});
             } else {
