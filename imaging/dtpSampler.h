@@ -64,6 +64,11 @@ private:
     bool ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0);
     // Samples and merges only the pixels of such a span that can see a source pixel that is not clear.
     void MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master);
+    // The samples at (x0 + FStepsX[from + i], y0 + FStepsY[from + i]), i < count, `stride` pixels apart.
+    void SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride) const;
+    // Samples and merges, through a linear inverse, only the run of the span between its first and last
+    // pixels that map onto source pixels that are not clear.
+    void MergeSteppedRow(int x, int y, int count, uint8_t master);
     // The first and last pixels of a source row that are not clear (First > Last for a clear row),
     // measured when first asked for.
     struct TInk {
