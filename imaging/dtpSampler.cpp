@@ -292,6 +292,17 @@ void TdtpMapSampler::SampleSteps(int64_t x0, int64_t y0, int from, int count, TC
     for (; i < count; ++i) out[static_cast<size_t>(i) * stride] = SampleFixed(x0 + stepsX[i], y0 + stepsY[i]);
 }
 
+void TdtpMapSampler::DistributeStepsOnce(int totalX, int totalY, int count)
+{
+    // The rows of one picture through one transform mostly span the same distances: their steps are kept.
+    if (FStepsCount == count && FStepsTotalX == totalX && FStepsTotalY == totalY) return;
+    DistributeSteps(totalX, count - 1, FStepsX);
+    DistributeSteps(totalY, count - 1, FStepsY);
+    FStepsCount = count;
+    FStepsTotalX = totalX;
+    FStepsTotalY = totalY;
+}
+
 const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
 {
     if (count <= 0 || !FSource || !FInverse) return nullptr;
@@ -311,10 +322,7 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
         const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
         // A pure shift needs no steps: its samples lie a whole source pixel apart.
         FTranslated = totalX == (count - 1) * 256 && totalY == 0;
-        if (!FTranslated) {
-            DistributeSteps(totalX, count - 1, FStepsX);
-            DistributeSteps(totalY, count - 1, FStepsY);
-        }
+        if (!FTranslated) DistributeStepsOnce(totalX, totalY, count);
     }
 
     if (FOversampling == 1) {
@@ -456,8 +464,8 @@ void TdtpMapSampler::MergeSteppedRow(int x, int y, int count, uint8_t master)
     TFloatPoint p0, p1;
     FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
     FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
-    DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)), count - 1, FStepsX);
-    DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)), count - 1, FStepsY);
+    DistributeStepsOnce(ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)),
+                        ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)), count);
     const int64_t x0 = ToFixed(p0.X), y0 = ToFixed(p0.Y);
     // SampleFixed reads the source only at positions inside [1, xEnd) x [1, yEnd), the two rows and two
     // columns from the position's pixel; a sample whose four pixels are all clear is clear. The row is

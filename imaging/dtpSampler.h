@@ -85,5 +85,8 @@ private:
     std::vector<int> FStepsX;
     std::vector<int> FStepsY;
     bool FTranslated = false;
+    // FStepsX and FStepsY hold the steps of count pixels over these totals (count 0: none yet).
+    void DistributeStepsOnce(int totalX, int totalY, int count);
+    int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
     std::vector<TInk> FInkRows;  // First == -1: not measured yet
 };
