@@ -424,8 +424,16 @@ TdtpMapSampler::TInk TdtpMapSampler::InkOfRow(int row)
     if (ink.First != -1) return ink;
     const TBitmap32& s = *FSource;
     const TColor32* bits = s.ScanLine(row);
+    // Clear runs are skipped eight pixels at a time (their alphas or'ed together), then pixel by pixel.
+    const auto clearEight = [bits](int from) {
+        TColor32 alphas = 0;
+        for (int k = 0; k < 8; ++k) alphas |= bits[from + k];
+        return (alphas >> 24) == 0;
+    };
     int first = 0, last = s.Width() - 1;
+    while (first + 8 <= last + 1 && clearEight(first)) first += 8;
     while (first <= last && AlphaComponent(bits[first]) == 0) ++first;
+    while (last - 8 >= first && clearEight(last - 7)) last -= 8;
     while (last >= first && AlphaComponent(bits[last]) == 0) --last;
     ink = first <= last ? TInk{first, last} : TInk{s.Width(), -2};  // an empty row: nothing to sample
     return ink;
