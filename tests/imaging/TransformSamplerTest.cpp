@@ -394,9 +394,9 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
         uint8_t Master;
         TColor32 Outer;
     };
-    const TCase cases[] = {{3, 2, 255, 0},          {-0.5, 0.25, 255, 0x00ABCDEFu}, {4.75, -2.5, 100, 0},
-                           {-6, 7.125, 255, 0},     {10.5, 0, 255, 0},              {2.25, 1.5, 255, 0x80FF0000u},
-                           {0.5, -1 / 256.0, 0, 0}, {-30, 3, 255, 0}};
+    const TCase cases[] = {
+        {3, 2, 255, 0},    {-0.5, 0.25, 255, 0x00ABCDEFu}, {4.75, -2.5, 100, 0},    {-6, 7.125, 255, 0},
+        {10.5, 0, 255, 0}, {2.25, 1.5, 255, 0x80FF0000u},  {0.5, -1 / 256.0, 0, 0}, {-30, 3, 255, 0}};
     for (const TCase& c : cases) {
         source.SetOuterColor(c.Outer);
         source.SetMasterAlpha(c.Master);
@@ -412,7 +412,8 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
         reference.SetTransform(&t);
         // Render covers the columns and rows the source's corners reach; the reference merges all of them.
         const int left = std::max(0, static_cast<int>(std::floor(c.X)));
-        const int right = std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
+        const int right =
+            std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
         const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
         const int bottom =
             std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
@@ -430,7 +431,8 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
         for (int y = 0; y < destination.Height(); ++y)
             for (int x = 0; x < destination.Width(); ++x)
                 ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y))
-                    << "shift " << c.X << "," << c.Y << " master " << int(c.Master) << " at " << x << "," << y;
+                    << "shift " << c.X << "," << c.Y << " master " << int(c.Master) << " at " << x << ","
+                    << y;
     }
 }
 
@@ -450,9 +452,12 @@ TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
         }
     source.SetOuterColor(0x00123456u);  // clear, with colour bits
     const TAffineMatrix inverses[] = {
-        {0.75, -0.5, 0.5, 0.75, -6.5, 12.125},  {0.9375, 0.34375, -0.34375, 0.9375, 3.25, -8.5},
-        {-0.625, 0.125, 0.25, 1.0625, 30, -4}, {0, 1, -1, 0, 36.5, 0.25},
-        {1.5, 0, 0, 1.5, -3.75, 2},            {-0.5, -0.875, 0.875, -0.5, 28, 30},
+        {0.75, -0.5, 0.5, 0.75, -6.5, 12.125},
+        {0.9375, 0.34375, -0.34375, 0.9375, 3.25, -8.5},
+        {-0.625, 0.125, 0.25, 1.0625, 30, -4},
+        {0, 1, -1, 0, 36.5, 0.25},
+        {1.5, 0, 0, 1.5, -3.75, 2},
+        {-0.5, -0.875, 0.875, -0.5, 28, 30},
     };
     for (const TAffineMatrix& inverse : inverses) {
         TAffineMatrix forward = inverse;

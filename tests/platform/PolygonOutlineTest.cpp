@@ -72,11 +72,13 @@ TEST(PolygonOutline, BandsCoverTheAreaOfClipperOffsets)
         {"finely divided ellipse", FineEllipse(40, 40, 30, 24, 250), true, 2.9},
         // Ends far tighter than the stroke is wide: the inner side must not fold back into a hole.
         {"thin ellipse thicker stroked", FineEllipse(40, 40, 32, 1.5, 250), true, 2.5},
-        {"open fine arc", [] {
+        {"open fine arc",
+         [] {
              TArrayOfDoublePoint arc = FineEllipse(40, 40, 30, 30, 200);
              arc.resize(arc.size() / 2);
              return arc;
-         }(), false, 1.6},
+         }(),
+         false, 1.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
