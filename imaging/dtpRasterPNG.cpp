@@ -186,6 +186,8 @@ private:
 // depend on the picture alone, so the file is the same on one core or eight.
 
 constexpr int kPngLevel = 9;
+// zlib's default strategy and memory level: on filtered page renders the filtered strategy (which favours
+// literals over short matches) made level 9 both slower and 4 % larger.
 constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
 constexpr size_t kWindow = 32768;
 constexpr size_t kIdatBytes = size_t{1} << 18;
@@ -284,7 +286,7 @@ void DeflateBand(const TBandRows& bitmap, int width, TPngBand& band, bool last)
     band.Length = static_cast<uLong>(length);
 
     z_stream z{};
-    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 9, Z_FILTERED) != Z_OK) {
+    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         band.Failed = true;
         return;
     }

@@ -244,7 +244,7 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
         const int64_t y0 = ToFixed(p0.Y);
         // A cache drawn at its own size and unturned steps one whole source pixel per pixel along one source
         // row: every sample has the same weights, and the row is blended in one sweep.
-        if (FStepsX[count - 1] == (count - 1) * 256 && FStepsY[count - 1] == 0) {
+        if (FTranslated) {
             if (stride == 1) {
                 SampleTranslatedSpan(x0, y0, count, out);
                 return;
@@ -255,28 +255,7 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
             for (int i = 0; i < count; ++i) out[static_cast<size_t>(i) * stride] = FShifted[i];
             return;
         }
-        // A turned or scaled cache: a new position for every pixel, eight at a time where all eight lie
-        // inside the source (lane positions and pixel indices must fit in 32 bits).
-        int i = 0;
-#if defined(__x86_64__)
-        const TBitmap32& s = *FSource;
-        constexpr int64_t kLaneLimit = int64_t{1} << 30;
-        if (HasAvx2() && std::abs(x0) < kLaneLimit && std::abs(y0) < kLaneLimit && s.Width() < (1 << 22) &&
-            s.Height() < (1 << 22)) {
-            const int xEnd = (s.Width() - 1) * 256, yEnd = (s.Height() - 1) * 256;
-            TColor32 block[8];
-            for (; i + 8 <= count; i += 8) {
-                TColor32* to = stride == 1 ? out + i : block;
-                if (!LerpEightAvx2(s.Bits(), s.Width(), xEnd, yEnd, static_cast<int>(x0),
-                                   static_cast<int>(y0), FStepsX.data() + i, FStepsY.data() + i, to))
-                    for (int k = 0; k < 8; ++k) to[k] = SampleFixed(x0 + FStepsX[i + k], y0 + FStepsY[i + k]);
-                if (stride != 1)
-                    for (int k = 0; k < 8; ++k) out[static_cast<size_t>(i + k) * stride] = block[k];
-            }
-        }
-#endif
-        for (; i < count; ++i)
-            out[static_cast<size_t>(i) * stride] = SampleFixed(x0 + FStepsX[i], y0 + FStepsY[i]);
+        SampleSteps(x0, y0, 0, count, out, stride);
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -284,6 +263,44 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
         FInverse->Transform(centre(i), p);
         out[static_cast<size_t>(i) * stride] = SampleFixed(ToFixed(p.X), ToFixed(p.Y));
     }
+}
+
+void TdtpMapSampler::SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride) const
+{
+    // A turned or scaled cache: a new position for every pixel, eight at a time where all eight lie inside
+    // the source (lane positions and pixel indices must fit in 32 bits).
+    const int* stepsX = FStepsX.data() + from;
+    const int* stepsY = FStepsY.data() + from;
+    int i = 0;
+#if defined(__x86_64__)
+    const TBitmap32& s = *FSource;
+    constexpr int64_t kLaneLimit = int64_t{1} << 30;
+    if (HasAvx2() && std::abs(x0) < kLaneLimit && std::abs(y0) < kLaneLimit && s.Width() < (1 << 22) &&
+        s.Height() < (1 << 22)) {
+        const int xEnd = (s.Width() - 1) * 256, yEnd = (s.Height() - 1) * 256;
+        TColor32 block[8];
+        for (; i + 8 <= count; i += 8) {
+            TColor32* to = stride == 1 ? out + i : block;
+            if (!LerpEightAvx2(s.Bits(), s.Width(), xEnd, yEnd, static_cast<int>(x0), static_cast<int>(y0),
+                               stepsX + i, stepsY + i, to))
+                for (int k = 0; k < 8; ++k) to[k] = SampleFixed(x0 + stepsX[i + k], y0 + stepsY[i + k]);
+            if (stride != 1)
+                for (int k = 0; k < 8; ++k) out[static_cast<size_t>(i + k) * stride] = block[k];
+        }
+    }
+#endif
+    for (; i < count; ++i) out[static_cast<size_t>(i) * stride] = SampleFixed(x0 + stepsX[i], y0 + stepsY[i]);
+}
+
+void TdtpMapSampler::DistributeStepsOnce(int totalX, int totalY, int count)
+{
+    // The rows of one picture through one transform mostly span the same distances: their steps are kept.
+    if (FStepsCount == count && FStepsTotalX == totalX && FStepsTotalY == totalY) return;
+    DistributeSteps(totalX, count - 1, FStepsX);
+    DistributeSteps(totalY, count - 1, FStepsY);
+    FStepsCount = count;
+    FStepsTotalX = totalX;
+    FStepsTotalY = totalY;
 }
 
 const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
@@ -301,8 +318,11 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
         TFloatPoint p0, p1;
         FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
         FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
-        DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)), count - 1, FStepsX);
-        DistributeSteps(ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)), count - 1, FStepsY);
+        const int totalX = ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X));
+        const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
+        // A pure shift needs no steps: its samples lie a whole source pixel apart.
+        FTranslated = totalX == (count - 1) * 256 && totalY == 0;
+        if (!FTranslated) DistributeStepsOnce(totalX, totalY, count);
     }
 
     if (FOversampling == 1) {
@@ -356,11 +376,124 @@ void TdtpMapSampler::Render(const TIntRect& sourceRect)
     const int left = static_cast<int>(x0);
     const int width = static_cast<int>(x1) - left + 1;
     const uint8_t master = FSource->MasterAlpha();
+    // Merging a clear pixel leaves the destination as it was, and so does every sample whose four source
+    // pixels are clear. A shifted source (a cache drawn at its size) is therefore sampled and merged only
+    // between the first and last pixels its rows hold: the clear margins and gaps of a shape's cache cost
+    // nothing. Turned and scaled sources, and those whose outside is not clear, take every pixel.
+    const bool clearOutside = AlphaComponent(FSource->OuterColor()) == 0;
+    FInkRows.assign(clearOutside ? static_cast<size_t>(FSource->Height()) : 0, {-1, -1});
     for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
+        int64_t sx = 0, sy = 0;
+        if (clearOutside && FOversampling == 1 && ShiftedRow(left, y, width, sx, sy)) {
+            MergeShiftedRow(left, y, width, sx, sy, master);
+            continue;
+        }
+        // A turned or scaled source: the corners of the box around it lie outside it, where every sample
+        // takes the clear outer colour, and its margins are clear; only the run of the row between the first
+        // and last samples that can see ink is sampled and merged.
+        if (clearOutside && FOversampling == 1 && FInverse->IsLinear() && width >= 2) {
+            MergeSteppedRow(left, y, width, master);
+            continue;
+        }
         // The span is the sampler's own buffer, so the merge may work in it before the row takes it.
         TColor32* span = const_cast<TColor32*>(GetSpan(left, y, width));
         TColor32* row = FDestination->ScanLine(y) + left;
         MergeRowUnder(span, row, static_cast<size_t>(width), master);
         std::copy(span, span + width, row);
     }
+}
+
+bool TdtpMapSampler::ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0)
+{
+    if (!FInverse->IsLinear() || count < 2) return false;
+    // The positions GetSpan would sample for this span, by the same arithmetic.
+    TFloatPoint p0, p1;
+    FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
+    FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
+    if (ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)) != (count - 1) * 256 ||
+        ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)) != 0)
+        return false;
+    x0 = ToFixed(p0.X);
+    y0 = ToFixed(p0.Y);
+    return true;
+}
+
+TdtpMapSampler::TInk TdtpMapSampler::InkOfRow(int row)
+{
+    TInk& ink = FInkRows[static_cast<size_t>(row)];
+    if (ink.First != -1) return ink;
+    const TBitmap32& s = *FSource;
+    const TColor32* bits = s.ScanLine(row);
+    // Clear runs are skipped eight pixels at a time (their alphas or'ed together), then pixel by pixel.
+    const auto clearEight = [bits](int from) {
+        TColor32 alphas = 0;
+        for (int k = 0; k < 8; ++k) alphas |= bits[from + k];
+        return (alphas >> 24) == 0;
+    };
+    int first = 0, last = s.Width() - 1;
+    while (first + 8 <= last + 1 && clearEight(first)) first += 8;
+    while (first <= last && AlphaComponent(bits[first]) == 0) ++first;
+    while (last - 8 >= first && clearEight(last - 7)) last -= 8;
+    while (last >= first && AlphaComponent(bits[last]) == 0) --last;
+    ink = first <= last ? TInk{first, last} : TInk{s.Width(), -2};  // an empty row: nothing to sample
+    return ink;
+}
+
+void TdtpMapSampler::MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master)
+{
+    const TBitmap32& s = *FSource;
+    // A sample inside the source reads the two source rows at y0 and the two columns at its x; outside it is
+    // the (clear) outer colour.
+    if (y0 < 1 || y0 >= int64_t{s.Height() - 1} * 256) return;
+    const int py = static_cast<int>(y0 >> 8);
+    const TInk top = InkOfRow(py), bottom = InkOfRow(py + 1);
+    const int first = std::min(top.First, bottom.First), last = std::max(top.Last, bottom.Last);
+    if (last < first) return;
+    // Pixel i reads columns (x0 + 256 i) >> 8 and the one after; it sees ink when they reach first..last.
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int64_t from = std::max<int64_t>(0, -floorDiv(x0 - int64_t{first - 1} * 256, 256));
+    const int64_t to = std::min<int64_t>(count - 1, floorDiv(int64_t{last} * 256 + 255 - x0, 256));
+    if (to < from) return;
+    const int a = static_cast<int>(from), n = static_cast<int>(to - from + 1);
+    if (FSpan.size() < static_cast<size_t>(n)) FSpan.resize(static_cast<size_t>(n));
+    SampleTranslatedSpan(x0 + int64_t{a} * 256, y0, n, FSpan.data());
+    TColor32* row = FDestination->ScanLine(y) + x + a;
+    MergeRowUnder(FSpan.data(), row, static_cast<size_t>(n), master);
+    std::copy(FSpan.data(), FSpan.data() + n, row);
+}
+
+void TdtpMapSampler::MergeSteppedRow(int x, int y, int count, uint8_t master)
+{
+    // The positions GetSpan would sample for this span, by the same arithmetic.
+    if (FStepsX.size() < static_cast<size_t>(count)) {
+        FStepsX.resize(static_cast<size_t>(count));
+        FStepsY.resize(static_cast<size_t>(count));
+    }
+    TFloatPoint p0, p1;
+    FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
+    FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
+    DistributeStepsOnce(ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X)),
+                        ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y)), count);
+    const int64_t x0 = ToFixed(p0.X), y0 = ToFixed(p0.Y);
+    // SampleFixed reads the source only at positions inside [1, xEnd) x [1, yEnd), the two rows and two
+    // columns from the position's pixel; a sample whose four pixels are all clear is clear. The row is
+    // sampled between the first and the last position that can see ink, found from both ends.
+    const int64_t xEnd = int64_t{FSource->Width() - 1} * 256, yEnd = int64_t{FSource->Height() - 1} * 256;
+    const auto seesInk = [&](int i) {
+        const int64_t px = x0 + FStepsX[static_cast<size_t>(i)], py = y0 + FStepsY[static_cast<size_t>(i)];
+        if (px < 1 || py < 1 || px >= xEnd || py >= yEnd) return false;
+        const int column = static_cast<int>(px >> 8), row = static_cast<int>(py >> 8);
+        const TInk top = InkOfRow(row), bottom = InkOfRow(row + 1);
+        return column + 1 >= std::min(top.First, bottom.First) && column <= std::max(top.Last, bottom.Last);
+    };
+    int first = 0, last = count - 1;
+    while (first <= last && !seesInk(first)) ++first;
+    while (last >= first && !seesInk(last)) --last;
+    if (last < first) return;
+    const int n = last - first + 1;
+    if (FSpan.size() < static_cast<size_t>(n)) FSpan.resize(static_cast<size_t>(n));
+    SampleSteps(x0, y0, first, n, FSpan.data(), 1);
+    TColor32* row = FDestination->ScanLine(y) + x + first;
+    MergeRowUnder(FSpan.data(), row, static_cast<size_t>(n), master);
+    std::copy(FSpan.data(), FSpan.data() + n, row);
 }

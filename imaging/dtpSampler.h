@@ -59,6 +59,22 @@ private:
     void SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride);
     // The samples at (x0 + 256 i, y0), i < count: a pure shift, with the same weights for every pixel.
     void SampleTranslatedSpan(int64_t x0, int64_t y0, int count, TColor32* out) const;
+    // True when the span of count destination pixels from (x, y) samples the source at whole-pixel steps
+    // along one source row, from the fixed-point position (x0, y0).
+    bool ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0);
+    // Samples and merges only the pixels of such a span that can see a source pixel that is not clear.
+    void MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master);
+    // The samples at (x0 + FStepsX[from + i], y0 + FStepsY[from + i]), i < count, `stride` pixels apart.
+    void SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride) const;
+    // Samples and merges, through a linear inverse, only the run of the span between its first and last
+    // pixels that map onto source pixels that are not clear.
+    void MergeSteppedRow(int x, int y, int count, uint8_t master);
+    // The first and last pixels of a source row that are not clear (First > Last for a clear row),
+    // measured when first asked for.
+    struct TInk {
+        int First, Last;
+    };
+    TInk InkOfRow(int row);
 
     const TBitmap32* FSource = nullptr;
     int FOversampling = 0;
@@ -68,4 +84,9 @@ private:
     std::vector<TColor32> FShifted;
     std::vector<int> FStepsX;
     std::vector<int> FStepsY;
+    bool FTranslated = false;
+    // FStepsX and FStepsY hold the steps of count pixels over these totals (count 0: none yet).
+    void DistributeStepsOnce(int totalX, int totalY, int count);
+    int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
+    std::vector<TInk> FInkRows;  // First == -1: not measured yet
 };

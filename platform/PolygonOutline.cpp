@@ -48,16 +48,31 @@ TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta
     grown.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
         const TDoublePoint p = points[i];
-        const TVector in = UnitDirection(points[(i + n - 1) % n], p);
-        const TVector out = UnitDirection(p, points[(i + 1) % n]);
+        const TDoublePoint before = points[(i + n - 1) % n], after = points[(i + 1) % n];
+        const TVector in = UnitDirection(before, p);
+        const TVector out = UnitDirection(p, after);
         const TVector n1 = Normal(in), n2 = Normal(out);
         const double cross = in.X * out.Y - in.Y * out.X;
         const double cosTurn = n1.X * n2.X + n1.Y * n2.Y;
         const bool opensGap = cross * delta > 0 || (cross == 0 && cosTurn < 0);
         if (!opensGap) {
-            // The offset edges overlap here; passing through the vertex keeps the overlap's winding positive.
+            // The offset edges overlap here. Where the overlap is short against both edges (the gentle turns
+            // of a curve), the edges meet at their mitre, which leaves the contour simple: its scan
+            // conversion then needs no crossing arithmetic, and a finely divided curve's stroke costs little
+            // more than its fill. Elsewhere passing through the vertex keeps the overlap's winding positive
+            // however short the edges are.
+            const auto gentle = [&] {
+                const double overlap = std::fabs(delta) * std::fabs(cross) / (1 + cosTurn);
+                const auto squared = [](TDoublePoint a, TDoublePoint b) {
+                    return (b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y);
+                };
+                return 4 * overlap * overlap <= std::min(squared(before, p), squared(p, after));
+            };
             if (cosTurn > 1 - 1e-12) {
                 grown.push_back(Offset(p, n1, delta));
+            } else if (cosTurn >= 0 && gentle()) {
+                const double scale = delta / (1 + cosTurn);
+                grown.push_back({p.X + (n1.X + n2.X) * scale, p.Y + (n1.Y + n2.Y) * scale});
             } else {
                 grown.push_back(Offset(p, n1, delta));
                 grown.push_back(p);

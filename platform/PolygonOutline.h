@@ -13,7 +13,9 @@ TArrayOfArrayOfDoublePoint PolygonOutline(const TArrayOfArrayOfDoublePoint& line
 // Every contour moved by delta along its normals, to the outside of a contour of positive signed area
 // (clockwise on screen, where y grows downwards). Convex corners are mitred while the turn satisfies
 // cos(turn) >= -edgeSharpness (0.5: up to a 120 degree turn, so the mitre tip stays within 2 x delta) and
-// bevelled beyond; concave corners go through the original vertex so that the non-zero fill stays whole.
+// bevelled beyond. A concave corner whose offset edges overlap by at most half of each edge's length (a
+// gentle turn of a curve no tighter than delta) is mitred too, leaving the contour simple; sharper concave
+// corners go through the original vertex so that the non-zero fill stays whole.
 // edgeSharpness is clamped to 0..0.99.
 TArrayOfArrayOfDoublePoint GrowPolygon(const TArrayOfArrayOfDoublePoint& contours, double delta,
                                       double edgeSharpness);

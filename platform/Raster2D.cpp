@@ -455,18 +455,19 @@ private:
     // Cuts the group at its own vertices; false (with FDeltas partly written) when two of its pieces cross.
     bool AccumulateOwnBands(size_t first, size_t last, int winding, int lo, int hi)
     {
-        FOwnCuts.clear();
         FByTop.clear();
-        for (size_t i = first; i < last; ++i) {
-            if (FPieces[i].Edge->Direction == 0) continue;
-            FOwnCuts.push_back(FPieces[i].YTop);
-            FOwnCuts.push_back(FPieces[i].YBottom);
-            FByTop.push_back(&FPieces[i]);
+        for (size_t i = first; i < last; ++i)
+            if (FPieces[i].Edge->Direction != 0) FByTop.push_back(&FPieces[i]);
+        std::sort(FByTop.begin(), FByTop.end(),
+                  [](const TPiece* a, const TPiece* b) { return a->YTop < b->YTop; });
+        if (AccumulateChain(winding, lo, hi)) return true;
+        FOwnCuts.clear();
+        for (const TPiece* p : FByTop) {
+            FOwnCuts.push_back(p->YTop);
+            FOwnCuts.push_back(p->YBottom);
         }
         std::sort(FOwnCuts.begin(), FOwnCuts.end());
         FOwnCuts.erase(std::unique(FOwnCuts.begin(), FOwnCuts.end()), FOwnCuts.end());
-        std::sort(FByTop.begin(), FByTop.end(),
-                  [](const TPiece* a, const TPiece* b) { return a->YTop < b->YTop; });
 
         FInBand.clear();
         size_t next = 0;
@@ -490,6 +491,26 @@ private:
                     FCrossings[i].XBottom < FCrossings[i - 1].XBottom - kTouch)
                     return false;
             WalkCrossings(winding, bottom - top, lo, hi);
+        }
+        return true;
+    }
+
+    // A group whose pieces (FByTop, sorted by their tops) follow one another down the row, none beside
+    // another, as a finely divided curve crosses a row in short steps: its own bands are the pieces' own
+    // heights with one piece in each, so each piece adds its area over its height, from the top down, the
+    // same sums in the same order as the bands would add them. False, with nothing written, for any other
+    // group.
+    bool AccumulateChain(int winding, int lo, int hi)
+    {
+        for (size_t k = 1; k < FByTop.size(); ++k)
+            if (FByTop[k]->YTop < FByTop[k - 1]->YBottom) return false;
+        const bool wasInside = Inside(FMode, winding);
+        for (const TPiece* p : FByTop) {
+            const TEdge& e = *p->Edge;
+            const bool isInside = Inside(FMode, winding + e.Direction);
+            if (isInside == wasInside) continue;
+            const double height = p->YBottom - p->YTop;
+            AddLine(e.XAt(p->YTop), e.XAt(p->YBottom), isInside ? height : -height, lo, hi);
         }
         return true;
     }

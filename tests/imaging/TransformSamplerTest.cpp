@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "imaging/dtpSampler.h"
 #include "imaging/dtpTransform.h"
+#include "platform/Blend.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -369,5 +371,132 @@ TEST(MapSampler, TurnedAndScaledSpansEqualTheReferenceRuleAtEveryPixel)
                     }
                 }
         }
+    }
+}
+
+// A cache drawn at its size is sampled and merged only where its rows hold pixels that are not clear. Over
+// a destination of random pixels, every pixel must come out as merging the full span's sample would leave
+// it: clear margins, a clear row, a clear gap, ink touching the source's edges, whole and fractional shifts,
+// clear pixels that still carry colour bits, a master alpha, and an outer colour that is not clear.
+TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
+{
+    TBitmap32 source(29, 19);
+    uint32_t seed = 5;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x) {
+            const bool clear = y < 3 || y == 9 || y > 16 || x < 4 || (x > 11 && x < 17) || x > 25;
+            const bool edgeInk = (x == 0 && y == 5) || (x == 28 && y == 12) || (y == 0 && x == 8);
+            source.Pixel(x, y) = clear && !edgeInk ? next() & 0x00FFFFFFu : next() | 0x01000000u;
+        }
+    struct TCase {
+        double X, Y;
+        uint8_t Master;
+        TColor32 Outer;
+    };
+    const TCase cases[] = {
+        {3, 2, 255, 0},    {-0.5, 0.25, 255, 0x00ABCDEFu}, {4.75, -2.5, 100, 0},    {-6, 7.125, 255, 0},
+        {10.5, 0, 255, 0}, {2.25, 1.5, 255, 0x80FF0000u},  {0.5, -1 / 256.0, 0, 0}, {-30, 3, 255, 0}};
+    for (const TCase& c : cases) {
+        source.SetOuterColor(c.Outer);
+        source.SetMasterAlpha(c.Master);
+        TdtpAffineTransform t;
+        t.Translate(c.X, c.Y);
+        TBitmap32 destination(40, 30);
+        for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
+        TBitmap32 want(destination.Width(), destination.Height());
+        want.Assign(destination);
+        TdtpMapSampler reference;
+        reference.SetOversampling(1);
+        reference.SetSource(&source);
+        reference.SetTransform(&t);
+        // Render covers the columns and rows the source's corners reach; the reference merges all of them.
+        const int left = std::max(0, static_cast<int>(std::floor(c.X)));
+        const int right =
+            std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
+        const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
+        const int bottom =
+            std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
+        for (int y = top; y <= bottom && left <= right; ++y) {
+            const TColor32* span = reference.GetSpan(left, y, right - left + 1);
+            for (int x = left; x <= right; ++x)
+                want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), c.Master);
+        }
+        TdtpMapSampler sampler;
+        sampler.SetOversampling(1);
+        sampler.SetSource(&source);
+        sampler.SetTransform(&t);
+        sampler.SetDestination(&destination);
+        sampler.Render({0, 0, source.Width(), source.Height()});
+        for (int y = 0; y < destination.Height(); ++y)
+            for (int x = 0; x < destination.Width(); ++x)
+                ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y))
+                    << "shift " << c.X << "," << c.Y << " master " << int(c.Master) << " at " << x << ","
+                    << y;
+    }
+}
+
+// A turned or scaled source is sampled and merged only along the run of each row that maps inside it. Over
+// a destination of random pixels, every pixel must come out as merging the whole row's samples would leave
+// it, in every direction the rows can run through the source.
+TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
+{
+    TBitmap32 source(31, 17);
+    uint32_t seed = 17;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    // Clear margins of different widths, a clear row and scattered clear pixels, as a turned shape's cache.
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x) {
+            const bool clear = x < 5 || x > 23 || y < 3 || y > 13 || y == 8 || (x + y) % 7 == 0;
+            source.Pixel(x, y) = clear ? next() & 0x00FFFFFFu : next() | 0x01000000u;
+        }
+    source.SetOuterColor(0x00123456u);  // clear, with colour bits
+    const TAffineMatrix inverses[] = {
+        {0.75, -0.5, 0.5, 0.75, -6.5, 12.125},
+        {0.9375, 0.34375, -0.34375, 0.9375, 3.25, -8.5},
+        {-0.625, 0.125, 0.25, 1.0625, 30, -4},
+        {0, 1, -1, 0, 36.5, 0.25},
+        {1.5, 0, 0, 1.5, -3.75, 2},
+        {-0.5, -0.875, 0.875, -0.5, 28, 30},
+    };
+    for (const TAffineMatrix& inverse : inverses) {
+        TAffineMatrix forward = inverse;
+        InvertAffineMatrix(forward);
+        TdtpAffineTransform t;
+        t.SetMatrix(forward);
+        TBitmap32 destination(48, 44);
+        for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
+        TBitmap32 want(destination.Width(), destination.Height());
+        want.Assign(destination);
+        // Render's box: the source's corners through the transform, clipped to the destination.
+        double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        for (const auto& [cx, cy] : {std::pair{0, 0}, {31, 0}, {31, 17}, {0, 17}}) {
+            const TFloatPoint p = Apply(t, static_cast<float>(cx), static_cast<float>(cy));
+            minX = std::min<double>(minX, p.X), maxX = std::max<double>(maxX, p.X);
+            minY = std::min<double>(minY, p.Y), maxY = std::max<double>(maxY, p.Y);
+        }
+        const int left = static_cast<int>(std::max(std::floor(minX), 0.0));
+        const int right = static_cast<int>(std::min(std::ceil(maxX), destination.Width() - 1.0));
+        const int top = static_cast<int>(std::max(std::floor(minY), 0.0));
+        const int bottom = static_cast<int>(std::min(std::ceil(maxY), destination.Height() - 1.0));
+        TdtpMapSampler reference;
+        reference.SetOversampling(1);
+        reference.SetSource(&source);
+        reference.SetTransform(&t);
+        for (int y = top; y <= bottom && left <= right; ++y) {
+            const TColor32* span = reference.GetSpan(left, y, right - left + 1);
+            for (int x = left; x <= right; ++x)
+                want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), 255);
+        }
+        TdtpMapSampler sampler;
+        sampler.SetOversampling(1);
+        sampler.SetSource(&source);
+        sampler.SetTransform(&t);
+        sampler.SetDestination(&destination);
+        sampler.Render({0, 0, source.Width(), source.Height()});
+        for (int y = 0; y < destination.Height(); ++y)
+            for (int x = 0; x < destination.Width(); ++x)
+                ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y))
+                    << "inverse " << inverse.A << "," << inverse.B << " at " << x << "," << y;
     }
 }

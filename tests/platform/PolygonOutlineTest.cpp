@@ -35,6 +35,17 @@ std::optional<double> ClipperBandArea(const TArrayOfDoublePoint& line, double de
     return std::stod(*output);
 }
 
+// An ellipse divided as finely as the shape presets divide one: 4 n vertices, clockwise on screen.
+TArrayOfDoublePoint FineEllipse(double cx, double cy, double rx, double ry, int n)
+{
+    TArrayOfDoublePoint points;
+    for (int i = 0; i < 4 * n; ++i) {
+        const double t = 2 * std::numbers::pi * i / (4 * n);
+        points.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+    }
+    return points;
+}
+
 double Distance(TDoublePoint a, TDoublePoint b)
 {
     return std::hypot(a.X - b.X, a.Y - b.Y);
@@ -57,6 +68,17 @@ TEST(PolygonOutline, BandsCoverTheAreaOfClipperOffsets)
         {"hexagon", {{40, 10}, {66, 25}, {66, 55}, {40, 70}, {14, 55}, {14, 25}}, true, 1.7},
         {"open zigzag", {{10, 60}, {30, 25}, {50, 55}, {70, 20}}, false, 2.25},
         {"thin hairline band", {{10.2, 10.7}, {60.1, 30.4}, {20.6, 65.3}}, true, 0.3},
+        // Gentle turns, whose inner corners meet at their mitres.
+        {"finely divided ellipse", FineEllipse(40, 40, 30, 24, 250), true, 2.9},
+        // Ends far tighter than the stroke is wide: the inner side must not fold back into a hole.
+        {"thin ellipse thicker stroked", FineEllipse(40, 40, 32, 1.5, 250), true, 2.5},
+        {"open fine arc",
+         [] {
+             TArrayOfDoublePoint arc = FineEllipse(40, 40, 30, 30, 200);
+             arc.resize(arc.size() / 2);
+             return arc;
+         }(),
+         false, 1.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
