@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "imaging/dtpUtil.h"
 #include "platform/KernelChunks.h"
 #include "platform/MergeRow.h"
@@ -24,6 +28,29 @@ std::array<TColor32, 256> PlaneWords(float factor)
 inline TColor32 PlaneWordToColor(TColor32 word, TColor32 rgb)
 {
     return word > 255 ? ((std::min<TColor32>(word, 65280) >> 8) << 24) | rgb : word;
+}
+
+// PlaneWordToColor over count words. The branch per word kept the compiler from using vector registers;
+// four words at a time it runs at memory speed: min(word, 65280) >> 8 is min(word >> 8, 255), and word >> 8
+// stays below 2^24, where the signed compares of SSE2 hold.
+void ColorPlaneWords(TColor32* words, size_t count, TColor32 rgb)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(words + i);
+        const __m128i word = _mm_loadu_si128(at);
+        const __m128i high = _mm_srli_epi32(word, 8);
+        const __m128i isColour = _mm_cmpgt_epi32(high, zero);
+        const __m128i over = _mm_cmpgt_epi32(high, opaque);
+        const __m128i alpha = _mm_or_si128(_mm_and_si128(over, opaque), _mm_andnot_si128(over, high));
+        const __m128i coloured = _mm_or_si128(_mm_slli_epi32(alpha, 24), colour);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isColour, coloured), _mm_andnot_si128(isColour, word)));
+    }
+#endif
+    for (; i < count; ++i) words[i] = PlaneWordToColor(words[i], rgb);
 }
 
 void ForChunks(int64_t n, const std::function<void(size_t begin, size_t end)>& body)
@@ -66,7 +93,7 @@ void PlaneToColorInPlace(TBitmap32& plane, TColor32 color)
     const TColor32 rgb = color & 0x00FFFFFFu;
     TColor32* bits = plane.Bits();
     ForChunks(plane.PixelCount(), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) bits[i] = PlaneWordToColor(bits[i], rgb);
+        ColorPlaneWords(bits + begin, end - begin, rgb);
     });
 }
 
@@ -82,7 +109,7 @@ void MergePlaneUnder(TBitmap32& top, TBitmap32& plane, TColor32 color)
         constexpr size_t kBlock = 2048;
         for (size_t b = begin; b < end; b += kBlock) {
             const size_t e = std::min(end, b + kBlock);
-            for (size_t i = b; i < e; ++i) u[i] = PlaneWordToColor(u[i], rgb);
+            ColorPlaneWords(u + b, e - b, rgb);
             MergeRowUnder(t + b, u + b, e - b, 255);
         }
     });

@@ -18,6 +18,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
+#include "engine/effects/PlanePasses.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
@@ -296,6 +297,21 @@ void LargeGlowEqualsTheWholeBufferPasses()
         ASSERT_EQ(bitmap.Bits()[i], expected.Bits()[i]) << "pixel " << i % 640 << ", " << i / 640;
 }
 
+// The colouring of plane words four at a time equals the imaging library's, at every edge of its ranges
+// and in the words left over at the end.
+void PlaneWordsColourAsTheWholeBufferPass()
+{
+    const TColor32 edges[] = {0,     1,     255,       256,       257,        65279,     65280,
+                              65281, 65535, 65536,     0x7FFFFF,  0xFFFFFF,   0x1000000, 0x7FFFFFFF,
+                              0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 12345, 200, 40000, 99999};
+    TBitmap32 ours(static_cast<int>(std::size(edges)), 1);
+    std::copy(std::begin(edges), std::end(edges), ours.Bits());
+    TBitmap32 theirs(ours);
+    PlaneToColorInPlace(ours, 0xFF123456u);
+    PlaneToColor(&theirs, 0xFF123456u);
+    for (int i = 0; i < ours.Width(); ++i) EXPECT_EQ(ours.Pixel(i, 0), theirs.Pixel(i, 0)) << "word " << edges[i];
+}
+
 void BlurDefaultsGiveABlueGlowWithMargins()
 {
     TdtpBlurEffect glow;
@@ -454,6 +470,7 @@ const TEdgeCase kEdgeCases[] = {
     {"LargeCachesOfChangingSizesGiveTheReferenceShadow", LargeCachesOfChangingSizesGiveTheReferenceShadow},
     {"BlurDefaultsGiveABlueGlowWithMargins", BlurDefaultsGiveABlueGlowWithMargins},
     {"LargeGlowEqualsTheWholeBufferPasses", LargeGlowEqualsTheWholeBufferPasses},
+    {"PlaneWordsColourAsTheWholeBufferPass", PlaneWordsColourAsTheWholeBufferPass},
     {"BlurWithoutOColorIsBlackAndWithoutOBlurIsFlat", BlurWithoutOColorIsBlackAndWithoutOBlurIsFlat},
     {"NewFramePlateAndLine", NewFramePlateAndLine},
     {"RadiusIsHalfTheBoxsSmallerSide", RadiusIsHalfTheBoxsSmallerSide},
