@@ -59,8 +59,9 @@ void ForChunks(int64_t n, const std::function<void(size_t begin, size_t end)>& b
     pool.ParallelFor(static_cast<size_t>(n), body, ChunksForWords(pool, n));
 }
 
-// Buffers up to this many pixels stay with their thread; a 1600 x 1000 view's caches at a high zoom fit.
-constexpr int64_t kKeptScratchPixels = int64_t{8} << 20;
+// Buffers up to this many pixels (16 MB) stay with their thread: the cache of a shape seen whole in a
+// 1600 x 1000 view fits, while an export's far larger ones are let go.
+constexpr int64_t kKeptScratchPixels = int64_t{4} << 20;
 
 }  // namespace
 
