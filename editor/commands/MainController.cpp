@@ -312,7 +312,11 @@ void TMainController::FDocumentFocusShape(TdtpShape* shape)
         FContext.State.FPanelShape = shape;
         if (shape != nullptr) syncPanelsFromShape(FContext, shape);
         choosePanelsForShape(FContext, shape);
-        FContext.FDocument.Repaint();
+        // A new focus changes no page pixel, only what is drawn over them: the view shows again what it
+        // keeps instead of rendering every shape of the page anew on each click.
+        TdtpDocument& document = FContext.FDocument;
+        if (TdtpDocumentHost* host = document.HasWindow() ? document.Host() : nullptr)
+            host->UpdateOverlays({0, 0, host->ClientWidth(), host->ClientHeight()});
     });
 }
 

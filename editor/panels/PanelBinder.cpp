@@ -351,16 +351,15 @@ QObject& TNamedObjects::Find(std::string_view name)
 
 QObject* TNamedObjects::FindOrNull(std::string_view name)
 {
-    const QString wanted = ToQString(name);
-    auto found = FObjects.constFind(wanted);
+    auto found = FObjects.find(name);
     // A null entry is a shared name or an object that has gone since the last index.
-    if (found == FObjects.constEnd() || found->isNull()) {
+    if (found == FObjects.end() || found->second.isNull()) {
         Index();
-        found = FObjects.constFind(wanted);
+        found = FObjects.find(name);
     }
-    if (found == FObjects.constEnd()) return nullptr;
-    if (found->isNull()) throw std::logic_error("more than one object named " + std::string(name));
-    return *found;
+    if (found == FObjects.end()) return nullptr;
+    if (found->second.isNull()) throw std::logic_error("more than one object named " + std::string(name));
+    return found->second;
 }
 
 namespace {
@@ -396,9 +395,9 @@ TNamedObjects::~TNamedObjects() = default;
 
 QObject* TNamedObjects::FindToCome(std::string_view name)
 {
-    const auto found = FObjects.constFind(ToQString(name));
+    const bool missing = FObjects.find(name) == FObjects.end();
     const bool searchedSinceGrowth = !FGrown && FGrowthWatcher != nullptr;
-    if (found == FObjects.constEnd() && (searchedSinceGrowth || FIndexedInBatch == FBatch)) return nullptr;
+    if (missing && (searchedSinceGrowth || FIndexedInBatch == FBatch)) return nullptr;
     return FindOrNull(name);
 }
 
@@ -412,10 +411,8 @@ void TNamedObjects::Index()
     for (QObject* object : all) {
         const QString name = object->objectName();
         if (name.isEmpty()) continue;
-        if (FObjects.contains(name))
-            FObjects[name] = nullptr;
-        else
-            FObjects.insert(name, object);
+        const auto [entry, added] = FObjects.try_emplace(ToStd(name), object);
+        if (!added) entry->second = nullptr;
     }
 }
 

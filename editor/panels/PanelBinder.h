@@ -3,13 +3,15 @@
 // runs, so filling the panels never writes back into the shapes; UpdatingControls is held meanwhile for
 // routines that a control reaches by other ways than its signals.
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "editor/commands/MainFrames.h"
 
@@ -39,8 +41,14 @@ private:
     void Index();
 
     QObject& FRoot;
+    // Looked up by the names' own UTF-8 text: a selection change looks up hundreds, and turning each into a
+    // QString first took a tenth of it.
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
     // A name held by several objects maps to null.
-    QHash<QString, QPointer<QObject>> FObjects;
+    std::unordered_map<std::string, QPointer<QObject>, TNameHash, std::equal_to<>> FObjects;
     unsigned FBatch = 1;
     unsigned FIndexedInBatch = 0;
     // Set when any object of the program gains a child (a control being made), cleared by a search.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects/PlanePasses.h"
 #include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/XmlHelper.h"
@@ -35,9 +36,9 @@ void TdtpBlurEffect::SetOColor(TColor value)
 void TdtpBlurEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     // The silhouette replaces the shape's own pixels, so the bitmap itself serves as the plane.
-    AlphaToPlane(&bitmap, FOIntensity > 0 ? FOIntensity : 0.0f);
+    AlphaToPlaneInPlace(bitmap, FOIntensity > 0 ? FOIntensity : 0.0f);
     GaussBlurPlane(bitmap, static_cast<float>(FOBlur * static_cast<double>(info.Scale)));
-    PlaneToColor(&bitmap, Color32(FOColor));
+    PlaneToColorInPlace(bitmap, Color32(FOColor));
 }
 
 void TdtpBlurEffect::AdjustMargins(float& left, float& top, float& right, float& bottom) const

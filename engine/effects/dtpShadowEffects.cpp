@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects/PlanePasses.h"
 #include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
@@ -47,13 +48,15 @@ void TdtpShadowEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     if (bitmap.Empty()) return;
     const double s = info.Scale;
-    TBitmap32 plane(bitmap);
-    AlphaToPlane(&plane, FIntensity > 0 ? FIntensity : 0.0f);
+    // The plane outlives the run: each slider step would otherwise map, fault in and copy a buffer the
+    // size of the render cache.
+    TScratchPlane scratch;
+    TBitmap32& plane = scratch.Plane();
     // The margins keep every edge of the cache transparent, so what the shift carries across a row end is 0.
-    ShiftPixels(plane, RoundToInt(FDeltaX * s), RoundToInt(FDeltaY * s));
+    const int64_t shift = int64_t{RoundToInt(FDeltaY * s)} * bitmap.Width() + RoundToInt(FDeltaX * s);
+    AlphaToShiftedPlane(bitmap, plane, FIntensity > 0 ? FIntensity : 0.0f, shift);
     GaussBlurPlane(plane, static_cast<float>(FBlur * s));
-    PlaneToColor(&plane, Color32(FColor));
-    MergeUnder(bitmap, plane, 255);
+    MergePlaneUnder(bitmap, plane, Color32(FColor));
 }
 
 void TdtpShadowEffect::AdjustMargins(float& left, float& top, float& right, float& bottom) const

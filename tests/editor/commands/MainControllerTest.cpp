@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../NullDocumentHost.h"
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "editor/commands/EditorState.h"
@@ -340,6 +341,36 @@ TEST_F(MainControllerTest, InsertedShapeIsFocusedWithItsSizeLimits)
     EXPECT_FALSE(Frames.CommandEnabled("mnuCancelPlacement"));
     EXPECT_FALSE(Frames.CommandEnabled("tbtnCancelPlacement"));
     EXPECT_TRUE(State.SelectionSyncOn);
+}
+
+// Focusing another shape alters no page pixel: the view shows its overlays again over the whole client area,
+// and no shape of the page is rendered anew (with 200 shapes that render took most of a click).
+TEST_F(MainControllerTest, FocusingAShapeRepaintsTheViewWithoutRenderingThePage)
+{
+    struct TWatchingHost : TNullDocumentHost {
+        TWatchingHost() : TNullDocumentHost(800, 600) {}
+        void InvalidateRect(const TRect&) override { ++Renders; }
+        void InvalidateAll() override { ++Renders; }
+        void UpdateOverlays(const TRect& rect) override { Overlays.push_back(rect); }
+        int Renders = 0;
+        std::vector<TRect> Overlays;
+    } host;
+    Controller.FormCreate({});
+    Document.SetHost(&host);
+    Document.AddShape(std::make_unique<TdtpRectangleShape>());
+    Document.AddShape(std::make_unique<TdtpRectangleShape>());
+    Document.SetFocusedShape(Document.GetShape(0));
+    host.Renders = 0;
+    host.Overlays.clear();
+
+    Document.SetFocusedShape(Document.GetShape(1));
+    EXPECT_EQ(host.Renders, 0);
+    ASSERT_EQ(host.Overlays.size(), 1u);
+    EXPECT_EQ(host.Overlays[0].Left, 0);
+    EXPECT_EQ(host.Overlays[0].Top, 0);
+    EXPECT_EQ(host.Overlays[0].Right, 800);
+    EXPECT_EQ(host.Overlays[0].Bottom, 600);
+    Document.SetHost(nullptr);
 }
 
 TEST_F(MainControllerTest, SelectingNothingResetsTheEffectSlots)

@@ -18,7 +18,9 @@
 #include "engine/dtpDocument.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
+#include "engine/effects/PlanePasses.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/XmlHelper.h"
 
@@ -263,6 +265,53 @@ void BlurOfATransparentBitmapIsAllZeroWords()
     EXPECT_TRUE(IsUniformColor(&bitmap, 0));
 }
 
+// Caches as large as a view's are split among the pool's threads, and the shadow keeps its plane between
+// runs: one run after another of other sizes, each cut through the block, must still give the reference.
+void LargeCachesOfChangingSizesGiveTheReferenceShadow()
+{
+    const struct {
+        int W, H, Left, Top, Size;
+    } cases[] = {{700, 420, 150, 60, 300}, {140, 110, 40, 35, 12}, {520, 400, 100, 90, 240}};
+    for (const auto& c : cases) {
+        TBitmap32 bitmap = BlockBitmap(c.W, c.H, c.Left, c.Top, c.Size);
+        bitmap.Pixel(c.Left + 5, c.Top + c.Size - 1) = SetAlpha(kInk, 100);
+        const TBitmap32 expected = ReferenceShadow(bitmap, 0.7f, 20, 10, 15, 0xFF000000u);
+        TdtpShadowEffect().Apply(bitmap, TdtpRenderInfo{.Scale = 10});
+        for (int64_t i = 0; i < bitmap.PixelCount(); ++i)
+            ASSERT_EQ(bitmap.Bits()[i], expected.Bits()[i])
+                << c.W << " x " << c.H << ": pixel " << i % c.W << ", " << i / c.W;
+    }
+}
+
+// The glow over a cache split among threads equals the whole-buffer passes of the imaging library.
+void LargeGlowEqualsTheWholeBufferPasses()
+{
+    TBitmap32 bitmap = BlockBitmap(640, 400, 120, 80, 260);
+    bitmap.Pixel(130, 90) = SetAlpha(kInk, 77);
+    TBitmap32 expected(bitmap);
+    AlphaToPlane(&expected, 0.7f);
+    GaussBlurPlane(expected, 10);
+    PlaneToColor(&expected, 0xFF0000FFu);
+    TdtpBlurEffect().Apply(bitmap, TdtpRenderInfo{.Scale = 10});
+    for (int64_t i = 0; i < bitmap.PixelCount(); ++i)
+        ASSERT_EQ(bitmap.Bits()[i], expected.Bits()[i]) << "pixel " << i % 640 << ", " << i / 640;
+}
+
+// The colouring of plane words four at a time equals the imaging library's, at every edge of its ranges
+// and in the words left over at the end.
+void PlaneWordsColourAsTheWholeBufferPass()
+{
+    const TColor32 edges[] = {0,     1,     255,       256,       257,        65279,     65280,
+                              65281, 65535, 65536,     0x7FFFFF,  0xFFFFFF,   0x1000000, 0x7FFFFFFF,
+                              0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 12345, 200, 40000, 99999};
+    TBitmap32 ours(static_cast<int>(std::size(edges)), 1);
+    std::copy(std::begin(edges), std::end(edges), ours.Bits());
+    TBitmap32 theirs(ours);
+    PlaneToColorInPlace(ours, 0xFF123456u);
+    PlaneToColor(&theirs, 0xFF123456u);
+    for (int i = 0; i < ours.Width(); ++i) EXPECT_EQ(ours.Pixel(i, 0), theirs.Pixel(i, 0)) << "word " << edges[i];
+}
+
 void BlurDefaultsGiveABlueGlowWithMargins()
 {
     TdtpBlurEffect glow;
@@ -418,7 +467,10 @@ const TEdgeCase kEdgeCases[] = {
     {"IntensityAboveOneIsCappedOnlyAfterTheBlur", IntensityAboveOneIsCappedOnlyAfterTheBlur},
     {"NegativeIntensityActsAsZero", NegativeIntensityActsAsZero},
     {"BlurOfATransparentBitmapIsAllZeroWords", BlurOfATransparentBitmapIsAllZeroWords},
+    {"LargeCachesOfChangingSizesGiveTheReferenceShadow", LargeCachesOfChangingSizesGiveTheReferenceShadow},
     {"BlurDefaultsGiveABlueGlowWithMargins", BlurDefaultsGiveABlueGlowWithMargins},
+    {"LargeGlowEqualsTheWholeBufferPasses", LargeGlowEqualsTheWholeBufferPasses},
+    {"PlaneWordsColourAsTheWholeBufferPass", PlaneWordsColourAsTheWholeBufferPass},
     {"BlurWithoutOColorIsBlackAndWithoutOBlurIsFlat", BlurWithoutOColorIsBlackAndWithoutOBlurIsFlat},
     {"NewFramePlateAndLine", NewFramePlateAndLine},
     {"RadiusIsHalfTheBoxsSmallerSide", RadiusIsHalfTheBoxsSmallerSide},
