@@ -1,8 +1,2 @@
-// AddressSanitizer keeps freed blocks resident in its quarantine, by default up to 256 MB. The hostile file
-// tests bound the process's peak resident size, which would then count the sanitizer's kept memory along
-// with the program's own; a smaller quarantine still catches a use of memory freed moments before.
-// ASAN_OPTIONS in the environment overrides this.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=32";
-}
+// The hostile file tests measure the program's own peak memory.
+#include "tests/SmallQuarantine.h"

@@ -9,6 +9,9 @@ codec.zpk    a 16384 x 16384 ZPK header whose compression byte names no codec
 runs.bmp     8-bit run-length data for 8388645 x 23 pixels that ends at once
 frame.jpg    a 32805 x 5888 JPEG frame with two bytes of scan data
 strips.tif   a 16384 x 16384 RGB deflate TIFF whose 64 strips all point at one strip's 12 KB of data
+full.gif     a 16384 x 16384 interlaced GIF (about 200 KB) that holds every pixel: red, with the top left
+             4 x 4 block's first row red, blue, transparent, transparent (written by Pillow)
+stripes.gif  a 64 x 8 GIF, not interlaced, of red and blue columns in turn (written by Pillow)
 """
 import os
 import struct
@@ -91,6 +94,20 @@ def main(folder):
     strip = zlib.compress(bytes(256 * side * 3), 9)
     with open(join("strips.tif"), "wb") as f:
         f.write(tiff(side, side, 256, [(strip, side // 256)]))
+
+    from PIL import Image
+    palette = [200, 40, 40, 40, 40, 200, 0, 0, 0] + [0] * 759
+    full = Image.new("P", (side, side), 0)
+    full.putpalette(palette)
+    for x, index in enumerate((0, 1, 2, 2)):
+        full.putpixel((x, 0), index)
+    full.save(join("full.gif"), interlace=True, transparency=2)
+    stripes = Image.new("P", (64, 8), 0)
+    stripes.putpalette(palette)
+    for x in range(1, 64, 2):
+        for y in range(8):
+            stripes.putpixel((x, y), 1)
+    stripes.save(join("stripes.gif"), interlace=False)
 
 
 if __name__ == "__main__":
