@@ -77,6 +77,7 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
 TEST(HostilePictures, FullPicturesBeyondTheMaximumSizeAreReducedAsTheyAreRead)
 {
     RegisterGifFormat();
+    RegisterPngFormat();
     std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(pattern.data());
     ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
@@ -86,7 +87,7 @@ TEST(HostilePictures, FullPicturesBeyondTheMaximumSizeAreReducedAsTheyAreRead)
         filer.SetFileName((dir / file).string());
         filer.MaxWidth = filer.MaxHeight = maxSide;
         filer.Load(&bitmap);
-        EXPECT_EQ(filer.Raster()->Width, file[0] == 'f' ? 16384 : 64) << "the full size is reported";
+        EXPECT_EQ(filer.Raster()->Width, file[0] == 's' ? 64 : 16384) << "the full size is reported";
         return bitmap;
     };
 
@@ -104,6 +105,20 @@ TEST(HostilePictures, FullPicturesBeyondTheMaximumSizeAreReducedAsTheyAreRead)
     EXPECT_LT(grown, 96 * 1024) << "the peak grew by " << grown << " KiB";
 
     // 64 x 8 within 4 x 4: halved, the largest whole factor that keeps both sides at least the maximum.
+    // One bit a pixel, 33 KB: 1 GB at full size.
+    for (const char* file : {"bits.png", "adam7.png"}) {
+        SCOPED_TRACE(file);
+        ResetPeak();
+        const int64_t start = PeakResidentKiB();
+        const TBitmap32 png = load(file, 3000);
+        const int64_t pngGrown = PeakResidentKiB() - start;
+        EXPECT_EQ(png.Width(), 3277);
+        EXPECT_EQ(png.Height(), 3277);
+        for (const TColor32 c : {png.Pixel(0, 0), png.Pixel(1000, 2000), png.Pixel(3276, 3276)})
+            EXPECT_EQ(c, 0xFFC82828u);
+        EXPECT_LT(pngGrown, 64 * 1024) << "the peak grew by " << pngGrown << " KiB";
+    }
+
     const TBitmap32 stripes = load("stripes.gif", 4);
     EXPECT_EQ(stripes.Width(), 32);
     EXPECT_EQ(stripes.Height(), 4);
