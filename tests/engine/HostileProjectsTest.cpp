@@ -90,6 +90,7 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
         const char* ToldAbout[2];  // files the user is told about, once each
+        double Seconds = 20;
     } cases[] = {
         {"glyphs.mkw", Blank, {}},    // beyond the layout's point cap: draws nothing
         {"longtext.mkw", Blank, {}},  //
@@ -100,6 +101,9 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         {"freehand.mkw", Either, {}},
         {"jpeg2000.mkw", Blank, {"claims.j2k"}},
         {"tiff.mkw", Drawn, {}},
+        {"png.mkw", Drawn, {}},
+        // Each paint at a new scale decodes the fifteen pictures again, as only a few fit the held bytes.
+        {"pngs.mkw", Drawn, {}, 60},
         {"metafile.mkw", Either, {}},
         {"pictures.mkw", Blank, {"notapicture.png", "noise.png"}},
     };
@@ -117,7 +121,7 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
                     shown.Seconds);
         EXPECT_LT(shown.GrownKiB, 256 * 1024);
         // Sanitized and on a shared machine; the unbounded cases took minutes.
-        EXPECT_LT(shown.Seconds, 20);
+        EXPECT_LT(shown.Seconds, c.Seconds);
         ASSERT_TRUE(shown.Exported);
         EXPECT_EQ(shown.Exported->Width(), 500);
         const bool blank = shown.Exported->Pixel(250, 250) == 0xFFFFFFFFu;

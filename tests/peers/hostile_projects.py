@@ -13,6 +13,8 @@ outline.mkw     eight glyphs of 500 points under an outline 1,000 mm wide
 freehand.mkw    a freehand outline of 24,000 points, each edge running from the top of the page to the bottom
 jpeg2000.mkw    an embedded JPEG 2000 codestream of a few hundred bytes claiming 16384 x 16384 pixels
 tiff.mkw        an embedded 8192 x 8192 opaque RGBA deflate TIFF (about 260 KB) whose strips all hold data
+png.mkw         an embedded interlaced 16384 x 16384 PNG of one bit a pixel (33 KB) that holds every pixel
+pngs.mkw        fifteen such pictures side by side, each decoded at the largest size a picture keeps
 metafile.mkw    an embedded EMF whose bitmap blit names source rows at the ends of the 32-bit range
 pictures.mkw    a linked picture file that holds text, and an embedded picture of random bytes
 notapicture.png the linked file of pictures.mkw
@@ -177,6 +179,10 @@ def main(folder):
                                fonts_dat("Medium", [("A", 1000, round_glyph(500))])),
         "jpeg2000.mkw": project([picture(1, jpeg2000_claim(), "claims.j2k")]),
         "tiff.mkw": project([picture(1, full_tiff(), "deflate.tif")]),
+        "png.mkw": project([picture(1, hostile_pictures.one_bit_png(16384, True), "adam7.png")]),
+        "pngs.mkw": project([shape(i + 1, "TdtpBitmapShape", bounds(i * 6.5, 10 + i * 5, 6, 6)
+                                   + resource(hostile_pictures.one_bit_png(16384, i % 2 == 0), "p%d.png" % i))
+                             for i in range(15)]),
         "metafile.mkw": project([picture(1, extreme_blit_emf(), "blit.emf", class_name="TdtpExposedMetafile")]),
         "pictures.mkw": project([picture(1, None, os.path.join(os.path.abspath(folder), "notapicture.png"),
                                          "External"),
