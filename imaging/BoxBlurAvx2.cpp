@@ -11,7 +11,12 @@
 
 // Everything below is built for AVX2; what the headers above define stays plain, so that no copy of it that
 // the linker might keep for the whole program needs the wider instructions.
+// Clang takes no target pragma; it applies the same attribute to every function up to the pop at the end.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 
 namespace box_blur {
 namespace {
@@ -284,5 +289,9 @@ uint32_t LargestOfAvx2(const uint32_t* words, size_t from, size_t to)
 }
 
 }  // namespace box_blur
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

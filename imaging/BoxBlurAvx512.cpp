@@ -11,10 +11,17 @@
 #include <algorithm>
 
 // Everything below is built for AVX-512F; what the headers above define stays plain (see BoxBlurAvx2.cpp).
+// Clang takes no target pragma; it applies the same attribute to every function up to the pop at the end.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC target("avx512f")
+#endif
 
 // GCC 12's 512-bit intrinsics start from an undefined register it then reports as maybe uninitialized.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace box_blur {
 namespace {
@@ -207,5 +214,9 @@ void TileToRowsAvx512(const uint32_t* tile, int64_t w, int64_t y0, uint32_t* dst
 }
 
 }  // namespace box_blur
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

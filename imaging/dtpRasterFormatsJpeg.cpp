@@ -9,6 +9,8 @@
 #include <cstdio>  // jpeglib.h needs size_t and FILE declared before it
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "imaging/PictureBands.h"
@@ -147,13 +149,70 @@ private:
     bool FCmyk = false;
 };
 
+// Compressed bytes go to the stream a buffer at a time, so that a large export holds one buffer of its file
+// instead of all of it. A write that fails ends the encoding with the stream's message.
+struct TJpegStreamDestination {
+    jpeg_destination_mgr Manager;  // first, so libjpeg's pointer to it is a pointer to the whole
+    TStream* Stream = nullptr;
+    std::vector<uint8_t> Buffer;
+    std::string Failure;
+};
+
+constexpr size_t kJpegWriteBuffer = 64 * 1024;
+
+void JpegWrite(j_compress_ptr info, size_t count)
+{
+    auto* destination = reinterpret_cast<TJpegStreamDestination*>(info->dest);
+    bool failed = false;
+    try {
+        destination->Stream->WriteBuffer(std::span<const uint8_t>(destination->Buffer.data(), count));
+    } catch (const std::exception& error) {
+        destination->Failure = error.what();
+        failed = true;
+    }
+    // Out of the handler before jumping, so that the exception is done with.
+    if (failed) {
+        auto* jpegError = reinterpret_cast<TJpegError*>(info->err);
+        std::snprintf(jpegError->Message, sizeof jpegError->Message, "%s", destination->Failure.c_str());
+        std::longjmp(jpegError->Jump, 1);
+    }
+    destination->Manager.next_output_byte = destination->Buffer.data();
+    destination->Manager.free_in_buffer = destination->Buffer.size();
+}
+
+void JpegInitDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<TJpegStreamDestination*>(info->dest);
+    destination->Manager.next_output_byte = destination->Buffer.data();
+    destination->Manager.free_in_buffer = destination->Buffer.size();
+}
+
+boolean JpegEmptyBuffer(j_compress_ptr info)
+{
+    JpegWrite(info, reinterpret_cast<TJpegStreamDestination*>(info->dest)->Buffer.size());
+    return TRUE;
+}
+
+void JpegTermDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<TJpegStreamDestination*>(info->dest);
+    JpegWrite(info, destination->Buffer.size() - destination->Manager.free_in_buffer);
+}
+
 class TJpegEncoder {
 public:
-    TJpegEncoder() { InitError(FError, FInfo.err); }
+    explicit TJpegEncoder(TStream& stream)
+    {
+        InitError(FError, FInfo.err);
+        FDestination.Stream = &stream;
+        FDestination.Buffer.resize(kJpegWriteBuffer);
+        FDestination.Manager.init_destination = JpegInitDestination;
+        FDestination.Manager.empty_output_buffer = JpegEmptyBuffer;
+        FDestination.Manager.term_destination = JpegTermDestination;
+    }
     ~TJpegEncoder()
     {
         if (FCreated) jpeg_destroy_compress(&FInfo);
-        std::free(FBuffer);
     }
     TJpegEncoder(const TJpegEncoder&) = delete;
     TJpegEncoder& operator=(const TJpegEncoder&) = delete;
@@ -163,7 +222,7 @@ public:
         if (setjmp(FError.Jump)) return false;
         jpeg_create_compress(&FInfo);
         FCreated = true;
-        jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
+        FInfo.dest = &FDestination.Manager;
         FInfo.image_width = static_cast<JDIMENSION>(bands.Width());
         FInfo.image_height = static_cast<JDIMENSION>(bands.Height());
         FInfo.input_components = 4;
@@ -183,14 +242,12 @@ public:
         return true;
     }
 
-    std::span<const uint8_t> Bytes() const { return {FBuffer, static_cast<size_t>(FSize)}; }
     const char* Message() const { return FError.Message; }
 
 private:
     jpeg_compress_struct FInfo{};
     TJpegError FError{};
-    unsigned char* FBuffer = nullptr;
-    unsigned long FSize = 0;
+    TJpegStreamDestination FDestination{};
     bool FCreated = false;
 };
 
@@ -242,9 +299,8 @@ void TdtpJpgFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 
 void TdtpJpgFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
-    TJpegEncoder encoder;
+    TJpegEncoder encoder(stream);
     if (!encoder.Encode(bands, EffectiveJpegQuality(Quality))) throw ERasterError(encoder.Message());
-    stream.WriteBuffer(encoder.Bytes());
 }
 
 void RegisterJpgFormat()

@@ -265,7 +265,7 @@ struct TColorMapFree {
 
 }  // namespace
 
-void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int pageIndex)
+void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex)
 {
     if (pageIndex > 0) throw ERasterError("Requested non-existing page");
     const int64_t start = stream.Position();
@@ -312,32 +312,71 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, 
     const int left = screenWidth == frame.Width && screenHeight == frame.Height ? 0 : frame.Left;
     const int top = screenWidth == frame.Width && screenHeight == frame.Height ? 0 : frame.Top;
 
-    // The frame is decoded before the screen is allocated, and grows line by line, so a file that claims a
-    // large picture but holds little data fails before much memory is taken.
+    // Every f x f block of the screen becomes one pixel when a maximum size asks for less: the first row of
+    // each block is kept, averaged over its f columns, so that memory follows the reduced picture.
+    int64_t f = 1;
+    if (maxSize.X > 0 && maxSize.Y > 0)
+        f = std::max<int64_t>(1, std::min(screenWidth / maxSize.X, screenHeight / maxSize.Y));
+    const int64_t outWidth = (screenWidth + f - 1) / f, outHeight = (screenHeight + f - 1) / f;
+    const auto color = [&](int index) -> TColor32 {
+        if (index == transparent) return 0;
+        if (index >= map->ColorCount) return 0xFF000000u;
+        const GifColorType& c = map->Colors[index];
+        return 0xFF000000u | TColor32{c.Red} << 16 | TColor32{c.Green} << 8 | c.Blue;
+    };
+
+    // At full size the frame is decoded before the screen is allocated, and grows line by line, so a file
+    // that claims a large picture but holds little data fails before much memory is taken. A reduced
+    // picture is written into the bitmap as its rows come: the kernel hands out its pages only as they are
+    // written, which again follows the data.
     const size_t frameWidth = static_cast<size_t>(frame.Width);
-    std::vector<GifPixelType> indexes;
-    std::vector<int> rows = RowOrder(frame.Height, frame.Interlace);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        indexes.resize((i + 1) * frameWidth);
-        Check(gif.get(), DGifGetLine(gif.get(), indexes.data() + i * frameWidth, frame.Width));
-    }
-    bitmap.SetSize(static_cast<int>(screenWidth), static_cast<int>(screenHeight));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const GifPixelType* line = indexes.data() + i * frameWidth;
-        TColor32* out = bitmap.ScanLine(top + rows[i]) + left;
-        for (int x = 0; x < frame.Width; ++x) {
-            const int index = line[x];
-            if (index == transparent) continue;
-            if (index >= map->ColorCount) {
-                out[x] = 0xFF000000u;
-                continue;
-            }
-            const GifColorType& c = map->Colors[index];
-            out[x] = 0xFF000000u | TColor32{c.Red} << 16 | TColor32{c.Green} << 8 | c.Blue;
+    const std::vector<int> rows = RowOrder(frame.Height, frame.Interlace);
+    std::vector<GifPixelType> line(frameWidth);
+    // The columns of the (reduced) screen that the frame reaches; at full size the rows' indexes in the
+    // order the rows came, and where each goes.
+    const int64_t firstColumn = left / f, lastColumn = (int64_t{left} + frame.Width - 1) / f;
+    const size_t keptWidth = static_cast<size_t>(lastColumn - firstColumn + 1);
+    std::vector<GifPixelType> keptIndexes;
+    std::vector<int> keptRows;
+    if (f > 1) bitmap.SetSize(static_cast<int>(outWidth), static_cast<int>(outHeight));
+    std::vector<uint32_t> sums(f > 1 ? keptWidth * 4 : 0);
+    for (const int row : rows) {
+        Check(gif.get(), DGifGetLine(gif.get(), line.data(), frame.Width));
+        const int64_t y = int64_t{top} + row;
+        if (y % f != 0) continue;
+        if (f == 1) {
+            keptRows.push_back(static_cast<int>(y));
+            keptIndexes.insert(keptIndexes.end(), line.begin(), line.end());
+            continue;
+        }
+        TColor32* out = bitmap.ScanLine(static_cast<int>(y / f)) + firstColumn;
+        // Colour sums over the opaque pixels of each block's first row, and the count of those pixels.
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (size_t x = 0; x < frameWidth; ++x) {
+            uint32_t* sum = sums.data() + static_cast<size_t>((left + int64_t(x)) / f - firstColumn) * 4;
+            const TColor32 c = color(line[x]);
+            if (c >> 24) sum[0] += (c >> 16) & 0xFF, sum[1] += (c >> 8) & 0xFF, sum[2] += c & 0xFF, ++sum[3];
+        }
+        for (size_t x = 0; x < keptWidth; ++x) {
+            const uint32_t* sum = sums.data() + x * 4;
+            const int64_t column = firstColumn + int64_t(x);
+            const uint32_t n = static_cast<uint32_t>(std::min(f, screenWidth - column * f));
+            const uint32_t opaque = sum[3];
+            if (!opaque) continue;
+            const auto mean = [opaque](uint32_t v) { return (v + opaque / 2) / opaque; };
+            out[x] = (255 * opaque + n / 2) / n << 24 | mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]);
         }
     }
-    Width = bitmap.Width();
-    Height = bitmap.Height();
+    if (f == 1) {
+        bitmap.SetSize(static_cast<int>(outWidth), static_cast<int>(outHeight));
+        for (size_t i = 0; i < keptRows.size(); ++i) {
+            TColor32* out = bitmap.ScanLine(keptRows[i]) + firstColumn;
+            for (size_t x = 0; x < keptWidth; ++x)
+                if (const TColor32 c = color(keptIndexes[i * keptWidth + x]); c >> 24) out[x] = c;
+        }
+    }
+    Width = static_cast<int32_t>(screenWidth);
+    Height = static_cast<int32_t>(screenHeight);
     stream.SetPosition(start + static_cast<int64_t>(input.Position));
 }
 

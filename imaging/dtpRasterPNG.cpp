@@ -78,8 +78,10 @@ public:
     TPngDecoder(const TPngDecoder&) = delete;
     TPngDecoder& operator=(const TPngDecoder&) = delete;
 
-    // Reads the header and asks libpng for 8-bit blue, green, red and alpha, whatever the file holds.
-    bool ReadHeader()
+    // Reads the header and asks libpng for 8-bit blue, green, red and alpha, whatever the file holds. Every
+    // Factor() x Factor() block becomes one pixel when maxSize asks for less than half the picture both
+    // ways; an interlaced picture so reduced comes as its seven passes apart, else as whole rows.
+    bool ReadHeader(TPoint maxSize)
     {
         if (setjmp(png_jmpbuf(FPng))) return false;
         png_set_user_limits(FPng, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -100,7 +102,10 @@ public:
         if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(FPng);
         png_set_bgr(FPng);
         if (!FHasAlpha) png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
-        png_set_interlace_handling(FPng);
+        FInterlaced = png_get_interlace_type(FPng, FInfo) != PNG_INTERLACE_NONE;
+        if (maxSize.X > 0 && maxSize.Y > 0)
+            FFactor = std::max<int64_t>(1, std::min(int64_t{FWidth} / maxSize.X, int64_t{FHeight} / maxSize.Y));
+        if (!FInterlaced || FFactor == 1) png_set_interlace_handling(FPng);
         png_read_update_info(FPng, FInfo);
         if (png_get_rowbytes(FPng, FInfo) != size_t{FWidth} * 4) png_error(FPng, "Unsupported PNG layout");
         return true;
@@ -110,6 +115,18 @@ public:
     {
         if (setjmp(png_jmpbuf(FPng))) return false;
         png_read_image(FPng, rows);
+        return true;
+    }
+
+    // Reads the next row (of the present pass when the passes come apart) into row, and hands it to take.
+    template <class Take>
+    bool ReadRows(uint32_t count, png_bytep row, Take take)
+    {
+        if (setjmp(png_jmpbuf(FPng))) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            png_read_row(FPng, row, nullptr);
+            take(i);
+        }
         return true;
     }
 
@@ -126,6 +143,8 @@ public:
     // The pixel bytes the image data inflates to at least, filter bytes left out.
     uint64_t PixelBytes() const { return FPixelBytes; }
     bool HasAlpha() const { return FHasAlpha; }
+    bool Interlaced() const { return FInterlaced; }
+    int64_t Factor() const { return FFactor; }
     const char* Message() const { return FState.Message; }
     size_t Consumed() const { return FState.Position; }
 
@@ -137,6 +156,8 @@ private:
     uint32_t FHeight = 0;
     uint64_t FPixelBytes = 0;
     bool FHasAlpha = false;
+    bool FInterlaced = false;
+    int64_t FFactor = 1;
 };
 
 class TPngEncoder {
@@ -433,19 +454,78 @@ uint64_t ImageDataBytes(std::span<const uint8_t> bytes)
 // is refused before its bitmap is allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-// Decodes into bitmap; returns whether the file carries transparency (an alpha channel or tRNS).
+// One row of every f x f block, averaged over its f columns weighted by alpha, as one pixel of target.
+void ReduceRow(const TColor32* source, int64_t width, int64_t f, TColor32* target)
+{
+    for (int64_t x0 = 0, out = 0; x0 < width; x0 += f, ++out) {
+        const int64_t n = std::min(f, width - x0);
+        uint64_t a = 0, r = 0, g = 0, b = 0;
+        for (int64_t x = x0; x < x0 + n; ++x) {
+            const TColor32 c = source[x];
+            const uint32_t alpha = c >> 24;
+            a += alpha, r += (c >> 16 & 0xFF) * alpha, g += (c >> 8 & 0xFF) * alpha, b += (c & 0xFF) * alpha;
+        }
+        if (!a) {
+            target[out] = 0;
+            continue;
+        }
+        const auto mean = [a](uint64_t v) { return static_cast<TColor32>((v + a / 2) / a); };
+        target[out] = static_cast<TColor32>((a + uint64_t(n) / 2) / uint64_t(n)) << 24 | mean(r) << 16 |
+                      mean(g) << 8 | mean(b);
+    }
+}
+
+// Decodes a picture f times larger than asked for row by row into bitmap, which is (width / f) x
+// (height / f) rounded up: the first row of every block of f rows is kept. Of an interlaced picture the
+// seventh pass is read apart from the others: it holds every odd row whole, and each block keeps its first
+// odd row.
+bool DecodeReduced(TPngDecoder& decoder, int64_t f, TBitmap32& bitmap)
+{
+    const int64_t width = decoder.Width(), height = decoder.Height();
+    bitmap.SetSize(static_cast<int>((width + f - 1) / f), static_cast<int>((height + f - 1) / f));
+    std::vector<TColor32> row(static_cast<size_t>(width));
+    auto* bytes = reinterpret_cast<png_bytep>(row.data());
+    if (!decoder.Interlaced())
+        return decoder.ReadRows(static_cast<uint32_t>(height), bytes, [&](uint32_t y) {
+            if (y % f == 0) ReduceRow(row.data(), width, f, bitmap.ScanLine(static_cast<int>(y / f)));
+        });
+    for (int pass = 0; pass < 6; ++pass) {
+        const uint32_t rows = PNG_PASS_COLS(width, pass) ? PNG_PASS_ROWS(height, pass) : 0;
+        if (!decoder.ReadRows(rows, bytes, [](uint32_t) {})) return false;
+    }
+    int written = -1;
+    const bool read = decoder.ReadRows(PNG_PASS_ROWS(height, 6), bytes, [&](uint32_t i) {
+        const int64_t y = 2 * int64_t{i} + 1;
+        if (y != ((y / f * f) | 1)) return;
+        written = static_cast<int>(y / f);
+        ReduceRow(row.data(), width, f, bitmap.ScanLine(written));
+    });
+    // A last block of one (even) row has no odd row of its own: it repeats the block above.
+    if (read && written >= 0 && written + 1 < bitmap.Height())
+        std::memcpy(bitmap.ScanLine(written + 1), bitmap.ScanLine(written), size_t(bitmap.Width()) * 4);
+    return read;
+}
+
+// Decodes into bitmap, reduced by a whole factor when maxSize asks for less than half the picture both ways;
+// returns whether the file carries transparency (an alpha channel or tRNS).
 bool DecodePng(std::span<const uint8_t> bytes, TBitmap32& bitmap, size_t* consumed, int32_t* width,
-               int32_t* height)
+               int32_t* height, TPoint maxSize = {0, 0})
 {
     const std::span<const uint8_t> chunks = WholeChunks(bytes);
     TPngDecoder decoder(chunks);
-    if (!decoder.ReadHeader()) throw ERasterError(decoder.Message());
+    if (!decoder.ReadHeader(maxSize)) throw ERasterError(decoder.Message());
     if (uint64_t{decoder.Width()} * decoder.Height() > TBitmap32::kMaxPixels)
         throw ERasterError("PNG image is too large");
     if (ImageDataBytes(chunks) * kMaxInflateRatio < decoder.PixelBytes())
         throw ERasterError("PNG file is truncated");
     *width = static_cast<int32_t>(decoder.Width());
     *height = static_cast<int32_t>(decoder.Height());
+    if (decoder.Factor() > 1) {
+        if (!DecodeReduced(decoder, decoder.Factor(), bitmap)) throw ERasterError(decoder.Message());
+        decoder.ReadEnd();
+        if (consumed) *consumed = decoder.Consumed();
+        return decoder.HasAlpha();
+    }
     bitmap.SetSize(*width, *height);
     std::vector<png_bytep> rows = RowPointers(bitmap);
     if (!decoder.ReadImage(rows.data())) throw ERasterError(decoder.Message());
@@ -456,13 +536,13 @@ bool DecodePng(std::span<const uint8_t> bytes, TBitmap32& bitmap, size_t* consum
 
 }  // namespace
 
-void TdtpPngFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint&, int pageIndex)
+void TdtpPngFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex)
 {
     if (pageIndex > 0) throw ERasterError("Requested non-existing page");
     const int64_t start = stream.Position();
     const std::vector<uint8_t> bytes = stream.ReadRemaining();
     size_t consumed = 0;
-    DecodePng(bytes, bitmap, &consumed, &Width, &Height);
+    DecodePng(bytes, bitmap, &consumed, &Width, &Height, maxSize);
     stream.SetPosition(start + static_cast<int64_t>(consumed));
 }
 

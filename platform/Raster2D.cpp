@@ -1,8 +1,11 @@
 #include "platform/Raster2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "platform/CombineSpan.h"
 
@@ -47,6 +50,14 @@ constexpr double kTouch = 1e-6;
 
 // Runs of equal coverage at least this long go out as constant spans; shorter ones join a per-pixel span.
 constexpr int kMinConstantRun = 4;
+
+// One conversion stops after this long, leaving the rows below uncovered. A few hundred kilobytes of outline
+// whose edges each cross the whole target meet tens of thousands of pieces in every row and would hold a
+// paint for minutes. The clock is read only once this many pieces have been handled, so real shapes are
+// never cut short by a slow machine, and then every kClockPieces more.
+constexpr std::chrono::milliseconds kMaxConversionTime{2000};
+constexpr size_t kUntimedPieces = size_t{1} << 22;
+constexpr size_t kClockPieces = size_t{1} << 16;
 
 // Coordinates here lie within a pixel of the target, far inside int's range.
 int FloorToInt(double v)
@@ -320,6 +331,8 @@ public:
         TSpanWriter writer(onSpan);
         size_t nextEdge = 0, nextHorizontal = 0;
         int y = FloorToInt(FEdges.front().Y0);
+        const auto started = std::chrono::steady_clock::now();
+        size_t work = 0, nextClock = kUntimedPieces;
         while (y < FHeight) {
             // Pieces of the row above that go on, then the edges and horizontal edges that start in this row.
             size_t kept = 0;
@@ -337,6 +350,13 @@ public:
                 y = std::max(y + 1, FloorToInt(FEdges[nextEdge].Y0));
                 continue;
             }
+            if ((work += FPieces.size()) > nextClock) {
+                nextClock = work + kClockPieces;
+                if (std::chrono::steady_clock::now() - started > kMaxConversionTime) {
+                    TellCutShort(y);
+                    return;
+                }
+            }
             SortPieces(kept);
             ConvertRow(y, writer);
             writer.Flush();
@@ -345,6 +365,14 @@ public:
     }
 
 private:
+    void TellCutShort(int y) const
+    {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            std::cerr << "warning: a polygon of " << FEdges.size() << " edges took too long to fill and was cut "
+                      << "short at row " << y << " of " << FHeight << "\n";
+    }
+
     struct TPiece {
         const TEdge* Edge;
         double XTop, XBottom;  // where the edge enters and leaves the row

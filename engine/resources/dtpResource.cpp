@@ -759,6 +759,24 @@ void TdtpResourceThread::Touch(TdtpResource* resource)
     const auto found = std::find(FList.begin(), FList.end(), resource);
     if (found != FList.end() && found != FList.begin()) std::rotate(FList.begin(), found, found + 1);
     ++FAccesses;
+    ReleaseBeyondHeldBytes();
+}
+
+void TdtpResourceThread::ReleaseBeyondHeldBytes()
+{
+    int64_t total = 0;
+    for (const TdtpResource* resource : FList) total += resource->GetMemoryUsed();
+    if (total <= FRules.MaxHeldBytes) return;
+    // The one just used stays, whatever its size.
+    const std::vector<TdtpResource*> list = FList;
+    for (size_t i = list.size(); i-- > 1 && total > FRules.MaxHeldBytes;) {
+        const int64_t used = list[i]->GetMemoryUsed();
+        try {
+            list[i]->ReleaseMemory();
+        } catch (const std::exception&) {
+        }
+        total -= used - list[i]->GetMemoryUsed();
+    }
 }
 
 void TdtpResourceThread::Purge()

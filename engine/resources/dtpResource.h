@@ -301,6 +301,10 @@ struct TPurgeRules {
     // Resources are kept, most recent first, while the total so far is at most this; the one that crosses
     // it is the last kept.
     int64_t MaxKeptBytes = 104857600;
+    // Whenever a resource is used and all listed resources hold more than this, the least recently used
+    // that nobody holds are released at once, down to this: one paint of a page of large pictures would
+    // otherwise hold them all until the next purge.
+    int64_t MaxHeldBytes = 104857600;
     // The thread purges when more than this time has passed since the last purge ...
     std::chrono::milliseconds Interval{2000};
     // ... and more than this many accesses were counted.
@@ -341,6 +345,7 @@ public:
 
 private:
     void Execute(std::stop_token stop);
+    void ReleaseBeyondHeldBytes();
 
     std::vector<TdtpResource*> FList;  // most recently used first
     int FAccesses = 0;

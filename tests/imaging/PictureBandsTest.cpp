@@ -81,6 +81,44 @@ INSTANTIATE_TEST_SUITE_P(Writers, PictureBandsTest,
                                          TWriterCase{"Png", &RasterClassOf<TdtpPngFormat>, 0},
                                          TWriterCase{"Tiff", &RasterClassOf<TTifImage>, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
+// Takes writes of at most Limit bytes in all, then fails as a full disk does; counts the writes and the
+// largest one.
+class TFillingStream : public TMemoryStream {
+public:
+    size_t Write(const void* buffer, size_t count) override
+    {
+        ++Writes;
+        Largest = std::max(Largest, count);
+        if (Size() + static_cast<int64_t>(count) > Limit) throw EStreamError("The disk is full");
+        return TMemoryStream::Write(buffer, count);
+    }
+    int64_t Limit = INT64_MAX;
+    int Writes = 0;
+    size_t Largest = 0;
+};
+
+TEST(PictureBands, JpegGoesToTheStreamABufferAtATimeAndAFailedWriteRaises)
+{
+    TBitmap32 picture = NoisyPicture(1000, 1000);
+    TdtpJpgFormat jpeg;
+    const std::vector<uint8_t> whole = Whole(jpeg, picture);
+    ASSERT_GT(whole.size(), 200000u);
+
+    TFillingStream stream;
+    jpeg.SaveToStream(stream, picture);
+    EXPECT_EQ(std::vector<uint8_t>(stream.Bytes().begin(), stream.Bytes().end()), whole);
+    EXPECT_GT(stream.Writes, 3);
+    EXPECT_LE(stream.Largest, 64u * 1024);
+
+    TFillingStream full;
+    full.Limit = 100000;
+    try {
+        jpeg.SaveToStream(full, picture);
+        ADD_FAILURE() << "a full stream took the picture";
+    } catch (const ERasterError& error) {
+        EXPECT_EQ(error.Message(), "The disk is full");
+    }
+}
 
 TEST(PictureBands, AnInterlacedPngNeedsTheWholePicture)
 {

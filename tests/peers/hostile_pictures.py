@@ -9,6 +9,11 @@ codec.zpk    a 16384 x 16384 ZPK header whose compression byte names no codec
 runs.bmp     8-bit run-length data for 8388645 x 23 pixels that ends at once
 frame.jpg    a 32805 x 5888 JPEG frame with two bytes of scan data
 strips.tif   a 16384 x 16384 RGB deflate TIFF whose 64 strips all point at one strip's 12 KB of data
+full.gif     a 16384 x 16384 interlaced GIF (about 200 KB) that holds every pixel: red, with the top left
+             4 x 4 block's first row red, blue, transparent, transparent (written by Pillow)
+stripes.gif  a 64 x 8 GIF, not interlaced, of red and blue columns in turn (written by Pillow)
+bits.png     a 16384 x 16384 red picture of one bit a pixel (about 33 KB) that holds every pixel
+adam7.png    the same picture interlaced
 """
 import os
 import struct
@@ -45,6 +50,21 @@ def tiff(width, height, rows_per_strip, strips, samples=3):
     tail = struct.pack("<%dH" % samples, *([8] * samples)) + struct.pack("<%dI" % n, *offsets) \
         + struct.pack("<%dI" % n, *counts)
     return b"II*\x00" + struct.pack("<I", ifd_at) + data + bytes(ifd_at - at) + ifd + tail
+
+
+def one_bit_png(side, interlaced):
+    """A side x side picture of palette index 0 (red), one bit a pixel."""
+    passes = [(0, 0, 8, 8), (0, 4, 8, 8), (4, 0, 8, 4), (0, 2, 4, 4), (2, 0, 4, 2), (0, 1, 2, 2), (1, 0, 2, 1)] \
+        if interlaced else [(0, 0, 1, 1)]
+    raw = bytearray()
+    for row0, col0, row_step, col_step in passes:
+        columns = (side - col0 + col_step - 1) // col_step
+        rows = (side - row0 + row_step - 1) // row_step if columns else 0
+        raw += bytes(1 + (columns + 7) // 8) * rows
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 3, 0, 0, 1 if interlaced else 0))
+            + chunk(b"PLTE", bytes([200, 40, 40, 40, 40, 200])) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
 
 
 def main(folder):
@@ -91,6 +111,24 @@ def main(folder):
     strip = zlib.compress(bytes(256 * side * 3), 9)
     with open(join("strips.tif"), "wb") as f:
         f.write(tiff(side, side, 256, [(strip, side // 256)]))
+
+    for name, interlaced in (("bits.png", False), ("adam7.png", True)):
+        with open(join(name), "wb") as f:
+            f.write(one_bit_png(side, interlaced))
+
+    from PIL import Image
+    palette = [200, 40, 40, 40, 40, 200, 0, 0, 0] + [0] * 759
+    full = Image.new("P", (side, side), 0)
+    full.putpalette(palette)
+    for x, index in enumerate((0, 1, 2, 2)):
+        full.putpixel((x, 0), index)
+    full.save(join("full.gif"), interlace=True, transparency=2)
+    stripes = Image.new("P", (64, 8), 0)
+    stripes.putpalette(palette)
+    for x in range(1, 64, 2):
+        for y in range(8):
+            stripes.putpixel((x, y), 1)
+    stripes.save(join("stripes.gif"), interlace=False)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -254,4 +255,24 @@ TEST(Raster2D, RowsWithThousandsOfVerticesKeepTheirWindingNumbers)
             if (std::abs(map.ScanLine(y)[x] - expected) > 2) ++wrong;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(Raster2D, AConversionWhoseRowsMeetTensOfThousandsOfEdgesIsCutShortInTime)
+{
+    // Every edge of this zigzag runs from the top of the target to the bottom: each of the 4,000 rows meets
+    // all 40,000 of them. Unbounded, the fill takes minutes; cut short, the top rows are covered and the
+    // bottom ones left empty.
+    constexpr int side = 4000, n = 40000;
+    TArrayOfArrayOfDoublePoint zigzag(1);
+    for (int i = 0; i < n; ++i) zigzag[0].push_back({side * (i + 0.5) / n, i % 2 ? side - 0.5 : 0.5});
+    int firstRow = -1, lastRow = -1;
+    const auto started = std::chrono::steady_clock::now();
+    RasterizePolyPolygon(zigzag, TPolyFillMode::pfAlternate, side, side, [&](const TCoverageSpan& span) {
+        if (firstRow < 0) firstRow = span.Y;
+        lastRow = span.Y;
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 15);
+    EXPECT_EQ(firstRow, 0);
+    EXPECT_LT(lastRow, side - 1);
 }
