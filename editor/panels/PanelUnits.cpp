@@ -3,6 +3,7 @@
 #include "editor/panels/CanvasPanel.h"
 #include "editor/panels/ColorFillPanels.h"
 #include "editor/panels/ColorPickerPanel.h"
+#include "editor/panels/EditPanel.h"
 #include "editor/panels/EffectPanels.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
@@ -33,6 +34,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildColorPickerPanel, ColorPickerPanelNames},
         {BuildEffectPanels, EffectPanelsNames},
         {BuildInsertPanel, InsertPanelNames},
+        {BuildEditPanel, EditPanelNames},
     };
     return units;
 }
