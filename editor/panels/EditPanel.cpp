@@ -1,6 +1,7 @@
 #include "editor/panels/EditPanel.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,6 +180,27 @@ void AddToGrid(QGridLayout& grid, QWidget* widget)
     grid.addWidget(widget, index % kRibbonRows, index / kRibbonRows);
 }
 
+// Keeps a widget enabled as an action is. The window's states reach actions silently (no changed signal), but
+// every widget the action belongs to is told of the change.
+class TEnabledFollower final : public QWidget {
+public:
+    TEnabledFollower(QAction& action, QWidget& follower) : QWidget(&follower), FFollower(follower)
+    {
+        hide();
+        addAction(&action);
+        FFollower.setEnabled(action.isEnabled());
+    }
+
+protected:
+    void actionEvent(QActionEvent* event) override
+    {
+        if (event->type() == QEvent::ActionChanged) FFollower.setEnabled(event->action()->isEnabled());
+    }
+
+private:
+    QWidget& FFollower;
+};
+
 // The ribbon's own Cut and Paste run their routines, enabled as the classic commands are.
 QToolButton* OwnRoutineButton(TPanelSite& site, QWidget& parent, N name, const char* caption, N twin,
                               TRoutine routine)
@@ -188,10 +210,7 @@ QToolButton* OwnRoutineButton(TPanelSite& site, QWidget& parent, N name, const c
     TEditorContext* ctx = &site.Context;
     QObject::connect(button, &QToolButton::clicked, button,
                      [ctx, routine] { Guarded("ribbon command", [&] { routine(*ctx); }); });
-    QAction& classic = Action(site, twin);
-    button->setEnabled(classic.isEnabled());
-    QObject::connect(&classic, &QAction::changed, button,
-                     [button, &classic] { button->setEnabled(classic.isEnabled()); });
+    new TEnabledFollower(Action(site, twin), *button);
     return button;
 }
 
