@@ -381,6 +381,7 @@ void TMainController::FDocumentShapeDestroy(TdtpShape* shape)
     TEditorState& state = FContext.State;
     if (state.FPanelShape == shape) state.FPanelShape = nullptr;
     if (state.CurrentShape == shape) state.CurrentShape = nullptr;
+    if (state.FDragItem == shape) state.FDragItem = nullptr;
     ForgetFillStyle(state, shape);
     ForgetEffectPreview(state, shape);
 }

@@ -341,9 +341,11 @@ TEST_F(EditCommandsTest, SelectAllSelectsEveryShapeOfThePage)
 TEST_F(EditCommandsTest, CtrlDropOnTheCanvasKeepsTheOriginalsAndAddsCopies)
 {
     TdtpShape* original = Rect(10, 10, 20, 10);
+    Document.SetFocusedShape(original);
     const std::string xml = Document.GetSelectionXml();
     CanvasStartDrag(Ctx);
-    EXPECT_EQ(State.FDragItem, Document.GetFocusedShape());
+    EXPECT_EQ(State.FDragItem, original);
+    EXPECT_EQ(State.FDragIndex, 0);
     EXPECT_EQ(State.FDragStartPage, 0);
     ASSERT_TRUE(CanvasDragOver(Ctx, ssCtrl));
     EXPECT_EQ(Document.DragCursor(), TdtpDocument::kDragCursorCopy);
@@ -410,6 +412,17 @@ TEST_F(EditCommandsTest, TheControllerTakesTheCanvasKeysAndDrops)
     ASSERT_TRUE(Document.DragOver(ssCtrl));
     Document.DragDrop(ssCtrl, xml);
     EXPECT_EQ(Document.ShapeCount(), 2);
+}
+
+TEST_F(EditCommandsTest, TheDraggedShapeIsForgottenWhenItGoes)
+{
+    TMainController controller(Ctx);
+    controller.BindDocumentEvents();
+    Document.SetFocusedShape(Rect(10, 10, 20, 10));
+    Document.OnStartDrag(&Document);
+    ASSERT_NE(State.FDragItem, nullptr);
+    Document.DeleteSelection();
+    EXPECT_EQ(State.FDragItem, nullptr);
 }
 
 TEST_F(EditCommandsTest, AdvancedAlignmentShowsTheAlignmentDock)
