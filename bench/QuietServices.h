@@ -79,6 +79,7 @@ public:
     void RunPreferences(TPreferencesPage) override {}
     void RunHistogram(TdtpShape&) override {}
     std::optional<TColor> RunColorPalettes(int, TColor) override { return std::nullopt; }
+    std::optional<std::string> RunEditLayer(const std::string&) override { return std::nullopt; }
     void ShowSplash() override {}
     void AdvanceSplash(int) override {}
     void FreeSplash() override {}

@@ -19,6 +19,7 @@
 #include "editor/dialogs/unitAboutUs.h"
 #include "editor/dialogs/unitExport.h"
 #include "editor/dialogs/unitHistogram.h"
+#include "editor/dialogs/unitLayer1.h"
 #include "editor/dialogs/unitNew.h"
 #include "editor/dialogs/unitProgress.h"
 #include "editor/dialogs/unitSave.h"
@@ -175,6 +176,11 @@ std::optional<TColor> TQtServices::RunColorPalettes(int page, TColor picked)
 {
     TfrmSolidColors dialog(*this, QApplication::activeWindow());
     return dialog.showColorPalettes(page, picked);
+}
+
+std::optional<std::string> TQtServices::RunEditLayer(const std::string& name)
+{
+    return RunEditLayerDialog(*this, name, QApplication::activeWindow());
 }
 
 void TQtServices::RunHistogram(TdtpShape& shape)

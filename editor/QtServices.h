@@ -36,6 +36,7 @@ public:
     void RunPreferences(TPreferencesPage page) override;
     void RunHistogram(TdtpShape& shape) override;
     std::optional<TColor> RunColorPalettes(int page, TColor picked) override;
+    std::optional<std::string> RunEditLayer(const std::string& name) override;
     void ShowSplash() override;
     void AdvanceSplash(int step) override;
     void FreeSplash() override;

@@ -10,7 +10,8 @@
 
 #include "platform/Streams.h"
 
-enum TdtpCommandKind : uint8_t { ckProperty = 0, ckChildAdded = 1, ckChildRemoved = 2 };
+// A children-exchanged record's value is the two indexes, "i,j".
+enum TdtpCommandKind : uint8_t { ckProperty = 0, ckChildAdded = 1, ckChildRemoved = 2, ckChildrenExchanged = 3 };
 
 class TdtpCommand {
 public:

@@ -155,13 +155,16 @@ void TdtpDocument::SpaceVertically()
     });
 }
 
+// Each exchange is recorded; the whole reordering is one undo group.
 void TdtpDocument::ReorderShapes(const std::vector<TdtpShape*>& order)
 {
     TdtpPage* page = CurrentPage();
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
-        const int j = page->IndexOfShape(order[static_cast<size_t>(i)]);
-        if (j != i) ExchangeShapes(i, j);
-    }
+    InUndoGroup(*this, [&] {
+        for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+            const int j = page->IndexOfShape(order[static_cast<size_t>(i)]);
+            if (j != i) ExchangeShapes(i, j);
+        }
+    });
 }
 
 void TdtpDocument::BringToFront()
@@ -188,15 +191,19 @@ void TdtpDocument::SendToBack()
 void TdtpDocument::BringForward()
 {
     CheckNotWorking();
-    for (int i = ShapeCount() - 2; i >= 0; --i)
-        if (GetShape(i)->Selected() && !GetShape(i + 1)->Selected()) ExchangeShapes(i, i + 1);
+    InUndoGroup(*this, [&] {
+        for (int i = ShapeCount() - 2; i >= 0; --i)
+            if (GetShape(i)->Selected() && !GetShape(i + 1)->Selected()) ExchangeShapes(i, i + 1);
+    });
 }
 
 void TdtpDocument::SendBackward()
 {
     CheckNotWorking();
-    for (int i = 1; i < ShapeCount(); ++i)
-        if (GetShape(i)->Selected() && !GetShape(i - 1)->Selected()) ExchangeShapes(i, i - 1);
+    InUndoGroup(*this, [&] {
+        for (int i = 1; i < ShapeCount(); ++i)
+            if (GetShape(i)->Selected() && !GetShape(i - 1)->Selected()) ExchangeShapes(i, i - 1);
+    });
 }
 
 void TdtpDocument::GroupSelection()

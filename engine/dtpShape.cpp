@@ -157,6 +157,8 @@ void TdtpShape::ClearShapes()
 void TdtpShape::ExchangeShapes(int index1, int index2)
 {
     if (index1 == index2 || !GetShape(index1) || !GetShape(index2)) return;
+    // The same exchange takes itself back.
+    RecordUndo(ckChildrenExchanged, "", IntToText(index1) + ',' + IntToText(index2));
     std::swap(FChildren[static_cast<size_t>(index1)], FChildren[static_cast<size_t>(index2)]);
     GetShape(index1)->Repaint();
     GetShape(index2)->Repaint();
@@ -609,6 +611,7 @@ void TdtpShape::SetVisible(bool value)
 {
     if (value == FVisible) return;
     if (!value) SetSelected(false);
+    RecordUndoBoolean(ckProperty, "Visible", FVisible);
     FVisible = value;
     Repaint();
     Changed();
@@ -617,6 +620,7 @@ void TdtpShape::SetVisible(bool value)
 void TdtpShape::SetName(const std::string& name)
 {
     if (name == FName) return;
+    RecordUndo(ckProperty, "Name", FName);
     FName = name;
     Changed();
 }
@@ -638,9 +642,12 @@ void TdtpShape::SetAnchors(TdtpAnchors value)
 void TdtpShape::SetAllowSelect(bool value)
 {
     if (value == FAllowSelect) return;
+    RecordUndoBoolean(ckProperty, "AllowSelect", FAllowSelect);
     Invalidate();
     FAllowSelect = value;
     Invalidate();
+    // A lock is saved with the shape: the document has changed.
+    Changed();
 }
 
 void TdtpShape::SetPreserveAspect(bool value)

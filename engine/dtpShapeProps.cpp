@@ -82,6 +82,17 @@ void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
     parent.RecordUndoInteger(ckChildAdded, "", parent.IndexOfShape(child));
 }
 
+void ExchangeRecordedChildren(TdtpShape& parent, std::string_view value)
+{
+    const size_t comma = value.find(',');
+    if (comma == std::string_view::npos) throw EConvertError("'" + std::string(value) + "' is not an exchange");
+    const int index1 = TextToInteger(value.substr(0, comma));
+    const int index2 = TextToInteger(value.substr(comma + 1));
+    if (!parent.GetShape(index1) || !parent.GetShape(index2))
+        throw EConvertError("'" + std::string(value) + "' names no children of the shape");
+    parent.ExchangeShapes(index1, index2);
+}
+
 }  // namespace
 
 // ---- Text forms ----
@@ -211,6 +222,9 @@ void TdtpShape::SetPropertyByName(const std::string& name, const std::string& va
     if (SameText(name, "Mirrored")) SetMirrored(TextToBool(value));
     if (SameText(name, "Flipped")) SetFlipped(TextToBool(value));
     if (SameText(name, "PreserveAspect")) SetPreserveAspect(TextToBool(value));
+    if (SameText(name, "Visible")) SetVisible(TextToBool(value));
+    if (SameText(name, "AllowSelect")) SetAllowSelect(TextToBool(value));
+    if (SameText(name, "Name")) SetName(value);
     if (SameText(name, "AspectRatio")) {
         RecordUndoFloat(ckProperty, "AspectRatio", FAspectRatio);
         FAspectRatio = real();
@@ -234,6 +248,9 @@ bool TdtpShape::ApplyUndoCommand(const TdtpCommand* command)
             break;
         case ckChildRemoved:
             RestoreChild(*this, *command);
+            break;
+        case ckChildrenExchanged:
+            ExchangeRecordedChildren(*this, command->Value);
             break;
         default:
             break;

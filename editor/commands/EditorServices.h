@@ -137,6 +137,8 @@ public:
     // The colour palettes window on a page (1..3), starting from picked: the colour picked when the user
     // applies it, nothing when the user cancels or closes the window.
     virtual std::optional<TColor> RunColorPalettes(int page, TColor picked) = 0;
+    // The Edit Layer dialog showing name: the new name, never empty, or nothing when the user closes it.
+    virtual std::optional<std::string> RunEditLayer(const std::string& name) = 0;
 
     // ---- The start splash, on screen while the main window builds itself
     virtual void ShowSplash() = 0;

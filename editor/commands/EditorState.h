@@ -4,6 +4,7 @@
 // globals of unitLib.
 
 #include <QDateTime>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -118,6 +119,11 @@ struct TEditorState {
     std::string FileTransparentText;
     // Running numbers of the default layer names, by shape kind.
     std::map<std::string, int> LayerNameCounters;
+    // The layers grid's row last double-clicked (0 the topmost shape) and the name the rename dialog shows.
+    int LayerRow = -1;
+    std::string LayerNameToEdit;
+    // The layers grid's pictures, made at start-up: visible, locked, hidden, unlocked.
+    std::array<std::shared_ptr<const TBitmap32>, 4> LayerIcons;
 
     // The colours each selected shape had when it was focused, inserted or its fill applied: the fill tools'
     // Cancel gives every shape back its own. An entry goes with its shape.

@@ -107,7 +107,10 @@ void TMainController::BindDocumentEvents()
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnDblClick = [this](TdtpDocument*) { FDocumentDblClick(); };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
-    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) { FillPageEffectStacks(FContext, page); };
+    document.OnPageLoaded = [this](TdtpDocument*, TdtpPage* page) {
+        FillPageEffectStacks(FContext, page);
+        NamePageShapes(FContext, page);
+    };
     document.OnPaintForeground = [this](TdtpDocument*, TCanvas&, const TRect&) {
         FDocumentPaintForeground();
     };

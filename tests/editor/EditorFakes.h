@@ -196,6 +196,11 @@ public:
         PalettesRuns.push_back({page, picked});
         return PalettesAnswer;
     }
+    std::optional<std::string> RunEditLayer(const std::string& name) override
+    {
+        EditLayerRuns.push_back(name);
+        return EditLayerAnswer;
+    }
     void ShowSplash() override { Splash.push_back("show"); }
     void AdvanceSplash(int step) override { Splash.push_back(std::to_string(step)); }
     void FreeSplash() override { Splash.push_back("free"); }
@@ -233,6 +238,9 @@ public:
     // Each palettes window as (page, starting colour), and what every one of them answers.
     std::vector<std::pair<int, TColor>> PalettesRuns;
     std::optional<TColor> PalettesAnswer;
+    // The name each Edit Layer dialog showed, and what every one of them answers.
+    std::vector<std::string> EditLayerRuns;
+    std::optional<std::string> EditLayerAnswer;
     int StartPageRuns = 0;
     QDateTime Clock = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
     int WaitCursorDepth = 0;
