@@ -135,6 +135,8 @@ constexpr TSubMenu kPopupMenus[] = {{ctl::popupObjectEditing, "Object Editing", 
                                     {ctl::popupView, "View", kViewMenu}};
 
 constexpr int kRibbonRows = 3;
+// Three rows of buttons fit the height the page's other bars take.
+constexpr int kButtonHeight = 20;
 
 QAction& Action(TPanelSite& site, N command)
 {
@@ -156,16 +158,21 @@ QToolButton* Button(QWidget& parent, N name)
     auto* button = new QToolButton(&parent);
     button->setObjectName(ToQString(name));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setAutoRaise(true);
+    button->setFixedHeight(kButtonHeight);
     return button;
 }
 
-// A bar of the Home page, next to the Logo bar, with its controls in a grid three rows high.
-QGridLayout& HomeBar(TPanelSite& site, N name, const char* caption, int position)
+// A bar at the end of the Canvas page, whose row has room for it: on the Home page it would push the format
+// bars a selection brings up out of a 1600-pixel window. Its controls stand in a grid three rows high.
+QGridLayout& CanvasPageBar(TPanelSite& site, N name, const char* caption)
 {
-    QWidget& page = FrameOf<QWidget>(site, frames::AdvToolBarPage1);
+    QWidget& page = FrameOf<QWidget>(site, frames::AdvToolBarPage3);
     auto* bar = new TRibbonToolBar(ToQString(name), QString::fromLatin1(caption), &page);
-    static_cast<QHBoxLayout*>(page.layout())->insertWidget(position, bar);
+    auto* row = static_cast<QHBoxLayout*>(page.layout());
+    // The page's row ends in a stretch.
+    row->insertWidget(row->count() - 1, bar);
     auto* holder = new QWidget(bar);
     auto* grid = new QGridLayout(holder);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +223,7 @@ QToolButton* OwnRoutineButton(TPanelSite& site, QWidget& parent, N name, const c
 
 void BuildClipboardBar(TPanelSite& site)
 {
-    QGridLayout& grid = HomeBar(site, ctl::AdvToolBarClipboard, "Clipboard", 1);
+    QGridLayout& grid = CanvasPageBar(site, ctl::AdvToolBarClipboard, "Clipboard");
     QWidget& holder = *grid.parentWidget();
     for (const TFace& face : kClipboardButtons) {
         QToolButton* button = Button(holder, face.Name);
@@ -234,7 +241,7 @@ void BuildClipboardBar(TPanelSite& site)
 
 void BuildArrangeBar(TPanelSite& site)
 {
-    QGridLayout& grid = HomeBar(site, ctl::AdvToolBarArrange, "Arrange", 2);
+    QGridLayout& grid = CanvasPageBar(site, ctl::AdvToolBarArrange, "Arrange");
     QWidget& holder = *grid.parentWidget();
     for (const TFace& face : kArrangeButtons) {
         QToolButton* button = Button(holder, face.Name);
@@ -278,7 +285,8 @@ void BuildDockButtons(TPanelSite& site)
     auto* grid = new QGridLayout(buttons);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
-    constexpr int kColumns = 3;
+    // One column: the dock stays as narrow as the docks it shares its column with.
+    constexpr int kColumns = 1;
     int index = 0;
     for (const TFace& face : kDockButtons) {
         QToolButton* button = Button(*buttons, face.Name);
