@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -318,6 +319,11 @@ void TfrmMain::ZoomToPage()
 void TfrmMain::AcceptFileDrops(bool accept)
 {
     setAcceptDrops(accept);
+}
+
+void TfrmMain::PopupMenu(std::string_view name)
+{
+    if (auto* menu = findChild<QMenu*>(ToQString(name))) menu->popup(QCursor::pos());
 }
 
 void TfrmMain::FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,

@@ -38,6 +38,7 @@ public:
     void MoveWindowTo(int left, int top) override;
     void ZoomToPage() override;
     void AcceptFileDrops(bool accept) override;
+    void PopupMenu(std::string_view name) override;
     void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
                       TPathRoutine routine) override;
 

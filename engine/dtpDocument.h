@@ -355,6 +355,14 @@ public:
     void SetHotzoneScrolling(TdtpHZScrollingType value);
     // The private MIME type of shapes dragged out of the view.
     static constexpr const char* kShapesMimeType = "application/x-sigilcraft-shapes";
+    // Shapes dragged over the view: whether it takes them, and their drop; the view calls these.
+    bool DragOver(TShiftState shift);
+    void DragDrop(TShiftState shift, const std::string& data);
+    // The cursor a drag over the view shows: kDragCursorCopy or kDragCursorMove.
+    static constexpr int kDragCursorCopy = 101;
+    static constexpr int kDragCursorMove = 102;
+    int DragCursor() const { return FDragCursor; }
+    void SetDragCursor(int cursor) { FDragCursor = cursor; }
 
     // ---- Properties ---------------------------------------------------------------------------------------
     bool Modified() const { return FModified; }
@@ -507,6 +515,20 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseWheelEvent OnMouseWheel;
+    // A key pressed or let go on the view while no shape is edited in place; a handler that sets key to 0
+    // keeps the document's own handling of that key from running.
+    using TKeyEvent = std::function<void(TdtpDocument* sender, int& key, TShiftState shift)>;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    // The selection is about to leave the view as a drag of kShapesMimeType.
+    TNotifyEvent OnStartDrag;
+    // Shapes dragged over the view and dropped on it; data is the drag's XML. A handler that accepts the
+    // drag may set the drag cursor.
+    using TDragOverEvent = std::function<void(TdtpDocument* sender, TShiftState shift, bool& accept)>;
+    using TDragDropEvent =
+        std::function<void(TdtpDocument* sender, TShiftState shift, const std::string& data)>;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
     // The handle painter of hpCustomHandle.
     std::function<void(TdtpDocument* sender, TdtpShape* shape, std::unique_ptr<TdtpHandlePainter>& painter)>
         OnCreateHandlePainter;
@@ -618,6 +640,7 @@ private:
 
     bool FModified = false;
     bool FAllowKeyInput = true;
+    int FDragCursor = kDragCursorMove;
     bool FArchiveDirect = false;
     bool FAutoPageUpdate = false;
     bool FAutoWidth = true;

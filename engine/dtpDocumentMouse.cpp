@@ -624,6 +624,7 @@ void TdtpDocument::MouseMove(TShiftState shift, int x, int y)
             if (x < 0 || y < 0 || x >= host.ClientWidth() || y >= host.ClientHeight()) {
                 // Leaving the view turns the drag into a drag of the selection to other controls.
                 EndDrag(false);
+                if (OnStartDrag) OnStartDrag(this);
                 const std::string xml = GetSelectionXml();
                 host.StartDrag(kShapesMimeType, std::vector<uint8_t>(xml.begin(), xml.end()));
                 return;
@@ -813,6 +814,8 @@ void TdtpDocument::KeyDown(int key, TShiftState shift)
         if (FEditedShape) FEditedShape->EditKeyDown(key, shift);
         return;
     }
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+    if (key == 0) return;
     const bool ctrl = (shift & ssCtrl) != 0;
     if (key == kKeyEscape) {
         SetEditState(kMouseIdle);
@@ -836,7 +839,26 @@ void TdtpDocument::KeyDown(int key, TShiftState shift)
 
 void TdtpDocument::KeyUp(int key, TShiftState shift)
 {
-    if (FAllowKeyInput && FMouseState == kMouseEditing && FEditedShape) FEditedShape->EditKeyUp(key, shift);
+    if (!FAllowKeyInput) return;
+    if (FMouseState == kMouseEditing) {
+        if (FEditedShape) FEditedShape->EditKeyUp(key, shift);
+        return;
+    }
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+// ---- Shapes dragged onto the view ----
+
+bool TdtpDocument::DragOver(TShiftState shift)
+{
+    bool accept = false;
+    if (OnDragOver) OnDragOver(this, shift, accept);
+    return accept;
+}
+
+void TdtpDocument::DragDrop(TShiftState shift, const std::string& data)
+{
+    if (OnDragDrop) OnDragDrop(this, shift, data);
 }
 
 void TdtpDocument::KeyPress(char32_t key)

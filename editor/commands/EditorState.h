@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,4 +171,10 @@ struct TEditorState {
     int SendMode = 0;
     // 1 places an inserted shape with a click at its own size, 0 with a frame the user drags.
     int InsertShapeMode = 1;
+    // The character spacing of each selected projective text (by selection position) when the classic Cut or
+    // Copy ran or a key was last pressed on the canvas; other kinds hold no value. Paste gives it back.
+    std::vector<std::optional<float>> RememberedSpacing;
+    // The undo count right after the last classic paste: the release of Ctrl+V finishes that paste's shapes
+    // inside its undo step while nothing has been recorded since.
+    int UndoCountAfterPaste = -1;
 };

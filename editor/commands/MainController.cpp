@@ -8,6 +8,7 @@
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/EditCommands.h"
 #include "editor/commands/EffectCommands.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
@@ -128,6 +129,18 @@ void TMainController::BindDocumentEvents()
         FDocumentSaveAdditionalInfo(node);
     };
     document.OnMouseMove = [this](TdtpDocument*, TShiftState, int x, int y) { FDocumentMouseMove(x, y); };
+    document.OnMouseDown = [this](TdtpDocument*, TMouseButton button, TShiftState, int, int) {
+        FDocumentMouseDown(button);
+    };
+    document.OnKeyDown = [this](TdtpDocument*, int& key, TShiftState shift) { FDocumentKeyDown(key, shift); };
+    document.OnKeyUp = [this](TdtpDocument*, int& key, TShiftState shift) { FDocumentKeyUp(key, shift); };
+    document.OnStartDrag = [this](TdtpDocument*) { FDocumentStartDrag(); };
+    document.OnDragOver = [this](TdtpDocument*, TShiftState shift, bool& accept) {
+        accept = FDocumentDragOver(shift);
+    };
+    document.OnDragDrop = [this](TdtpDocument*, TShiftState shift, const std::string& xml) {
+        FDocumentDragDrop(shift, xml);
+    };
     document.OnMouseWheel = [this](TdtpDocument*, TShiftState, int, int deltaY, int, int, bool& handled) {
         // A turn with no vertical part (a touchpad's sideways swipe) is left to scroll the view.
         if (deltaY == 0) return;
@@ -388,6 +401,7 @@ void TMainController::FDocumentShapeDestroy(TdtpShape* shape)
     TEditorState& state = FContext.State;
     if (state.FPanelShape == shape) state.FPanelShape = nullptr;
     if (state.CurrentShape == shape) state.CurrentShape = nullptr;
+    if (state.FDragItem == shape) state.FDragItem = nullptr;
     ForgetFillStyle(state, shape);
     ForgetEffectPreview(state, shape);
 }
@@ -449,8 +463,24 @@ void TMainController::FDocumentPageChanged(TdtpPage* page)
 {
     ::FDocumentPageChanged(FContext, page);
 }
-void TMainController::FDocumentKeyDown(QKeyCombination key) {}
-void TMainController::FDocumentMouseDown() {}
+void TMainController::FDocumentKeyDown(int& key, TShiftState shift)
+{
+    Guarded("canvas key", [&] { CanvasKeyDown(FContext, key, shift); });
+}
+
+void TMainController::FDocumentKeyUp(int key, TShiftState shift)
+{
+    Guarded("canvas key", [&] { CanvasKeyUp(FContext, key, shift); });
+}
+
+void TMainController::FDocumentMouseDown(TMouseButton button)
+{
+    if (button != mbRight) return;
+    Guarded("canvas pop-up", [this] {
+        if (CanvasRightButtonDown(FContext)) FContext.Frames.PopupMenu(frames::popupObject);
+    });
+}
+
 void TMainController::FDocumentMouseMove(int x, int y)
 {
     Guarded("mouse position", [this, x, y] { ShowMousePosition(FContext, x, y); });
@@ -465,8 +495,22 @@ void TMainController::FDocumentMouseWheelDown()
 {
     mnuZoomOutClick(FContext);
 }
-void TMainController::FDocumentDragOver() {}
-void TMainController::FDocumentDragDrop() {}
+void TMainController::FDocumentStartDrag()
+{
+    Guarded("canvas drag", [this] { CanvasStartDrag(FContext); });
+}
+
+bool TMainController::FDocumentDragOver(TShiftState shift)
+{
+    bool accept = false;
+    Guarded("canvas drag", [&] { accept = CanvasDragOver(FContext, shift); });
+    return accept;
+}
+
+void TMainController::FDocumentDragDrop(TShiftState shift, const std::string& xml)
+{
+    Guarded("canvas drop", [&] { CanvasDragDrop(FContext, shift, xml); });
+}
 
 // The colours each selected shape has now, for the fill tools' Cancel.
 void TMainController::RememberShapeStyles()

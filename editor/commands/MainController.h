@@ -57,16 +57,19 @@ public:
     void FDocumentLoadAdditionalInfo(pugi::xml_node node);
     void FDocumentSaveAdditionalInfo(pugi::xml_node node);
     void FDocumentPageChanged(TdtpPage* page);
-    // The canvas's own mouse and keys, drag and drop and wheel.
-    void FDocumentKeyDown(QKeyCombination key);
-    void FDocumentMouseDown();
+    // The canvas's own mouse and keys, drag and drop and wheel. Keys are virtual key numbers; a key handled
+    // here as a command's shortcut becomes 0.
+    void FDocumentKeyDown(int& key, TShiftState shift);
+    void FDocumentKeyUp(int key, TShiftState shift);
+    void FDocumentMouseDown(TMouseButton button);
     // The mouse at client pixel (x, y) of the view.
     void FDocumentMouseMove(int x, int y);
     // One notch of the wheel turned up or down.
     void FDocumentMouseWheelUp();
     void FDocumentMouseWheelDown();
-    void FDocumentDragOver();
-    void FDocumentDragDrop();
+    void FDocumentStartDrag();
+    bool FDocumentDragOver(TShiftState shift);
+    void FDocumentDragDrop(TShiftState shift, const std::string& xml);
 
     // The start page's way to the editor.
     THomePageHost& StartPageHost() { return FStartPageHost; }

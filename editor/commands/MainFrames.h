@@ -70,6 +70,8 @@ public:
     virtual void ZoomToPage() = 0;
     // Files dropped from the desktop reach the window's drop handler.
     virtual void AcceptFileDrops(bool accept) = 0;
+    // The named pop-up menu shows at the mouse. Frames without menus (a benchmark's) show nothing.
+    virtual void PopupMenu(std::string_view name) {}
     // Replaces the entries of the named menu list with these, in order; a click on one runs routine with its
     // path. No entries leave the list empty. Frames without menus (a benchmark's) have no lists to fill.
     virtual void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,

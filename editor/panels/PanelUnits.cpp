@@ -4,6 +4,7 @@
 #include "editor/panels/ColorFillPanels.h"
 #include "editor/panels/ColorPickerPanel.h"
 #include "editor/panels/ContentBrowsers.h"
+#include "editor/panels/EditPanel.h"
 #include "editor/panels/EffectPanels.h"
 #include "editor/panels/HistogramButton.h"
 #include "editor/panels/InfoPanel.h"
@@ -37,6 +38,7 @@ std::span<const TPanelUnit> PanelUnits()
         {BuildInsertPanel, InsertPanelNames},
         {BuildContentBrowsers, ContentBrowsersNames},
         {BuildLayersPanel, LayersPanelNames},
+        {BuildEditPanel, EditPanelNames},
     };
     return units;
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -595,7 +597,43 @@ bool TDocumentView::StartDrag(const std::string& mimeType, const std::vector<uin
                                                                static_cast<qsizetype>(data.size())));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    return drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction;
+    // The view takes drops only while its own shapes are dragged: files dragged from the desktop pass on to
+    // the window, which places them.
+    viewport()->setAcceptDrops(true);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction);
+    viewport()->setAcceptDrops(false);
+    return done != Qt::IgnoreAction;
+}
+
+bool TDocumentView::AcceptShapesDrag(QDropEvent& event)
+{
+    const QMimeData* data = event.mimeData();
+    if (data == nullptr || !data->hasFormat(QString::fromLatin1(TdtpDocument::kShapesMimeType)) ||
+        !FDocument.DragOver(ShiftOf(event.modifiers(), event.buttons()))) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(FDocument.DragCursor() == TdtpDocument::kDragCursorCopy ? Qt::CopyAction
+                                                                                 : Qt::MoveAction);
+    event.accept();
+    return true;
+}
+
+void TDocumentView::dragEnterEvent(QDragEnterEvent* event)
+{
+    AcceptShapesDrag(*event);
+}
+
+void TDocumentView::dragMoveEvent(QDragMoveEvent* event)
+{
+    AcceptShapesDrag(*event);
+}
+
+void TDocumentView::dropEvent(QDropEvent* event)
+{
+    if (!AcceptShapesDrag(*event)) return;
+    const QByteArray xml = event->mimeData()->data(QString::fromLatin1(TdtpDocument::kShapesMimeType));
+    FDocument.DragDrop(ShiftOf(event->modifiers(), event->buttons()), std::string(xml.constData(), xml.size()));
 }
 
 void TDocumentView::leaveEvent(QEvent* event)

@@ -80,6 +80,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -91,6 +94,8 @@ protected:
 
 private:
     void ScrollBarAction(Qt::Orientation orientation, int action);
+    // Whether the document takes the shapes a drag over the view carries; sets the drag's action.
+    bool AcceptShapesDrag(QDropEvent& event);
     void EnsureBacking();
     void RenderInvalid(const QRegion& within);
     void PaintRegion(QPaintEvent* event);

@@ -296,6 +296,11 @@ public:
     void MoveWindowTo(int left, int top) override { Calls.push_back("MoveWindowTo"); }
     void ZoomToPage() override { Calls.push_back("ZoomToPage"); }
     void AcceptFileDrops(bool accept) override { AcceptsDrops = accept; }
+    void PopupMenu(std::string_view name) override
+    {
+        Check(name);
+        Calls.push_back("PopupMenu " + std::string(name));
+    }
     void FillMenuList(std::string_view name, std::span<const TMenuListEntry> entries,
                       TPathRoutine routine) override
     {
