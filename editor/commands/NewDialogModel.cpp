@@ -17,20 +17,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int kInchesIndex = 1;
-constexpr int kMmIndex = 3;
-// The preset boxes' entries before "Custom" are real paper sizes.
-constexpr int kLastRealPaperSize = 6;
-constexpr const char* kDefaultResolution = "300";
+namespace sizeboxes {
 
 std::string Trimmed(std::string_view text)
 {
     return std::string(TrimBlanks(text));
 }
 
-// The number in a size box, or nothing when the box holds none.
 std::optional<double> NumberIn(std::string_view text)
 {
     double value = 0;
@@ -38,17 +31,15 @@ std::optional<double> NumberIn(std::string_view text)
     return value;
 }
 
-// A preset's side as the size boxes show it: one decimal, whatever the user's locale.
-std::string OneDecimal(float value)
+std::string OneDecimal(double value)
 {
-    char text[32];
+    char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
     std::string shown(text, end);
     if (shown.size() < 3) shown.insert(0, 3 - shown.size(), ' ');
     return shown;
 }
 
-// What the number reader says of a text that is no number.
 std::string NumberReaderMessage(std::string_view text, bool whole)
 {
     try {
@@ -62,7 +53,9 @@ std::string NumberReaderMessage(std::string_view text, bool whole)
     return {};
 }
 
-}  // namespace
+}  // namespace sizeboxes
+
+using namespace sizeboxes;
 
 TNewDialogModel::TNewDialogModel(TEditorServices& services) : FServices(services) {}
 

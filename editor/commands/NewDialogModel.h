@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/commands/EditorServices.h"
@@ -35,6 +36,23 @@ inline constexpr const char* kOutputPicture = "BackgroundImage";
 inline constexpr std::array<const char*, 4> kNewUnits = {"Pixels", "Inches", "Cm", "Mm"};
 // The lowest resolution OK takes, in dots per inch.
 inline constexpr int kMinNewResolution = 25;
+
+// The text rules of the canvas size boxes, which the New dialog and the Canvas Setup page share.
+namespace sizeboxes {
+inline constexpr int kInchesIndex = 1;
+inline constexpr int kMmIndex = 3;
+// The preset boxes' entries before "Custom" are real paper sizes.
+inline constexpr int kLastRealPaperSize = 6;
+inline constexpr const char* kDefaultResolution = "300";
+
+std::string Trimmed(std::string_view text);
+// The number in a box, or nothing when the box holds none.
+std::optional<double> NumberIn(std::string_view text);
+// A side as the size boxes show it, "%3.1f", whatever the user's locale.
+std::string OneDecimal(double value);
+// What the number reader says of a text that is no number; empty when it is one.
+std::string NumberReaderMessage(std::string_view text, bool whole);
+}  // namespace sizeboxes
 
 // The canvas output options; None until one is chosen.
 enum class TNewOutput { None, White, Colour, Transparent, Picture };

@@ -32,49 +32,11 @@
 
 namespace fs = std::filesystem;
 
+using namespace sizeboxes;
+
 namespace {
 
-constexpr int kMmIndex = 3;
-// The preset box's entries before "Custom" are real paper sizes.
-constexpr int kLastRealPaperSize = 6;
-constexpr const char* kDefaultResolution = "300";
 constexpr TColor kWhite = MakeTColor(0xFFFFFF);
-
-std::string Trimmed(std::string_view text)
-{
-    return std::string(TrimBlanks(text));
-}
-
-std::optional<double> NumberIn(std::string_view text)
-{
-    double value = 0;
-    if (!TryTextToFloat(text, value)) return std::nullopt;
-    return value;
-}
-
-// "%3.1f", whatever the user's locale.
-std::string OneDecimal(double value)
-{
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
-    std::string shown(text, end);
-    if (shown.size() < 3) shown.insert(0, 3 - shown.size(), ' ');
-    return shown;
-}
-
-// What the number reader says of a text that is no number; '' when it is one.
-std::string NumberReaderMessage(std::string_view text, bool whole)
-{
-    try {
-        if (whole)
-            TextToInteger(text);
-        else
-            TextToFloat(text);
-    } catch (const EConvertError& error) {
-        return error.what();
-    }
-    return {};
-}
 
 }  // namespace
 
