@@ -11,6 +11,7 @@
 
 #include "content/ui/UnitHomepage.h"
 #include "engine/Units.h"
+#include "tests/QuietHomePageHost.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +26,6 @@ QApplication& Application()
     static auto* application = new QApplication(argc, argv);
     return *application;
 }
-
-class TQuietHost : public THomePageHost {
-public:
-    bool AskToSaveChangesStep() override { return true; }
-    bool SaveDocument() override { return true; }
-    void ResetToBlankDocument() override {}
-    void SetBlankDocumentSettings() override {}
-    bool OpenDocument(const std::string&, bool) override { return true; }
-    void initialiseAllignmentControls() override {}
-    void BuildObjectLibrary() override {}
-    void EnableOutputCommands() override {}
-    void ShowTemplatePreview(const std::string&, const std::string&) override {}
-    void InsertObject(const std::string&) override {}
-    void ZoomToPage() override {}
-};
 
 // 500 thumbnails with a gradient each, so that every file decodes to its own pixels.
 std::string MakeContent()
@@ -62,7 +48,7 @@ void BM_FillTemplateList500(benchmark::State& state)
     Application();
     InitializeUnits();
     static const std::string content = MakeContent();
-    TQuietHost host;
+    TQuietHomePageHost host;
     THomePageEnvironment environment;
     environment.ContentFolder = content;
     TfrmHomePage page(host, environment);

@@ -10,25 +10,11 @@
 
 #include "Peers.h"
 #include "content/ui/UnitHomepage.h"
+#include "tests/QuietHomePageHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TQuietHost : public THomePageHost {
-public:
-    bool AskToSaveChangesStep() override { return true; }
-    bool SaveDocument() override { return true; }
-    void ResetToBlankDocument() override {}
-    void SetBlankDocumentSettings() override {}
-    bool OpenDocument(const std::string&, bool) override { return true; }
-    void initialiseAllignmentControls() override {}
-    void BuildObjectLibrary() override {}
-    void EnableOutputCommands() override {}
-    void ShowTemplatePreview(const std::string&, const std::string&) override {}
-    void InsertObject(const std::string&) override {}
-    void ZoomToPage() override {}
-};
 
 void SavePng(const QImage& image, const fs::path& file)
 {
@@ -50,7 +36,7 @@ TEST(HomePageIcons, ObjectIconsShowTheTopLeftQuarterAndSkipPicturesLargerThanAny
     QPainter(&quarter).fillRect(0, 0, 32, 32, QColor(30, 158, 158));
     SavePng(quarter, thumbs / "TB_Quarter.png");
 
-    TQuietHost host;
+    TQuietHomePageHost host;
     THomePageEnvironment env;
     env.ContentFolder = dir.Path();
     TfrmHomePage page(host, env);

@@ -18,9 +18,8 @@
 #include "content/ui/UnitHomepage.h"
 #include "engine/Units.h"
 #include "platform/MessagePump.h"
-
-// s3rver's launcher lives with the content tests; this is its only use in this program.
-#include "../content/Peers.cpp"
+#include "tests/QuietHomePageHost.h"
+#include "tests/content/Peers.h"
 
 namespace fs = std::filesystem;
 
@@ -29,21 +28,6 @@ namespace {
 constexpr const char* kFolderVariable = "SC_HOMEPAGE_SHOTS";
 // Teal, far from every colour of the page itself.
 constexpr const char* kThumbnailColour = "#1E9E9E";
-
-class TQuietHost : public THomePageHost {
-public:
-    bool AskToSaveChangesStep() override { return true; }
-    bool SaveDocument() override { return true; }
-    void ResetToBlankDocument() override {}
-    void SetBlankDocumentSettings() override {}
-    bool OpenDocument(const std::string&, bool) override { return true; }
-    void initialiseAllignmentControls() override {}
-    void BuildObjectLibrary() override {}
-    void EnableOutputCommands() override {}
-    void ShowTemplatePreview(const std::string&, const std::string&) override {}
-    void InsertObject(const std::string&) override {}
-    void ZoomToPage() override {}
-};
 
 // Within the page's rectangle: the box of its window colour, the box of the thumbnail colour with its pixel
 // count, and how many pure red pixels there are.
@@ -109,7 +93,7 @@ TEST(HomePageShot, DISABLED_Show)
                                            {"MKWCanvas/Objects/Shapes/", ""}});
     ASSERT_TRUE(skip.empty()) << skip;
 
-    TQuietHost host;
+    TQuietHomePageHost host;
     THomePageEnvironment env;
     env.ContentFolder = (shots / "content").string();
     env.ProgramFolder = (shots / "program").string();
