@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,5 +70,25 @@ void NoDefaultButtons(std::initializer_list<QPushButton*> buttons)
     for (QPushButton* button : buttons) {
         button->setAutoDefault(false);
         button->setDefault(false);
+    }
+}
+
+bool RunFormKey(const QEvent* event, const std::function<void()>& ok, const std::function<void()>& cancel,
+                const std::function<void()>& help)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ok();
+            return true;
+        case Qt::Key_Escape:
+            cancel();
+            return true;
+        case Qt::Key_F1:
+            help();
+            return true;
+        default:
+            return false;
     }
 }

@@ -2,6 +2,7 @@
 // Small helpers the dialogs share to build their controls and show a model's values in them.
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QEvent;
 class QIcon;
 class QLabel;
 class QLineEdit;
@@ -42,3 +44,7 @@ QLabel* AddTitlePanel(QWidget* dialog, QBoxLayout* column, const TTitleNames& na
 // Buttons that never run as the dialog's default: the dialog's own key handling runs OK for Enter, and no
 // button may run it a second time.
 void NoDefaultButtons(std::initializer_list<QPushButton*> buttons);
+// The keys a form dialog takes first from any of its controls: Enter runs ok, Escape cancel and F1 help.
+// True when event was one of them and its action ran.
+bool RunFormKey(const QEvent* event, const std::function<void()>& ok, const std::function<void()>& cancel,
+                const std::function<void()>& help);

@@ -358,21 +358,11 @@ bool TfrmNew::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    if (RunFormKey(
+            event, [this] { btnOkClick(); }, [this] { reject(); },
+            [this] { Run("New dialog help", [this] { FModel->Help(); }); }))
+        return true;
     auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            btnOkClick();
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        case Qt::Key_F1:
-            Run("New dialog help", [this] { FModel->Help(); });
-            return true;
-        default:
-            break;
-    }
     if (watched == FWidth || watched == FHeight || watched == FResolution) {
         const QString text = key->text();
         // Only typed characters pass the filter; keys that move or delete type none.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -161,19 +160,9 @@ void TfrmPreferencePanel::btnOkClick()
 
 bool TfrmPreferencePanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            btnOkClick();
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        case Qt::Key_F1:
-            Guarded("Preference Panel help", [this] { PreferencesHelp(FContext); });
-            return true;
-        default:
-            return QDialog::eventFilter(watched, event);
-    }
+    if (RunFormKey(
+            event, [this] { btnOkClick(); }, [this] { reject(); },
+            [this] { Guarded("Preference Panel help", [this] { PreferencesHelp(FContext); }); }))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,21 +129,11 @@ void TfrmSave::showEvent(QShowEvent* event)
 
 bool TfrmSave::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            btnOkClick();
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        case Qt::Key_F1:
-            Run("Save dialog help", [this] { FModel->Help(); });
-            return true;
-        default:
-            return QDialog::eventFilter(watched, event);
-    }
+    if (RunFormKey(
+            event, [this] { btnOkClick(); }, [this] { reject(); },
+            [this] { Run("Save dialog help", [this] { FModel->Help(); }); }))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSave::btnOkClick()
