@@ -228,6 +228,24 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     // ways out at the bottom.
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
+    root->addLayout(BuildBigButtons());
+    auto* middle = new QHBoxLayout;
+    root->addLayout(middle, 1);
+    middle->addWidget(BuildCategoryColumn());
+    middle->addLayout(BuildViews(), 1);
+    root->addLayout(BuildWaysOut());
+    BuildMenus();
+    Connect();
+
+    // What creating the page fills.
+    Guarded("filling the categories", [this] { FillCategoryGrids(); });
+    PagerCategories->setCurrentIndex(0);
+    btnDownloadContent->setToolTip("Download Templates\\Objects Content");
+    btnTemplatesBigClick();
+}
+
+QHBoxLayout* TfrmHomePage::BuildBigButtons()
+{
     auto* bar = new QHBoxLayout;
     btnMyLogoProjectsBig = BigButton(this, "btnMyLogoProjectsBig", "My Logo Projects");
     btnResourceBig = BigButton(this, "btnResourceBig", "Resources");
@@ -242,10 +260,12 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         bar->addWidget(button);
     }
-    root->addLayout(bar);
-    auto* middle = new QHBoxLayout;
-    root->addLayout(middle, 1);
+    return bar;
+}
 
+// The category column: the update button, the two category grids and their tabs.
+QWidget* TfrmHomePage::BuildCategoryColumn()
+{
     auto* left = new QVBoxLayout;
     btnUpdateLogoContent = new QToolButton(this);
     btnUpdateLogoContent->setObjectName("btnUpdateLogoContent");
@@ -275,8 +295,12 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     auto* leftHolder = new QWidget(this);
     leftHolder->setLayout(left);
     leftHolder->setFixedWidth(280);
-    middle->addWidget(leftHolder);
+    return leftHolder;
+}
 
+// The chosen view: its title, its tabs and the two icon lists and the projects grid.
+QVBoxLayout* TfrmHomePage::BuildViews()
+{
     auto* right = new QVBoxLayout;
     lblDesc1 = new QLabel(this);
     lblDesc1->setObjectName("lblDesc1");
@@ -306,8 +330,11 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     ToolBarPager->addWidget(LvObjectsView);
     ToolBarPager->addWidget(AdvSGMyProjects);
     right->addWidget(ToolBarPager, 1);
-    middle->addLayout(right, 1);
+    return right;
+}
 
+QHBoxLayout* TfrmHomePage::BuildWaysOut()
+{
     auto* bottom = new QHBoxLayout;
     AdvGbOpen = new QToolButton(this);
     AdvGbOpen->setObjectName("AdvGbOpen");
@@ -318,9 +345,11 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     bottom->addStretch(1);
     bottom->addWidget(AdvGbOpen);
     bottom->addWidget(AdvGlowButton3);
-    root->addLayout(bottom);
+    return bottom;
+}
 
-    // The four pop-up menus.
+void TfrmHomePage::BuildMenus()
+{
     PopupMenuTemplateCategory = new QMenu(this);
     PopupMenuTemplateCategory->setObjectName("PopupMenuTemplateCategory");
     mnuDownloadTemplateCategory =
@@ -338,8 +367,10 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     PopupMenuobject->setObjectName("PopupMenuobject");
     MenuItem1 = PopupMenuobject->addAction("Download Object from server");
     MenuItem1->setObjectName("MenuItem1");
+}
 
-    // Wiring.
+void TfrmHomePage::Connect()
+{
     connect(btnUpdateLogoContent, &QToolButton::clicked, this, [this] { btnUpdateLogoContentClick(); });
     connect(btnDownloadContent, &QToolButton::clicked, this, [this] { btnUpdateLogoContentClick(); });
     connect(btnMyLogoProjectsBig, &QToolButton::clicked, this, [this] { btnMyLogoProjectsBigClick(); });
@@ -386,12 +417,6 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
         area->viewport()->installEventFilter(this);
         area->installEventFilter(this);
     }
-
-    // What creating the page fills.
-    Guarded("filling the categories", [this] { FillCategoryGrids(); });
-    PagerCategories->setCurrentIndex(0);
-    btnDownloadContent->setToolTip("Download Templates\\Objects Content");
-    btnTemplatesBigClick();
 }
 
 TfrmHomePage::~TfrmHomePage()

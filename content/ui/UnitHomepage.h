@@ -22,6 +22,9 @@
 #include "content/ContentDownloads.h"
 #include "content/HomePageHost.h"
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 class TMessagePump;
 
 struct THomePageEnvironment {
@@ -146,6 +149,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts: the big buttons, the category column, the views, the ways out, the pop-up
+    // menus and the wiring of every control.
+    QHBoxLayout* BuildBigButtons();
+    QWidget* BuildCategoryColumn();
+    QVBoxLayout* BuildViews();
+    QHBoxLayout* BuildWaysOut();
+    void BuildMenus();
+    void Connect();
     class TWaitFrame;
     void SetTitle(const char* title);
     void ShowNotConnected();
