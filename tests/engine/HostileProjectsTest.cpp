@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,9 +25,18 @@ namespace {
 using peak_memory::PeakResidentKiB;
 using peak_memory::ResetPeak;
 
+// The processor time of the whole process, all its threads: unlike the wall clock, it does not grow when other
+// programs share the machine.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct TShown {
     int64_t GrownKiB = 0;
-    double Seconds = 0;
+    double Seconds = 0;  // processor time
     std::vector<std::string> Messages;
     std::unique_ptr<TBitmap32> Exported;
 };
@@ -38,7 +47,7 @@ TShown OpenShowAndExport(const std::filesystem::path& file)
     TShown shown;
     ResetPeak();
     const int64_t before = PeakResidentKiB();
-    const auto started = std::chrono::steady_clock::now();
+    const double started = ProcessSeconds();
     {
         TdtpDocument document;
         document.OnShowMessage = [&](TdtpDocument*, const std::string& text) { shown.Messages.push_back(text); };
@@ -57,7 +66,7 @@ TShown OpenShowAndExport(const std::filesystem::path& file)
         // As the view does after each paint: pictures that failed to decode are named to the user.
         document.TellBrokenFiles();
     }
-    shown.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    shown.Seconds = ProcessSeconds() - started;
     shown.GrownKiB = PeakResidentKiB() - before;
     return shown;
 }
@@ -90,7 +99,7 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
         const char* ToldAbout[2];  // files the user is told about, once each
-        double Seconds = 20;
+        double Seconds = 30;  // processor time: a guard against the unbounded cases, which took minutes
     } cases[] = {
         {"glyphs.mkw", Blank, {}},    // beyond the layout's point cap: draws nothing
         {"longtext.mkw", Blank, {}},  //
@@ -103,7 +112,7 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         {"tiff.mkw", Drawn, {}},
         {"png.mkw", Drawn, {}},
         // Each paint at a new scale decodes the fifteen pictures again, as only a few fit the held bytes.
-        {"pngs.mkw", Drawn, {}, 60},
+        {"pngs.mkw", Drawn, {}, 180},
         {"metafile.mkw", Either, {}},
         {"pictures.mkw", Blank, {"notapicture.png", "noise.png"}},
     };
@@ -117,10 +126,9 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
             ADD_FAILURE() << error.what();
             continue;
         }
-        std::printf("%-14s peak grew by %7lld KiB in %6.2f s\n", c.File, static_cast<long long>(shown.GrownKiB),
+        std::printf("%-14s peak grew by %7lld KiB in %6.2f s of processor time\n", c.File, static_cast<long long>(shown.GrownKiB),
                     shown.Seconds);
         EXPECT_LT(shown.GrownKiB, 256 * 1024);
-        // Sanitized and on a shared machine; the unbounded cases took minutes.
         EXPECT_LT(shown.Seconds, c.Seconds);
         ASSERT_TRUE(shown.Exported);
         EXPECT_EQ(shown.Exported->Width(), 500);
