@@ -40,17 +40,27 @@ constexpr double kDeviceTolerance = 0.1;
 // The longest run of points one kept edge may stand for; it bounds the work of checking a run.
 constexpr size_t kMaxDroppedRun = 8;
 
-// Whether p lies within the tolerance of the edge from a to b: near the line through them and between
-// their ends (so that a spike running out and back along one line is not taken for a straight edge).
-bool NearEdge(TDoublePoint p, TDoublePoint a, TDoublePoint b)
+// Whether every point of run lies within the tolerance of the edge from a to b: near the line through them
+// and between their ends (so that a spike running out and back along one line is not taken for a straight
+// edge). The run is given as offsets from a. Every point is tested, without an early exit: runs are short,
+// and a loop free of branches costs less than the mispredicted exits it would save.
+bool RunNearEdge(const TDoublePoint* run, size_t count, TDoublePoint a, TDoublePoint b)
 {
+    constexpr double tolerance2 = kDeviceTolerance * kDeviceTolerance;
     const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double px = p.X - a.X, py = p.Y - a.Y;
     const double length2 = dx * dx + dy * dy;
-    if (length2 == 0) return px * px + py * py <= kDeviceTolerance * kDeviceTolerance;
-    const double along = px * dx + py * dy;
-    const double across = px * dy - py * dx;
-    return along >= 0 && along <= length2 && across * across <= kDeviceTolerance * kDeviceTolerance * length2;
+    bool fits = true;
+    if (length2 == 0) {
+        for (size_t i = 0; i < count; ++i) fits &= run[i].X * run[i].X + run[i].Y * run[i].Y <= tolerance2;
+        return fits;
+    }
+    const double limit = tolerance2 * length2;
+    for (size_t i = 0; i < count; ++i) {
+        const double along = run[i].X * dx + run[i].Y * dy;
+        const double across = run[i].X * dy - run[i].Y * dx;
+        fits &= (along >= 0) & (along <= length2) & (across * across <= limit);
+    }
+    return fits;
 }
 
 // Drops, in place, every point of the closed contour whose run between two kept points stays within the
@@ -59,19 +69,52 @@ void DropPointsWithinTolerance(TArrayOfDoublePoint& points)
 {
     const size_t n = points.size();
     if (n < 4) return;
+    // The points after the anchor as offsets from it, made once per anchor rather than once per edge tried.
+    TDoublePoint run[kMaxDroppedRun];
     size_t kept = 1;    // points[0, kept) are final; points[kept - 1] is the anchor
     size_t anchor = 0;  // its index among the original points
+    size_t offsets = 0; // run[0, offsets) hold points[anchor + 1, anchor + 1 + offsets)
     for (size_t j = 2; j < n; ++j) {
         const TDoublePoint a = points[kept - 1];
-        bool fits = j - anchor <= kMaxDroppedRun;
-        for (size_t i = anchor + 1; fits && i < j; ++i) fits = NearEdge(points[i], a, points[j]);
-        if (fits) continue;
+        // points[j - 1] (not yet overwritten: kept <= j - 1) joins the run the edge to points[j] stands for.
+        if (j - anchor <= kMaxDroppedRun) {
+            run[offsets++] = {points[j - 1].X - a.X, points[j - 1].Y - a.Y};
+            if (RunNearEdge(run, offsets, a, points[j])) continue;
+        }
         points[kept++] = points[j - 1];
         anchor = j - 1;
+        offsets = 0;
     }
     points[kept++] = points[n - 1];
     points.resize(kept);
 }
+
+// The device contours of one paint, kept by each thread for its next paint: text is redrawn whenever its
+// render goes stale, and a page of it is thousands of contours whose vectors would otherwise be allocated
+// and faulted in afresh each time. A paint that finds them taken (a paint inside another) uses fresh ones;
+// beyond a few megabytes a thread lets them go.
+class TKeptContours {
+public:
+    TKeptContours() { Contours.swap(Kept()); }
+    ~TKeptContours()
+    {
+        size_t bytes = Contours.capacity() * sizeof(TArrayOfDoublePoint);
+        for (const auto& c : Contours) bytes += c.capacity() * sizeof(TDoublePoint);
+        if (bytes <= kMaxBytes) Kept().swap(Contours);
+    }
+    TKeptContours(const TKeptContours&) = delete;
+    TKeptContours& operator=(const TKeptContours&) = delete;
+
+    TArrayOfArrayOfDoublePoint Contours;
+
+private:
+    static constexpr size_t kMaxBytes = size_t{4} << 20;
+    static TArrayOfArrayOfDoublePoint& Kept()
+    {
+        thread_local TArrayOfArrayOfDoublePoint kept;
+        return kept;
+    }
+};
 
 // Undo recording stays off for as long as a scope lives, however it ends.
 class TUndoOff {
@@ -342,15 +385,19 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
     // Millimetres to pixels in doubles: 16.16 pixel coordinates would wrap around for large text at a high
     // zoom.
     const TAffineMatrix& m = Transform();
-    TArrayOfArrayOfDoublePoint contours;
-    contours.reserve(FGlyphPolygon.Lines.size());
+    TKeptContours kept;
+    TArrayOfArrayOfDoublePoint& contours = kept.Contours;
+    size_t count = 0;
+    for (const auto& line : FGlyphPolygon.Lines) count += line.size() >= 3;
+    contours.resize(count);
+    size_t next = 0;
     for (const auto& line : FGlyphPolygon.Lines) {
         if (line.size() < 3) continue;
-        TArrayOfDoublePoint& out = contours.emplace_back();
-        out.reserve(line.size());
-        for (const TFixedPoint p : line) {
-            const double x = p.X / 65536.0, y = p.Y / 65536.0;
-            out.push_back({m.A * x + m.C * y + m.E, m.B * x + m.D * y + m.F});
+        TArrayOfDoublePoint& out = contours[next++];
+        out.resize(line.size());
+        for (size_t i = 0; i < line.size(); ++i) {
+            const double x = line[i].X / 65536.0, y = line[i].Y / 65536.0;
+            out[i] = {m.A * x + m.C * y + m.E, m.B * x + m.D * y + m.F};
         }
         DropPointsWithinTolerance(out);
     }

@@ -235,6 +235,35 @@ TEST_F(PolygonTextTest, OutlineWidthIsStoredAsATenthAndUndoneInUserUnits)
     EXPECT_NEAR(blue, 6 * scale - 0.2 * scale, 1.0);
 }
 
+TEST_F(PolygonTextTest, APaintAfterALongerTextDrawsOnlyItsOwnGlyphs)
+{
+    // Paints reuse the device contours of the paint before: a short text drawn after a long one (more
+    // contours, further right) must come out exactly as it did before, with no glyph of the long one.
+    auto* shortText = Add<TdtpOutLineText>(u"B", 10);
+    auto* longText = Add<TdtpOutLineText>(u"AAAAAAAA", 10);
+    constexpr double scale = 5;
+    for (TdtpOutLineText* text : {shortText, longText}) text->SetTransform({scale, 0, 0, scale, 10, 10});
+    auto paint = [&](TdtpOutLineText* text) {
+        TBitmap32 bitmap(static_cast<int>(80 * scale) + 20, static_cast<int>(12 * scale) + 20);
+        bitmap.SetCombineMode(TCombineMode::cmMerge);
+        text->PaintContent(bitmap, TdtpRenderInfo{});
+        return bitmap;
+    };
+    const TBitmap32 before = paint(shortText);
+    const TBitmap32 longer = paint(longText);
+    const TBitmap32 after = paint(shortText);
+    int inked = 0, inkedRight = 0, differ = 0;
+    for (int y = 0; y < before.Height(); ++y)
+        for (int x = 0; x < before.Width(); ++x) {
+            inked += AlphaComponent(before.Pixel(x, y)) != 0;
+            inkedRight += x > 20 * scale && AlphaComponent(longer.Pixel(x, y)) != 0;
+            differ += before.Pixel(x, y) != after.Pixel(x, y);
+        }
+    EXPECT_GT(inked, 5 * 5 * scale * scale / 2);
+    EXPECT_GT(inkedRight, 0) << "the long text must reach where the short one has no glyph";
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(PolygonTextTest, EmptyTextHasNoOutlinesAndNoSize)
 {
     auto* curved = Add<TdtpCurvedText>(u"", 10);
