@@ -53,13 +53,7 @@ struct TPageScene {
         Document.SetDefaultPageHeight(kPage);
         TdtpPage& page = *Document.CurrentPage();
         page.SetPageColor(MakeTColor(0xFFFFFF));
-        TShapeGrid grid;
-        grid.StepX = kPage / 5;
-        grid.StepY = kPage / 4;
-        grid.Left = 3;
-        grid.Top = 4;
-        grid.Width = grid.StepX - 8;
-        grid.Height = grid.StepY - 9;
+        TShapeGrid grid = PageCells(kPage, kPage);
         grid.Angle = [](int i) { return i % 7 == 3 ? 20.0f : 0; };
         grid.OtherCell = [](TdtpPage& page, int i, float left, float top) {
             if (i % 5 != 4) return false;  // one text per row
@@ -74,20 +68,15 @@ struct TPageScene {
             return true;
         };
         grid.Dress = [](TdtpPolygonShape& shape, int i) {
-            if (i % 2 == 1) {  // the stars are filled by gradients
+            // The stars are filled by gradients.
+            if (i % 2 == 1) {
                 shape.SetFillColor(RGB(0, 0, 255));  // the gradient replaces full blue entirely
                 auto gradient = std::make_unique<TdtpGradientEffect>();
                 gradient->SetColor1(0xFF000000u | (200u << 16) | (40u + 9u * i) << 8 | 30u);
                 gradient->SetColor2(0xFFFFD040u);
                 shape.AddEffect(std::move(gradient));
             }
-            if (i % 4 == 0) {
-                auto frame = std::make_unique<TdtpFrameEffect>();
-                frame->SetFrameWidth(0.4f);
-                frame->SetFrameSpacing(0.8f);
-                frame->SetFrameColor(RGB(20, 20, 120));
-                shape.AddEffect(std::move(frame));
-            }
+            if (i % 4 == 0) AddSceneFrame(shape);
         };
         AddShapeGrid(page, grid);
         Document.SetModified(false);

@@ -46,7 +46,7 @@ std::vector<TdtpPolygonShape*> AddViewScene(TdtpPage& page)
     return shapes;
 }
 
-void AddFramedScene(TdtpPage& page, float pageWidth, float pageHeight, int count, int variant)
+TShapeGrid PageCells(float pageWidth, float pageHeight, int count)
 {
     TShapeGrid grid;
     grid.Count = count;
@@ -57,6 +57,21 @@ void AddFramedScene(TdtpPage& page, float pageWidth, float pageHeight, int count
     grid.Width = grid.StepX - 8;
     grid.Height = grid.StepY - 9;
     grid.Rows = 4;
+    return grid;
+}
+
+void AddSceneFrame(TdtpPolygonShape& shape)
+{
+    auto frame = std::make_unique<TdtpFrameEffect>();
+    frame->SetFrameWidth(0.4f);
+    frame->SetFrameSpacing(0.8f);
+    frame->SetFrameColor(RGB(20, 20, 120));
+    shape.AddEffect(std::move(frame));
+}
+
+void AddFramedScene(TdtpPage& page, float pageWidth, float pageHeight, int count, int variant)
+{
+    TShapeGrid grid = PageCells(pageWidth, pageHeight, count);
     grid.Phase = variant;
     grid.Blue = 90 + 40 * variant;
     grid.Angle = [](int i) { return i % 3 == 0 ? 15.0f + i : 0; };
@@ -64,11 +79,7 @@ void AddFramedScene(TdtpPage& page, float pageWidth, float pageHeight, int count
         auto shadow = std::make_unique<TdtpShadowEffect>();
         shadow->SetBlur(1.0f);
         shape.AddEffect(std::move(shadow));
-        auto frame = std::make_unique<TdtpFrameEffect>();
-        frame->SetFrameWidth(0.4f);
-        frame->SetFrameSpacing(0.8f);
-        frame->SetFrameColor(RGB(20, 20, 120));
-        shape.AddEffect(std::move(frame));
+        AddSceneFrame(shape);
     };
     AddShapeGrid(page, grid);
 }

@@ -53,7 +53,8 @@ fs::path FreshFolder(std::string_view name)
     return folder;
 }
 
-bool RunOnVirtualDisplay(const std::vector<std::string>& command, const fs::path& log, const TDisplay& display)
+bool RunOnVirtualDisplay(const std::vector<std::string>& command, const fs::path& log,
+                         const TDisplay& display)
 {
     // Parallel test programs each pick their own display number; -a moves on from one that is taken.
     const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);

@@ -93,8 +93,9 @@ protected:
                                  "import -window root \"$2\"\n"
                                  "kill $pid; wait $pid 2>/dev/null; true\n";
         std::filesystem::remove(shot);
-        EXPECT_TRUE(shots::RunOnVirtualDisplay({"sh", script.string(), Program.string(), shot.string(), project},
-                                               Folder / "run.log", shots::TDisplay{.Width = 1280, .Height = 960}))
+        EXPECT_TRUE(
+            shots::RunOnVirtualDisplay({"sh", script.string(), Program.string(), shot.string(), project},
+                                       Folder / "run.log", shots::TDisplay{.Width = 1280, .Height = 960}))
             << "see " << (Folder / "run.log");
         QImage image(QString::fromStdString(shot.string()));
         EXPECT_FALSE(image.isNull()) << "no screenshot at " << shot;

@@ -112,8 +112,9 @@ protected:
         EXPECT_TRUE(window.State().ScreenPicker.Picking) << "the click did not start a pick";
         Xdotool("mousemove " + At(spot));
         QTest::qWait(400);
-        const std::string crop = shots::CommandOutput("import -window root -crop 3x3+" + std::to_string(spot.x() - 1) +
-                                        "+" + std::to_string(spot.y() - 1) + " -depth 8 txt:-");
+        const std::string crop =
+            shots::CommandOutput("import -window root -crop 3x3+" + std::to_string(spot.x() - 1) + "+" +
+                                 std::to_string(spot.y() - 1) + " -depth 8 txt:-");
         Xdotool("click 1");
         QTest::qWait(400);
         EXPECT_FALSE(window.State().ScreenPicker.Picking) << "the click did not end the pick";
@@ -164,7 +165,8 @@ TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesT
 {
     const std::string missing =
         shots::MissingTool({"xvfb-run", "xdotool", "display", "import", "xwininfo", "xdpyinfo"}, false);
-    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
     TTestHome home;
     const fs::path dir = shots::FreshFolder("color-picker-shots");
     const fs::path png = dir / "blocks.png";
@@ -192,11 +194,12 @@ TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesT
            "kill $shown; wait $shown 2>/dev/null\n"
            "exit $status\n";
     const shots::TDisplay display{
-        .Width = 1280, .Height = 960,
+        .Width = 1280,
+        .Height = 960,
         .Environment = {{"SC_PICKER_RESULTS", results.string()}, {"SC_PICKER_SHOT", shot.string()}}};
     const bool ran = shots::RunOnVirtualDisplay(
-        {"sh", script.string(), png.string(), fs::read_symlink("/proc/self/exe").string()}, dir / "driver.log",
-        display);
+        {"sh", script.string(), png.string(), fs::read_symlink("/proc/self/exe").string()},
+        dir / "driver.log", display);
     std::ifstream log(dir / "driver.log");
     const std::string driverLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(ran) << driverLog;

@@ -153,9 +153,9 @@ TEST(ViewScreenshotDriver, DISABLED_DrivesTheWindowAndShoots)
     const TColor32 grid = Color32(page.GridColor());
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06X", grid & 0xFFFFFF);
-    std::ofstream(dir / "view.txt")
-        << topLeft.x() << ' ' << topLeft.y() << ' ' << bottomRight.x() << ' ' << bottomRight.y() << ' '
-        << colour << ' ' << page.GridSize() * document.ScreenDpm() << '\n';
+    std::ofstream(dir / "view.txt") << topLeft.x() << ' ' << topLeft.y() << ' ' << bottomRight.x() << ' '
+                                    << bottomRight.y() << ' ' << colour << ' '
+                                    << page.GridSize() * document.ScreenDpm() << '\n';
     Shoot(dir / "view-grid-400.png");
 
     QTest::mouseClick(Find<QCheckBox>(window, ctl::ChkTransparent), Qt::LeftButton);
