@@ -11,10 +11,12 @@
 
 #include "editor/commands/ExportModel.h"
 #include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
 #include "platform/ThreadPool.h"
-#include "tests/editor/ExportScene.h"
+#include "tests/ShapeGridScene.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "tests/NullDocumentHost.h"
+#include "tests/ShapeGridScene.h"
 
 namespace {
 
@@ -48,21 +49,7 @@ struct TDragScene {
         (void)units;
         Document.SetHost(&Host);
         TdtpPage& page = *Document.CurrentPage();
-        for (int i = 0; i < 20; ++i) {
-            std::unique_ptr<TdtpPolygonShape> shape;
-            if (i % 2 == 0)
-                shape = std::make_unique<TdtpEllipseShape>();
-            else
-                shape = std::make_unique<TdtpStarShape>();
-            shape->SetFillColor(RGB(40 + 10 * i, 200 - 8 * i, 90));
-            shape->SetUseFill(true);
-            TdtpPolygonShape* raw = shape.get();
-            page.AddShape(std::move(shape));
-            const float left = 15 + (i % 5) * 38.0f, top = 20 + (i / 5) * 60.0f;
-            raw->SetDocBoundsAngle(left, top, 34, 45, i % 3 == 0 ? 20.0f + i : 0);
-            if (i % 6 == 3) raw->SetMasterAlpha(160);
-            Shapes.push_back(raw);
-        }
+        for (TdtpPolygonShape* shape : AddViewScene(page)) Shapes.push_back(shape);
         Document.SetZoomPercent(100);
         Document.PaintPage(Page, {0, 0, 1600, 1000}, 1);
         for (int i = 0; i < selected; ++i) Shapes[static_cast<size_t>(i)]->SetSelected(true);

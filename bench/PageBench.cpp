@@ -35,6 +35,7 @@
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterFormats.h"
 #include "platform/Streams.h"
+#include "tests/ShapeGridScene.h"
 
 namespace {
 
@@ -52,44 +53,32 @@ struct TPageScene {
         Document.SetDefaultPageHeight(kPage);
         TdtpPage& page = *Document.CurrentPage();
         page.SetPageColor(MakeTColor(0xFFFFFF));
-        const float cell = kPage / 5, row = kPage / 4;
-        for (int i = 0; i < 20; ++i) {
-            const float left = 3 + (i % 5) * cell, top = 4 + (i / 5) * row;
-            if (i % 5 == 4) {  // one text per row
-                auto text = std::make_unique<TdtpTextShape>();
-                text->SetFontName("Liberation Sans");
-                text->SetFontHeight(7);
-                text->SetFontColor(RGB(30, 30, 140));
-                text->SetText(u"Sigil");
-                TdtpTextShape* raw = text.get();
-                page.AddShape(std::move(text));
-                raw->SetDocBoundsAngle(left, top + 8, raw->DocWidth(), raw->DocHeight(), 0);
-                continue;
-            }
-            std::unique_ptr<TdtpPolygonShape> shape;
-            if (i % 2 == 0) {
-                shape = std::make_unique<TdtpEllipseShape>();
-                shape->SetFillColor(RGB(40 + 10 * i, 200 - 8 * i, 90));
-            } else {
-                shape = std::make_unique<TdtpStarShape>();
-                shape->SetFillColor(RGB(0, 0, 255));  // the gradient replaces full blue entirely
+        TShapeGrid grid = PageCells(kPage, kPage);
+        grid.Angle = [](int i) { return i % 7 == 3 ? 20.0f : 0; };
+        grid.OtherCell = [](TdtpPage& page, int i, float left, float top) {
+            if (i % 5 != 4) return false;  // one text per row
+            auto text = std::make_unique<TdtpTextShape>();
+            text->SetFontName("Liberation Sans");
+            text->SetFontHeight(7);
+            text->SetFontColor(RGB(30, 30, 140));
+            text->SetText(u"Sigil");
+            TdtpTextShape* raw = text.get();
+            page.AddShape(std::move(text));
+            raw->SetDocBoundsAngle(left, top + 8, raw->DocWidth(), raw->DocHeight(), 0);
+            return true;
+        };
+        grid.Dress = [](TdtpPolygonShape& shape, int i) {
+            // The stars are filled by gradients.
+            if (i % 2 == 1) {
+                shape.SetFillColor(RGB(0, 0, 255));  // the gradient replaces full blue entirely
                 auto gradient = std::make_unique<TdtpGradientEffect>();
                 gradient->SetColor1(0xFF000000u | (200u << 16) | (40u + 9u * i) << 8 | 30u);
                 gradient->SetColor2(0xFFFFD040u);
-                shape->AddEffect(std::move(gradient));
+                shape.AddEffect(std::move(gradient));
             }
-            shape->SetUseFill(true);
-            if (i % 4 == 0) {
-                auto frame = std::make_unique<TdtpFrameEffect>();
-                frame->SetFrameWidth(0.4f);
-                frame->SetFrameSpacing(0.8f);
-                frame->SetFrameColor(RGB(20, 20, 120));
-                shape->AddEffect(std::move(frame));
-            }
-            TdtpPolygonShape* raw = shape.get();
-            page.AddShape(std::move(shape));
-            raw->SetDocBoundsAngle(left, top, cell - 8, row - 9, i % 7 == 3 ? 20.0f : 0);
-        }
+            if (i % 4 == 0) AddSceneFrame(shape);
+        };
+        AddShapeGrid(page, grid);
         Document.SetModified(false);
     }
 

@@ -16,10 +16,8 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpDocumentPrint.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
-#include "engine/effects/dtpFrameEffects.h"
-#include "engine/effects/dtpShadowEffects.h"
 #include "engine/widgets/QtPrinter.h"
+#include "tests/ShapeGridScene.h"
 
 namespace {
 
@@ -50,28 +48,7 @@ struct TPrintScene {
         for (int p = 0; p < kPages; ++p) {
             TdtpPage& page = *Document.GetPage(p);
             page.SetPageColor(MakeTColor(0xFFFFFF));
-            const float cellWidth = 210.f / 5, cellHeight = 297.f / 4;
-            for (int i = 0; i < 20; ++i) {
-                std::unique_ptr<TdtpPolygonShape> shape;
-                if ((i + p) % 2 == 0)
-                    shape = std::make_unique<TdtpEllipseShape>();
-                else
-                    shape = std::make_unique<TdtpStarShape>();
-                shape->SetFillColor(RGB(40 + 10 * i, 200 - 8 * i, 90 + 40 * p));
-                shape->SetUseFill(true);
-                auto shadow = std::make_unique<TdtpShadowEffect>();
-                shadow->SetBlur(1.0f);
-                shape->AddEffect(std::move(shadow));
-                auto frame = std::make_unique<TdtpFrameEffect>();
-                frame->SetFrameWidth(0.4f);
-                frame->SetFrameSpacing(0.8f);
-                frame->SetFrameColor(RGB(20, 20, 120));
-                shape->AddEffect(std::move(frame));
-                TdtpPolygonShape* raw = shape.get();
-                page.AddShape(std::move(shape));
-                const float left = 3 + (i % 5) * cellWidth, top = 4 + ((i / 5) % 4) * cellHeight;
-                raw->SetDocBoundsAngle(left, top, cellWidth - 8, cellHeight - 9, i % 3 == 0 ? 15.0f + i : 0);
-            }
+            AddFramedScene(page, 210, 297, 20, p);
         }
     }
     void Render()

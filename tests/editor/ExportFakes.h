@@ -13,11 +13,14 @@
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
-#include "ExportScene.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/ExportModel.h"
 #include "editor/commands/unitLib.h"
 #include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "engine/shapes/dtpPolygonShape.h"
+#include "tests/ShapeGridScene.h"
 
 class TFakeExportServices : public TExportServices {
 public:

@@ -53,23 +53,33 @@ fs::path FreshFolder(std::string_view name)
     return folder;
 }
 
-bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
-                            const TDisplay& display)
+bool RunOnVirtualDisplay(const std::vector<std::string>& command, const fs::path& log,
+                         const TDisplay& display)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     // Parallel test programs each pick their own display number; -a moves on from one that is taken.
     const std::string serverNumber = std::to_string(100 + (getpid() + 300) % 800);
-    std::string environment = std::string(folderVariable) + '=' + Quoted(folder.string());
-    for (const auto& [name, value] : display.Environment) environment += ' ' + name + '=' + Quoted(value);
+    std::string environment;
+    for (const auto& [name, value] : display.Environment) environment += name + '=' + Quoted(value) + ' ';
     const std::string server = "-screen 0 " + std::to_string(display.Width) + 'x' +
                                std::to_string(display.Height) + "x24" + (display.BlackRoot ? " -br" : "");
     // The X platform's own libraries keep a little memory for the life of the process; leaks are not this
     // run's concern.
-    const std::string command =
-        environment + " ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " + serverNumber +
-        " -s " + Quoted(server) + ' ' + Quoted(self) + " --gtest_filter=" + Quoted(filter) +
-        " --gtest_also_run_disabled_tests > " + Quoted((folder / "run.log").string()) + " 2>&1";
-    return std::system(command.c_str()) == 0;
+    std::string line = environment + "ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb xvfb-run -a -n " +
+                       serverNumber + " -s " + Quoted(server);
+    for (const std::string& word : command) line += ' ' + Quoted(word);
+    line += " > " + Quoted(log.string()) + " 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
+                            const TDisplay& display)
+{
+    TDisplay withFolder = display;
+    withFolder.Environment.insert(withFolder.Environment.begin(),
+                                  {std::string(folderVariable), folder.string()});
+    return RunOnVirtualDisplay({fs::read_symlink("/proc/self/exe").string(),
+                                "--gtest_filter=" + std::string(filter), "--gtest_also_run_disabled_tests"},
+                               folder / "run.log", withFolder);
 }
 
 bool RunUnderVirtualDisplay(const fs::path& folder, std::string_view folderVariable, std::string_view filter,
@@ -128,7 +138,12 @@ int RunPython(const fs::path& folder, std::string_view name, std::string_view sc
 std::string PythonOutput(const fs::path& folder, std::string_view name, std::string_view script,
                          const std::vector<std::string>& arguments)
 {
-    FILE* pipe = popen(PythonCommand(folder, name, script, arguments).c_str(), "r");
+    return CommandOutput(PythonCommand(folder, name, script, arguments));
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string output;
     char buffer[256];

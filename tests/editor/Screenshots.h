@@ -32,6 +32,11 @@ struct TDisplay {
     std::vector<std::pair<std::string, std::string>> Environment{};
 };
 
+// Runs `command`, its words each quoted for the shell, on a virtual display with the display's environment;
+// its output goes to `log`. True when it exited with 0. For a program or script other than this test program.
+bool RunOnVirtualDisplay(const std::vector<std::string>& command, const std::filesystem::path& log,
+                         const TDisplay& display);
+
 // Runs the hidden case `filter` of this test program on a virtual display, with the environment variable
 // `folderVariable` naming `folder`; its output goes to folder/run.log. True when it passed.
 bool RunUnderVirtualDisplay(const std::filesystem::path& folder, std::string_view folderVariable,
@@ -48,6 +53,9 @@ std::string ScreenRect(const QWidget& widget);
 
 // The screen as the X server shows it, saved by ImageMagick's import. True when import succeeded.
 bool ShootScreen(const std::filesystem::path& picture);
+
+// What a shell command prints on its standard output.
+std::string CommandOutput(const std::string& command);
 
 // Writes `script` into folder/name and runs it with the system's python3 and the given arguments; its
 // exit code. What it prints goes to folder/name.log.

@@ -1,29 +1,24 @@
 // The real program started on a virtual display: the screenshot must show the blank page, white, on the
 // view's colour, with the rulers around the view. Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's
-// import; it skips, saying which is missing, only where one of them is truly absent.
+// import; it skips, saying which is missing, only where one of them is truly absent. The pictures stay in
+// the build folder under tests/startup-shots/<test>.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "../TestHome.h"
+#include "Screenshots.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The view colour of the main window's document: $FEE2CB as a colour value, blue in the high byte.
 const QColor kViewColor(203, 226, 254);
@@ -53,10 +48,12 @@ class StartUpScreenshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xvfb-run", "xwininfo", "import", "xdotool"})
-            if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+        const std::string missing = shots::MissingTool({"xvfb-run", "xwininfo", "import", "xdotool"}, false);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
         ASSERT_TRUE(fs::exists(Program)) << Program;
         InitializeUnits();
+        Folder = shots::FreshFolder(std::string("startup-shots/") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     // Under a loaded machine the window may not be painted when the picture is taken; a picture without the
@@ -81,8 +78,8 @@ protected:
 
     QImage ShootOnce(const std::string& project)
     {
-        const fs::path shot = Home.Root() / "startup.png";
-        const fs::path script = Home.Root() / "shoot.sh";
+        const fs::path shot = Folder / "startup.png";
+        const fs::path script = Folder / "shoot.sh";
         // The tests run on the offscreen platform; the program must use the virtual display instead.
         std::ofstream(script) << "QT_QPA_PLATFORM=xcb \"$1\" $3 & pid=$!\n"
                                  "for i in $(seq 1 150); do xwininfo -name Sigilcraft >/dev/null 2>&1 && "
@@ -95,14 +92,11 @@ protected:
                                  "sleep 1\n"
                                  "import -window root \"$2\"\n"
                                  "kill $pid; wait $pid 2>/dev/null; true\n";
-        // Display numbers are searched from one of this process's own, so that screenshot tests running at
-        // the same time do not race for the same free number.
-        const std::string serverNumber = std::to_string(100 + getpid() % 800);
-        const std::string command = "xvfb-run -a -n " + serverNumber + " -s '-screen 0 1280x960x24' sh '" +
-                                    script.string() + "' '" + Program.string() + "' '" + shot.string() +
-                                    "' '" + project + "' >/dev/null 2>&1";
         std::filesystem::remove(shot);
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(
+            shots::RunOnVirtualDisplay({"sh", script.string(), Program.string(), shot.string(), project},
+                                       Folder / "run.log", shots::TDisplay{.Width = 1280, .Height = 960}))
+            << "see " << (Folder / "run.log");
         QImage image(QString::fromStdString(shot.string()));
         EXPECT_FALSE(image.isNull()) << "no screenshot at " << shot;
         return image.convertToFormat(QImage::Format_RGB32);
@@ -152,6 +146,7 @@ protected:
     }
 
     TTestHome Home;
+    fs::path Folder;  // the pictures, kept for a person to look at
     const fs::path Program = fs::path(SC_BINARY_DIR) / "app" / "sigilcraft";
 };
 

@@ -7,10 +7,9 @@
 // The outer test starts the virtual display and runs this program's own driver test inside it, on X11,
 // with the real window; the driver writes what it saw to a file the outer test checks. Needs xvfb-run,
 // xdotool, ImageMagick (display, import), xwininfo, xdpyinfo and Pillow; skips, saying which, only where one
-// is absent.
+// is absent. The pictures and the driver's log stay in the build folder under tests/color-picker-shots.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QColor>
@@ -31,6 +30,7 @@
 #include "../../platform/PeerScript.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLib.h"
@@ -44,22 +44,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 // The pixels of "import ... txt:-", row by row, as 0xRRGGBB.
 std::vector<uint32_t> ImportPixels(const std::string& text)
@@ -102,7 +86,7 @@ protected:
     static QPoint BlocksOrigin()
     {
         std::map<std::string, int> fields;
-        std::istringstream lines(Output("xwininfo -name blocks"));
+        std::istringstream lines(shots::CommandOutput("xwininfo -name blocks"));
         for (std::string line; std::getline(lines, line);) {
             const size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
@@ -128,8 +112,9 @@ protected:
         EXPECT_TRUE(window.State().ScreenPicker.Picking) << "the click did not start a pick";
         Xdotool("mousemove " + At(spot));
         QTest::qWait(400);
-        const std::string crop = Output("import -window root -crop 3x3+" + std::to_string(spot.x() - 1) +
-                                        "+" + std::to_string(spot.y() - 1) + " -depth 8 txt:-");
+        const std::string crop =
+            shots::CommandOutput("import -window root -crop 3x3+" + std::to_string(spot.x() - 1) + "+" +
+                                 std::to_string(spot.y() - 1) + " -depth 8 txt:-");
         Xdotool("click 1");
         QTest::qWait(400);
         EXPECT_FALSE(window.State().ScreenPicker.Picking) << "the click did not end the pick";
@@ -162,7 +147,8 @@ TEST_F(ColorPickerOnX11, DISABLED_Drive)
     const QPoint corner = magnifier->mapToGlobal(QPoint(0, 0));
     out << "mag " << corner.x() << " " << corner.y() << " " << magnifier->width() << " "
         << magnifier->height() << "\n";
-    out << "shot " << Output("import -window root \"$SC_PICKER_SHOT\" && echo done");
+    const char* shot = std::getenv("SC_PICKER_SHOT");
+    out << "shot " << (shot != nullptr && shots::ShootScreen(shot) ? "done" : "failed") << "\n";
 
     // On the Canvas page, the edge between the upper two blocks.
     window.SetValue(frames::AdvToolBarPager, 2);
@@ -177,19 +163,20 @@ TEST_F(ColorPickerOnX11, DISABLED_Drive)
 
 TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesThem)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "display", "import", "xwininfo", "xdpyinfo"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --tests installs it)";
+    const std::string missing =
+        shots::MissingTool({"xvfb-run", "xdotool", "display", "import", "xwininfo", "xdpyinfo"}, false);
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " is not installed (scripts/deps.sh --tests installs it)";
     TTestHome home;
-    const fs::path png = home.Root() / "blocks.png";
+    const fs::path dir = shots::FreshFolder("color-picker-shots");
+    const fs::path png = dir / "blocks.png";
     const auto made = peers::Run("picker_blocks.py", "{\"make\": \"" + png.string() + "\"}");
     if (!made) GTEST_SKIP() << "Pillow is not installed (scripts/deps.sh --tests installs it)";
     TSettingsStore().WriteString(ColorPickerKey, ColorPickerMethodValue, "1");
 
-    const fs::path kept = fs::path(SC_BINARY_DIR) / "tests" / "color-picker-shots";
-    fs::create_directories(kept);
-    const fs::path shot = kept / "picker.png";
-    const fs::path results = home.Root() / "results.txt";
-    const fs::path script = home.Root() / "run.sh";
+    const fs::path shot = dir / "picker.png";
+    const fs::path results = dir / "results.txt";
+    const fs::path script = dir / "run.sh";
     // The display may still be settling when the script starts: the blocks' window is asked for until it
     // shows. The window under test talks to no session bus: none belongs to the virtual display.
     std::ofstream(script)
@@ -206,17 +193,16 @@ TEST(ColorPickerScreenshot, PicksTheMeanOfNinePixelsOfAnotherWindowAndMagnifiesT
            "status=$?\n"
            "kill $shown; wait $shown 2>/dev/null\n"
            "exit $status\n";
-    fs::remove(shot);
-    const std::string serverNumber = std::to_string(100 + getpid() % 800);
-    const std::string command = "SC_PICKER_RESULTS='" + results.string() + "' SC_PICKER_SHOT='" +
-                                shot.string() + "' xvfb-run -a -n " + serverNumber +
-                                " -s '-screen 0 1280x960x24' sh '" + script.string() + "' '" + png.string() +
-                                "' /proc/" + std::to_string(getpid()) + "/exe > '" +
-                                (home.Root() / "driver.log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(home.Root() / "driver.log");
+    const shots::TDisplay display{
+        .Width = 1280,
+        .Height = 960,
+        .Environment = {{"SC_PICKER_RESULTS", results.string()}, {"SC_PICKER_SHOT", shot.string()}}};
+    const bool ran = shots::RunOnVirtualDisplay(
+        {"sh", script.string(), png.string(), fs::read_symlink("/proc/self/exe").string()},
+        dir / "driver.log", display);
+    std::ifstream log(dir / "driver.log");
     const std::string driverLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(status, 0) << driverLog;
+    ASSERT_TRUE(ran) << driverLog;
 
     // The results: "crop1" ... "end", "picked1 n", "mag x y w h", "shot done", "crop2" ... "end", "picked2
     // n".

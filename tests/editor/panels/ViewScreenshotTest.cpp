@@ -1,20 +1,18 @@
 // The view on a virtual display, driven by mouse and keys as a user drives it: 400 typed into the ribbon's
 // zoom box, the ruler corner clicked round to centimetres, Show Grid clicked, then Transparent. ImageMagick's
 // import takes the screen each time, and Pillow finds in the pictures the grid lines a grid step apart and
-// the checkerboard's 8-pixel squares. The pictures stay in the build folder under screenshots/.
+// the checkerboard's 8-pixel squares. The pictures stay in the build folder under tests/view-shots.
 //
-// The test runs this same program again under xvfb-run on the xcb platform, where ViewScreenshotDriver (which
-// skips anywhere else) drives the window and shoots.
+// The test runs this same program again under xvfb-run on the xcb platform, where the hidden
+// ViewScreenshotDriver case drives the window and shoots.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
@@ -41,28 +40,13 @@ namespace {
 
 constexpr const char* kShotsVariable = "SC_VIEW_SHOTS";
 
-bool HasTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
+// The screen once the view has painted what the last click changed.
 void Shoot(const fs::path& picture)
 {
     QApplication::processEvents();
     QTest::qWait(700);
     QApplication::processEvents();
-    ASSERT_EQ(std::system(("import -window root '" + picture.string() + "'").c_str()), 0);
+    ASSERT_TRUE(shots::ShootScreen(picture));
 }
 
 // Finds, in a rectangle of the picture, the columns and rows drawn in the grid's colour along most of their
@@ -123,11 +107,11 @@ std::vector<std::string> Field(const std::string& report, const std::string& key
 }  // namespace
 
 // Runs only under the test below, on the virtual display.
-TEST(ViewScreenshotDriver, DrivesTheWindowAndShoots)
+TEST(ViewScreenshotDriver, DISABLED_DrivesTheWindowAndShoots)
 {
     const char* folder = std::getenv(kShotsVariable);
     if (folder == nullptr) GTEST_SKIP() << "run by ViewScreenshot on a virtual display";
-    const fs::path shots(folder);
+    const fs::path dir(folder);
     TTestHome home;
     TestApplication();
     InitializeUnits();
@@ -169,51 +153,39 @@ TEST(ViewScreenshotDriver, DrivesTheWindowAndShoots)
     const TColor32 grid = Color32(page.GridColor());
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06X", grid & 0xFFFFFF);
-    std::ofstream(shots / "view.txt")
-        << topLeft.x() << ' ' << topLeft.y() << ' ' << bottomRight.x() << ' ' << bottomRight.y() << ' '
-        << colour << ' ' << page.GridSize() * document.ScreenDpm() << '\n';
-    Shoot(shots / "view-grid-400.png");
+    std::ofstream(dir / "view.txt") << topLeft.x() << ' ' << topLeft.y() << ' ' << bottomRight.x() << ' '
+                                    << bottomRight.y() << ' ' << colour << ' '
+                                    << page.GridSize() * document.ScreenDpm() << '\n';
+    Shoot(dir / "view-grid-400.png");
 
     QTest::mouseClick(Find<QCheckBox>(window, ctl::ChkTransparent), Qt::LeftButton);
     ASSERT_EQ(window.FDocument().HelperMethod(), hmPattern);
-    Shoot(shots / "view-checkerboard-400.png");
+    Shoot(dir / "view-checkerboard-400.png");
 }
 
 TEST(ViewScreenshot, GridLinesAGridStepApartAndEightPixelSquares)
 {
-    for (const char* tool : {"xvfb-run", "import", "/usr/bin/python3"})
-        if (!HasTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    if (!Output("/usr/bin/python3 -c 'import PIL' 2>&1").empty())
-        GTEST_SKIP() << "Pillow is not installed (python3-pil)";
-    const fs::path shots = fs::path(SC_BINARY_DIR) / "screenshots";
-    fs::create_directories(shots);
-    for (const char* name : {"view.txt", "view-grid-400.png", "view-checkerboard-400.png"})
-        fs::remove(shots / name);
-    const fs::path script = shots / "view-analysis.py";
-    std::ofstream(script) << kAnalysis;
+    const std::string missing = shots::MissingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
+    const fs::path dir = shots::FreshFolder("view-shots");
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kShotsVariable, "ViewScreenshotDriver.*", 1280, 960))
+        << "see " << (dir / "run.log");
 
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string serverNumber = std::to_string(100 + (getpid() + 400) % 800);
-    // The display's own libraries keep memory to the end, which is no fault here.
-    const std::string command =
-        "xvfb-run -a -n " + serverNumber + " -s '-screen 0 1280x960x24' env QT_QPA_PLATFORM=xcb " +
-        "ASAN_OPTIONS=detect_leaks=0 " + kShotsVariable + "='" + shots.string() + "' '" + self +
-        "' --gtest_filter=ViewScreenshotDriver.* >'" + (shots / "view-driver.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (shots / "view-driver.log");
-
-    std::ifstream info(shots / "view.txt");
+    std::ifstream info(dir / "view.txt");
     int left = 0, top = 0, right = 0, bottom = 0;
     std::string colour;
     double step = 0;
     ASSERT_TRUE(info >> left >> top >> right >> bottom >> colour >> step);
     ASSERT_GT(right - left, 300);
     ASSERT_GT(bottom - top, 300);
-    const std::string region = std::to_string(left) + " " + std::to_string(top) + " " +
-                               std::to_string(right) + " " + std::to_string(bottom) + " " + colour;
+    const auto analysis = [&](const char* picture) {
+        return shots::PythonOutput(dir, "view-analysis.py", kAnalysis,
+                                   {(dir / picture).string(), std::to_string(left), std::to_string(top),
+                                    std::to_string(right), std::to_string(bottom), colour});
+    };
 
     // The grid: whole lines of the grid's colour, each a grid step (5 mm at the view's scale) from the next.
-    const std::string grid = Output("/usr/bin/python3 '" + script.string() + "' '" +
-                                    (shots / "view-grid-400.png").string() + "' " + region);
+    const std::string grid = analysis("view-grid-400.png");
     for (const char* key : {"columns", "rows"}) {
         const auto steps = Field(grid, key);
         ASSERT_GE(steps.size(), 3u) << key << "\n" << grid;
@@ -221,8 +193,7 @@ TEST(ViewScreenshot, GridLinesAGridStepApartAndEightPixelSquares)
     }
 
     // The checkerboard: dark and white alternating, every whole square 8 pixels.
-    const std::string checker = Output("/usr/bin/python3 '" + script.string() + "' '" +
-                                       (shots / "view-checkerboard-400.png").string() + "' " + region);
+    const std::string checker = analysis("view-checkerboard-400.png");
     for (const char* key : {"across", "down"}) {
         const auto runs = Field(checker, key);
         ASSERT_GE(runs.size(), 10u) << key << "\n" << checker;
