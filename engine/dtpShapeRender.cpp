@@ -310,6 +310,10 @@ TDoubleBox TdtpShape::SeenLocalRect() const
 
 void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale)
 {
+    // A slider step rebuilds a cache of about the same size again and again: the old buffer is kept for the
+    // new cache, which saves the kernel faulting in fresh pages for it. Nothing but this shape holds the cache
+    // (others only borrow it during a paint, which cannot overlap this rebuild), so it is free to be refilled.
+    std::unique_ptr<TBitmap32> spare = std::move(FRenderCache);
     FreeRenderCache();
     const TFloatRect outer = GetOuterRect();
     // Effects carry pixels about as far as the margins reach (a shadow's offset and blur, a blur's window).
@@ -352,10 +356,28 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
             FCacheBudget = budget;
         }
         try {
-            FRenderCache = std::make_unique<TBitmap32>(static_cast<int>(window.Width()),
-                                                       static_cast<int>(window.Height()));
+            const int width = static_cast<int>(window.Width()), height = static_cast<int>(window.Height());
+            bool clear = true;
+            const int64_t pixels = int64_t{width} * height;
+            // The old buffer is taken when the new size fits it with no more than an eighth left idle, as
+            // when an effect's step moves the margins by a few pixels back and forth.
+            if (spare && pixels <= spare->PixelCapacity() &&
+                pixels >= spare->PixelCapacity() - spare->PixelCapacity() / 8) {
+                spare->SetSizeForOverwrite(width, height);
+                FRenderCache = std::move(spare);
+                // The settings a fresh bitmap starts with; those set below are left to that.
+                FRenderCache->SetMasterAlpha(255);
+                FRenderCache->OnPixelCombine = nullptr;
+            } else {
+                // A buffer of another size is given back before the new one is taken, so the two never
+                // stand side by side.
+                spare.reset();
+                FRenderCache = std::make_unique<TBitmap32>(width, height);
+                // A new bitmap starts out zero, which is already a clear background.
+                clear = info.Background != 0;
+            }
             TBitmap32& cache = *FRenderCache;
-            cache.Clear(info.Background);
+            if (clear) cache.Clear(info.Background);
             cache.SetOuterColor(info.Background);
             cache.SetCombineMode(TCombineMode::cmMerge);
             cache.SetDrawMode(TDrawMode::dmBlend);

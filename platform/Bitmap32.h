@@ -87,6 +87,8 @@ public:
     int Height() const { return FHeight; }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
     int64_t PixelCount() const { return int64_t{FWidth} * FHeight; }
+    // How many pixels the buffer holds without being replaced by a resize.
+    int64_t PixelCapacity() const { return static_cast<int64_t>(FBits.capacity()); }
 
     TColor32* Bits() { return FBits.data(); }
     const TColor32* Bits() const { return FBits.data(); }

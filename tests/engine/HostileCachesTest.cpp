@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "RenderTestSupport.h"
@@ -211,3 +212,45 @@ TEST_F(HostileCachesTest, CachesBeyondTheBudgetGoLeastRecentlyUsedFirst)
 }
 
 }  // namespace
+
+// A slider step rebuilds a cache into the buffer of the one before, at its size or a few pixels smaller:
+// nothing of the old picture may show through. Each step is compared with the same page painted from fresh
+// caches.
+TEST_F(HostileCachesTest, ACacheRebuiltInItsOldBufferShowsNothingOfTheOldPicture)
+{
+    TdtpEllipseShape* shape = AddEllipse(20, 25, 60, 40, 25, false, 0x2020E0);
+    auto owned = std::make_unique<TdtpShadowEffect>();
+    TdtpShadowEffect* shadow = owned.get();
+    shadow->SetDeltaX(3);
+    shadow->SetDeltaY(2);
+    shadow->SetBlur(4);
+    shape->AddEffect(std::move(owned));
+    TdtpPage& page = *document.CurrentPage();
+    const TFloatRect view{-10, -10, 110, 110};
+    PaintPage(page, 4, view);
+    ASSERT_TRUE(shape->RenderCache());
+
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        bool Smaller;
+    };
+    const TStep steps[] = {
+        {"another fill at the same size", [&] { shape->SetFillColor(MakeTColor(0x20E020)); }, false},
+        {"another shadow colour", [&] { shadow->SetColor(MakeTColor(0x0000FF)); }, false},
+        {"a slightly smaller blur", [&] { shadow->SetBlur(3.8f); }, true},
+    };
+    for (const TStep& step : steps) {
+        const TBitmap32* old = shape->RenderCache();
+        const int64_t oldPixels = old->PixelCount();
+        step.Change();
+        const TBitmap32 refilled = PaintPage(page, 4, view);
+        ASSERT_TRUE(shape->RenderCache()) << step.Name;
+        // The premise: the old buffer was refilled, not replaced.
+        EXPECT_EQ(shape->RenderCache(), old) << step.Name;
+        if (step.Smaller) EXPECT_LT(shape->RenderCache()->PixelCount(), oldPixels) << step.Name;
+        page.FreeRenderCaches();
+        const TBitmap32 fresh = PaintPage(page, 4, view);
+        EXPECT_EQ(Compare(refilled, fresh).Worst, 0) << step.Name;
+    }
+}
