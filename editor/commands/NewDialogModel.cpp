@@ -53,6 +53,16 @@ std::string NumberReaderMessage(std::string_view text, bool whole)
     return {};
 }
 
+void SwapSides(std::string& width, std::string& height)
+{
+    const std::string trimmed = Trimmed(width);
+    const std::optional<double> w = trimmed.empty() ? std::optional<double>(0) : NumberIn(trimmed);
+    // A width that is no number stays where it is rather than turn into a wrong one.
+    if (!w) return;
+    width = height;
+    height = FloatToText(*w);
+}
+
 }  // namespace sizeboxes
 
 using namespace sizeboxes;
@@ -278,12 +288,7 @@ void TNewDialogModel::cmbPageSizesChange(int index)
 void TNewDialogModel::chkLandscapeClick(bool ticked)
 {
     Landscape = ticked;
-    const std::string width = Trimmed(Width);
-    const std::optional<double> w = width.empty() ? std::optional<double>(0) : NumberIn(width);
-    // A width that is no number stays where it is rather than turn into a wrong one.
-    if (!w) return;
-    Width = Height;
-    Height = FloatToText(*w);
+    SwapSides(Width, Height);
 }
 
 // ---- Output -----------------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ std::optional<double> NumberIn(std::string_view text);
 std::string OneDecimal(double value);
 // What the number reader says of a text that is no number; empty when it is one.
 std::string NumberReaderMessage(std::string_view text, bool whole);
+// Landscape ticked or cleared: the sides change places; a width that is no number leaves both as they are.
+void SwapSides(std::string& width, std::string& height);
 }  // namespace sizeboxes
 
 // The canvas output options; None until one is chosen.

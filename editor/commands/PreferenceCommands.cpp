@@ -135,12 +135,7 @@ void TCanvasSetupModel::cmbPageSizesChange(int index)
 void TCanvasSetupModel::chkLandscapeClick(bool ticked)
 {
     Landscape = ticked;
-    const std::string width = Trimmed(Width);
-    const std::optional<double> w = width.empty() ? std::optional<double>(0) : NumberIn(width);
-    // A width that is no number stays where it is rather than turn into a wrong one.
-    if (!w) return;
-    Width = Height;
-    Height = FloatToText(*w);
+    SwapSides(Width, Height);
 }
 
 void TCanvasSetupModel::LeaveSide(const std::string& text, TCanvasField field)
