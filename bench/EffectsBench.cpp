@@ -18,10 +18,10 @@
 #include <numbers>
 
 #include "engine/Units.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Raster2D.h"
 #include "platform/ThreadPool.h"
 

@@ -37,8 +37,10 @@ std::string MakeContent()
     for (int i = 0; i < 500; ++i) {
         QImage image(80, 60, QImage::Format_RGB32);
         for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 80; ++x) image.setPixel(x, y, qRgb((x * 3 + i) & 255, (y * 4) & 255, i & 255));
-        image.save(QString::fromStdString((folder / ("Template" + std::to_string(i) + ".png")).string()), "PNG");
+            for (int x = 0; x < 80; ++x)
+                image.setPixel(x, y, qRgb((x * 3 + i) & 255, (y * 4) & 255, i & 255));
+        image.save(QString::fromStdString((folder / ("Template" + std::to_string(i) + ".png")).string()),
+                   "PNG");
     }
     return root.string();
 }

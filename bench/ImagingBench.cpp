@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/dtpStretch.h"
 #include "imaging/BoxBlur.h"
+#include "imaging/dtpStretch.h"
 #include "imaging/dtpUtil.h"
 #include "platform/ThreadPool.h"
 

@@ -52,7 +52,8 @@ inline constexpr char kNotConnectedText1[] =
     "We have detected that you are not connected to the Internet.  To download the content of Templates and "
     "objects, please connect to the internet & try again.";
 inline constexpr char kNotConnectedText2[] =
-    "You may use Sigilcraft drawing tools to design your logo, but the experience is greatly enhanced by using "
+    "You may use Sigilcraft drawing tools to design your logo, but the experience is greatly enhanced by "
+    "using "
     "the downloaded templates and objects.";
 inline constexpr char kDownloadingCategoryMessage[] = "Please wait while we download all the content in ";
 

@@ -118,7 +118,9 @@ THomePageEnvironment TQtServices::StartPageEnvironment()
     environment.ConnectStore = [] { return ConnectContentStore(); };
     environment.ShowInformation = [this](const std::string& text) { MessageDlg(text, mtInformation, mbOK); };
     environment.OpenFileDialog = [this](const std::string& filter, const std::string& title,
-                                        const std::string& folder) { return OpenFileDialog(filter, title, folder); };
+                                        const std::string& folder) {
+        return OpenFileDialog(filter, title, folder);
+    };
     environment.WebSite = kProductWebSite;
     environment.OpenUrl = [this](const std::string& url) { return Shell().OpenUrl(url); };
     environment.RecentProjects = [] { return ReadRecentProjectEntries(); };

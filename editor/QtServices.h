@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "editor/QtShell.h"
 #include "content/ui/UnitHomepage.h"
+#include "editor/QtShell.h"
 #include "editor/commands/EditorServices.h"
 #include "platform/ScreenSource.h"
 

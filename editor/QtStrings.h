@@ -1,6 +1,6 @@
 #pragma once
-// Our texts are UTF-8 std::strings and string_views; Qt's are QStrings. The one conversion each way the widget
-// layers share.
+// Our texts are UTF-8 std::strings and string_views; Qt's are QStrings. The one conversion each way the
+// widget layers share.
 
 #include <QString>
 #include <string>

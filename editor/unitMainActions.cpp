@@ -47,7 +47,6 @@ TActionSpecs MainActionSpecs()
     static const std::vector<TMainActionSpec> all =
         Join({FileActionSpecs(), OutputActionSpecs(), kWindowActions, EditActionSpecs(), ViewActionSpecs(),
               InsertActionSpecs(), PageActionSpecs(), HelpActionSpecs(), ExportActionSpecs(),
-              HistogramActionSpecs(),
-              ColorPalettesActionSpecs()});
+              HistogramActionSpecs(), ColorPalettesActionSpecs()});
     return all;
 }

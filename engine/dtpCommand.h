@@ -11,7 +11,12 @@
 #include "platform/Streams.h"
 
 // A children-exchanged record's value is the two indexes, "i,j".
-enum TdtpCommandKind : uint8_t { ckProperty = 0, ckChildAdded = 1, ckChildRemoved = 2, ckChildrenExchanged = 3 };
+enum TdtpCommandKind : uint8_t {
+    ckProperty = 0,
+    ckChildAdded = 1,
+    ckChildRemoved = 2,
+    ckChildrenExchanged = 3
+};
 
 class TdtpCommand {
 public:

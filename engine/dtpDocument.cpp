@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpPage.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/text/dtpTruetypeFonts.h"
 #include "platform/Exceptions.h"
 

@@ -18,8 +18,8 @@
 #include "engine/RsRuler.h"
 #include "engine/VirtualScrollbox.h"
 #include "engine/dtpCommand.h"
-#include "engine/resources/dtpResource.h"
 #include "engine/dtpShape.h"
+#include "engine/resources/dtpResource.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 
@@ -112,8 +112,7 @@ public:
     void ReadSettings(pugi::xml_node node);
     void WriteSettings(pugi::xml_node node) const;
 
-    // ---- Shapes of the current page
-    // ------------------------------------------------------------------------
+    // ---- Shapes of the current page -----------------------------------------------------------------------
     int ShapeCount() const;
     TdtpShape* GetShape(int index) const;
     int AddShape(std::unique_ptr<TdtpShape> shape);
@@ -169,8 +168,7 @@ public:
     virtual std::string ClipboardText() const;
     virtual void SetClipboardText(const std::string& text);
 
-    // ---- Update lock and events
-    // ----------------------------------------------------------------------------
+    // ---- Update lock and events ---------------------------------------------------------------------------
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpShape.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "platform/Bitmap32.h"
 #include "platform/Colors.h"
 

@@ -85,7 +85,8 @@ void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
 void ExchangeRecordedChildren(TdtpShape& parent, std::string_view value)
 {
     const size_t comma = value.find(',');
-    if (comma == std::string_view::npos) throw EConvertError("'" + std::string(value) + "' is not an exchange");
+    if (comma == std::string_view::npos)
+        throw EConvertError("'" + std::string(value) + "' is not an exchange");
     const int index1 = TextToInteger(value.substr(0, comma));
     const int index2 = TextToInteger(value.substr(comma + 1));
     if (!parent.GetShape(index1) || !parent.GetShape(index2))

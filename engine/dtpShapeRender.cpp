@@ -311,8 +311,9 @@ TDoubleBox TdtpShape::SeenLocalRect() const
 void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale)
 {
     // A slider step rebuilds a cache of about the same size again and again: the old buffer is kept for the
-    // new cache, which saves the kernel faulting in fresh pages for it. Nothing but this shape holds the cache
-    // (others only borrow it during a paint, which cannot overlap this rebuild), so it is free to be refilled.
+    // new cache, which saves the kernel faulting in fresh pages for it. Nothing but this shape holds the
+    // cache (others only borrow it during a paint, which cannot overlap this rebuild), so it is free to be
+    // refilled.
     std::unique_ptr<TBitmap32> spare = std::move(FRenderCache);
     FreeRenderCache();
     const TFloatRect outer = GetOuterRect();

@@ -14,9 +14,9 @@
 
 #include "imaging/BoxBlurKernels.h"
 #include "imaging/ExactDivider.h"
+#include "platform/KernelChunks.h"
 #include "platform/Rounding.h"
 #include "platform/ScratchPixels.h"
-#include "platform/KernelChunks.h"
 #include "platform/ThreadPool.h"
 #include "platform/VectorPaths.h"
 

@@ -61,4 +61,3 @@ void DrawPicture(TBitmap32& bitmap, const TRect& dst, const TRect& clip, const T
         std::memcpy(row, merged, width * sizeof(TColor32));
     }
 }
-

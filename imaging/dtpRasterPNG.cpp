@@ -104,7 +104,8 @@ public:
         if (!FHasAlpha) png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
         FInterlaced = png_get_interlace_type(FPng, FInfo) != PNG_INTERLACE_NONE;
         if (maxSize.X > 0 && maxSize.Y > 0)
-            FFactor = std::max<int64_t>(1, std::min(int64_t{FWidth} / maxSize.X, int64_t{FHeight} / maxSize.Y));
+            FFactor =
+                std::max<int64_t>(1, std::min(int64_t{FWidth} / maxSize.X, int64_t{FHeight} / maxSize.Y));
         if (!FInterlaced || FFactor == 1) png_set_interlace_handling(FPng);
         png_read_update_info(FPng, FInfo);
         if (png_get_rowbytes(FPng, FInfo) != size_t{FWidth} * 4) png_error(FPng, "Unsupported PNG layout");

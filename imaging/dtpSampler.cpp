@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/MergeRow.h"
-#include "platform/VectorPaths.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Exceptions.h"
+#include "platform/MergeRow.h"
 #include "platform/Rounding.h"
+#include "platform/VectorPaths.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Blend.h"
+#include "platform/KernelChunks.h"
 #include "platform/MergeRow.h"
 #include "platform/Rounding.h"
-#include "platform/KernelChunks.h"
 #include "platform/ThreadPool.h"
 
 int64_t SqrDistance(TPoint p1, TPoint p2)
@@ -156,4 +156,3 @@ bool IsUniformColor(const TBitmap32* bitmap, TColor32 color)
     }
     return true;
 }
-

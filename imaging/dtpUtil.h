@@ -12,7 +12,6 @@
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
 
-
 int64_t SqrDistance(TPoint p1, TPoint p2);
 double SqrDistanceToSegment(TPoint p, TPoint a, TPoint b);
 

@@ -184,7 +184,8 @@ void DrawAAStippledLine(TBitmap32& bitmap, TStipple& stipple, double x1, double 
     PointLine(bitmap, x1, y1, x2, y2, colors, drawLast);
 }
 
-void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfDoublePoint& line, bool closed)
+void DrawAAStippledPolyline(TBitmap32& bitmap, TStipple& stipple, const TArrayOfDoublePoint& line,
+                            bool closed)
 {
     TStippleColors colors(stipple);
     PointPolyline(bitmap, line, colors, closed);

@@ -3,11 +3,20 @@
 #include <bit>
 #include <cstring>
 
-uint8_t TBinaryReader::ReadU8() { return ReadBytes(1)[0]; }
+uint8_t TBinaryReader::ReadU8()
+{
+    return ReadBytes(1)[0];
+}
 
-uint16_t TBinaryReader::ReadU16() { return LoadLE16(ReadBytes(2).data()); }
+uint16_t TBinaryReader::ReadU16()
+{
+    return LoadLE16(ReadBytes(2).data());
+}
 
-uint32_t TBinaryReader::ReadU32() { return LoadLE32(ReadBytes(4).data()); }
+uint32_t TBinaryReader::ReadU32()
+{
+    return LoadLE32(ReadBytes(4).data());
+}
 
 uint64_t TBinaryReader::ReadU64()
 {
@@ -15,9 +24,15 @@ uint64_t TBinaryReader::ReadU64()
     return uint64_t{LoadLE32(p)} | (uint64_t{LoadLE32(p + 4)} << 32);
 }
 
-float TBinaryReader::ReadF32() { return std::bit_cast<float>(ReadU32()); }
+float TBinaryReader::ReadF32()
+{
+    return std::bit_cast<float>(ReadU32());
+}
 
-double TBinaryReader::ReadF64() { return std::bit_cast<double>(ReadU64()); }
+double TBinaryReader::ReadF64()
+{
+    return std::bit_cast<double>(ReadU64());
+}
 
 std::span<const uint8_t> TBinaryReader::ReadBytes(uint64_t count)
 {
@@ -50,9 +65,15 @@ void TBinaryWriter::WriteU64(uint64_t v)
     WriteU32(static_cast<uint32_t>(v >> 32));
 }
 
-void TBinaryWriter::WriteF32(float v) { WriteU32(std::bit_cast<uint32_t>(v)); }
+void TBinaryWriter::WriteF32(float v)
+{
+    WriteU32(std::bit_cast<uint32_t>(v));
+}
 
-void TBinaryWriter::WriteF64(double v) { WriteU64(std::bit_cast<uint64_t>(v)); }
+void TBinaryWriter::WriteF64(double v)
+{
+    WriteU64(std::bit_cast<uint64_t>(v));
+}
 
 void TBinaryWriter::PatchU32(size_t offset, uint32_t v)
 {

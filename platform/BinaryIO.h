@@ -62,7 +62,10 @@ public:
     void WriteI64(int64_t v) { WriteU64(static_cast<uint64_t>(v)); }
     void WriteF32(float v);
     void WriteF64(double v);
-    void WriteBytes(std::span<const uint8_t> bytes) { FTarget.insert(FTarget.end(), bytes.begin(), bytes.end()); }
+    void WriteBytes(std::span<const uint8_t> bytes)
+    {
+        FTarget.insert(FTarget.end(), bytes.begin(), bytes.end());
+    }
     void WriteZeros(size_t count) { FTarget.insert(FTarget.end(), count, 0); }
     // Overwrites four bytes already written, for sizes known only at the end.
     void PatchU32(size_t offset, uint32_t v);
@@ -74,7 +77,10 @@ private:
 };
 
 // Loads and stores at an address, for codecs that walk their own buffers.
-inline uint16_t LoadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t LoadLE16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t LoadLE32(const uint8_t* p)
 {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);

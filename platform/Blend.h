@@ -61,7 +61,8 @@ inline TColor32 BlendColor(TColor32 F, TColor32 B, uint32_t M)
     return result;
 }
 
-// How a pixel is drawn onto another with an extra weight (coverage or master alpha) in a bitmap's combine mode.
+// How a pixel is drawn onto another with an extra weight (coverage or master alpha) in a bitmap's combine
+// mode.
 inline TColor32 CombineColor(TCombineMode mode, TColor32 F, TColor32 B, uint32_t M)
 {
     return mode == TCombineMode::cmMerge ? MergeColor(F, B, M) : BlendColor(F, B, M);

@@ -1,7 +1,7 @@
 #pragma once
 // The lane arithmetic shared by the vector forms of MergeColor (platform/MergeRow: a row under a row) and of
-// MergeColor and BlendColor over one colour (platform/CombineSpan). They follow the scalar arithmetic exactly,
-// with every branch turned into a lane select:
+// MergeColor and BlendColor over one colour (platform/CombineSpan). They follow the scalar arithmetic
+// exactly, with every branch turned into a lane select:
 //  - x / 255 for x below 2^16 (fa M / 255, a ba / 255, and BlendColor's rounded quotients) is
 //    x 0x8081 / 2^23 exactly: a high-half multiply and a shift.
 //  - MergeColor's 65536 / Ra is a correctly rounded float division, truncated: for Ra >= 3 the quotient sits

@@ -11,15 +11,30 @@
 enum class TColor : int32_t {};
 using TColor32 = uint32_t;
 
-constexpr TColor MakeTColor(uint32_t value) { return static_cast<TColor>(static_cast<int32_t>(value)); }
-constexpr uint32_t ColorValue(TColor c) { return static_cast<uint32_t>(static_cast<int32_t>(c)); }
+constexpr TColor MakeTColor(uint32_t value)
+{
+    return static_cast<TColor>(static_cast<int32_t>(value));
+}
+constexpr uint32_t ColorValue(TColor c)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(c));
+}
 constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b)
 {
     return MakeTColor(uint32_t{r} | (uint32_t{g} << 8) | (uint32_t{b} << 16));
 }
-constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(ColorValue(c)); }
-constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>(ColorValue(c) >> 8); }
-constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>(ColorValue(c) >> 16); }
+constexpr uint8_t GetRValue(TColor c)
+{
+    return static_cast<uint8_t>(ColorValue(c));
+}
+constexpr uint8_t GetGValue(TColor c)
+{
+    return static_cast<uint8_t>(ColorValue(c) >> 8);
+}
+constexpr uint8_t GetBValue(TColor c)
+{
+    return static_cast<uint8_t>(ColorValue(c) >> 16);
+}
 
 constexpr uint32_t clSystemColor = 0xFF000000u;
 inline constexpr TColor clBlack = MakeTColor(0x000000);
@@ -50,7 +65,10 @@ inline constexpr TColor clGrayText = MakeTColor(clSystemColor | 17);
 inline constexpr TColor clBtnText = MakeTColor(clSystemColor | 18);
 inline constexpr TColor clInfoBk = MakeTColor(clSystemColor | 24);
 
-constexpr bool IsSystemColor(TColor c) { return (ColorValue(c) & 0xFF000000u) == clSystemColor; }
+constexpr bool IsSystemColor(TColor c)
+{
+    return (ColorValue(c) & 0xFF000000u) == clSystemColor;
+}
 // A system colour becomes its RGB value from the fixed table; any other colour is returned as it is.
 TColor ColorToRGB(TColor c);
 
@@ -58,16 +76,34 @@ constexpr TColor32 Color32(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
 {
     return (TColor32{a} << 24) | (TColor32{r} << 16) | (TColor32{g} << 8) | b;
 }
-constexpr uint8_t AlphaComponent(TColor32 c) { return static_cast<uint8_t>(c >> 24); }
-constexpr uint8_t RedComponent(TColor32 c) { return static_cast<uint8_t>(c >> 16); }
-constexpr uint8_t GreenComponent(TColor32 c) { return static_cast<uint8_t>(c >> 8); }
-constexpr uint8_t BlueComponent(TColor32 c) { return static_cast<uint8_t>(c); }
-constexpr TColor32 SetAlpha(TColor32 c, uint8_t a) { return (c & 0x00FFFFFFu) | (TColor32{a} << 24); }
+constexpr uint8_t AlphaComponent(TColor32 c)
+{
+    return static_cast<uint8_t>(c >> 24);
+}
+constexpr uint8_t RedComponent(TColor32 c)
+{
+    return static_cast<uint8_t>(c >> 16);
+}
+constexpr uint8_t GreenComponent(TColor32 c)
+{
+    return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t BlueComponent(TColor32 c)
+{
+    return static_cast<uint8_t>(c);
+}
+constexpr TColor32 SetAlpha(TColor32 c, uint8_t a)
+{
+    return (c & 0x00FFFFFFu) | (TColor32{a} << 24);
+}
 
 // The model colour as an opaque pixel (system colours resolved).
 TColor32 Color32(TColor c);
 // The pixel's colour without its alpha.
-constexpr TColor WinColor(TColor32 c) { return RGB(RedComponent(c), GreenComponent(c), BlueComponent(c)); }
+constexpr TColor WinColor(TColor32 c)
+{
+    return RGB(RedComponent(c), GreenComponent(c), BlueComponent(c));
+}
 
 // Hue, saturation and lightness, each in 0..1, in single precision. Greys have hue 0 and saturation 0.
 void RGBtoHSL(TColor32 color, float& h, float& s, float& l);

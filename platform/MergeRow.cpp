@@ -158,8 +158,7 @@ TVectorPath BestPath()
 
 }  // namespace
 
-void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count,
-                   uint8_t masterAlpha)
+void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count, uint8_t masterAlpha)
 {
     if (!VectorPathAvailable(path)) path = TVectorPath::Scalar;
     switch (path) {

@@ -15,5 +15,4 @@ void MergeRowUnder(TColor32* top, const TColor32* under, size_t count, uint8_t m
 
 // The same on a given path (the widest form is AVX2), so that every path can be checked against the scalar
 // form on any machine that has it; a path the processor lacks runs as Scalar.
-void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count,
-                   uint8_t masterAlpha);
+void MergeRowUnder(TVectorPath path, TColor32* top, const TColor32* under, size_t count, uint8_t masterAlpha);

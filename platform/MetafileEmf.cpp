@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/QtMetafilePlayer.h"
 #include "platform/MetafileRecordTable.h"
+#include "platform/QtMetafilePlayer.h"
 
 using namespace metafile;
 

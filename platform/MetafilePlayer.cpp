@@ -14,8 +14,8 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/QtMetafilePlayer.h"
 #include "platform/MetafileRecordTable.h"
+#include "platform/QtMetafilePlayer.h"
 #include "platform/Utf8.h"
 
 using namespace metafile;

@@ -110,7 +110,7 @@ TArrayOfArrayOfDoublePoint PolygonOutline(const TArrayOfArrayOfDoublePoint& line
 }
 
 TArrayOfArrayOfDoublePoint GrowPolygon(const TArrayOfArrayOfDoublePoint& contours, double delta,
-                                      double edgeSharpness)
+                                       double edgeSharpness)
 {
     const double sharpness = std::clamp(edgeSharpness, 0.0, 0.99);
     TArrayOfArrayOfDoublePoint grown;

@@ -18,4 +18,4 @@ TArrayOfArrayOfDoublePoint PolygonOutline(const TArrayOfArrayOfDoublePoint& line
 // corners go through the original vertex so that the non-zero fill stays whole.
 // edgeSharpness is clamped to 0..0.99.
 TArrayOfArrayOfDoublePoint GrowPolygon(const TArrayOfArrayOfDoublePoint& contours, double delta,
-                                      double edgeSharpness);
+                                       double edgeSharpness);

@@ -369,7 +369,8 @@ private:
     {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            std::cerr << "warning: a polygon of " << FEdges.size() << " edges took too long to fill and was cut "
+            std::cerr << "warning: a polygon of " << FEdges.size()
+                      << " edges took too long to fill and was cut "
                       << "short at row " << y << " of " << FHeight << "\n";
     }
 

@@ -32,4 +32,7 @@ inline int RoundToInt(double value)
     return static_cast<int>(r);
 }
 
-inline int64_t Trunc(double value) { return rounding_detail::Saturate(std::trunc(value)); }
+inline int64_t Trunc(double value)
+{
+    return rounding_detail::Saturate(std::trunc(value));
+}

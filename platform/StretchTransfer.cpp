@@ -828,9 +828,9 @@ void StretchTransfer(TVectorPath path, TBitmap32& dst, const TRect& dstRect, con
     Stretch(path, false, dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
 }
 
-void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
-                              const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
-                              const TPixelCombineEvent& combine)
+void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+                              const TBitmap32& src, const TRect& srcRect, TStretchFilter filter,
+                              TDrawMode drawMode, const TPixelCombineEvent& combine)
 {
     Stretch(TVectorPath::Scalar, true, dst, dstRect, dstClip, src, srcRect, filter, drawMode, combine);
 }

@@ -21,6 +21,6 @@ void StretchTransfer(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
 void StretchTransfer(TVectorPath path, TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
                      const TBitmap32& src, const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
                      const TPixelCombineEvent& combine);
-void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
-                              const TRect& srcRect, TStretchFilter filter, TDrawMode drawMode,
-                              const TPixelCombineEvent& combine);
+void StretchTransferReference(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+                              const TBitmap32& src, const TRect& srcRect, TStretchFilter filter,
+                              TDrawMode drawMode, const TPixelCombineEvent& combine);

@@ -9,7 +9,10 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -78,7 +81,8 @@ bool TryTextToFloat(std::string_view text, double& value)
     if (s.empty()) return false;
     // from_chars would take "inf" and "nan"; neither is a number a document can use.
     for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+            return false;
     double parsed = 0;
     const auto result = std::from_chars(s.data(), s.data() + s.size(), parsed);
     if (result.ec != std::errc() || result.ptr != s.data() + s.size() || !std::isfinite(parsed)) return false;
@@ -92,7 +96,10 @@ double TextToFloat(std::string_view text, double def)
     return TryTextToFloat(text, value) ? value : def;
 }
 
-std::string IntToText(int64_t value) { return std::to_string(value); }
+std::string IntToText(int64_t value)
+{
+    return std::to_string(value);
+}
 
 int64_t TextToInt64(std::string_view text, int64_t def)
 {
@@ -115,7 +122,8 @@ int64_t TextToInt64(std::string_view text, int64_t def)
     const auto result = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
     if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return def;
     if (base == 16 && !negative) return static_cast<int64_t>(magnitude);  // "$FFFFFFFFFFFFFFFF" is -1
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0)) return def;
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0))
+        return def;
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
@@ -132,7 +140,10 @@ int TextToInt(std::string_view text, int def)
     return static_cast<int>(value);
 }
 
-const char* BoolToText(bool value) { return value ? "True" : "False"; }
+const char* BoolToText(bool value)
+{
+    return value ? "True" : "False";
+}
 
 bool TextToBool(std::string_view text, bool def)
 {

@@ -15,9 +15,11 @@ public:
     TThreadPool& operator=(const TThreadPool&) = delete;
 
     unsigned ThreadCount() const;
-    // Runs body(begin, end) over [0, count) in at most `chunks` contiguous ranges (0: one per thread) and waits
-    // for all of them. The calling thread takes a share. The first exception a chunk raises is rethrown here.
-    void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& body, size_t chunks = 0);
+    // Runs body(begin, end) over [0, count) in at most `chunks` contiguous ranges (0: one per thread) and
+    // waits for all of them. The calling thread takes a share. The first exception a chunk raises is rethrown
+    // here.
+    void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& body,
+                     size_t chunks = 0);
 
 private:
     struct TState;

@@ -113,4 +113,3 @@ std::u16string Utf8ToWide(std::string_view text)
     }
     return out;
 }
-

@@ -7,7 +7,10 @@
 
 namespace xml {
 
-bool SameName(const char* a, std::string_view b) { return SameText(a, b); }
+bool SameName(const char* a, std::string_view b)
+{
+    return SameText(a, b);
+}
 
 pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name)
 {
@@ -127,7 +130,10 @@ TColor ReadColor(pugi::xml_node parent, std::string_view name, TColor def)
     return child ? TextToColor(NodeText(child), def) : def;
 }
 
-void WriteIndex(pugi::xml_node node, int index) { node.append_attribute("Index").set_value(index); }
+void WriteIndex(pugi::xml_node node, int index)
+{
+    node.append_attribute("Index").set_value(index);
+}
 
 int ReadIndex(pugi::xml_node node, int def)
 {
@@ -173,7 +179,8 @@ void LoadDocument(pugi::xml_document& document, std::span<const uint8_t> bytes, 
 std::string SaveDocument(const pugi::xml_document& document)
 {
     std::ostringstream out;
-    if (document.first_child().type() != pugi::node_declaration) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (document.first_child().type() != pugi::node_declaration)
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     document.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     // A reader turns a raw CR (and CR LF) in text into LF, as XML demands, so a CR the text holds is written
     // as a character reference. The writer itself only ever writes LF, so every raw CR here is content.

@@ -5,9 +5,8 @@
 //    value equals it; a reader names its own default for a missing element. Add* always writes.
 //  - Documents are UTF-8.
 
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #pragma once
-// A start page host that says yes to everything and does nothing, for tests and benches of the start page alone.
+// A start page host that says yes to everything and does nothing, for tests and benches of the start page
+// alone.
 
 #include <string>
 

@@ -357,7 +357,8 @@ void TfrmHomePage::BuildMenus()
     mnuDownloadTemplateCategory->setObjectName("mnuDownloadTemplateCategory");
     PopupMenuObjects = new QMenu(this);
     PopupMenuObjects->setObjectName("PopupMenuObjects");
-    Downloadobjectsfromserver1 = PopupMenuObjects->addAction("Download all content in this folder to my Hard Drive");
+    Downloadobjectsfromserver1 =
+        PopupMenuObjects->addAction("Download all content in this folder to my Hard Drive");
     Downloadobjectsfromserver1->setObjectName("Downloadobjectsfromserver1");
     PopupMenuTemplate = new QMenu(this);
     PopupMenuTemplate->setObjectName("PopupMenuTemplate");
@@ -410,7 +411,8 @@ void TfrmHomePage::Connect()
             [this] { CategoryMenuClick(TContentKind::ckTemplates); });
     connect(Downloadobjectsfromserver1, &QAction::triggered, this,
             [this] { CategoryMenuClick(TContentKind::ckObjects); });
-    connect(mnuDownloadTemplate, &QAction::triggered, this, [this] { ItemMenuClick(TContentKind::ckTemplates); });
+    connect(mnuDownloadTemplate, &QAction::triggered, this,
+            [this] { ItemMenuClick(TContentKind::ckTemplates); });
     connect(MenuItem1, &QAction::triggered, this, [this] { ItemMenuClick(TContentKind::ckObjects); });
     for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
              AdvHomeTemplatePack, AdvObjectList, LvTemplateView, LvObjectsView, AdvSGMyProjects}) {
@@ -451,7 +453,8 @@ void TfrmHomePage::RefillCategoryGrid(QTableWidget& grid, TContentKind kind, con
     grid.setItem(0, 0, new QTableWidgetItem(header));
     grid.setRowHeight(0, 0);
     for (int r = 1; r < grid.rowCount(); ++r)
-        grid.setItem(r, 0, new QTableWidgetItem(r - 1 < static_cast<int>(names.size()) ? Q(names[r - 1]) : ""));
+        grid.setItem(r, 0,
+                     new QTableWidgetItem(r - 1 < static_cast<int>(names.size()) ? Q(names[r - 1]) : ""));
     grid.setCurrentCell(1, 0);
 }
 
@@ -460,7 +463,8 @@ void TfrmHomePage::FillCategoryGrids()
     RefillCategoryGrid(*AdvHomeTemplatePack, TContentKind::ckTemplates, "Template Categories");
     FTemplateFiles = FillTemplateList(*AdvHomeTemplatePack, *LvTemplateView, ilTemplates, FEnv.ContentFolder);
     RefillCategoryGrid(*AdvObjectList, TContentKind::ckObjects, "Choose Object Category ");
-    FObjectThumbnailFiles = FillObjectList(*AdvObjectList, *LvObjectsView, "TB_", FEnv.ContentFolder, ilObjects);
+    FObjectThumbnailFiles =
+        FillObjectList(*AdvObjectList, *LvObjectsView, "TB_", FEnv.ContentFolder, ilObjects);
 }
 
 void TfrmHomePage::RefillTemplates()
@@ -529,7 +533,8 @@ std::vector<std::string> TfrmHomePage::FillTemplateList(QTableWidget& grid, QLis
 }
 
 std::vector<std::string> TfrmHomePage::FillObjectList(QTableWidget& grid, QListWidget& list,
-                                                      const std::string& prefix, const std::string& contentRoot,
+                                                      const std::string& prefix,
+                                                      const std::string& contentRoot,
                                                       std::vector<QImage>& images)
 {
     TPageCursor cursor;
@@ -607,7 +612,8 @@ void TfrmHomePage::FillProjectsGrid()
         AdvSGMyProjects->setRowHeight(row, 85);
         auto* picture = new QLabel;
         picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(QPixmap::fromImage(preview.scaled(83, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        picture->setPixmap(
+            QPixmap::fromImage(preview.scaled(83, 83, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         AdvSGMyProjects->setCellWidget(row, 0, picture);
         std::string date;
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -667,7 +673,8 @@ void TfrmHomePage::btnResourceBigClick()
 void TfrmHomePage::ShowNotConnected()
 {
     // The first activation's texts are the same words under their own numbers.
-    if (FEnv.ShowInformation) FEnv.ShowInformation(std::string(kNotConnectedText1) + "\n" + kNotConnectedText2);
+    if (FEnv.ShowInformation)
+        FEnv.ShowInformation(std::string(kNotConnectedText1) + "\n" + kNotConnectedText2);
 }
 
 void TfrmHomePage::CloseStartPage()
@@ -708,8 +715,8 @@ void TfrmHomePage::btnUpdateLogoContentClick()
 void TfrmHomePage::AdvGbOpenClick()
 {
     if (Busy() || !FEnv.OpenFileDialog) return;
-    const std::optional<std::string> file =
-        FEnv.OpenFileDialog(std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, FEnv.ProjectsFolder);
+    const std::optional<std::string> file = FEnv.OpenFileDialog(
+        std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, FEnv.ProjectsFolder);
     if (!file) return;
     if (!FHost.AskToSaveChangesStep()) return;
     TPageCursor cursor;
@@ -746,7 +753,8 @@ void TfrmHomePage::LvTemplateViewDblClick()
     }
     CloseStartPage();
     FHost.EnableOutputCommands();
-    Guarded("opening a template", [&] { FHost.ShowTemplatePreview(folder + "/" + name, folder + "/TB_" + name); });
+    Guarded("opening a template",
+            [&] { FHost.ShowTemplatePreview(folder + "/" + name, folder + "/TB_" + name); });
     FHost.initialiseAllignmentControls();
     FHost.ZoomToPage();
 }
@@ -809,7 +817,8 @@ QMenu* TfrmHomePage::PopupFor(QWidget& control, const QPoint&)
                    ? nullptr
                    : PopupMenuTemplateCategory;
     if (&control == AdvObjectList)
-        return TrimmedCell(*AdvObjectList, AdvObjectList->currentRow()).isEmpty() ? nullptr : PopupMenuObjects;
+        return TrimmedCell(*AdvObjectList, AdvObjectList->currentRow()).isEmpty() ? nullptr
+                                                                                  : PopupMenuObjects;
     if (&control == LvTemplateView) return LvTemplateView->currentItem() ? PopupMenuTemplate : nullptr;
     if (&control == LvObjectsView) return LvObjectsView->currentItem() ? PopupMenuobject : nullptr;
     return nullptr;
@@ -834,7 +843,8 @@ bool TfrmHomePage::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == LvTemplateView) return LvTemplateViewDblClick(), true;
             if (watched == LvObjectsView) return LvObjectsViewDblClick(), true;
-            if (watched == AdvSGMyProjects) return AdvSGMyProjectsDblClick(AdvSGMyProjects->currentRow()), true;
+            if (watched == AdvSGMyProjects)
+                return AdvSGMyProjectsDblClick(AdvSGMyProjects->currentRow()), true;
         }
     } else if (event->type() == QEvent::KeyRelease && !Busy()) {
         if (watched == AdvHomeTemplatePack) {
@@ -874,7 +884,8 @@ void TfrmHomePage::UpdateContentCategories(TContentKind kind)
                 row = grid.rowCount();
                 grid.setRowCount(row + 1);
             }
-            auto* cell = new QTableWidgetItem(NewCategoryIcon(), Q(category + categorySizeSuffix(sizes, category, kind)));
+            auto* cell = new QTableWidgetItem(NewCategoryIcon(),
+                                              Q(category + categorySizeSuffix(sizes, category, kind)));
             grid.setItem(row, 0, cell);
             downloader.DownloadThumbnailPack(kind, category);
         }
@@ -971,7 +982,8 @@ void TfrmHomePage::FormActivate()
                 if (FEnv.ShowInformation)
                     FEnv.ShowInformation(
                         "This version of Sigilcraft has detected that you have Templates and Objects from a "
-                        "previous version\nWe will now update the previously installed Templates and Object so "
+                        "previous version\nWe will now update the previously installed Templates and Object "
+                        "so "
                         "that they can be used with the newer version of Sigilcraft.\nThis may take a few "
                         "minutes, please be patient while we finish the upgrade process.");
                 if (FEnv.MigratePreviousContent) FEnv.MigratePreviousContent();

@@ -101,8 +101,8 @@ public:
     void OpenOn(TStartPageView view);
 
     // ---- List fills: the thumbnail files of the grid's current category, shown in the list.
-    std::vector<std::string> FillTemplateList(QTableWidget& grid, QListWidget& list, std::vector<QImage>& images,
-                                              const std::string& contentRoot);
+    std::vector<std::string> FillTemplateList(QTableWidget& grid, QListWidget& list,
+                                              std::vector<QImage>& images, const std::string& contentRoot);
     std::vector<std::string> FillObjectList(QTableWidget& grid, QListWidget& list, const std::string& prefix,
                                             const std::string& contentRoot, std::vector<QImage>& images);
     void FillProjectsGrid();

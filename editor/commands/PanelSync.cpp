@@ -15,7 +15,6 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"
@@ -27,6 +26,7 @@
 #include "engine/shapes/dtpExposedMetafile.h"
 #include "engine/shapes/dtpLineShape.h"
 #include "engine/shapes/dtpMemoShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "platform/Rounding.h"
@@ -65,7 +65,7 @@ constexpr N kSizeSliders[] = {ctl::XTBShapesWidth, ctl::XTBObjectWidth, ctl::XTB
                               ctl::XTBObjectHeight};
 constexpr N kSpinEdits[] = {ctl::spinAlLeft, ctl::spinAlTop, ctl::spinAlWidth, ctl::spinAlHeight};
 constexpr N kDials[] = {ctl::RadioDialAdvToolPanel, ctl::dialNewRotateObject, ctl::dialTextNormalNewRotate,
-                         ctl::dialRotateObject};
+                        ctl::dialRotateObject};
 
 // Every control that shows a number of the shape, for ClearPropertyControls.
 constexpr N kPropertySliders[] = {ctl::XTBShapesWidth,
@@ -193,7 +193,8 @@ void ReplaceButton(TStates& states, TdtpReplaceMode mode)
 void AddShapeStates(TStates& s, TdtpShape& shape, const QVariant& legacyOpacity)
 {
     s.Append(EffectControlResetStates());
-    // The legacy tool window's copies follow too: it may be shown at any time and must not show another shape.
+    // The legacy tool window's copies follow too: it may be shown at any time and must not show another
+    // shape.
     s.Numbers({ctl::XTBShapesWidth, ctl::XTBObjectWidth, ctl::tbarScaleWidth}, shape.DocWidth());
     s.Numbers({ctl::XTBShapesHeight, ctl::XTBObjectHeight, ctl::tbarScaleHeight}, shape.DocHeight());
     // The legacy opacity slider is left alone: the shadow's opacity is read from it before this list is made.
@@ -232,8 +233,9 @@ void AddShapeStates(TStates& s, TdtpShape& shape, const QVariant& legacyOpacity)
             s.Enable(control, polygon->UseOutline());
         s.Colors({ctl::CcbOutlineColor, ctl::cpbAdvTOutCol, ctl::CpbshapesOutlineColor, ctl::cpbOutlineColor},
                  polygon->OutlineColor());
-        s.Numbers({ctl::XTROutlineWidth, ctl::XTBAdvTwidth, ctl::XTBShapesOutlineWidth, ctl::tbarOutlineWidth},
-                  polygon->OutlineWidth());
+        s.Numbers(
+            {ctl::XTROutlineWidth, ctl::XTBAdvTwidth, ctl::XTBShapesOutlineWidth, ctl::tbarOutlineWidth},
+            polygon->OutlineWidth());
         s.Checks({ctl::cbfill, ctl::cbAdvTPolFill, ctl::CbShapesFillColor, ctl::chkUseFill},
                  polygon->UseFill());
         for (N control : {ctl::CcbFillColor, ctl::XTRFillOpacity}) s.Enable(control, polygon->UseFill());

@@ -10,9 +10,9 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ShapeKinds.h"
 #include "engine/dtpDocument.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

@@ -137,7 +137,8 @@ std::vector<THomePageRecent> ReadRecentProjectEntries()
     std::vector<THomePageRecent> entries;
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        entries.push_back({i, store.ReadString(RecentFilesKey, n), store.ReadString(RecentFilesKey, "D" + n)});
+        entries.push_back(
+            {i, store.ReadString(RecentFilesKey, n), store.ReadString(RecentFilesKey, "D" + n)});
     }
     return entries;
 }

@@ -2,11 +2,11 @@
 // What the start page may do to the editor behind it, over the editor's context: the question before the open
 // document is replaced, saving, a blank or opened document, and what follows the start page's choices.
 
-#include "content/HomePageHost.h"
-#include "editor/commands/EditorContext.h"
-
 #include <string>
 #include <vector>
+
+#include "content/HomePageHost.h"
+#include "editor/commands/EditorContext.h"
 
 class TStartPageHost : public THomePageHost {
 public:

@@ -209,7 +209,6 @@ QPushButton* TfrmNew::BuildNames(QVBoxLayout* column)
     names->setColumnStretch(1, 1);
     column->addLayout(names);
     return browseFolder;
-
 }
 
 QGroupBox* TfrmNew::BuildCanvas()

@@ -1,8 +1,8 @@
 #include "editor/panels/FrameLayout.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QDockWidget>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -35,12 +35,17 @@ struct TBarSpec {
 // Ribbon pages and their tool bars, left to right. Which bars a selection shows is the commands' business;
 // here they are only built.
 constexpr TBarSpec kHomeBars[] = {
-    {frames::AdvToolBarLogo, "Logo"},        {frames::AdvToolBarShapes, "Shapes"},
-    {frames::AdvToolBarText, "Text"},        {frames::AdvToolBarLayers, "Layers"},
+    {frames::AdvToolBarLogo, "Logo"},
+    {frames::AdvToolBarShapes, "Shapes"},
+    {frames::AdvToolBarText, "Text"},
+    {frames::AdvToolBarLayers, "Layers"},
     {frames::AdvToolBarContainer1, ""},
-    {frames::AdvToolBarContainer2, ""},      {frames::AdvToolBarContainer4, ""},
-    {frames::AdvToolBarContainer6, ""},      {frames::ContainerWH, ""},
-    {frames::AdvFormatShape, "Shape Tools"}, {frames::AdvFormatObject, "Object Tools"},
+    {frames::AdvToolBarContainer2, ""},
+    {frames::AdvToolBarContainer4, ""},
+    {frames::AdvToolBarContainer6, ""},
+    {frames::ContainerWH, ""},
+    {frames::AdvFormatShape, "Shape Tools"},
+    {frames::AdvFormatObject, "Object Tools"},
     {frames::AdvFormatText, "Text Tools"},
 };
 constexpr TBarSpec kColorBars[] = {

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,7 +45,10 @@ private:
     // QString first took a tenth of it.
     struct TNameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+        size_t operator()(std::string_view name) const noexcept
+        {
+            return std::hash<std::string_view>{}(name);
+        }
     };
     // A name held by several objects maps to null.
     std::unordered_map<std::string, QPointer<QObject>, TNameHash, std::equal_to<>> FObjects;

@@ -47,7 +47,8 @@ void ColorPlaneWords(TColor32* words, size_t count, TColor32 rgb)
         const __m128i over = _mm_cmpgt_epi32(high, opaque);
         const __m128i alpha = _mm_or_si128(_mm_and_si128(over, opaque), _mm_andnot_si128(over, high));
         const __m128i coloured = _mm_or_si128(_mm_slli_epi32(alpha, 24), colour);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isColour, coloured), _mm_andnot_si128(isColour, word)));
+        _mm_storeu_si128(at,
+                         _mm_or_si128(_mm_and_si128(isColour, coloured), _mm_andnot_si128(isColour, word)));
     }
 #endif
     for (; i < count; ++i) words[i] = PlaneWordToColor(words[i], rgb);
@@ -93,9 +94,8 @@ void PlaneToColorInPlace(TBitmap32& plane, TColor32 color)
 {
     const TColor32 rgb = color & 0x00FFFFFFu;
     TColor32* bits = plane.Bits();
-    ForChunks(plane.PixelCount(), [&](size_t begin, size_t end) {
-        ColorPlaneWords(bits + begin, end - begin, rgb);
-    });
+    ForChunks(plane.PixelCount(),
+              [&](size_t begin, size_t end) { ColorPlaneWords(bits + begin, end - begin, rgb); });
 }
 
 void MergePlaneUnder(TBitmap32& top, TBitmap32& plane, TColor32 color)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/effects/dtpGradientEffects.h"
+#include "engine/resources/dtpBitmapResource.h"
 
 class TdtpTextureEffect : public TdtpReplacementEffect {
 public:

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpPlaceHolder.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/XmlHelper.h"
 
 // ---- TdtpBitmapShape ----

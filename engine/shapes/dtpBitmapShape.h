@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpEffectShape.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "imaging/DrawPicture.h"
 
 class TdtpBitmapShape : public TdtpEffectShape {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpMemoShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

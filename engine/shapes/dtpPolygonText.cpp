@@ -71,9 +71,9 @@ void DropPointsWithinTolerance(TArrayOfDoublePoint& points)
     if (n < 4) return;
     // The points after the anchor as offsets from it, made once per anchor rather than once per edge tried.
     TDoublePoint run[kMaxDroppedRun];
-    size_t kept = 1;    // points[0, kept) are final; points[kept - 1] is the anchor
-    size_t anchor = 0;  // its index among the original points
-    size_t offsets = 0; // run[0, offsets) hold points[anchor + 1, anchor + 1 + offsets)
+    size_t kept = 1;     // points[0, kept) are final; points[kept - 1] is the anchor
+    size_t anchor = 0;   // its index among the original points
+    size_t offsets = 0;  // run[0, offsets) hold points[anchor + 1, anchor + 1 + offsets)
     for (size_t j = 2; j < n; ++j) {
         const TDoublePoint a = points[kept - 1];
         // points[j - 1] (not yet overwritten: kept <= j - 1) joins the run the edge to points[j] stands for.

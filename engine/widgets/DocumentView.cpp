@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDrag>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QInputMethod>
@@ -614,7 +614,7 @@ bool TDocumentView::AcceptShapesDrag(QDropEvent& event)
         return false;
     }
     event.setDropAction(FDocument.DragCursor() == TdtpDocument::kDragCursorCopy ? Qt::CopyAction
-                                                                                 : Qt::MoveAction);
+                                                                                : Qt::MoveAction);
     event.accept();
     return true;
 }
@@ -633,7 +633,8 @@ void TDocumentView::dropEvent(QDropEvent* event)
 {
     if (!AcceptShapesDrag(*event)) return;
     const QByteArray xml = event->mimeData()->data(QString::fromLatin1(TdtpDocument::kShapesMimeType));
-    FDocument.DragDrop(ShiftOf(event->modifiers(), event->buttons()), std::string(xml.constData(), xml.size()));
+    FDocument.DragDrop(ShiftOf(event->modifiers(), event->buttons()),
+                       std::string(xml.constData(), xml.size()));
 }
 
 void TDocumentView::leaveEvent(QEvent* event)

@@ -192,7 +192,7 @@ const std::string kNotConnected = std::string(kNotConnectedText1) + "\n" + kNotC
 
 }  // namespace
 
-// ---- Filled from the store -----------------------------------------------------------------------------------
+// ---- Filled from the store --------------------------------------------------------------------------------
 
 TEST_F(HomePageTest, FirstActivationOnEmptyContentFillsBothGridsFromTheStoreAndDownloadsTurnItemsBlack)
 {
@@ -377,7 +377,7 @@ TEST_F(HomePageTest, ThumbnailThatDoesNotDecodeKeepsItsPlaceWithABlankPicture)
     EXPECT_TRUE(Red(*page.LvTemplateView->item(0)));
 }
 
-// ---- Recent projects ---------------------------------------------------------------------------------------
+// ---- Recent projects --------------------------------------------------------------------------------------
 
 TEST_F(HomePageTest, RecentProjectsWithoutAPreviewAreHiddenAndNamesShowAsTheyAre)
 {
@@ -418,7 +418,7 @@ TEST_F(HomePageTest, RecentProjectsWithoutAPreviewAreHiddenAndNamesShowAsTheyAre
                                                     "OpenDocument(" + odd.string() + ")"}));
 }
 
-// ---- Every way out, in the order the editor is called ---------------------------------------------------------
+// ---- Every way out, in the order the editor is called -----------------------------------------------------
 
 TEST_F(HomePageTest, EveryWayOutCallsTheEditorInOrder)
 {
@@ -448,8 +448,13 @@ TEST_F(HomePageTest, EveryWayOutCallsTheEditorInOrder)
         bool Closed;
         size_t Boxes;
     } cases[] = {
-        {"blank canvas, Cancel at the question", false, true, [](TfrmHomePage& p) { p.btnBlankLogoCanvasBigClick(); },
-         {"AskToSaveChangesStep"}, false, 0},
+        {"blank canvas, Cancel at the question",
+         false,
+         true,
+         [](TfrmHomePage& p) { p.btnBlankLogoCanvasBigClick(); },
+         {"AskToSaveChangesStep"},
+         false,
+         0},
         {"blank canvas", true, true, [](TfrmHomePage& p) { p.btnBlankLogoCanvasBigClick(); },
          plus(blank, {"EnableOutputCommands"}), true, 0},
         {"insert object", true, true,
@@ -459,7 +464,9 @@ TEST_F(HomePageTest, EveryWayOutCallsTheEditorInOrder)
              p.LvObjectsViewDblClick();
          },
          plus(blank, {"InsertObject(" + (objects / "Star.png").string() + ")"}), true, 0},
-        {"missing template offline", true, false,
+        {"missing template offline",
+         true,
+         false,
          [](TfrmHomePage& p) {
              p.LvTemplateView->setCurrentRow(0);
              p.LvTemplateViewDblClick();
@@ -467,18 +474,38 @@ TEST_F(HomePageTest, EveryWayOutCallsTheEditorInOrder)
          {"EnableOutputCommands",
           "ShowTemplatePreview(" + templates + "/Cat.png," + templates + "/TB_Cat.png)",
           "initialiseAllignmentControls", "ZoomToPage"},
-         true, 1},
-        {"Cancel", true, true, [](TfrmHomePage& p) { p.AdvGlowButton3Click(); },
-         {"BuildObjectLibrary", "EnableOutputCommands"}, true, 0},
-        {"Esc", true, true, [](TfrmHomePage& p) { p.reject(); }, {"BuildObjectLibrary", "EnableOutputCommands"},
-         true, 0},
-        {"open a file", true, true, [](TfrmHomePage& p) { p.AdvGbOpenClick(); },
-         {"dialog(Sigilcraft Files (*.mkw)|*.mkw,Sigilcraft," + Dir.Path() + "/projects)", "AskToSaveChangesStep",
-          "OpenDocument(" + picked + ")", "EnableOutputCommands"},
-         true, 0},
-        {"open a file, Cancel at the question", false, true, [](TfrmHomePage& p) { p.AdvGbOpenClick(); },
-         {"dialog(Sigilcraft Files (*.mkw)|*.mkw,Sigilcraft," + Dir.Path() + "/projects)", "AskToSaveChangesStep"},
-         false, 0},
+         true,
+         1},
+        {"Cancel",
+         true,
+         true,
+         [](TfrmHomePage& p) { p.AdvGlowButton3Click(); },
+         {"BuildObjectLibrary", "EnableOutputCommands"},
+         true,
+         0},
+        {"Esc",
+         true,
+         true,
+         [](TfrmHomePage& p) { p.reject(); },
+         {"BuildObjectLibrary", "EnableOutputCommands"},
+         true,
+         0},
+        {"open a file",
+         true,
+         true,
+         [](TfrmHomePage& p) { p.AdvGbOpenClick(); },
+         {"dialog(Sigilcraft Files (*.mkw)|*.mkw,Sigilcraft," + Dir.Path() + "/projects)",
+          "AskToSaveChangesStep", "OpenDocument(" + picked + ")", "EnableOutputCommands"},
+         true,
+         0},
+        {"open a file, Cancel at the question",
+         false,
+         true,
+         [](TfrmHomePage& p) { p.AdvGbOpenClick(); },
+         {"dialog(Sigilcraft Files (*.mkw)|*.mkw,Sigilcraft," + Dir.Path() + "/projects)",
+          "AskToSaveChangesStep"},
+         false,
+         0},
     };
     for (const auto& c : cases) {
         Host.Calls.clear();

@@ -10,7 +10,6 @@
 
 #include "tests/TestApplication.h"
 
-
 // The one object of type T named name under root; fails the test when there is none or more than one.
 template <class T>
 T* Find(const QObject& root, std::string_view name)

@@ -88,9 +88,10 @@ TEST(HomePageShot, DISABLED_Show)
     // An object category on the machine already: only the templates are fetched, and their view stays.
     fs::create_directories(shots / "content" / "Thumbnails" / "Objects" / "Shapes");
     peers::TS3rver server;
-    const std::string skip = server.Start({{"MKWCanvas/Templates/Animals/", ""},
-                                           {"MKWCanvas/Templates/Animals/Thumbnails.zip", ZipOf(shots / "animals")},
-                                           {"MKWCanvas/Objects/Shapes/", ""}});
+    const std::string skip =
+        server.Start({{"MKWCanvas/Templates/Animals/", ""},
+                      {"MKWCanvas/Templates/Animals/Thumbnails.zip", ZipOf(shots / "animals")},
+                      {"MKWCanvas/Objects/Shapes/", ""}});
     ASSERT_TRUE(skip.empty()) << skip;
 
     TQuietHomePageHost host;
@@ -122,7 +123,8 @@ TEST(HomePageShot, DISABLED_Show)
 
 TEST(HomePageScreenshot, AfterAnUpdateThePageShowsRedCaptionsAndTheThumbnails)
 {
-    const std::string missing = shots::MissingTool({"xvfb-run", "import", "convert", "/usr/bin/python3", "node"});
+    const std::string missing =
+        shots::MissingTool({"xvfb-run", "import", "convert", "/usr/bin/python3", "node"});
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     if (!fs::exists(std::string(SC_PEERS) + "/node/node_modules/s3rver"))
         GTEST_SKIP() << "s3rver is not installed: run scripts/deps.sh";
@@ -133,8 +135,8 @@ TEST(HomePageScreenshot, AfterAnUpdateThePageShowsRedCaptionsAndTheThumbnails)
 
     const std::string rect = peers::FileText((dir / "rect.txt").string());
     const std::string window = peers::FileText((dir / "window.txt").string());
-    std::istringstream found(shots::PythonOutput(dir, "judge.py", kJudge,
-                                                 {(dir / "homepage.png").string(), rect, window, kThumbnailColour}));
+    std::istringstream found(shots::PythonOutput(
+        dir, "judge.py", kJudge, {(dir / "homepage.png").string(), rect, window, kThumbnailColour}));
     int wl = 0, wt = 0, ww = 0, wh = 0, tl = 0, tt = 0, tw = 0, th = 0, count = 0, red = 0;
     found >> wl >> wt >> ww >> wh >> tl >> tt >> tw >> th >> count >> red;
     std::istringstream at(rect);

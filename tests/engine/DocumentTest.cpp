@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/ErrorMessage.h"
-
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "platform/Exceptions.h"
+#include "tests/engine/ErrorMessage.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Streams.h"
 #include "tests/PeakMemory.h"
 

@@ -15,8 +15,8 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "platform/GlyphOutlines.h"
 #include "platform/Exceptions.h"
+#include "platform/GlyphOutlines.h"
 #include "tests/PeakMemory.h"
 #include "tests/platform/GlyphOutlinesPeer.h"
 
@@ -25,8 +25,8 @@ namespace {
 using peak_memory::PeakResidentKiB;
 using peak_memory::ResetPeak;
 
-// The processor time of the whole process, all its threads: unlike the wall clock, it does not grow when other
-// programs share the machine.
+// The processor time of the whole process, all its threads: unlike the wall clock, it does not grow when
+// other programs share the machine.
 double ProcessSeconds()
 {
     timespec now{};
@@ -50,7 +50,9 @@ TShown OpenShowAndExport(const std::filesystem::path& file)
     const double started = ProcessSeconds();
     {
         TdtpDocument document;
-        document.OnShowMessage = [&](TdtpDocument*, const std::string& text) { shown.Messages.push_back(text); };
+        document.OnShowMessage = [&](TdtpDocument*, const std::string& text) {
+            shown.Messages.push_back(text);
+        };
         document.LoadFromFile(file.string());
         TdtpPage& page = *document.CurrentPage();
         page.EnsureLoaded();
@@ -77,7 +79,8 @@ protected:
     {
         InitializeUnits();
         SetGlyphFontConfigFile(peers::TestFontConfig());
-        std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-projects-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sc-hostile-projects-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         const std::string command =
             "/usr/bin/python3 '" SC_PEERS "/hostile_projects.py' '" + folder.string() + "'";
@@ -99,7 +102,7 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
         const char* ToldAbout[2];  // files the user is told about, once each
-        double Seconds = 30;  // processor time: a guard against the unbounded cases, which took minutes
+        double Seconds = 30;       // processor time: a guard against the unbounded cases, which took minutes
     } cases[] = {
         {"glyphs.mkw", Blank, {}},    // beyond the layout's point cap: draws nothing
         {"longtext.mkw", Blank, {}},  //
@@ -126,20 +129,22 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
             ADD_FAILURE() << error.what();
             continue;
         }
-        std::printf("%-14s peak grew by %7lld KiB in %6.2f s of processor time\n", c.File, static_cast<long long>(shown.GrownKiB),
-                    shown.Seconds);
+        std::printf("%-14s peak grew by %7lld KiB in %6.2f s of processor time\n", c.File,
+                    static_cast<long long>(shown.GrownKiB), shown.Seconds);
         EXPECT_LT(shown.GrownKiB, 256 * 1024);
         EXPECT_LT(shown.Seconds, c.Seconds);
         ASSERT_TRUE(shown.Exported);
         EXPECT_EQ(shown.Exported->Width(), 500);
         const bool blank = shown.Exported->Pixel(250, 250) == 0xFFFFFFFFu;
-        if (c.Centre != Either) EXPECT_EQ(blank, c.Centre == Blank) << std::hex << shown.Exported->Pixel(250, 250);
+        if (c.Centre != Either)
+            EXPECT_EQ(blank, c.Centre == Blank) << std::hex << shown.Exported->Pixel(250, 250);
         size_t told = 0;
         for (const char* name : c.ToldAbout) {
             if (!name) continue;
             ++told;
             int mentions = 0;
-            for (const std::string& message : shown.Messages) mentions += message.find(name) != std::string::npos;
+            for (const std::string& message : shown.Messages)
+                mentions += message.find(name) != std::string::npos;
             EXPECT_EQ(mentions, 1) << name;
         }
         EXPECT_EQ(shown.Messages.size(), told);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/dtpPage.h"
-#include "tests/engine/shapes/PolygonTextTestSupport.h"
 #include "tests/PeakMemory.h"
+#include "tests/engine/shapes/PolygonTextTestSupport.h"
 
 namespace {
 

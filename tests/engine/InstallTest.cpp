@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/engine/resources/StorageTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
+#include "tests/engine/resources/StorageTestSupport.h"
 
 namespace {
 

@@ -25,12 +25,15 @@ class LayerUndoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitializeUnits(); }
 
-    // Four named boxes, bottom to top "A" to "D"; the second and the fourth selected; the insertions forgotten.
+    // Four named boxes, bottom to top "A" to "D"; the second and the fourth selected; the insertions
+    // forgotten.
     void SetUp() override
     {
         document = std::make_unique<TdtpDocument>();
         messages.clear();
-        document->OnShowMessage = [this](TdtpDocument*, const std::string& text) { messages.push_back(text); };
+        document->OnShowMessage = [this](TdtpDocument*, const std::string& text) {
+            messages.push_back(text);
+        };
         for (int i = 0; i < 4; ++i) {
             auto shape = std::make_unique<TdtpShape>();
             shape->SetDocBounds(static_cast<float>(10 * i), 0, 10, 10);
@@ -64,7 +67,9 @@ TEST_F(LayerUndoTest, EachActionIsOneUndoThatRestoresThePageAndRedoRepeatsIt)
     const TLayerAction actions[] = {
         {"hide", [](TdtpDocument& d) { d.GetShape(1)->SetVisible(false); }, "ABCD"},
         {"lock", [](TdtpDocument& d) { d.GetShape(2)->SetAllowSelect(false); }, "ABCD"},
-        {"rename", [](TdtpDocument& d) { d.GetShape(0)->SetName("\xCE\xA9\xCE\xBB"); }, "\xCE\xA9\xCE\xBB" "BCD"},
+        {"rename", [](TdtpDocument& d) { d.GetShape(0)->SetName("\xCE\xA9\xCE\xBB"); },
+         "\xCE\xA9\xCE\xBB"
+         "BCD"},
         {"bring forward", [](TdtpDocument& d) { d.BringForward(); }, "ACBD"},
         {"send backward", [](TdtpDocument& d) { d.SendBackward(); }, "BADC"},
         {"bring to front", [](TdtpDocument& d) { d.BringToFront(); }, "ACBD"},

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/Units.h"
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "imaging/XmlBitmaps.h"
 #include "imaging/dtpRasterFormats.h"

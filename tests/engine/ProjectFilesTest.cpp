@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/resources/StorageTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -25,6 +24,7 @@
 #include "platform/Streams.h"
 #include "platform/XmlHelper.h"
 #include "tests/TestHome.h"
+#include "tests/engine/resources/StorageTestSupport.h"
 
 namespace {
 

@@ -204,7 +204,9 @@ TEST_F(DocumentViewWidgetTest, MemoryRunningOutWhilePaintingIsToldOnce)
     document.AddShape(std::move(owned));
     shape->SetDocBounds(10, 10, 40, 40);
     std::vector<std::string> messages;
-    document.OnShowMessage = [&messages](TdtpDocument*, const std::string& text) { messages.push_back(text); };
+    document.OnShowMessage = [&messages](TdtpDocument*, const std::string& text) {
+        messages.push_back(text);
+    };
     for (int i = 0; i < 3; ++i) {
         document.Repaint();
         frame->View()->viewport()->repaint();

@@ -33,18 +33,18 @@ TEST(HostilePictures, TinyFilesClaimingHugeSizesCostLittle)
     ASSERT_TRUE(LibTiffLoaded()) << "libtiff.so.6 is missing (scripts/deps.sh installs libtiff-dev)";
     std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(pattern.data());
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()),
+        0);
 
     const struct {
         const char* File;
         int Width, Height;  // 0: the load fails
     } cases[] = {
         {"screen.gif", 1, 1},  // the frame alone: its screen holds no data
-        {"tworows.png", 0, 0},
-        {"codec.zpk", 0, 0},
-        {"runs.bmp", 0, 0},
-        {"frame.jpg", 0, 0},
-        {"strips.tif", 0, 0},  // 12 KB of data cannot fill 805 MB of samples
+        {"tworows.png", 0, 0}, {"codec.zpk", 0, 0},  {"runs.bmp", 0, 0},
+        {"frame.jpg", 0, 0},   {"strips.tif", 0, 0},  // 12 KB of data cannot fill 805 MB of samples
     };
     for (const auto& c : cases) {
         ResetPeak();
@@ -80,7 +80,10 @@ TEST(HostilePictures, FullPicturesBeyondTheMaximumSizeAreReducedAsTheyAreRead)
     RegisterPngFormat();
     std::string pattern = (std::filesystem::temp_directory_path() / "sc-hostile-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(pattern.data());
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("/usr/bin/python3 '" SC_PEERS "/hostile_pictures.py' " + picture_tools::Quote(dir)).c_str()),
+        0);
     const auto load = [&](const char* file, int maxSide) {
         TBitmap32 bitmap;
         TdtpImageFiler filer;

@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
+#include "imaging/BoxBlur.h"
 #include "imaging/FloatDivider.h"
 #include "imaging/dtpStretch.h"
-#include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Rounding.h"
 #include "platform/ThreadPool.h"

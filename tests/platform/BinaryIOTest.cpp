@@ -6,8 +6,8 @@
 
 TEST(BinaryReader, ReadsLittleEndianValues)
 {
-    const std::vector<uint8_t> bytes = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF,
-                                        0x00, 0x00, 0xC0, 0x3F};
+    const std::vector<uint8_t> bytes = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0x3F};
     TBinaryReader reader(bytes);
     EXPECT_EQ(reader.ReadU8(), 0x01);
     EXPECT_EQ(reader.ReadU16(), 0x1234);
@@ -28,7 +28,7 @@ TEST(BinaryReader, RefusesEveryReadPastTheEndWithTheFormatsText)
     } catch (const EFormatError& e) {
         EXPECT_STREQ(e.what(), "Image file is corrupted");
     }
-    EXPECT_EQ(reader.Position(), 2u);  // a refused read moves nothing
+    EXPECT_EQ(reader.Position(), 2u);                                 // a refused read moves nothing
     EXPECT_THROW(reader.ReadBytes(uint64_t{1} << 62), EFormatError);  // a huge length from a file
     EXPECT_THROW(reader.Seek(4), EFormatError);
     EXPECT_EQ(reader.ReadBytes(1)[0], 3);

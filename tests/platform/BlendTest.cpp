@@ -37,7 +37,8 @@ TEST(Blend, MergeFollowsStraightAlphaOver)
 
 TEST(Blend, BlendMovesEveryChannelByTheWeightedAlpha)
 {
-    EXPECT_EQ(BlendColor(Color32(255, 255, 255, 255), Color32(0, 0, 0, 255), 255), Color32(255, 255, 255, 255));
+    EXPECT_EQ(BlendColor(Color32(255, 255, 255, 255), Color32(0, 0, 0, 255), 255),
+              Color32(255, 255, 255, 255));
     EXPECT_EQ(BlendColor(Color32(255, 255, 255, 255), Color32(0, 0, 0, 255), 0), Color32(0, 0, 0, 255));
     EXPECT_EQ(BlendColor(Color32(255, 255, 255, 255), Color32(0, 0, 0, 255), 51), Color32(51, 51, 51, 255));
     EXPECT_EQ(BlendColor(Color32(200, 0, 0, 0), Color32(0, 0, 0, 255), 255), Color32(0, 0, 0, 255));

@@ -6,7 +6,10 @@
 #include "platform/Codecs.h"
 
 namespace {
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s)
+{
+    return {s.begin(), s.end()};
+}
 }  // namespace
 
 TEST(Base64, EncodesTheStandardVectors)
@@ -15,7 +18,12 @@ TEST(Base64, EncodesTheStandardVectors)
         const char* plain;
         const char* encoded;
     } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {

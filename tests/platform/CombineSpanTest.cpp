@@ -129,8 +129,7 @@ TEST(CombineSpan, DefaultPathMatchesTheScalarForm)
         for (const TCombineMode mode : kModes)
             for (const size_t count : {0, 1, 3, 4, 9, 300}) {
                 std::vector<TColor32> expected = beneath, perPixel = beneath, constant = beneath;
-                CombineSpan(TVectorPath::Scalar, mode, expected.data() + 1, count, color,
-                            coverage.data());
+                CombineSpan(TVectorPath::Scalar, mode, expected.data() + 1, count, color, coverage.data());
                 CombineSpan(mode, perPixel.data() + 1, count, color, coverage.data());
                 EXPECT_EQ(perPixel, expected) << Name(mode) << " " << count;
                 expected = beneath;

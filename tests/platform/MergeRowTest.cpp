@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/MergeRow.h"
 #include "platform/Blend.h"
+#include "platform/MergeRow.h"
 
 namespace {
 

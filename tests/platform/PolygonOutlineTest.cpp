@@ -101,8 +101,8 @@ TEST(PolygonOutline, SharpCornersAreBevelledBeyondTheLimit)
         SCOPED_TRACE(c.degrees);
         const double half = c.degrees / 2 * std::numbers::pi / 180;
         const TArrayOfDoublePoint triangle = {{0, 0},
-                                             {100 * std::cos(half), -100 * std::sin(half)},
-                                             {100 * std::cos(half), 100 * std::sin(half)}};
+                                              {100 * std::cos(half), -100 * std::sin(half)},
+                                              {100 * std::cos(half), 100 * std::sin(half)}};
         const auto grown = GrowPolygon({triangle}, 1.0, 0.5);
         ASSERT_EQ(grown.size(), 1u);
         double farthest = 0;

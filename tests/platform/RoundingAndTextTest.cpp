@@ -13,8 +13,18 @@ TEST(RoundHalfEven, RoundsTiesToTheEvenNeighbour)
         double value;
         int64_t expected;
     } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-        {2.4999, 2}, {2.5001, 3}, {-2.5001, -3}, {1e15 + 0.5, 1000000000000000}, {0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {-2.5001, -3},
+        {1e15 + 0.5, 1000000000000000},
+        {0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
 }
@@ -58,10 +68,22 @@ TEST(TextToFloat, ReadsPointCommaAndExponents)
         const char* text;
         double expected;
     } cases[] = {
-        {"5.5", 5.5}, {"5,5", 5.5}, {" 12 ", 12}, {"1E-5", 1e-5}, {"1e-5", 1e-5}, {"-0,25", -0.25},
-        {"+3", 3},    {"1.5E20", 1.5e20},
+        {"5.5", 5.5},
+        {"5,5", 5.5},
+        {" 12 ", 12},
+        {"1E-5", 1e-5},
+        {"1e-5", 1e-5},
+        {"-0,25", -0.25},
+        {"+3", 3},
+        {"1.5E20", 1.5e20},
         // not numbers: the default
-        {"", -1}, {"abc", -1}, {"1.2.3", -1}, {"5,5,5", -1}, {"inf", -1}, {"nan", -1}, {"1e999", -1},
+        {"", -1},
+        {"abc", -1},
+        {"1.2.3", -1},
+        {"5,5,5", -1},
+        {"inf", -1},
+        {"nan", -1},
+        {"1e999", -1},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToFloat(c.text, -1), c.expected) << c.text;
 }
@@ -92,8 +114,18 @@ TEST(TextToInt, ReadsDecimalAndHexadecimal)
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42}, {"-7", -7}, {" 3 ", 3}, {"$FF", 255}, {"0x10", 16}, {"$FF000000", -16777216},
-        {"2147483647", 2147483647}, {"2147483648", -1}, {"12a", -1}, {"", -1}, {"1.5", -1}, {"--1", -1},
+        {"42", 42},
+        {"-7", -7},
+        {" 3 ", 3},
+        {"$FF", 255},
+        {"0x10", 16},
+        {"$FF000000", -16777216},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"12a", -1},
+        {"", -1},
+        {"1.5", -1},
+        {"--1", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text, -1), c.expected) << c.text;
 }
@@ -105,9 +137,9 @@ TEST(TextToBool, ReadsWordsAndNumbers)
         bool def;
         bool expected;
     } cases[] = {
-        {"True", false, true}, {"true", false, true}, {"FALSE", true, false}, {"1", false, true},
-        {"0", true, false},    {"-1", false, true},   {"yes", true, true},    {"yes", false, false},
-        {"", true, true},
+        {"True", false, true}, {"true", false, true}, {"FALSE", true, false},
+        {"1", false, true},    {"0", true, false},    {"-1", false, true},
+        {"yes", true, true},   {"yes", false, false}, {"", true, true},
     };
     for (const auto& c : cases) EXPECT_EQ(TextToBool(c.text, c.def), c.expected) << c.text;
     EXPECT_STREQ(BoolToText(true), "True");

@@ -6,7 +6,10 @@
 #include "platform/XmlHelper.h"
 
 namespace {
-std::span<const uint8_t> AsBytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> AsBytes(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 }  // namespace
 
 TEST(XmlHelper, WriterLeavesOutDefaultsAndReaderSuppliesItsOwn)
@@ -58,8 +61,9 @@ TEST(XmlHelper, LineBreaksInTextSurviveASaveAndReload)
 
 TEST(XmlHelper, ReadsCommaDecimalsAndFallsBackOnNonsense)
 {
-    const std::string text = "<Page><PageWidth>5,5</PageWidth><Dpi>abc</Dpi><Zoom>1E-5</Zoom><Empty/>"
-                             "<Shape index=\"4\"/></Page>";
+    const std::string text =
+        "<Page><PageWidth>5,5</PageWidth><Dpi>abc</Dpi><Zoom>1E-5</Zoom><Empty/>"
+        "<Shape index=\"4\"/></Page>";
     pugi::xml_document doc;
     xml::LoadDocument(doc, AsBytes(text), "bad");
     const pugi::xml_node page = doc.document_element();

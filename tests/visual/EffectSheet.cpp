@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/Units.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
 #include "platform/XmlHelper.h"
 #include "tests/visual/SheetPng.h"

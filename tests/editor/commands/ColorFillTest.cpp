@@ -12,10 +12,10 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 
 namespace {

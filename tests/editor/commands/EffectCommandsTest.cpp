@@ -11,8 +11,8 @@
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/StrMan.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "../../platform/PeerScript.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/Histogram.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Bitmap32.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "editor/commands/ColorPalettes.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

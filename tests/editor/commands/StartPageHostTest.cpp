@@ -20,8 +20,8 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpBitmapShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,10 @@ protected:
         Controller.BindDocumentEvents();
         ResetToBlankDocument(Context);
     }
-    void TearDown() override { EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
+    }
     void AddRectangle() { Document.AddShape(std::make_unique<TdtpRectangleShape>()); }
     // A template of one rectangle at Home/Templates/Animals/Cat.mkt, with its thumbnail name beside.
     fs::path MakeTemplate()

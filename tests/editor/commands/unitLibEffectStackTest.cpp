@@ -15,9 +15,9 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/MainController.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpMaskEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

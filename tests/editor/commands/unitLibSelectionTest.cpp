@@ -15,7 +15,6 @@
 #include "../../TestHome.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/unitLibSelection.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
@@ -24,6 +23,7 @@
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpMemoShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpColorEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

@@ -93,7 +93,8 @@ TEST(HistogramScreenshot, ARedShapeShowsARedBarRightAndATallLimeBarLeft)
     ASSERT_GT(right - left, 200);
     ASSERT_GT(bottom - top, 100);
 
-    std::istringstream found(shots::PythonOutput(dir, "bars.py", kFindBars, {(dir / "histogram.png").string()}));
+    std::istringstream found(
+        shots::PythonOutput(dir, "bars.py", kFindBars, {(dir / "histogram.png").string()}));
     int redLeft = 0, redTop = 0, redRight = 0, redBottom = 0;
     int limeLeft = 0, limeTop = 0, limeRight = 0, limeBottom = 0;
     found >> redLeft >> redTop >> redRight >> redBottom >> limeLeft >> limeTop >> limeRight >> limeBottom;

@@ -28,10 +28,10 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
 #include "engine/shapes/dtpBitmapShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "platform/GlyphOutlines.h"
 

@@ -26,11 +26,11 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpEmbossEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/XmlHelper.h"
 
 namespace {

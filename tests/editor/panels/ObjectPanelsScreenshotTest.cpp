@@ -96,7 +96,8 @@ TEST(ObjectPanelsScreenshots, RedStarInShapeTools)
     const std::string missing = shots::MissingTool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     const fs::path dir = shots::FreshFolder("object-panel-shots");
-    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "ObjectPanelsShots.DISABLED_ShowARedStar"))
+    ASSERT_TRUE(
+        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "ObjectPanelsShots.DISABLED_ShowARedStar"))
         << "see " << (dir / "run.log");
 
     std::ifstream rects(dir / "rects.txt");
@@ -107,7 +108,8 @@ TEST(ObjectPanelsScreenshots, RedStarInShapeTools)
         << "no red in the fill colour button " << fill;
     EXPECT_EQ(shots::RunPython(dir, "find_red.py", kFindRed, {star, view}), 0)
         << "no red star in the page view " << view;
-    EXPECT_EQ(shots::RunPython(dir, "differs.py", kDiffers, {(dir / "nothing-selected.png").string(), star, advanced}),
+    EXPECT_EQ(shots::RunPython(dir, "differs.py", kDiffers,
+                               {(dir / "nothing-selected.png").string(), star, advanced}),
               0)
         << "the Advanced Tools column " << advanced << " looks the same with and without a selected star";
 }

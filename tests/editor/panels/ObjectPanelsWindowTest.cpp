@@ -30,8 +30,8 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpLineShape.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 namespace {
 

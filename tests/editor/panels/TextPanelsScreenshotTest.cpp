@@ -130,8 +130,8 @@ TEST(TextPanelsScreenshots, BoldAddsInk)
     const std::string missing = shots::MissingTool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     const fs::path dir = shots::FreshFolder("text-panel-shots");
-    ASSERT_TRUE(
-        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "TextPanelsShots.DISABLED_BoldOnALiberationSansText"))
+    ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable,
+                                              "TextPanelsShots.DISABLED_BoldOnALiberationSansText"))
         << "see " << (dir / "run.log");
 
     std::ifstream rectFile(dir / "rect.txt");

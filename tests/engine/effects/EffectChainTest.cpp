@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/RenderTestSupport.h"
 #include "engine/Units.h"
 #include "platform/XmlHelper.h"
+#include "tests/engine/RenderTestSupport.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/resources/ResourceTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/resources/kxStorage.h"
+#include "tests/engine/resources/ResourceTestSupport.h"
 
 using namespace resource_test;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/RenderTestSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/effects/dtpMaskEffects.h"
 #include "platform/XmlHelper.h"
+#include "tests/engine/RenderTestSupport.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "ShadowBlurFrameSupport.h"
 #include "engine/Units.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/Raster2D.h"
 #include "platform/XmlHelper.h"
 #include "tests/platform/PeerScript.h"

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/RenderTestSupport.h"
 #include "ShadowBlurFrameSupport.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
+#include "engine/effects/PlanePasses.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpFrameEffects.h"
-#include "engine/effects/PlanePasses.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "imaging/BoxBlur.h"
 #include "imaging/dtpUtil.h"
 #include "platform/XmlHelper.h"
+#include "tests/engine/RenderTestSupport.h"
 
 namespace {
 
@@ -301,15 +301,17 @@ void LargeGlowEqualsTheWholeBufferPasses()
 // and in the words left over at the end.
 void PlaneWordsColourAsTheWholeBufferPass()
 {
-    const TColor32 edges[] = {0,     1,     255,       256,       257,        65279,     65280,
-                              65281, 65535, 65536,     0x7FFFFF,  0xFFFFFF,   0x1000000, 0x7FFFFFFF,
-                              0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 12345, 200, 40000, 99999};
+    const TColor32 edges[] = {0,         1,          255,         256,         257,         65279,
+                              65280,     65281,      65535,       65536,       0x7FFFFF,    0xFFFFFF,
+                              0x1000000, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 12345,
+                              200,       40000,      99999};
     TBitmap32 ours(static_cast<int>(std::size(edges)), 1);
     std::copy(std::begin(edges), std::end(edges), ours.Bits());
     TBitmap32 theirs(ours);
     PlaneToColorInPlace(ours, 0xFF123456u);
     PlaneToColor(&theirs, 0xFF123456u);
-    for (int i = 0; i < ours.Width(); ++i) EXPECT_EQ(ours.Pixel(i, 0), theirs.Pixel(i, 0)) << "word " << edges[i];
+    for (int i = 0; i < ours.Width(); ++i)
+        EXPECT_EQ(ours.Pixel(i, 0), theirs.Pixel(i, 0)) << "word " << edges[i];
 }
 
 void BlurDefaultsGiveABlueGlowWithMargins()

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/platform/PeerScript.h"
 #include "ResourceTestSupport.h"
 #include "StorageTestSupport.h"
 #include "engine/Units.h"
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpDocument.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "imaging/dtpRasterFormats.h"
+#include "tests/platform/PeerScript.h"
 
 using namespace resource_test;
 using storage_test::TempDir;

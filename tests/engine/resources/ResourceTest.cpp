@@ -12,8 +12,8 @@
 #include "ResourceTestSupport.h"
 #include "StorageTestSupport.h"
 #include "engine/Units.h"
-#include "engine/resources/dtpBitmapResource.h"
 #include "engine/dtpDocument.h"
+#include "engine/resources/dtpBitmapResource.h"
 #include "engine/resources/dtpResource.h"
 #include "engine/resources/kxStorage.h"
 

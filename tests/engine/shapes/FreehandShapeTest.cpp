@@ -10,8 +10,8 @@
 
 #include "engine/shapes/dtpFreehandShape.h"
 #include "platform/XmlHelper.h"
-#include "tests/engine/shapes/LineShapePeerSupport.h"
 #include "tests/engine/MouseTestSupport.h"
+#include "tests/engine/shapes/LineShapePeerSupport.h"
 
 namespace {
 

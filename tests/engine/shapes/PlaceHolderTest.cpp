@@ -4,10 +4,10 @@
 #include <pugixml.hpp>
 
 #include "engine/Units.h"
-#include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpPlaceHolder.h"
+#include "engine/shapes/dtpPolygonShape.h"
 #include "platform/GlyphOutlines.h"
 
 namespace {
