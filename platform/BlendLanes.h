@@ -56,6 +56,30 @@ inline __m128i MergeChannels(__m128i fc, __m128i bc8, __m128i a7, __m128i ba, __
     return _mm_srli_epi16(_mm_mullo_epi16(s, inv), 8);
 }
 
+// MergeColor of four pixels beneath b, given the top's weighted alpha a, the alpha beneath ba (both in 32-bit
+// lanes), the top's channels in 16-bit lanes (fcLo for pixels 0 and 1, fcHi for 2 and 3) and its colour as
+// pixels: Ra = a + ba - a ba / 255 as alpha, over the merged colour, or the top colour where it is kept
+// (a = 255 or ba = 0, where Ra equals a, so one alpha serves both outcomes). Ra = 0 (nothing on either side)
+// gives the top colour with alpha 0.
+inline __m128i MergePixels(__m128i fcLo, __m128i fcHi, __m128i top, __m128i b, __m128i a, __m128i ba)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = Div255(_mm_mullo_epi16(a, ba));
+    const __m128i ra = _mm_sub_epi32(_mm_add_epi32(ba, a), t);
+    const __m128 raf = _mm_max_ps(_mm_cvtepi32_ps(ra), _mm_set1_ps(1.0f));
+    const __m128i inv =
+        _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65536.0f), raf)), _mm_set1_epi32(0xFFFF));
+    __m128i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
+    Spread(_mm_slli_epi32(a, 7), a7Lo, a7Hi);
+    Spread(ba, baLo, baHi);
+    Spread(inv, invLo, invHi);
+    const __m128i lo = MergeChannels(fcLo, _mm_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
+    const __m128i hi = MergeChannels(fcHi, _mm_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
+    const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), _mm_cmpeq_epi32(ba, zero));
+    const __m128i colours = Select(keep, top, _mm_packus_epi16(lo, hi));
+    return _mm_or_si128(_mm_and_si128(colours, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(ra, 24));
+}
+
 // ---- AVX2: eight pixels at a time, the same steps ----
 
 SC_AVX2 inline __m256i Div255(__m256i x)
@@ -81,6 +105,27 @@ SC_AVX2 inline __m256i MergeChannels(__m256i fc, __m256i bc8, __m256i a7, __m256
     const __m256i s =
         _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(fc, bC), 1), a7), bC);
     return _mm256_srli_epi16(_mm256_mullo_epi16(s, inv), 8);
+}
+
+SC_AVX2 inline __m256i MergePixels(__m256i fcLo, __m256i fcHi, __m256i top, __m256i b, __m256i a, __m256i ba)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t = Div255(_mm256_mullo_epi16(a, ba));
+    const __m256i ra = _mm256_sub_epi32(_mm256_add_epi32(ba, a), t);
+    const __m256 raf = _mm256_max_ps(_mm256_cvtepi32_ps(ra), _mm256_set1_ps(1.0f));
+    // Only the low 16 bits of each lane are spread, which is inv mod 2^16.
+    const __m256i inv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65536.0f), raf));
+    __m256i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
+    Spread(_mm256_slli_epi32(a, 7), a7Lo, a7Hi);
+    Spread(ba, baLo, baHi);
+    Spread(inv, invLo, invHi);
+    const __m256i lo = MergeChannels(fcLo, _mm256_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
+    const __m256i hi = MergeChannels(fcHi, _mm256_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
+    const __m256i keep =
+        _mm256_or_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), _mm256_cmpeq_epi32(ba, zero));
+    const __m256i colours = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), top, keep);
+    return _mm256_or_si256(_mm256_and_si256(colours, _mm256_set1_epi32(0x00FFFFFF)),
+                           _mm256_slli_epi32(ra, 24));
 }
 
 }  // namespace blend_lanes

@@ -74,21 +74,7 @@ inline __m128i MergeFour(const TColourSse2& k, __m128i b, __m128i m)
         // Onto transparent pixels the colour goes as it is, with the weighted alpha.
         merged = _mm_or_si128(k.Rgb, _mm_slli_epi32(a, 24));
     } else {
-        const __m128i t = Div255(_mm_mullo_epi16(a, ba));
-        const __m128i ra = _mm_sub_epi32(_mm_add_epi32(ba, a), t);
-        const __m128 raf = _mm_max_ps(_mm_cvtepi32_ps(ra), _mm_set1_ps(1.0f));
-        const __m128i inv =
-            _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65536.0f), raf)), _mm_set1_epi32(0xFFFF));
-        __m128i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
-        Spread(_mm_slli_epi32(a, 7), a7Lo, a7Hi);
-        Spread(ba, baLo, baHi);
-        Spread(inv, invLo, invHi);
-        const __m128i lo = MergeChannels(k.Channels, _mm_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
-        const __m128i hi = MergeChannels(k.Channels, _mm_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
-        // Where the colour is kept (a = 255 or ba = 0), Ra equals a, so one alpha serves both outcomes.
-        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), _mm_cmpeq_epi32(ba, zero));
-        const __m128i colours = Select(keep, k.Rgb, _mm_packus_epi16(lo, hi));
-        merged = _mm_or_si128(_mm_and_si128(colours, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(ra, 24));
+        merged = MergePixels(k.Channels, k.Channels, k.Rgb, b, a, ba);
     }
     return kOpaque ? Select(_mm_cmpeq_epi32(m, zero), b, merged) : merged;
 }
@@ -169,22 +155,7 @@ SC_AVX2 inline __m256i MergeEight(const TColourAvx2& k, __m256i b, __m256i m)
     if (_mm256_testz_si256(b, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
         merged = _mm256_or_si256(k.Rgb, _mm256_slli_epi32(a, 24));
     } else {
-        const __m256i t = Div255(_mm256_mullo_epi16(a, ba));
-        const __m256i ra = _mm256_sub_epi32(_mm256_add_epi32(ba, a), t);
-        const __m256 raf = _mm256_max_ps(_mm256_cvtepi32_ps(ra), _mm256_set1_ps(1.0f));
-        // Only the low 16 bits of each lane are spread, which is inv mod 2^16.
-        const __m256i inv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65536.0f), raf));
-        __m256i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
-        Spread(_mm256_slli_epi32(a, 7), a7Lo, a7Hi);
-        Spread(ba, baLo, baHi);
-        Spread(inv, invLo, invHi);
-        const __m256i lo = MergeChannels(k.Channels, _mm256_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
-        const __m256i hi = MergeChannels(k.Channels, _mm256_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
-        const __m256i keep =
-            _mm256_or_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), _mm256_cmpeq_epi32(ba, zero));
-        const __m256i colours = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), k.Rgb, keep);
-        merged = _mm256_or_si256(_mm256_and_si256(colours, _mm256_set1_epi32(0x00FFFFFF)),
-                                 _mm256_slli_epi32(ra, 24));
+        merged = MergePixels(k.Channels, k.Channels, k.Rgb, b, a, ba);
     }
     return kOpaque ? _mm256_blendv_epi8(merged, b, _mm256_cmpeq_epi32(m, zero)) : merged;
 }

@@ -35,26 +35,7 @@ inline __m128i MergeFour(__m128i f, __m128i b, __m128i m)
     const __m128i ba = _mm_srli_epi32(b, 24);
     // Both factors of each product sit in the low half of a 32-bit lane and the product stays below 2^16.
     const __m128i a = kMaster == TMaster::Opaque ? fa : Div255(_mm_mullo_epi16(fa, m));
-    const __m128i t = Div255(_mm_mullo_epi16(a, ba));
-    const __m128i ra = _mm_sub_epi32(_mm_add_epi32(ba, a), t);
-    const __m128 raf = _mm_max_ps(_mm_cvtepi32_ps(ra), _mm_set1_ps(1.0f));  // Ra = 0 lanes are replaced below
-    const __m128i inv =
-        _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(_mm_set1_ps(65536.0f), raf)), _mm_set1_epi32(0xFFFF));
-
-    __m128i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
-    Spread(_mm_slli_epi32(a, 7), a7Lo, a7Hi);
-    Spread(ba, baLo, baHi);
-    Spread(inv, invLo, invHi);
-    const __m128i lo =
-        MergeChannels(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
-    const __m128i hi =
-        MergeChannels(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
-
-    // Where the top colour is kept (a = 255 or ba = 0), Ra equals a, so one alpha serves both outcomes.
-    const __m128i keepTop = _mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), _mm_cmpeq_epi32(ba, zero));
-    const __m128i colours = Select(keepTop, f, _mm_packus_epi16(lo, hi));
-    const __m128i merged =
-        _mm_or_si128(_mm_and_si128(colours, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(ra, 24));
+    const __m128i merged = MergePixels(_mm_unpacklo_epi8(f, zero), _mm_unpackhi_epi8(f, zero), f, b, a, ba);
     __m128i takeUnder = _mm_cmpeq_epi32(fa, zero);
     if (kMaster == TMaster::Clear)
         takeUnder = _mm_or_si128(takeUnder, _mm_cmpeq_epi32(fa, _mm_set1_epi32(255)));
@@ -96,26 +77,8 @@ SC_AVX2 inline __m256i MergeEight(__m256i f, __m256i b, __m256i m)
     const __m256i fa = _mm256_srli_epi32(f, 24);
     const __m256i ba = _mm256_srli_epi32(b, 24);
     const __m256i a = kMaster == TMaster::Opaque ? fa : Div255(_mm256_mullo_epi16(fa, m));
-    const __m256i t = Div255(_mm256_mullo_epi16(a, ba));
-    const __m256i ra = _mm256_sub_epi32(_mm256_add_epi32(ba, a), t);
-    const __m256 raf = _mm256_max_ps(_mm256_cvtepi32_ps(ra), _mm256_set1_ps(1.0f));
-    // Only the low 16 bits of each lane are spread, which is inv mod 2^16.
-    const __m256i inv = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65536.0f), raf));
-
-    __m256i a7Lo, a7Hi, baLo, baHi, invLo, invHi;
-    Spread(_mm256_slli_epi32(a, 7), a7Lo, a7Hi);
-    Spread(ba, baLo, baHi);
-    Spread(inv, invLo, invHi);
-    const __m256i lo =
-        MergeChannels(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(zero, b), a7Lo, baLo, invLo);
-    const __m256i hi =
-        MergeChannels(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(zero, b), a7Hi, baHi, invHi);
-
-    const __m256i keepTop =
-        _mm256_or_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), _mm256_cmpeq_epi32(ba, zero));
-    const __m256i colours = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), f, keepTop);
     const __m256i merged =
-        _mm256_or_si256(_mm256_and_si256(colours, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(ra, 24));
+        MergePixels(_mm256_unpacklo_epi8(f, zero), _mm256_unpackhi_epi8(f, zero), f, b, a, ba);
     __m256i takeUnder = _mm256_cmpeq_epi32(fa, zero);
     if (kMaster == TMaster::Clear)
         takeUnder = _mm256_or_si256(takeUnder, _mm256_cmpeq_epi32(fa, _mm256_set1_epi32(255)));
