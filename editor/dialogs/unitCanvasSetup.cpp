@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kMaxSideLength = 10;
-constexpr int kMaxResolutionLength = 3;
-
 TColor ModelColour(uint rgb)
 {
     return RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
@@ -50,33 +47,37 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
+    top->addWidget(BuildCanvas(), 1);
+    top->addWidget(BuildOutput(), 1);
+    column->addLayout(top);
+    column->addWidget(BuildPictures());
+    column->addWidget(BuildGrid());
+    column->addStretch(1);
 
-    auto* canvas = Named(new QGroupBox(QStringLiteral("Logo Canvas"), this), canvassetup::grpCanvas);
-    auto* canvasGrid = new QGridLayout(canvas);
-    FWidth = Named(new QLineEdit(canvas), canvassetup::txtWidth);
-    FHeight = Named(new QLineEdit(canvas), canvassetup::txtHeight);
-    FResolution = Named(new QLineEdit(canvas), canvassetup::txtResolution);
-    FWidth->setMaxLength(kMaxSideLength);
-    FHeight->setMaxLength(kMaxSideLength);
-    FResolution->setMaxLength(kMaxResolutionLength);
-    FMesure = Named(new QComboBox(canvas), canvassetup::cmbMesure);
-    for (const char* unit : kNewUnits) FMesure->addItem(QString::fromLatin1(unit));
-    FPageSizes = Named(new QComboBox(canvas), canvassetup::cmbPageSizes);
-    FLandscape = Named(new QCheckBox(QStringLiteral("&Landscape"), canvas), canvassetup::chkLandscape);
-    canvasGrid->addWidget(LabelFor("&Width", FWidth, canvas), 0, 0);
-    canvasGrid->addWidget(FWidth, 0, 1);
-    canvasGrid->addWidget(FMesure, 0, 2);
-    canvasGrid->addWidget(LabelFor("&Height", FHeight, canvas), 1, 0);
-    canvasGrid->addWidget(FHeight, 1, 1);
-    canvasGrid->addWidget(LabelFor("&Resolution", FResolution, canvas), 2, 0);
-    canvasGrid->addWidget(FResolution, 2, 1);
-    canvasGrid->addWidget(new QLabel(QStringLiteral("dpi"), canvas), 2, 2);
-    canvasGrid->addWidget(LabelFor("&Preset Sizes", FPageSizes, canvas), 3, 0);
-    canvasGrid->addWidget(FPageSizes, 3, 1, 1, 2);
-    canvasGrid->addWidget(FLandscape, 4, 1, 1, 2);
-    canvasGrid->setColumnStretch(1, 1);
-    top->addWidget(canvas, 1);
+    NoDefaultButtons({FBrowse});
+    Connect();
+    for (QWidget* box :
+         {static_cast<QWidget*>(FWidth), static_cast<QWidget*>(FHeight), static_cast<QWidget*>(FResolution),
+          static_cast<QWidget*>(FMesure), static_cast<QWidget*>(FPageSizes)})
+        box->installEventFilter(this);
+    Refresh();
+}
 
+QGroupBox* TfrmCanvasSetup::BuildCanvas()
+{
+    const TCanvasBox box = BuildCanvasBox(this, "&Preset Sizes", "&Landscape");
+    FWidth = box.Width;
+    FHeight = box.Height;
+    FResolution = box.Resolution;
+    FMesure = box.Mesure;
+    FPageSizes = box.PageSizes;
+    FLandscape = box.Landscape;
+    box.Grid->setColumnStretch(1, 1);
+    return box.Group;
+}
+
+QGroupBox* TfrmCanvasSetup::BuildOutput()
+{
     auto* output = Named(new QGroupBox(QStringLiteral("Canvas Output"), this), canvassetup::grpOutput);
     auto* outputColumn = new QVBoxLayout(output);
     auto* white = Named(new QRadioButton(QStringLiteral("Wh&ite"), output), canvassetup::optWhite);
@@ -100,9 +101,11 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     outputColumn->addLayout(colourRow);
     outputColumn->addWidget(transparent);
     outputColumn->addWidget(picture);
-    top->addWidget(output, 1);
-    column->addLayout(top);
+    return output;
+}
 
+QWidget* TfrmCanvasSetup::BuildPictures()
+{
     auto* pictures = Named(new QWidget(this), canvassetup::panelBackground);
     auto* picturesRow = new QHBoxLayout(pictures);
     picturesRow->setContentsMargins(8, 0, 8, 0);
@@ -113,8 +116,11 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     picturesRow->addWidget(FFileLocation, 1);
     picturesRow->addWidget(FBrowse);
     picturesRow->addWidget(FTiled);
-    column->addWidget(pictures);
+    return pictures;
+}
 
+QGroupBox* TfrmCanvasSetup::BuildGrid()
+{
     auto* grid = Named(new QGroupBox(QStringLiteral("Grid"), this), canvassetup::grpGrid);
     auto* gridRow = new QHBoxLayout(grid);
     auto* boxes = new QVBoxLayout;
@@ -140,11 +146,11 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     gridControls->addWidget(FGridColor, 1, 1);
     gridControls->addWidget(FSnapToGrid, 2, 0, 1, 2);
     gridRow->addWidget(gridPanel, 1);
-    column->addWidget(grid);
-    column->addStretch(1);
+    return grid;
+}
 
-    NoDefaultButtons({FBrowse});
-
+void TfrmCanvasSetup::Connect()
+{
     connect(FWidth, &QLineEdit::textEdited, this,
             [this](const QString& text) { Run("Canvas Setup width", [&] { FModel.Width = ToStd(text); }); });
     connect(FHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -187,12 +193,6 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
     });
     connect(FSnapToGrid, &QCheckBox::clicked, this,
             [this](bool checked) { Run("Canvas Setup snap", [&] { FModel.SnapToGrid = checked; }); });
-
-    for (QWidget* box :
-         {static_cast<QWidget*>(FWidth), static_cast<QWidget*>(FHeight), static_cast<QWidget*>(FResolution),
-          static_cast<QWidget*>(FMesure), static_cast<QWidget*>(FPageSizes)})
-        box->installEventFilter(this);
-    Refresh();
 }
 
 TfrmCanvasSetup::~TfrmCanvasSetup() = default;

@@ -13,6 +13,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -71,6 +72,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGroupBox* BuildCanvas();
+    QGroupBox* BuildOutput();
+    QWidget* BuildPictures();
+    QGroupBox* BuildGrid();
+    void Connect();
     void Run(const char* where, const std::function<void()>& action);
     bool LeaveRule(QObject* watched);
     QWidget* FieldWidget(TCanvasField field) const;

@@ -211,33 +211,47 @@ QPushButton* TfrmNew::BuildNames(QVBoxLayout* column)
     return browseFolder;
 }
 
+TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char* landscapeCaption)
+{
+    auto* canvas = Named(new QGroupBox(QStringLiteral("Logo Canvas"), parent), newproject::grpCanvas);
+    TCanvasBox box{canvas, new QGridLayout(canvas)};
+    box.Width = Named(new QLineEdit(canvas), newproject::txtWidth);
+    box.Height = Named(new QLineEdit(canvas), newproject::txtHeight);
+    box.Resolution = Named(new QLineEdit(canvas), newproject::txtResolution);
+    box.Width->setMaxLength(kMaxSideLength);
+    box.Height->setMaxLength(kMaxSideLength);
+    box.Resolution->setMaxLength(kMaxResolutionLength);
+    box.Mesure = Named(new QComboBox(canvas), newproject::cmbMesure);
+    for (const char* unit : kNewUnits) box.Mesure->addItem(QString::fromLatin1(unit));
+    box.PageSizes = Named(new QComboBox(canvas), newproject::cmbPageSizes);
+    box.Landscape =
+        Named(new QCheckBox(QString::fromUtf8(landscapeCaption), canvas), newproject::chkLandscape);
+    QGridLayout* grid = box.Grid;
+    grid->addWidget(LabelFor("&Width", box.Width, canvas), 0, 0);
+    grid->addWidget(box.Width, 0, 1);
+    grid->addWidget(box.Mesure, 0, 2);
+    grid->addWidget(LabelFor("&Height", box.Height, canvas), 1, 0);
+    grid->addWidget(box.Height, 1, 1);
+    grid->addWidget(LabelFor("&Resolution", box.Resolution, canvas), 2, 0);
+    grid->addWidget(box.Resolution, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("dpi"), canvas), 2, 2);
+    grid->addWidget(LabelFor(presetCaption, box.PageSizes, canvas), 3, 0);
+    grid->addWidget(box.PageSizes, 3, 1, 1, 2);
+    grid->addWidget(box.Landscape, 4, 1, 1, 2);
+    return box;
+}
+
 QGroupBox* TfrmNew::BuildCanvas()
 {
-    auto* canvas = Named(new QGroupBox(QStringLiteral("Logo Canvas"), this), newproject::grpCanvas);
-    auto* canvasGrid = new QGridLayout(canvas);
-    FWidth = Named(new QLineEdit(canvas), newproject::txtWidth);
-    FHeight = Named(new QLineEdit(canvas), newproject::txtHeight);
-    FResolution = Named(new QLineEdit(canvas), newproject::txtResolution);
-    FWidth->setMaxLength(kMaxSideLength);
-    FHeight->setMaxLength(kMaxSideLength);
-    FResolution->setMaxLength(kMaxResolutionLength);
-    FMesure = Named(new QComboBox(canvas), newproject::cmbMesure);
-    for (const char* unit : kNewUnits) FMesure->addItem(QString::fromLatin1(unit));
-    FPageSizes = Named(new QComboBox(canvas), newproject::cmbPageSizes);
-    FLandscape = Named(new QCheckBox(QStringLiteral("L&andscape"), canvas), newproject::chkLandscape);
-    canvasGrid->addWidget(LabelFor("&Width", FWidth, canvas), 0, 0);
-    canvasGrid->addWidget(FWidth, 0, 1);
-    canvasGrid->addWidget(FMesure, 0, 2);
-    canvasGrid->addWidget(LabelFor("&Height", FHeight, canvas), 1, 0);
-    canvasGrid->addWidget(FHeight, 1, 1);
-    canvasGrid->addWidget(LabelFor("&Resolution", FResolution, canvas), 2, 0);
-    canvasGrid->addWidget(FResolution, 2, 1);
-    canvasGrid->addWidget(new QLabel(QStringLiteral("dpi"), canvas), 2, 2);
-    canvasGrid->addWidget(LabelFor("Pr&eset Sizes", FPageSizes, canvas), 3, 0);
-    canvasGrid->addWidget(FPageSizes, 3, 1, 1, 2);
-    canvasGrid->addWidget(FLandscape, 4, 1, 1, 2);
-    canvasGrid->setRowStretch(5, 1);
-    return canvas;
+    const TCanvasBox box = BuildCanvasBox(this, "Pr&eset Sizes", "L&andscape");
+    FWidth = box.Width;
+    FHeight = box.Height;
+    FResolution = box.Resolution;
+    FMesure = box.Mesure;
+    FPageSizes = box.PageSizes;
+    FLandscape = box.Landscape;
+    box.Grid->setRowStretch(5, 1);
+    return box.Group;
 }
 
 QGroupBox* TfrmNew::BuildOutput()

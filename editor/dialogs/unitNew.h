@@ -16,6 +16,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -85,6 +86,20 @@ private:
 
     uint FColor = 0;
 };
+
+// The "Logo Canvas" group box of the New dialog and of Canvas Setup: size, unit, resolution, preset and
+// Landscape, laid out in a grid. The two forms differ only in two mnemonics.
+struct TCanvasBox {
+    QGroupBox* Group = nullptr;
+    QGridLayout* Grid = nullptr;
+    QLineEdit* Width = nullptr;
+    QLineEdit* Height = nullptr;
+    QLineEdit* Resolution = nullptr;
+    QComboBox* Mesure = nullptr;
+    QComboBox* PageSizes = nullptr;
+    QCheckBox* Landscape = nullptr;
+};
+TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char* landscapeCaption);
 
 class TfrmNew : public QDialog {
     Q_OBJECT
