@@ -69,9 +69,39 @@ using namespace sizeboxes;
 
 TNewDialogModel::TNewDialogModel(TEditorServices& services) : FServices(services) {}
 
-std::string TNewDialogModel::UnitText() const
+std::string TCanvasSizeBoxes::UnitText() const
 {
     return UnitIndex >= 0 && UnitIndex < static_cast<int>(kNewUnits.size()) ? kNewUnits[UnitIndex] : "";
+}
+
+void TCanvasSizeBoxes::ChangeUnit(int index, TUnitRounding rounding)
+{
+    if (index < 0 || index >= static_cast<int>(kNewUnits.size())) return;
+    UnitIndex = index;
+    const std::string to = UnitText();
+    const auto width = ConvertUnit(StoredUnit, to, StoredWidth, StoredResolution, rounding);
+    const auto height = ConvertUnit(StoredUnit, to, StoredHeight, StoredResolution, rounding);
+    if (!width || !height) return;
+    Width = FloatToText(*width);
+    Height = FloatToText(*height);
+}
+
+bool TCanvasSizeBoxes::ChoosePaper(int index)
+{
+    if (index < 0 || index >= static_cast<int>(PageSizes.size())) return false;
+    PageSizeIndex = index;
+    if (index > kLastRealPaperSize) return false;
+    UnitIndex = kMmIndex;
+    const TPaperSizeInfoRec& paper = PaperSizes[static_cast<std::size_t>(index)];
+    Width = OneDecimal(Landscape ? paper.Height : paper.Width);
+    Height = OneDecimal(Landscape ? paper.Width : paper.Height);
+    return true;
+}
+
+void TCanvasSizeBoxes::chkLandscapeClick(bool ticked)
+{
+    Landscape = ticked;
+    SwapSides(Width, Height);
 }
 
 void TNewDialogModel::FormCreate()
@@ -261,34 +291,12 @@ void TNewDialogModel::cmbPageSizesExit()
 
 void TNewDialogModel::cmbMesureChange(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kNewUnits.size())) return;
-    UnitIndex = index;
-    // Always from the remembered size: several changes in a row lose nothing to rounding.
-    const std::string to = UnitText();
-    const auto width = ConvertUnit(StoredUnit, to, StoredWidth, StoredResolution, TUnitRounding::MarkedCells);
-    const auto height =
-        ConvertUnit(StoredUnit, to, StoredHeight, StoredResolution, TUnitRounding::MarkedCells);
-    if (!width || !height) return;
-    Width = FloatToText(*width);
-    Height = FloatToText(*height);
+    ChangeUnit(index, TUnitRounding::MarkedCells);
 }
 
 void TNewDialogModel::cmbPageSizesChange(int index)
 {
-    if (index < 0 || index >= static_cast<int>(PageSizes.size())) return;
-    PageSizeIndex = index;
-    if (index > kLastRealPaperSize) return;
-    UnitIndex = kMmIndex;
-    const TPaperSizeInfoRec& paper = PaperSizes[static_cast<std::size_t>(index)];
-    Width = OneDecimal(Landscape ? paper.Height : paper.Width);
-    Height = OneDecimal(Landscape ? paper.Width : paper.Height);
-    proResetCanvasDefalut();
-}
-
-void TNewDialogModel::chkLandscapeClick(bool ticked)
-{
-    Landscape = ticked;
-    SwapSides(Width, Height);
+    if (ChoosePaper(index)) proResetCanvasDefalut();
 }
 
 // ---- Output -----------------------------------------------------------------------------------------------

@@ -56,12 +56,43 @@ std::string NumberReaderMessage(std::string_view text, bool whole);
 void SwapSides(std::string& width, std::string& height);
 }  // namespace sizeboxes
 
+enum class TUnitRounding;
+
+// The canvas size boxes' values, with the unit, preset and Landscape rules both forms apply to them.
+struct TCanvasSizeBoxes {
+    std::string Width;
+    std::string Height;
+    std::string Resolution;
+    // The unit box's item ("Pixels", "Inches", "Cm", "Mm"), -1 for none.
+    int UnitIndex = -1;
+    std::vector<std::string> PageSizes;
+    int PageSizeIndex = -1;
+    bool Landscape = false;
+
+    // ---- Remembered between conversions: the size as last stored, in StoredUnit
+    std::string StoredUnit;
+    double StoredWidth = 0;
+    double StoredHeight = 0;
+    double StoredResolution = 0;
+
+    // The unit box's text, "" for none.
+    std::string UnitText() const;
+    // An item chosen in the unit box: always from the stored size, so that several changes in a row lose
+    // nothing to rounding; a size that does not convert leaves the boxes as they are.
+    void ChangeUnit(int index, TUnitRounding rounding);
+    // An item chosen in the preset box; true when it is a real paper size, now in the boxes in millimetres,
+    // turned for Landscape.
+    bool ChoosePaper(int index);
+    // Landscape clicked, now in the given state: width and height change places.
+    void chkLandscapeClick(bool ticked);
+};
+
 // The canvas output options; None until one is chosen.
 enum class TNewOutput { None, White, Colour, Transparent, Picture };
 // What the dialog asks the window to focus.
 enum class TNewField { None, Project, Location, Width, Height, Resolution, PictureFile };
 
-class TNewDialogModel {
+class TNewDialogModel : public TCanvasSizeBoxes {
 public:
     explicit TNewDialogModel(TEditorServices& services);
 
@@ -91,8 +122,6 @@ public:
     void cmbMesureChange(int index);
     // An item chosen in the preset box: a paper size in millimetres, turned for landscape.
     void cmbPageSizesChange(int index);
-    // Landscape clicked, now in the given state: width and height change places.
-    void chkLandscapeClick(bool ticked);
     void ChooseOutput(TNewOutput output);
     void PickColour(TColor colour);
     void btnBrowsePictureClick();
@@ -114,14 +143,6 @@ public:
     bool OriginalLocation = false;
     bool SavedLocation = false;
     std::string FileName;
-    std::string Width;
-    std::string Height;
-    std::string Resolution;
-    // The unit box's item, -1 for none.
-    int UnitIndex = -1;
-    std::vector<std::string> PageSizes;
-    int PageSizeIndex = -1;
-    bool Landscape = false;
     TNewOutput Output = TNewOutput::None;
     TColor Colour = clBlack;
     bool ColourEnabled = true;
@@ -132,14 +153,7 @@ public:
     // Set by an action that wants the focus somewhere; the window moves it there and clears it.
     TNewField FocusRequest = TNewField::None;
 
-    // ---- Remembered between conversions: the size as last stored, in StoredUnit
-    std::string StoredUnit;
-    double StoredWidth = 0;
-    double StoredHeight = 0;
-    double StoredResolution = 0;
-
 private:
-    std::string UnitText() const;
     void readStoredCanvas();
     void proResetCanvasDefalut();
     void SetLocationText(const std::string& text);

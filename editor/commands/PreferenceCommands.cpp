@@ -42,11 +42,6 @@ constexpr TColor kWhite = MakeTColor(0xFFFFFF);
 
 // ---- The Canvas Setup page --------------------------------------------------------------------------------
 
-std::string TCanvasSetupModel::UnitText() const
-{
-    return UnitIndex >= 0 && UnitIndex < static_cast<int>(kNewUnits.size()) ? kNewUnits[UnitIndex] : "";
-}
-
 void TCanvasSetupModel::FormShow(TEditorContext& ctx)
 {
     PageSizes.clear();
@@ -109,33 +104,12 @@ void TCanvasSetupModel::StoreValues()
 
 void TCanvasSetupModel::cmbMesureChange(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kNewUnits.size())) return;
-    UnitIndex = index;
-    // Always from the stored size: several changes in a row lose nothing to rounding.
-    const std::string to = UnitText();
-    const auto width = ConvertUnit(StoredUnit, to, StoredWidth, StoredResolution, TUnitRounding::EveryCell);
-    const auto height = ConvertUnit(StoredUnit, to, StoredHeight, StoredResolution, TUnitRounding::EveryCell);
-    if (!width || !height) return;
-    Width = FloatToText(*width);
-    Height = FloatToText(*height);
+    ChangeUnit(index, TUnitRounding::EveryCell);
 }
 
 void TCanvasSetupModel::cmbPageSizesChange(int index)
 {
-    if (index < 0 || index >= static_cast<int>(PageSizes.size())) return;
-    PageSizeIndex = index;
-    if (index > kLastRealPaperSize) return;
-    UnitIndex = kMmIndex;
-    const TPaperSizeInfoRec& paper = PaperSizes[static_cast<std::size_t>(index)];
-    Width = OneDecimal(Landscape ? paper.Height : paper.Width);
-    Height = OneDecimal(Landscape ? paper.Width : paper.Height);
-    StoreValues();
-}
-
-void TCanvasSetupModel::chkLandscapeClick(bool ticked)
-{
-    Landscape = ticked;
-    SwapSides(Width, Height);
+    if (ChoosePaper(index)) StoreValues();
 }
 
 void TCanvasSetupModel::LeaveSide(const std::string& text, TCanvasField field)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/commands/EditorContext.h"
+#include "editor/commands/NewDialogModel.h"
 #include "platform/Colors.h"
 
 // The Canvas Setup page's output options; the first one selected decides.
@@ -22,8 +23,10 @@ inline constexpr const char* kClearProjectsQuestion = "Do you want to clear MyPr
 // The grid size box: millimetres up to 50 in steps of 0.1.
 inline constexpr double kMaxGridSize = 50;
 
-class TCanvasSetupModel {
+class TCanvasSetupModel : public TCanvasSizeBoxes {
 public:
+    TCanvasSetupModel() { UnitIndex = sizeboxes::kMmIndex; }
+
     // ---- The page's life
     // The preset names, then every value from the document and its current page; nothing without a page.
     void FormShow(TEditorContext& ctx);
@@ -36,8 +39,6 @@ public:
     void cmbMesureChange(int index);
     // An item chosen in the preset box: a real paper size in millimetres, turned for landscape.
     void cmbPageSizesChange(int index);
-    // Landscape clicked, now ticked or not: width and height change places.
-    void chkLandscapeClick(bool ticked);
     // The focus left a box.
     void txtWidthExit();
     void txtHeightExit();
@@ -54,14 +55,6 @@ public:
     void EnableGridControls(bool on);
 
     // ---- What the page shows
-    std::string Width;
-    std::string Height;
-    std::string Resolution;
-    // The unit box's item ("Pixels", "Inches", "Cm", "Mm"), -1 for none.
-    int UnitIndex = 3;
-    std::vector<std::string> PageSizes;
-    int PageSizeIndex = -1;
-    bool Landscape = false;
     TCanvasOutput Output = TCanvasOutput::White;
     TColor Colour = MakeTColor(0xFFFFFF);
     bool ColourEnabled = false;
@@ -77,15 +70,6 @@ public:
     bool GridEnabled = false;
     // Set by an action that wants the focus somewhere; the window moves it there and clears it.
     TCanvasField FocusRequest = TCanvasField::None;
-
-    // ---- Remembered for the unit change: the size as last stored, in StoredUnit
-    std::string StoredUnit;
-    double StoredWidth = 0;
-    double StoredHeight = 0;
-    double StoredResolution = 0;
-
-    // The unit box's text, '' for none.
-    std::string UnitText() const;
 
 private:
     void LeaveSide(const std::string& text, TCanvasField field);

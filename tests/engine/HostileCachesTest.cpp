@@ -248,7 +248,9 @@ TEST_F(HostileCachesTest, ACacheRebuiltInItsOldBufferShowsNothingOfTheOldPicture
         ASSERT_TRUE(shape->RenderCache()) << step.Name;
         // The premise: the old buffer was refilled, not replaced.
         EXPECT_EQ(shape->RenderCache(), old) << step.Name;
-        if (step.Smaller) EXPECT_LT(shape->RenderCache()->PixelCount(), oldPixels) << step.Name;
+        if (step.Smaller) {
+            EXPECT_LT(shape->RenderCache()->PixelCount(), oldPixels) << step.Name;
+        }
         page.FreeRenderCaches();
         const TBitmap32 fresh = PaintPage(page, 4, view);
         EXPECT_EQ(Compare(refilled, fresh).Worst, 0) << step.Name;

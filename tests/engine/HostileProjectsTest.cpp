@@ -136,8 +136,9 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         ASSERT_TRUE(shown.Exported);
         EXPECT_EQ(shown.Exported->Width(), 500);
         const bool blank = shown.Exported->Pixel(250, 250) == 0xFFFFFFFFu;
-        if (c.Centre != Either)
+        if (c.Centre != Either) {
             EXPECT_EQ(blank, c.Centre == Blank) << std::hex << shown.Exported->Pixel(250, 250);
+        }
         size_t told = 0;
         for (const char* name : c.ToldAbout) {
             if (!name) continue;

@@ -495,7 +495,9 @@ TEST_F(NewDialogModelTest, EachOutputIsReadBackByTheNextDialog)
         model.btnOkClick();
         ASSERT_TRUE(model.Result());
         EXPECT_EQ(TSettingsStore().ValueExists(ProjectKey, CanvasOutputValue), c.OutputText != nullptr);
-        if (c.OutputText) EXPECT_EQ(Stored(CanvasOutputValue), c.OutputText);
+        if (c.OutputText) {
+            EXPECT_EQ(Stored(CanvasOutputValue), c.OutputText);
+        }
         EXPECT_EQ(Stored(CanvasColorValue), c.ColourText);
         EXPECT_EQ(Stored(CanvasImageStyleValue), c.StyleText);
 
@@ -506,7 +508,9 @@ TEST_F(NewDialogModelTest, EachOutputIsReadBackByTheNextDialog)
         EXPECT_EQ(next.Resolution, "200");
         EXPECT_EQ(next.UnitIndex, UnitIndex("Cm"));
         EXPECT_EQ(next.ColourEnabled, c.Output == TNewOutput::Colour);
-        if (c.Output == TNewOutput::Colour) EXPECT_EQ(next.Colour, c.Colour);
+        if (c.Output == TNewOutput::Colour) {
+            EXPECT_EQ(next.Colour, c.Colour);
+        }
         if (c.Output == TNewOutput::Picture) {
             EXPECT_EQ(next.PictureFile, picture.string());
             EXPECT_EQ(next.PictureHint, picture.string());

@@ -62,7 +62,9 @@ TEST_F(PaletteCommandsTest, ApplyWithASelectionRunsTheCommandOfEachTarget)
         EXPECT_EQ(Shown(c.Copy), kOrange);
         EXPECT_NE(PageXml(), before) << "the selection took the colour";
         ASSERT_NE(Gradient(shape), nullptr);
-        if (c.Target != kTargetMono) EXPECT_TRUE(Gradient(shape)->Enabled());
+        if (c.Target != kTargetMono) {
+            EXPECT_TRUE(Gradient(shape)->Enabled());
+        }
         EXPECT_GT(Document.UndoCount(), 0) << "the change can be undone";
     }
     // The gradient's colours as the selection has them: the second target set the second colour.

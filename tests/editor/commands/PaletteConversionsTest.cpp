@@ -161,7 +161,9 @@ TEST(PaletteEntries, HexadecimalEntries)
         const THexEntry entry = CheckHexEntry(c.Entry);
         EXPECT_EQ(entry.Text, c.Text);
         EXPECT_EQ(entry.Accepted, c.Accepted);
-        if (c.Accepted) EXPECT_EQ((TSpectroscopeColor{entry.R, entry.G, entry.B}.Current()), c.Color);
+        if (c.Accepted) {
+            EXPECT_EQ((TSpectroscopeColor{entry.R, entry.G, entry.B}.Current()), c.Color);
+        }
     }
     EXPECT_STREQ(kHexEntryError,
                  "Invalid hexadecimal entry.\r The correct format is #999999, $999999 or 999999.");

@@ -132,7 +132,9 @@ TEST_F(LayersPanelWindowTest, AnEmptyPageShowsTheHeaderAndOneEmptyRow)
     const int widths[] = {20, 25, 25, 100, 50};
     for (int column = 0; column < kLayerColumnCount; ++column) {
         EXPECT_EQ(Grid->horizontalHeaderItem(column)->text(), QString::fromLatin1(headers[column]));
-        if (column < lcOrder) EXPECT_EQ(Grid->columnWidth(column), widths[column]) << column;
+        if (column < lcOrder) {
+            EXPECT_EQ(Grid->columnWidth(column), widths[column]) << column;
+        }
     }
     EXPECT_TRUE(Grid->isColumnHidden(lcOrder));
     EXPECT_EQ(Grid->horizontalHeaderItem(lcVisible)->toolTip(), "View or hide a layer on the canvas");
