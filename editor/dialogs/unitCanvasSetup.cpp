@@ -56,24 +56,18 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
 
     NoDefaultButtons({FBrowse});
     Connect();
-    for (QWidget* box :
-         {static_cast<QWidget*>(FWidth), static_cast<QWidget*>(FHeight), static_cast<QWidget*>(FResolution),
-          static_cast<QWidget*>(FMesure), static_cast<QWidget*>(FPageSizes)})
+    for (QWidget* box : {static_cast<QWidget*>(FCanvas.Width), static_cast<QWidget*>(FCanvas.Height),
+                         static_cast<QWidget*>(FCanvas.Resolution), static_cast<QWidget*>(FCanvas.Mesure),
+                         static_cast<QWidget*>(FCanvas.PageSizes)})
         box->installEventFilter(this);
     Refresh();
 }
 
 QGroupBox* TfrmCanvasSetup::BuildCanvas()
 {
-    const TCanvasBox box = BuildCanvasBox(this, "&Preset Sizes", "&Landscape");
-    FWidth = box.Width;
-    FHeight = box.Height;
-    FResolution = box.Resolution;
-    FMesure = box.Mesure;
-    FPageSizes = box.PageSizes;
-    FLandscape = box.Landscape;
-    box.Grid->setColumnStretch(1, 1);
-    return box.Group;
+    FCanvas = BuildCanvasBox(this, "&Preset Sizes", "&Landscape");
+    FCanvas.Grid->setColumnStretch(1, 1);
+    return FCanvas.Group;
 }
 
 QGroupBox* TfrmCanvasSetup::BuildOutput()
@@ -151,19 +145,19 @@ QGroupBox* TfrmCanvasSetup::BuildGrid()
 
 void TfrmCanvasSetup::Connect()
 {
-    connect(FWidth, &QLineEdit::textEdited, this,
+    connect(FCanvas.Width, &QLineEdit::textEdited, this,
             [this](const QString& text) { Run("Canvas Setup width", [&] { FModel.Width = ToStd(text); }); });
-    connect(FHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FCanvas.Height, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("Canvas Setup height", [&] { FModel.Height = ToStd(text); });
     });
-    connect(FResolution, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FCanvas.Resolution, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("Canvas Setup resolution", [&] { FModel.Resolution = ToStd(text); });
     });
-    connect(FMesure, &QComboBox::activated, this,
+    connect(FCanvas.Mesure, &QComboBox::activated, this,
             [this](int index) { Run("Canvas Setup unit", [&] { FModel.cmbMesureChange(index); }); });
-    connect(FPageSizes, &QComboBox::activated, this,
+    connect(FCanvas.PageSizes, &QComboBox::activated, this,
             [this](int index) { Run("Canvas Setup preset", [&] { FModel.cmbPageSizesChange(index); }); });
-    connect(FLandscape, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(FCanvas.Landscape, &QCheckBox::clicked, this, [this](bool checked) {
         Run("Canvas Setup landscape", [&] { FModel.chkLandscapeClick(checked); });
     });
     connect(FOutputs, &QButtonGroup::idClicked, this, [this](int id) {
@@ -208,11 +202,11 @@ QWidget* TfrmCanvasSetup::FieldWidget(TCanvasField field) const
 {
     switch (field) {
         case TCanvasField::Width:
-            return FWidth;
+            return FCanvas.Width;
         case TCanvasField::Height:
-            return FHeight;
+            return FCanvas.Height;
         case TCanvasField::Resolution:
-            return FResolution;
+            return FCanvas.Resolution;
         case TCanvasField::PictureFile:
             return FFileLocation;
         case TCanvasField::GridSize:
@@ -225,15 +219,15 @@ QWidget* TfrmCanvasSetup::FieldWidget(TCanvasField field) const
 
 bool TfrmCanvasSetup::LeaveRule(QObject* watched)
 {
-    if (watched == FWidth)
+    if (watched == FCanvas.Width)
         Run("Canvas Setup leaving the width", [this] { FModel.txtWidthExit(); });
-    else if (watched == FHeight)
+    else if (watched == FCanvas.Height)
         Run("Canvas Setup leaving the height", [this] { FModel.txtHeightExit(); });
-    else if (watched == FResolution)
+    else if (watched == FCanvas.Resolution)
         Run("Canvas Setup leaving the resolution", [this] { FModel.txtResolutionExit(); });
-    else if (watched == FMesure)
+    else if (watched == FCanvas.Mesure)
         Run("Canvas Setup leaving the unit", [this] { FModel.cmbMesureExit(); });
-    else if (watched == FPageSizes)
+    else if (watched == FCanvas.PageSizes)
         Run("Canvas Setup leaving the preset", [this] { FModel.cmbPageSizesExit(); });
     else
         return false;
@@ -277,16 +271,10 @@ void TfrmCanvasSetup::Refresh()
 {
     const TCanvasSetupModel& m = FModel;
     FRefreshing = true;
-    const QSignalBlocker mesure(FMesure);
-    const QSignalBlocker pages(FPageSizes);
+    const QSignalBlocker mesure(FCanvas.Mesure);
+    const QSignalBlocker pages(FCanvas.PageSizes);
     const QSignalBlocker gridSize(FGridSize);
-    ShowText(FWidth, m.Width);
-    ShowText(FHeight, m.Height);
-    ShowText(FResolution, m.Resolution);
-    FMesure->setCurrentIndex(m.UnitIndex);
-    ShowItems(FPageSizes, m.PageSizes);
-    FPageSizes->setCurrentIndex(m.PageSizeIndex);
-    FLandscape->setChecked(m.Landscape);
+    ShowCanvasSize(FCanvas, m);
     if (QAbstractButton* chosen = FOutputs->button(static_cast<int>(m.Output))) chosen->setChecked(true);
     FColour->SetColor(Rgb(m.Colour));
     FColour->setEnabled(m.ColourEnabled);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editor/commands/PreferenceCommands.h"
+#include "editor/dialogs/unitNew.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -85,12 +86,7 @@ private:
     TEditorContext* FContext = nullptr;
     const QWidget* FCancel = nullptr;
     bool FRefreshing = false;
-    QLineEdit* FWidth = nullptr;
-    QLineEdit* FHeight = nullptr;
-    QLineEdit* FResolution = nullptr;
-    QCheckBox* FLandscape = nullptr;
-    QComboBox* FMesure = nullptr;
-    QComboBox* FPageSizes = nullptr;
+    TCanvasBox FCanvas;
     QButtonGroup* FOutputs = nullptr;
     TNewColorButton* FColour = nullptr;
     QPushButton* FBrowse = nullptr;

@@ -241,17 +241,22 @@ TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char
     return box;
 }
 
+void ShowCanvasSize(const TCanvasBox& box, const TCanvasSizeBoxes& sizes)
+{
+    ShowText(box.Width, sizes.Width);
+    ShowText(box.Height, sizes.Height);
+    ShowText(box.Resolution, sizes.Resolution);
+    box.Mesure->setCurrentIndex(sizes.UnitIndex);
+    ShowItems(box.PageSizes, sizes.PageSizes);
+    box.PageSizes->setCurrentIndex(sizes.PageSizeIndex);
+    box.Landscape->setChecked(sizes.Landscape);
+}
+
 QGroupBox* TfrmNew::BuildCanvas()
 {
-    const TCanvasBox box = BuildCanvasBox(this, "Pr&eset Sizes", "L&andscape");
-    FWidth = box.Width;
-    FHeight = box.Height;
-    FResolution = box.Resolution;
-    FMesure = box.Mesure;
-    FPageSizes = box.PageSizes;
-    FLandscape = box.Landscape;
-    box.Grid->setRowStretch(5, 1);
-    return box.Group;
+    FCanvas = BuildCanvasBox(this, "Pr&eset Sizes", "L&andscape");
+    FCanvas.Grid->setRowStretch(5, 1);
+    return FCanvas.Group;
 }
 
 QGroupBox* TfrmNew::BuildOutput()
@@ -315,21 +320,21 @@ void TfrmNew::Connect(QPushButton* browseFolder, QPushButton* ok, QPushButton* c
     connect(FFileName, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("New dialog file name", [this, text] { FModel->EditFileName(ToStd(text)); });
     });
-    connect(FWidth, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FCanvas.Width, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("New dialog width", [this, text] { FModel->EditWidth(ToStd(text)); });
     });
-    connect(FHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FCanvas.Height, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("New dialog height", [this, text] { FModel->EditHeight(ToStd(text)); });
     });
-    connect(FResolution, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FCanvas.Resolution, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("New dialog resolution", [this, text] { FModel->EditResolution(ToStd(text)); });
     });
-    connect(FMesure, &QComboBox::activated, this,
+    connect(FCanvas.Mesure, &QComboBox::activated, this,
             [this](int index) { Run("New dialog unit", [this, index] { FModel->cmbMesureChange(index); }); });
-    connect(FPageSizes, &QComboBox::activated, this, [this](int index) {
+    connect(FCanvas.PageSizes, &QComboBox::activated, this, [this](int index) {
         Run("New dialog preset", [this, index] { FModel->cmbPageSizesChange(index); });
     });
-    connect(FLandscape, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(FCanvas.Landscape, &QCheckBox::clicked, this, [this](bool checked) {
         Run("New dialog landscape", [this, checked] { FModel->chkLandscapeClick(checked); });
     });
     connect(FOutputs, &QButtonGroup::idClicked, this, [this](int id) {
@@ -349,13 +354,13 @@ void TfrmNew::Connect(QPushButton* browseFolder, QPushButton* ok, QPushButton* c
 
 bool TfrmNew::LeaveRule(QObject* watched)
 {
-    if (watched == FWidth)
+    if (watched == FCanvas.Width)
         Run("New dialog leaving the width", [this] { FModel->txtWidthExit(); });
-    else if (watched == FHeight)
+    else if (watched == FCanvas.Height)
         Run("New dialog leaving the height", [this] { FModel->txtHeightExit(); });
-    else if (watched == FResolution)
+    else if (watched == FCanvas.Resolution)
         Run("New dialog leaving the resolution", [this] { FModel->txtResolutionExit(); });
-    else if (watched == FPageSizes)
+    else if (watched == FCanvas.PageSizes)
         Run("New dialog leaving the preset", [this] { FModel->cmbPageSizesExit(); });
     else
         return false;
@@ -376,7 +381,7 @@ bool TfrmNew::eventFilter(QObject* watched, QEvent* event)
             [this] { Run("New dialog help", [this] { FModel->Help(); }); }))
         return true;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == FWidth || watched == FHeight || watched == FResolution) {
+    if (watched == FCanvas.Width || watched == FCanvas.Height || watched == FCanvas.Resolution) {
         const QString text = key->text();
         // Only typed characters pass the filter; keys that move or delete type none.
         if (!text.isEmpty() && text[0].isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
@@ -408,13 +413,13 @@ void TfrmNew::Run(const char* where, const std::function<void()>& action)
             target = FFileLocation;
             break;
         case TNewField::Width:
-            target = FWidth;
+            target = FCanvas.Width;
             break;
         case TNewField::Height:
-            target = FHeight;
+            target = FCanvas.Height;
             break;
         case TNewField::Resolution:
-            target = FResolution;
+            target = FCanvas.Resolution;
             break;
         case TNewField::PictureFile:
             target = FPictureFile;
@@ -434,8 +439,8 @@ void TfrmNew::Refresh()
     const TNewDialogModel& m = *FModel;
     FRefreshing = true;
     const QSignalBlocker companies(FCompanies);
-    const QSignalBlocker mesure(FMesure);
-    const QSignalBlocker pages(FPageSizes);
+    const QSignalBlocker mesure(FCanvas.Mesure);
+    const QSignalBlocker pages(FCanvas.PageSizes);
     if (FCompanies->count() != static_cast<int>(m.Companies.size())) {
         ShowItems(FCompanies, m.Companies);
         FCompanies->setCurrentIndex(-1);
@@ -447,13 +452,7 @@ void TfrmNew::Refresh()
     FOriginalLocation->setChecked(m.OriginalLocation);
     FSavedLocation->setChecked(m.SavedLocation);
     ShowText(FFileName, m.FileName);
-    ShowText(FWidth, m.Width);
-    ShowText(FHeight, m.Height);
-    ShowText(FResolution, m.Resolution);
-    FMesure->setCurrentIndex(m.UnitIndex);
-    ShowItems(FPageSizes, m.PageSizes);
-    FPageSizes->setCurrentIndex(m.PageSizeIndex);
-    FLandscape->setChecked(m.Landscape);
+    ShowCanvasSize(FCanvas, m);
     if (m.Output == TNewOutput::None) {
         // An exclusive group keeps one button checked; none is chosen until the user or the settings choose.
         FOutputs->setExclusive(false);

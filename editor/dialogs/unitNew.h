@@ -100,6 +100,8 @@ struct TCanvasBox {
     QCheckBox* Landscape = nullptr;
 };
 TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char* landscapeCaption);
+// Shows the size values in the box, signals and all: the caller blocks what must not hear them.
+void ShowCanvasSize(const TCanvasBox& box, const TCanvasSizeBoxes& sizes);
 
 class TfrmNew : public QDialog {
     Q_OBJECT
@@ -135,12 +137,7 @@ private:
     QCheckBox* FOriginalLocation = nullptr;
     QCheckBox* FSavedLocation = nullptr;
     QLineEdit* FFileName = nullptr;
-    QLineEdit* FWidth = nullptr;
-    QLineEdit* FHeight = nullptr;
-    QLineEdit* FResolution = nullptr;
-    QComboBox* FMesure = nullptr;
-    QComboBox* FPageSizes = nullptr;
-    QCheckBox* FLandscape = nullptr;
+    TCanvasBox FCanvas;
     QButtonGroup* FOutputs = nullptr;
     QRadioButton* FWhite = nullptr;
     QRadioButton* FColour = nullptr;
