@@ -16,9 +16,9 @@
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
-#include "../EditorTestApp.h"
 #include "../PanelStandIns.h"
 #include "../SelectionKeepsDocument.h"
+#include "../WindowDriving.h"
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/ObjectCommands.h"
@@ -82,9 +82,7 @@ public:
     template <class T>
     T& Control(N name)
     {
-        T* found = Find<T>(*Window, name);
-        if (found == nullptr) throw std::logic_error("no control " + std::string(name));
-        return *found;
+        return ::Control<T>(*Window, name);
     }
 
     // What the colour dialog hands on when the user accepts a colour.
@@ -93,11 +91,7 @@ public:
         emit Control<TColorButton>(button).ColorPicked(QColor(
             RedComponent(Color32(color)), GreenComponent(Color32(color)), BlueComponent(Color32(color))));
     }
-    void Click(N name)
-    {
-        auto& button = Control<QAbstractButton>(name);
-        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(4, button.height() / 2));
-    }
+    void Click(N name) { ClickNearLeftEdge(Control<QAbstractButton>(name)); }
     // Clicks a Cancel button and expects one undo group of it: one Undo takes all of it back.
     void Cancel(N name)
     {

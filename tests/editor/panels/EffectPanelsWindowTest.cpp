@@ -15,8 +15,8 @@
 #include <pugixml.hpp>
 
 #include "../EditorFakes.h"
-#include "../EditorTestApp.h"
 #include "../PanelStandIns.h"
+#include "../WindowDriving.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EffectCommands.h"
 #include "editor/commands/FrameNames.h"
@@ -66,9 +66,7 @@ protected:
     template <class T>
     T& Control(N name)
     {
-        T* found = Find<T>(*Window, name);
-        if (found == nullptr) throw std::logic_error("no control " + std::string(name));
-        return *found;
+        return ::Control<T>(*Window, name);
     }
     std::string PageXml()
     {

@@ -21,8 +21,8 @@
 #include <sstream>
 
 #include "../EditorFakes.h"
-#include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
+#include "../WindowDriving.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
@@ -86,28 +86,15 @@ public:
     template <class T>
     T& Control(N name)
     {
-        T* found = Find<T>(*Window, name);
-        if (found == nullptr) throw std::logic_error("no control " + std::string(name));
-        return *found;
+        return ::Control<T>(*Window, name);
     }
 
-    // The slider set (silently) to a position, then one key press of the user.
     void StepSlider(N name, int from, Qt::Key key = Qt::Key_Right)
     {
-        auto& slider = Control<QAbstractSlider>(name);
-        {
-            const QSignalBlocker silent(&slider);
-            slider.setValue(from);
-        }
-        QTest::keyClick(&slider, key);
+        ::StepSlider(Control<QAbstractSlider>(name), from, key);
     }
 
-    // A click near the left edge: inside a check box's indicator whatever its caption's length.
-    void Click(N name)
-    {
-        auto& button = Control<QAbstractButton>(name);
-        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(4, button.height() / 2));
-    }
+    void Click(N name) { ClickNearLeftEdge(Control<QAbstractButton>(name)); }
 
     // Types the text into the edit and presses Enter.
     void Enter(N name, const QString& text)

@@ -20,8 +20,8 @@
 
 #include "../../platform/PeerScript.h"
 #include "../EditorFakes.h"
-#include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
+#include "../WindowDriving.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/TextCommands.h"
@@ -105,19 +105,12 @@ public:
     template <class T>
     T& Control(N name)
     {
-        T* found = Find<T>(*Window, name);
-        if (found == nullptr) throw std::logic_error("no control " + std::string(name));
-        return *found;
+        return ::Control<T>(*Window, name);
     }
 
     void StepSlider(N name, int from, Qt::Key key = Qt::Key_Right)
     {
-        auto& slider = Control<QAbstractSlider>(name);
-        {
-            const QSignalBlocker silent(&slider);
-            slider.setValue(from);
-        }
-        QTest::keyClick(&slider, key);
+        ::StepSlider(Control<QAbstractSlider>(name), from, key);
     }
 
     // A check box is clicked inside its indicator, a button in its middle.
