@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QPoint>
 #include <QScreen>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -164,5 +167,30 @@ for line in open(sys.argv[2]):
     cells = [px[i, j] for j in range(y, y + h) for i in range(x, x + w)]
     print(sum(c > 200 for c in cells) / len(cells), sum(c < 100 for c in cells))
 )";
+
+bool ShootMenuEntries(const QMenu& menu, const std::filesystem::path& folder,
+                      const std::function<bool(const QAction&)>& keep)
+{
+    std::ofstream places(folder / "entries.txt");
+    for (QAction* action : menu.actions()) {
+        if (keep && !keep(*action)) continue;
+        // A hidden entry has no place: its line reads as an entry with neither ground nor text.
+        const QRect place = action->isVisible() ? menu.actionGeometry(action) : QRect();
+        const QPoint at = menu.mapToGlobal(place.topLeft());
+        places << at.x() << " " << at.y() << " " << place.width() << " " << place.height() << "\n";
+    }
+    places.close();
+    return ShootScreen(folder / "menu.png");
+}
+
+std::vector<TEntryLooks> MenuEntryLooks(const std::filesystem::path& folder)
+{
+    std::istringstream found(
+        PythonOutput(folder, "entries.py", kMenuEntryLooks,
+                     {(folder / "menu.png").string(), (folder / "entries.txt").string()}));
+    std::vector<TEntryLooks> looks;
+    for (TEntryLooks entry; found >> entry.Light >> entry.Dark;) looks.push_back(entry);
+    return looks;
+}
 
 }  // namespace shots

@@ -5,12 +5,15 @@
 // stay under the build folder (tests/<name>) for a person to look at.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace shots {
@@ -68,5 +71,16 @@ std::string PythonOutput(const std::filesystem::path& folder, std::string_view n
 // A script for PythonOutput: for each "left top width height" line of the file argv[2], the share of those
 // pixels of the picture argv[1] that are light (a menu's ground) and the number of dark ones (its text).
 extern const char* const kMenuEntryLooks;
+
+// Writes folder/entries.txt for kMenuEntryLooks, a line for each of the menu's entries that `keep` takes
+// (all without it), and shoots the screen into folder/menu.png. True when the shot was taken.
+bool ShootMenuEntries(const QMenu& menu, const std::filesystem::path& folder,
+                      const std::function<bool(const QAction&)>& keep = {});
+// What kMenuEntryLooks says of each entry of folder/menu.png: its light share and its number of dark pixels.
+struct TEntryLooks {
+    double Light = 0;
+    int Dark = 0;
+};
+std::vector<TEntryLooks> MenuEntryLooks(const std::filesystem::path& folder);
 
 }  // namespace shots

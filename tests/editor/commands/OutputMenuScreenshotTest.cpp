@@ -60,14 +60,7 @@ TEST(OutputMenuShot, DISABLED_Show)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(print));
     QTest::qWait(500);
 
-    std::ofstream places(std::string(folder) + "/entries.txt");
-    for (QAction* action : print->actions()) {
-        const QRect place = print->actionGeometry(action);
-        const QPoint at = print->mapToGlobal(place.topLeft());
-        places << at.x() << " " << at.y() << " " << place.width() << " " << place.height() << "\n";
-    }
-    places.close();
-    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "menu.png"));
+    EXPECT_TRUE(shots::ShootMenuEntries(*print, folder));
     print->hide();
     menu->hide();
 }
@@ -81,16 +74,10 @@ TEST(OutputMenuScreenshot, ThePrintItemOpensOnPrintPdfAndDocument)
         shots::RunUnderVirtualDisplay(dir, kFolderVariable, "OutputMenuShot.DISABLED_Show", 1024, 768))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(
-        shots::PythonOutput(dir, "entries.py", shots::kMenuEntryLooks,
-                            {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
-    int entries = 0;
-    for (double light = 0; found >> light;) {
-        int dark = 0;
-        found >> dark;
-        ++entries;
-        EXPECT_GT(light, 0.5) << "entry " << entries;
-        EXPECT_GT(dark, 20) << "entry " << entries;
+    const std::vector<shots::TEntryLooks> looks = shots::MenuEntryLooks(dir);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_GT(looks[i].Light, 0.5) << "entry " << i + 1;
+        EXPECT_GT(looks[i].Dark, 20) << "entry " << i + 1;
     }
-    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(looks.size(), 3u);
 }

@@ -62,15 +62,8 @@ TEST(RecentMenuShot, DISABLED_Show)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::qWait(500);
 
-    std::ofstream places(std::string(folder) + "/entries.txt");
-    for (QAction* action : menu->actions()) {
-        if (!action->data().isValid()) continue;
-        const QRect place = action->isVisible() ? menu->actionGeometry(action) : QRect();
-        const QPoint at = menu->mapToGlobal(place.topLeft());
-        places << at.x() << " " << at.y() << " " << place.width() << " " << place.height() << "\n";
-    }
-    places.close();
-    EXPECT_TRUE(shots::ShootScreen(fs::path(folder) / "menu.png"));
+    // Only the recent projects' entries: they carry their project.
+    EXPECT_TRUE(shots::ShootMenuEntries(*menu, folder, [](const QAction& a) { return a.data().isValid(); }));
     menu->hide();
 }
 
@@ -83,16 +76,10 @@ TEST(RecentMenuScreenshot, TheApplicationMenuShowsThreeRecentProjects)
         shots::RunUnderVirtualDisplay(dir, kFolderVariable, "RecentMenuShot.DISABLED_Show", 1024, 768))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(
-        shots::PythonOutput(dir, "entries.py", shots::kMenuEntryLooks,
-                            {(dir / "menu.png").string(), (dir / "entries.txt").string()}));
-    int entries = 0;
-    for (double light = 0; found >> light;) {
-        int dark = 0;
-        found >> dark;
-        ++entries;
-        EXPECT_GT(light, 0.6) << "entry " << entries;
-        EXPECT_GT(dark, 30) << "entry " << entries;
+    const std::vector<shots::TEntryLooks> looks = shots::MenuEntryLooks(dir);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_GT(looks[i].Light, 0.6) << "entry " << i + 1;
+        EXPECT_GT(looks[i].Dark, 30) << "entry " << i + 1;
     }
-    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(looks.size(), 3u);
 }
