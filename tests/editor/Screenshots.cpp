@@ -193,4 +193,40 @@ std::vector<TEntryLooks> MenuEntryLooks(const std::filesystem::path& folder)
     return looks;
 }
 
+namespace {
+
+const char* const kColourBoxes = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+px = im.load()
+w, h = im.size
+for colour, tolerance in zip(sys.argv[2::2], sys.argv[3::2]):
+    want = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    t = int(tolerance)
+    hits = [(x, y) for y in range(h) for x in range(w) if max(abs(a - b) for a, b in zip(px[x, y], want)) <= t]
+    if not hits:
+        print('0 0 0 0 0')
+        continue
+    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]
+    print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(hits))
+)";
+
+}  // namespace
+
+std::vector<TColourBox> ColourBoxes(const std::filesystem::path& picture, std::vector<TColourWanted> wanted)
+{
+    std::vector<std::string> arguments{picture.string()};
+    for (const TColourWanted& w : wanted) {
+        arguments.emplace_back(w.Colour);
+        arguments.push_back(std::to_string(w.Tolerance));
+    }
+    std::istringstream found(PythonOutput(picture.parent_path(), "colour-boxes.py", kColourBoxes, arguments));
+    std::vector<TColourBox> boxes;
+    for (TColourBox box; found >> box.Left >> box.Top >> box.Width >> box.Height >> box.Count;)
+        boxes.push_back(box);
+    boxes.resize(wanted.size());
+    return boxes;
+}
+
 }  // namespace shots

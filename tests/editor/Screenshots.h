@@ -83,4 +83,17 @@ struct TEntryLooks {
 };
 std::vector<TEntryLooks> MenuEntryLooks(const std::filesystem::path& folder);
 
+// The box of a picture's pixels whose every channel lies within Tolerance of Colour ("#RRGGBB"), as Pillow
+// finds it, and how many there are; all 0 when there is none.
+struct TColourBox {
+    int Left = 0, Top = 0, Width = 0, Height = 0, Count = 0;
+    int Right() const { return Left + Width - 1; }
+    int Bottom() const { return Top + Height - 1; }
+};
+struct TColourWanted {
+    const char* Colour;
+    int Tolerance;
+};
+std::vector<TColourBox> ColourBoxes(const std::filesystem::path& picture, std::vector<TColourWanted> wanted);
+
 }  // namespace shots

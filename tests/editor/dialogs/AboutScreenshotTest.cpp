@@ -24,23 +24,6 @@ constexpr const char* kFolderVariable = "SC_ABOUT_SHOTS";
 // Sea green, far from any colour of the box itself.
 constexpr const char* kBannerColour = "#2E8B57";
 
-// The box of pixels within a small distance of the banner colour, and how many there are.
-constexpr const char* kFindBanner = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert('RGB')
-want = tuple(int(sys.argv[2][i:i + 2], 16) for i in (1, 3, 5))
-w, h = im.size
-px = im.load()
-hits = [(x, y) for y in range(h) for x in range(w)
-        if max(abs(a - b) for a, b in zip(px[x, y], want)) <= 6]
-if not hits:
-    print('0 0 0 0 0')
-else:
-    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]
-    print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(hits))
-)";
-
 }  // namespace
 
 // Runs only inside the virtual display that the test below starts.
@@ -72,15 +55,12 @@ TEST(AboutBoxScreenshot, TheAboutPictureFillsTheBanner)
     ASSERT_TRUE(shots::RunUnderVirtualDisplay(dir, kFolderVariable, "AboutBoxShot.DISABLED_Show", 800, 600))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(
-        shots::PythonOutput(dir, "banner.py", kFindBanner, {(dir / "about.png").string(), kBannerColour}));
-    int left = 0, top = 0, width = 0, height = 0, count = 0;
-    found >> left >> top >> width >> height >> count;
-    EXPECT_EQ(width, 476);
-    EXPECT_EQ(height, 93);
-    EXPECT_EQ(count, 476 * 93);
+    const shots::TColourBox banner = shots::ColourBoxes(dir / "about.png", {{kBannerColour, 6}})[0];
+    EXPECT_EQ(banner.Width, 476);
+    EXPECT_EQ(banner.Height, 93);
+    EXPECT_EQ(banner.Count, 476 * 93);
     // The banner heads the box: its left edge is the box's, a title bar's height or less below where it went.
-    EXPECT_NEAR(left, 40, 12);
-    EXPECT_GE(top, 40);
-    EXPECT_LT(top, 40 + 60);
+    EXPECT_NEAR(banner.Left, 40, 12);
+    EXPECT_GE(banner.Top, 40);
+    EXPECT_LT(banner.Top, 40 + 60);
 }

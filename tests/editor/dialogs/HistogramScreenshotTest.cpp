@@ -28,23 +28,6 @@ namespace {
 
 constexpr const char* kFolderVariable = "SC_HISTOGRAM_SHOTS";
 
-// For each colour: the box of the screenshot's pixels within a small distance of it.
-constexpr const char* kFindBars = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert('RGB')
-px = im.load()
-w, h = im.size
-for want in ((255, 0, 0), (0, 255, 0)):
-    hits = [(x, y) for y in range(h) for x in range(w)
-            if max(abs(a - b) for a, b in zip(px[x, y], want)) <= 24]
-    if not hits:
-        print('0 0 0 0')
-        continue
-    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]
-    print(min(xs), min(ys), max(xs), max(ys))
-)";
-
 }  // namespace
 
 // Runs only inside the virtual display that the test below starts.
@@ -93,11 +76,12 @@ TEST(HistogramScreenshot, ARedShapeShowsARedBarRightAndATallLimeBarLeft)
     ASSERT_GT(right - left, 200);
     ASSERT_GT(bottom - top, 100);
 
-    std::istringstream found(
-        shots::PythonOutput(dir, "bars.py", kFindBars, {(dir / "histogram.png").string()}));
-    int redLeft = 0, redTop = 0, redRight = 0, redBottom = 0;
-    int limeLeft = 0, limeTop = 0, limeRight = 0, limeBottom = 0;
-    found >> redLeft >> redTop >> redRight >> redBottom >> limeLeft >> limeTop >> limeRight >> limeBottom;
+    const std::vector<shots::TColourBox> bars =
+        shots::ColourBoxes(dir / "histogram.png", {{"#FF0000", 24}, {"#00FF00", 24}});
+    const int redLeft = bars[0].Left, redTop = bars[0].Top, redRight = bars[0].Right(),
+              redBottom = bars[0].Bottom();
+    const int limeLeft = bars[1].Left, limeTop = bars[1].Top, limeRight = bars[1].Right(),
+              limeBottom = bars[1].Bottom();
     const int width = right - left, height = bottom - top;
     const int bin = width / 256 + 3;
 

@@ -24,22 +24,6 @@ constexpr const char* kFolderVariable = "SC_SPLASH_SHOTS";
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-// The box of the red pixels and their number.
-constexpr const char* kFindRed = R"(
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert('RGB')
-w, h = im.size
-px = im.load()
-hits = [(x, y) for y in range(h) for x in range(w)
-        if px[x, y][0] > 235 and px[x, y][1] < 20 and px[x, y][2] < 20]
-if not hits:
-    print('0 0 0 0 0')
-else:
-    xs = [p[0] for p in hits]; ys = [p[1] for p in hits]
-    print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(hits))
-)";
-
 }  // namespace
 
 // Runs only inside the virtual display that the test below starts.
@@ -69,15 +53,14 @@ TEST(SplashScreenshot, TheRedSplashJpgFillsThePictureInTheMiddleOfTheScreen)
                                               kScreenHeight))
         << "see " << (dir / "run.log");
 
-    std::istringstream found(shots::PythonOutput(dir, "red.py", kFindRed, {(dir / "splash.png").string()}));
-    int left = 0, top = 0, width = 0, height = 0, count = 0;
-    found >> left >> top >> width >> height >> count;
-    EXPECT_EQ(width, 451);
-    EXPECT_EQ(height, 274);
+    // Red: each channel within 19 of pure red.
+    const shots::TColourBox picture = shots::ColourBoxes(dir / "splash.png", {{"#FF0000", 19}})[0];
+    EXPECT_EQ(picture.Width, 451);
+    EXPECT_EQ(picture.Height, 274);
     // All of the picture but the bar (275 x 21) and its outline.
-    EXPECT_GE(count, 451 * 274 - 277 * 23);
-    EXPECT_LE(count, 451 * 274 - 275 * 21 + 2 * (275 + 21));
+    EXPECT_GE(picture.Count, 451 * 274 - 277 * 23);
+    EXPECT_LE(picture.Count, 451 * 274 - 275 * 21 + 2 * (275 + 21));
     // The splash holds the picture one pixel in; its 456 x 280 stand in the middle of the screen.
-    EXPECT_NEAR(left - 1 + 456 / 2, kScreenWidth / 2, 1);
-    EXPECT_NEAR(top - 1 + 280 / 2, kScreenHeight / 2, 1);
+    EXPECT_NEAR(picture.Left - 1 + 456 / 2, kScreenWidth / 2, 1);
+    EXPECT_NEAR(picture.Top - 1 + 280 / 2, kScreenHeight / 2, 1);
 }
