@@ -5,6 +5,7 @@
 // libpng reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -200,18 +201,22 @@ private:
 
 // ---- the writer of plain (not interlaced) files ----
 //
-// The image data is filtered row by row, each row taking the filter whose output has the smallest sum of
-// magnitudes (libpng's own choice), then deflated in bands of rows on the thread pool. Each band is a raw
-// deflate stream primed with the 32 KB of filtered data before it and ended on a byte boundary by a full
-// flush (the last one by the final block), so the bands laid end to end are one deflate stream; the zlib
-// header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band sizes
-// depend on the picture alone, so the file is the same on one core or eight.
+// The rows are cut into bands that are filtered and deflated apart on the thread pool. Drawn artwork (flat
+// fills, text, the same shape many times) deflates smallest unfiltered: the matcher finds its repeats byte
+// for byte, while a filter chosen row by row differs between rows that hold the same shape and hides them (a
+// page of 20 shapes came out 7 % smaller so). Photographs and soft shading need prediction instead. So a band
+// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours; otherwise each
+// row takes the filter whose output has the smallest sum of magnitudes (libpng's own choice).
+//
+// libdeflate deflates each band at level 9, the highest of its levels that search as zlib's do (its 10 to
+// 12 parse optimally at many times the cost), as zlib's own 9 is the highest of zlib's. A band's stream
+// ends with a final block; for every band but the last, that block's final bit is cleared and an empty
+// stored block brings the stream to a byte boundary, so the bands laid end to end are one deflate stream. The
+// zlib header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band
+// sizes depend on the picture alone, so the file is the same on one core or eight.
 
 constexpr int kPngLevel = 9;
-// zlib's default strategy and memory level: on filtered page renders the filtered strategy (which favours
-// literals over short matches) made level 9 both slower and 4 % larger.
 constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
-constexpr size_t kWindow = 32768;
 constexpr size_t kIdatBytes = size_t{1} << 18;
 
 inline uint8_t Paeth(int a, int b, int c)
@@ -254,27 +259,45 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
     }
 }
 
-// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes); the RGBA form of each source row
-// is made on the way.
+// One row of the picture as the file orders its bytes: red, green, blue, alpha.
+void RgbaRow(const TColor32* source, int width, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t c = source[x];
+        const uint32_t rgba = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+        std::memcpy(out + 4 * static_cast<size_t>(x), &rgba, 4);
+    }
+}
+
+// Whether rows [first, last) are drawn artwork rather than a photograph: fewer than a quarter of their pixels
+// differ from the pixel to their left.
+bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
+{
+    uint64_t changes = 0;
+    for (int y = first; y < last; ++y) {
+        const TColor32* row = bitmap.Row(y);
+        for (int x = 1; x < width; ++x) changes += row[x] != row[x - 1];
+    }
+    return changes * 4 < static_cast<uint64_t>(width) * static_cast<uint64_t>(last - first);
+}
+
+// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes).
 void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t* out)
 {
     const size_t bytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
-    const auto rgba = [&](int y, std::vector<uint8_t>& row) {
-        const TColor32* src = bitmap.Row(y);
-        for (size_t x = 0; x < bytes / 4; ++x) {
-            const TColor32 c = src[x];
-            row[4 * x] = static_cast<uint8_t>(c >> 16);
-            row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
-            row[4 * x + 2] = static_cast<uint8_t>(c);
-            row[4 * x + 3] = static_cast<uint8_t>(c >> 24);
+    if (FlatRows(bitmap, width, first, last)) {
+        for (int y = first; y < last; ++y, out += bytes + 1) {
+            out[0] = 0;
+            RgbaRow(bitmap.Row(y), width, out + 1);
         }
-    };
-    if (first > 0) rgba(first - 1, rows[0]);
+        return;
+    }
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
+    if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data());
     for (int y = first; y < last; ++y) {
         std::vector<uint8_t>& prior = rows[(y - first) & 1];
         std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
-        rgba(y, row);
+        RgbaRow(bitmap.Row(y), width, row.data());
         FilterRow(row.data(), prior.data(), bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
@@ -287,43 +310,83 @@ struct TPngBand {
     bool Failed = false;
 };
 
-// The rows before a band that fill the deflate window.
-int PrimeRows(size_t rowBytes)
+// Makes the complete raw deflate stream in the first `length` bytes of stream continuable: clears the final
+// bit of its last block and appends an empty stored block (three zero header bits, zero bits to the byte
+// boundary, then length 0 and its complement), leaving the stream in the first `length` bytes, which it
+// updates. zlib's inflate finds the blocks: with Z_BLOCK it stops after each and tells whether that was the
+// last and how many bits of the last byte it took are unused; a block's header starts right at the next
+// unused bit. Returns false when the stream does not end with its last block exactly at `length`.
+bool ContinueDeflate(uint8_t* stream, size_t& length, uLong inflated)
 {
-    return static_cast<int>((kWindow + rowBytes - 1) / rowBytes);
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    constexpr size_t kSink = 1 << 16;
+    const std::unique_ptr<uint8_t[]> sink(new (std::nothrow) uint8_t[kSink]);
+    size_t header = 0;  // the bit where the header of the block being read starts
+    bool ended = false;
+    z.next_in = stream;
+    z.avail_in = static_cast<uInt>(length);
+    while (sink) {
+        z.next_out = sink.get();
+        z.avail_out = kSink;
+        const int result = inflate(&z, Z_BLOCK);
+        if (result != Z_OK && result != Z_STREAM_END) break;
+        if (!(z.data_type & 128)) {
+            if (z.avail_out == 0) continue;
+            if (result == Z_OK && z.avail_in > 0) continue;
+            break;
+        }
+        const size_t nextBit =
+            8 * static_cast<size_t>(z.next_in - stream) - static_cast<size_t>(z.data_type & 7);
+        if (z.data_type & 64) {
+            ended = z.avail_in == 0 && z.total_out == inflated;
+            break;
+        }
+        header = nextBit;
+    }
+    const int unused = z.data_type & 7;
+    inflateEnd(&z);
+    if (!ended) return false;
+    stream[header / 8] &= static_cast<uint8_t>(~(1u << (header % 8)));
+    stream[length - 1] &= static_cast<uint8_t>((1u << (8 - unused)) - 1);
+    if (unused < 3) stream[length++] = 0;
+    for (const uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) stream[length++] = b;
+    return true;
+}
+
+struct TCompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Each thread keeps its compressor: making one clears its tables, which costs about as much as a small band.
+libdeflate_compressor* Compressor()
+{
+    thread_local std::unique_ptr<libdeflate_compressor, TCompressorFree> compressor(
+        libdeflate_alloc_compressor(kPngLevel));
+    return compressor.get();
 }
 
 void DeflateBand(const TBandRows& bitmap, int width, TPngBand& band, bool last)
 {
     const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
-    // The rows before the band that fill the window, filtered as the band before filters them.
-    const int primeRows = std::min<int>(band.First, PrimeRows(rowBytes));
-    // Buffers left uninitialised: clearing them cost as much as filtering them.
-    const size_t primed = rowBytes * static_cast<size_t>(primeRows);
     const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
-    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[primed + length]);
-    FilterRows(bitmap, width, band.First - primeRows, band.Last, filtered.get());
-    const uint8_t* data = filtered.get() + primed;
-    band.Adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
-    band.Length = static_cast<uLong>(length);
-
-    z_stream z{};
-    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    libdeflate_compressor* compressor = Compressor();
+    // Buffers left uninitialised: clearing them cost as much as filtering them.
+    const std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[length]);
+    if (!compressor || !filtered) {
         band.Failed = true;
         return;
     }
-    const size_t window = std::min(primed, kWindow);
-    if (window) deflateSetDictionary(&z, data - window, static_cast<uInt>(window));
-    const size_t room = deflateBound(&z, length) + 64;
-    const std::unique_ptr<uint8_t[]> deflated(new uint8_t[room]);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(length);
-    z.next_out = deflated.get();
-    z.avail_out = static_cast<uInt>(room);
-    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    band.Failed = last ? result != Z_STREAM_END : (result != Z_OK || z.avail_in != 0 || z.avail_out == 0);
-    band.Deflated.assign(deflated.get(), deflated.get() + z.total_out);
-    deflateEnd(&z);
+    FilterRows(bitmap, width, band.First, band.Last, filtered.get());
+    band.Adler = libdeflate_adler32(1, filtered.get(), length);
+    band.Length = static_cast<uLong>(length);
+    // Room for the empty stored block that lets the next band follow.
+    const size_t room = libdeflate_deflate_compress_bound(compressor, length) + 8;
+    const std::unique_ptr<uint8_t[]> deflated(new (std::nothrow) uint8_t[room]);
+    size_t size =
+        deflated ? libdeflate_deflate_compress(compressor, filtered.get(), length, deflated.get(), room) : 0;
+    band.Failed = size == 0 || (!last && !ContinueDeflate(deflated.get(), size, band.Length));
+    if (!band.Failed) band.Deflated.assign(deflated.get(), deflated.get() + size);
 }
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
@@ -341,7 +404,7 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, 
 }
 
 // Writes the file into stream band by band; IDAT chunks go out as soon as they are full. Returns false when
-// zlib fails (out of memory).
+// memory runs out.
 bool EncodePlainPng(TPictureBands& bands, TStream& stream)
 {
     const int width = bands.Width(), height = bands.Height();
@@ -349,7 +412,7 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream)
     const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
     // Each picture band holds whole deflate bands, and with them the rows before that prime the first.
     bands.FitBandRows(bandRows);
-    const int overlap = PrimeRows(rowBytes) + 1;
+    const int overlap = 1;  // the row above a band, which its first row's filter may predict from
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> out(signature, signature + 8);
