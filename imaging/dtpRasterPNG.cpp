@@ -18,6 +18,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ThreadPool.h"
 
 namespace {
@@ -232,37 +236,101 @@ inline uint32_t Cost(uint8_t v)
     return v < 128 ? v : 256u - v;
 }
 
-// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
-// first row). Both rows are width x 4 bytes.
-void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+// The five filters' outputs for bytes [from, bytes) of a row, each written into its fifth of residuals
+// (bytes apart), their magnitudes added to cost.
+void ResidualsScalar(const uint8_t* row, const uint8_t* prior, size_t from, size_t bytes, uint8_t* residuals,
+                     uint64_t* cost)
 {
-    uint32_t cost[5] = {0, 0, 0, 0, 0};
-    for (size_t i = 0; i < bytes; ++i) {
-        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
-        cost[0] += Cost(static_cast<uint8_t>(x));
-        cost[1] += Cost(static_cast<uint8_t>(x - a));
-        cost[2] += Cost(static_cast<uint8_t>(x - b));
-        cost[3] += Cost(static_cast<uint8_t>(x - ((a + b) >> 1)));
-        cost[4] += Cost(static_cast<uint8_t>(x - Paeth(a, b, c)));
+    for (size_t i = from; i < bytes; ++i) {
+        const int x = row[i], a = row[i - 4], b = prior[i], c = prior[i - 4];
+        const uint8_t r[5] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x - a),
+                              static_cast<uint8_t>(x - b), static_cast<uint8_t>(x - ((a + b) >> 1)),
+                              static_cast<uint8_t>(x - Paeth(a, b, c))};
+        for (int f = 0; f < 5; ++f) {
+            residuals[static_cast<size_t>(f) * bytes + i] = r[f];
+            cost[f] += Cost(r[f]);
+        }
     }
+}
+
+#if defined(__SSE2__)
+// The Paeth predictions of eight bytes held in 16-bit lanes, chosen as the scalar form chooses.
+inline __m128i Paeth16(__m128i a, __m128i b, __m128i c)
+{
+    const auto magnitude = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    const __m128i pa = magnitude(_mm_sub_epi16(b, c));
+    const __m128i pb = magnitude(_mm_sub_epi16(a, c));
+    const __m128i pc = magnitude(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
+    return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+}
+
+// The byte magnitudes of v summed into the two 64-bit lanes.
+inline __m128i Magnitudes(__m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero);
+}
+#endif
+
+// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
+// first row). Both rows are bytes long and have four zero bytes before them, the pixel left of the first.
+// residuals holds 5 x bytes.
+void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* residuals, uint8_t* out)
+{
+    uint64_t cost[5] = {0, 0, 0, 0, 0};
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums[5] = {zero, zero, zero, zero, zero};
+    for (; i + 16 <= bytes; i += 16) {
+        const auto load = [](const uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i x = load(row + i), a = load(row + i - 4), b = load(prior + i), c = load(prior + i - 4);
+        // The mean rounded down: _mm_avg_epu8 rounds up when a + b is odd.
+        const __m128i mean =
+            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+        const __m128i paeth = _mm_packus_epi16(
+            Paeth16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+            Paeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero)));
+        const __m128i r[5] = {x, _mm_sub_epi8(x, a), _mm_sub_epi8(x, b), _mm_sub_epi8(x, mean),
+                              _mm_sub_epi8(x, paeth)};
+        for (int f = 0; f < 5; ++f) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(residuals + static_cast<size_t>(f) * bytes + i),
+                             r[f]);
+            sums[f] = _mm_add_epi64(sums[f], Magnitudes(r[f]));
+        }
+    }
+    for (int f = 0; f < 5; ++f) {
+        uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[f]);
+        cost[f] = lanes[0] + lanes[1];
+    }
+#endif
+    ResidualsScalar(row, prior, i, bytes, residuals, cost);
     const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
     out[0] = static_cast<uint8_t>(filter);
-    uint8_t* o = out + 1;
-    for (size_t i = 0; i < bytes; ++i) {
-        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
-        const int predicted = filter == 0   ? 0
-                              : filter == 1 ? a
-                              : filter == 2 ? b
-                              : filter == 3 ? (a + b) >> 1
-                                            : Paeth(a, b, c);
-        o[i] = static_cast<uint8_t>(x - predicted);
-    }
+    std::memcpy(out + 1, residuals + static_cast<size_t>(filter) * bytes, bytes);
 }
 
 // One row of the picture as the file orders its bytes: red, green, blue, alpha.
 void RgbaRow(const TColor32* source, int width, uint8_t* out)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaGreen = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i red = _mm_and_si128(_mm_srli_epi32(c, 16), low);
+        const __m128i blue = _mm_slli_epi32(_mm_and_si128(c, low), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * static_cast<size_t>(x)),
+                         _mm_or_si128(_mm_and_si128(c, alphaGreen), _mm_or_si128(red, blue)));
+    }
+#endif
+    for (; x < width; ++x) {
         const uint32_t c = source[x];
         const uint32_t rgba = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
         std::memcpy(out + 4 * static_cast<size_t>(x), &rgba, 4);
@@ -276,7 +344,16 @@ bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
     uint64_t changes = 0;
     for (int y = first; y < last; ++y) {
         const TColor32* row = bitmap.Row(y);
-        for (int x = 1; x < width; ++x) changes += row[x] != row[x - 1];
+        int x = 1;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4) {
+            const __m128i same =
+                _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1)));
+            changes += 4 - static_cast<unsigned>(__builtin_popcount(_mm_movemask_ps(_mm_castsi128_ps(same))));
+        }
+#endif
+        for (; x < width; ++x) changes += row[x] != row[x - 1];
     }
     return changes * 4 < static_cast<uint64_t>(width) * static_cast<uint64_t>(last - first);
 }
@@ -292,13 +369,17 @@ void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t
         }
         return;
     }
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
-    if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data());
+    // Each row is kept behind four zero bytes: the pixel left of the first one, to the filters.
+    constexpr size_t kLead = 16;
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes, 0),
+                                    std::vector<uint8_t>(kLead + bytes, 0)};
+    std::vector<uint8_t> residuals(5 * bytes);
+    if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data() + kLead);
     for (int y = first; y < last; ++y) {
-        std::vector<uint8_t>& prior = rows[(y - first) & 1];
-        std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
-        RgbaRow(bitmap.Row(y), width, row.data());
-        FilterRow(row.data(), prior.data(), bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
+        const uint8_t* prior = rows[(y - first) & 1].data() + kLead;
+        uint8_t* row = rows[(y - first + 1) & 1].data() + kLead;
+        RgbaRow(bitmap.Row(y), width, row);
+        FilterRow(row, prior, bytes, residuals.data(), out + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
 
@@ -358,7 +439,8 @@ struct TCompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// Each thread keeps its compressor: making one clears its tables, which costs about as much as a small band.
+// Each thread keeps its compressor (about 660 KB at level 9) rather than faulting a new one in for every
+// band.
 libdeflate_compressor* Compressor()
 {
     thread_local std::unique_ptr<libdeflate_compressor, TCompressorFree> compressor(
