@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -439,37 +440,43 @@ struct TCompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// Each thread keeps its compressor (about 660 KB at level 9) rather than faulting a new one in for every
-// band.
-libdeflate_compressor* Compressor()
-{
-    thread_local std::unique_ptr<libdeflate_compressor, TCompressorFree> compressor(
-        libdeflate_alloc_compressor(kPngLevel));
-    return compressor.get();
-}
-
-void DeflateBand(const TBandRows& bitmap, int width, TPngBand& band, bool last)
-{
-    const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
-    const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
-    libdeflate_compressor* compressor = Compressor();
-    // Buffers left uninitialised: clearing them cost as much as filtering them.
-    const std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[length]);
-    if (!compressor || !filtered) {
-        band.Failed = true;
-        return;
+// What one thread needs to deflate bands of up to a given length: the compressor (about 660 KB at level 9)
+// and buffers for a band filtered and deflated, made once for all the bands the thread takes. The buffers are
+// left uninitialised: clearing them cost as much as filtering them.
+class TBandDeflater {
+public:
+    explicit TBandDeflater(size_t longest)
+        : FCompressor(libdeflate_alloc_compressor(kPngLevel)),
+          FFiltered(new (std::nothrow) uint8_t[longest]),
+          // Room for the empty stored block that lets the next band follow.
+          FRoom(FCompressor ? libdeflate_deflate_compress_bound(FCompressor.get(), longest) + 8 : 0),
+          FDeflated(new (std::nothrow) uint8_t[FRoom])
+    {
     }
-    FilterRows(bitmap, width, band.First, band.Last, filtered.get());
-    band.Adler = libdeflate_adler32(1, filtered.get(), length);
-    band.Length = static_cast<uLong>(length);
-    // Room for the empty stored block that lets the next band follow.
-    const size_t room = libdeflate_deflate_compress_bound(compressor, length) + 8;
-    const std::unique_ptr<uint8_t[]> deflated(new (std::nothrow) uint8_t[room]);
-    size_t size =
-        deflated ? libdeflate_deflate_compress(compressor, filtered.get(), length, deflated.get(), room) : 0;
-    band.Failed = size == 0 || (!last && !ContinueDeflate(deflated.get(), size, band.Length));
-    if (!band.Failed) band.Deflated.assign(deflated.get(), deflated.get() + size);
-}
+
+    void Deflate(const TBandRows& bitmap, int width, TPngBand& band, bool last)
+    {
+        if (!FCompressor || !FFiltered || !FDeflated) {
+            band.Failed = true;
+            return;
+        }
+        const size_t length =
+            (static_cast<size_t>(width) * 4 + 1) * static_cast<size_t>(band.Last - band.First);
+        FilterRows(bitmap, width, band.First, band.Last, FFiltered.get());
+        band.Adler = libdeflate_adler32(1, FFiltered.get(), length);
+        band.Length = static_cast<uLong>(length);
+        size_t size =
+            libdeflate_deflate_compress(FCompressor.get(), FFiltered.get(), length, FDeflated.get(), FRoom);
+        band.Failed = size == 0 || (!last && !ContinueDeflate(FDeflated.get(), size, band.Length));
+        if (!band.Failed) band.Deflated.assign(FDeflated.get(), FDeflated.get() + size);
+    }
+
+private:
+    std::unique_ptr<libdeflate_compressor, TCompressorFree> FCompressor;
+    std::unique_ptr<uint8_t[]> FFiltered;
+    size_t FRoom;
+    std::unique_ptr<uint8_t[]> FDeflated;
+};
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -531,13 +538,18 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream)
             deflated[i].First = top + static_cast<int>(i) * bandRows;
             deflated[i].Last = std::min(bottom, deflated[i].First + bandRows);
         }
+        // Each thread takes the next band left until none is, so a thread slowed by other work holds up the
+        // rest by one band at most.
+        std::atomic<size_t> next{0};
+        const size_t threads = std::min<size_t>(SharedThreadPool().ThreadCount(), deflated.size());
         SharedThreadPool().ParallelFor(
-            deflated.size(),
-            [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i)
-                    DeflateBand(rows, width, deflated[i], deflated[i].Last == height);
+            threads,
+            [&](size_t, size_t) {
+                TBandDeflater deflater(rowBytes * static_cast<size_t>(bandRows));
+                for (size_t i = next++; i < deflated.size(); i = next++)
+                    deflater.Deflate(rows, width, deflated[i], deflated[i].Last == height);
             },
-            deflated.size());
+            threads);
         for (const TPngBand& band : deflated) {
             if (band.Failed) return false;
             pending.insert(pending.end(), band.Deflated.begin(), band.Deflated.end());
