@@ -347,12 +347,16 @@ bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
         const TColor32* row = bitmap.Row(y);
         int x = 1;
 #if defined(__SSE2__)
-        for (; x + 4 <= width; x += 4) {
-            const __m128i same =
-                _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1)));
-            changes += 4 - static_cast<unsigned>(__builtin_popcount(_mm_movemask_ps(_mm_castsi128_ps(same))));
-        }
+        // Each lane counts down once for every pixel equal to its left neighbour.
+        __m128i same = _mm_setzero_si128();
+        for (; x + 4 <= width; x += 4)
+            same = _mm_add_epi32(
+                same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1))));
+        int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same);
+        changes += static_cast<uint64_t>(x - 1) +
+                   static_cast<uint64_t>(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
 #endif
         for (; x < width; ++x) changes += row[x] != row[x - 1];
     }
