@@ -237,23 +237,6 @@ inline uint32_t Cost(uint8_t v)
     return v < 128 ? v : 256u - v;
 }
 
-// The five filters' outputs for bytes [from, bytes) of a row, each written into its fifth of residuals
-// (bytes apart), their magnitudes added to cost.
-void ResidualsScalar(const uint8_t* row, const uint8_t* prior, size_t from, size_t bytes, uint8_t* residuals,
-                     uint64_t* cost)
-{
-    for (size_t i = from; i < bytes; ++i) {
-        const int x = row[i], a = row[i - 4], b = prior[i], c = prior[i - 4];
-        const uint8_t r[5] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x - a),
-                              static_cast<uint8_t>(x - b), static_cast<uint8_t>(x - ((a + b) >> 1)),
-                              static_cast<uint8_t>(x - Paeth(a, b, c))};
-        for (int f = 0; f < 5; ++f) {
-            residuals[static_cast<size_t>(f) * bytes + i] = r[f];
-            cost[f] += Cost(r[f]);
-        }
-    }
-}
-
 #if defined(__SSE2__)
 // The Paeth predictions of eight bytes held in 16-bit lanes, chosen as the scalar form chooses.
 inline __m128i Paeth16(__m128i a, __m128i b, __m128i c)
@@ -276,16 +259,15 @@ inline __m128i Magnitudes(__m128i v)
 }
 #endif
 
-// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
-// first row). Both rows are bytes long and have four zero bytes before them, the pixel left of the first.
-// residuals holds 5 x bytes.
-void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* residuals, uint8_t* out)
+// Hands the outputs of the five filters (None, Sub, Up, Average, Paeth) for a row under prior to vectors,
+// sixteen bytes at a time with their offset, and the bytes left over to each, one at a time. Both rows have
+// four zero bytes before them, the pixel left of the first.
+template <class Vectors, class Each>
+void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vectors vectors, Each each)
 {
-    uint64_t cost[5] = {0, 0, 0, 0, 0};
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i sums[5] = {zero, zero, zero, zero, zero};
     for (; i + 16 <= bytes; i += 16) {
         const auto load = [](const uint8_t* p) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -299,22 +281,57 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
             Paeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero)));
         const __m128i r[5] = {x, _mm_sub_epi8(x, a), _mm_sub_epi8(x, b), _mm_sub_epi8(x, mean),
                               _mm_sub_epi8(x, paeth)};
-        for (int f = 0; f < 5; ++f) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(residuals + static_cast<size_t>(f) * bytes + i),
-                             r[f]);
-            sums[f] = _mm_add_epi64(sums[f], Magnitudes(r[f]));
-        }
+        vectors(i, r);
     }
+#else
+    (void)vectors;
+#endif
+    for (; i < bytes; ++i) {
+        const int x = row[i], a = row[i - 4], b = prior[i], c = prior[i - 4];
+        const uint8_t r[5] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x - a),
+                              static_cast<uint8_t>(x - b), static_cast<uint8_t>(x - ((a + b) >> 1)),
+                              static_cast<uint8_t>(x - Paeth(a, b, c))};
+        each(i, r);
+    }
+}
+
+// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
+// first row): the filter whose output has the smallest sum of magnitudes. Both rows are bytes long and have
+// four zero bytes before them. The outputs are made twice, to judge and to write, rather than held: a
+// row may be as long as a picture may be large.
+void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+{
+    uint64_t cost[5] = {0, 0, 0, 0, 0};
+#if defined(__SSE2__)
+    __m128i sums[5] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                       _mm_setzero_si128()};
+    const auto judge = [&](size_t, const __m128i* r) {
+        for (int f = 0; f < 5; ++f) sums[f] = _mm_add_epi64(sums[f], Magnitudes(r[f]));
+    };
+#else
+    const auto judge = [](size_t, const void*) {};
+#endif
+    EachResidual(row, prior, bytes, judge, [&](size_t, const uint8_t* r) {
+        for (int f = 0; f < 5; ++f) cost[f] += Cost(r[f]);
+    });
+#if defined(__SSE2__)
     for (int f = 0; f < 5; ++f) {
         uint64_t lanes[2];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[f]);
-        cost[f] = lanes[0] + lanes[1];
+        cost[f] += lanes[0] + lanes[1];
     }
 #endif
-    ResidualsScalar(row, prior, i, bytes, residuals, cost);
     const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
     out[0] = static_cast<uint8_t>(filter);
-    std::memcpy(out + 1, residuals + static_cast<size_t>(filter) * bytes, bytes);
+    uint8_t* o = out + 1;
+#if defined(__SSE2__)
+    const auto write = [&](size_t i, const __m128i* r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), r[filter]);
+    };
+#else
+    const auto write = [](size_t, const void*) {};
+#endif
+    EachResidual(row, prior, bytes, write, [&](size_t i, const uint8_t* r) { o[i] = r[filter]; });
 }
 
 // One row of the picture as the file orders its bytes: red, green, blue, alpha.
@@ -378,13 +395,12 @@ void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t
     constexpr size_t kLead = 16;
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes, 0),
                                     std::vector<uint8_t>(kLead + bytes, 0)};
-    std::vector<uint8_t> residuals(5 * bytes);
     if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data() + kLead);
     for (int y = first; y < last; ++y) {
         const uint8_t* prior = rows[(y - first) & 1].data() + kLead;
         uint8_t* row = rows[(y - first + 1) & 1].data() + kLead;
         RgbaRow(bitmap.Row(y), width, row);
-        FilterRow(row, prior, bytes, residuals.data(), out + (bytes + 1) * static_cast<size_t>(y - first));
+        FilterRow(row, prior, bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
 
