@@ -210,8 +210,9 @@ private:
 // fills, text, the same shape many times) deflates smallest unfiltered: the matcher finds its repeats byte
 // for byte, while a filter chosen row by row differs between rows that hold the same shape and hides them (a
 // page of 20 shapes came out 7 % smaller so). Photographs and soft shading need prediction instead. So a band
-// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours; otherwise each
-// row takes the filter whose output has the smallest sum of magnitudes (libpng's own choice).
+// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours (and its rows fit
+// the deflate window); otherwise each row takes the filter whose output has the smallest sum of magnitudes
+// (libpng's own choice).
 //
 // libdeflate deflates each band at level 9, the highest of its levels that search as zlib's do (its 10 to
 // 12 parse optimally at many times the cost), as zlib's own 9 is the highest of zlib's. A band's stream
@@ -223,6 +224,7 @@ private:
 constexpr int kPngLevel = 9;
 constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
 constexpr size_t kIdatBytes = size_t{1} << 18;
+constexpr size_t kWindow = 32768;  // how far back deflate matches reach
 
 inline uint8_t Paeth(int a, int b, int c)
 {
@@ -356,9 +358,11 @@ void RgbaRow(const TColor32* source, int width, uint8_t* out)
 }
 
 // Whether rows [first, last) are drawn artwork rather than a photograph: fewer than a quarter of their pixels
-// differ from the pixel to their left.
+// differ from the pixel to their left. Unfiltered rows only find the row above within the 32 KB deflate
+// window, so rows longer than that are always filtered.
 bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
 {
+    if (static_cast<size_t>(width) * 4 + 1 > kWindow) return false;
     uint64_t changes = 0;
     for (int y = first; y < last; ++y) {
         const TColor32* row = bitmap.Row(y);
@@ -519,7 +523,7 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream)
     const int width = bands.Width(), height = bands.Height();
     const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
     const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
-    // Each picture band holds whole deflate bands, and with them the rows before that prime the first.
+    // Each picture band holds whole deflate bands, and with them the row above the first.
     bands.FitBandRows(bandRows);
     const int overlap = 1;  // the row above a band, which its first row's filter may predict from
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -247,15 +248,16 @@ TEST_F(PictureFormats, BandedPngIsReadExactlyByPillowPngcheckAndImageMagick)
 }
 
 // The shapes of picture the band writer handles apart: a single pixel; a narrow column whose bands hold
-// thousands of rows; bands of drawn artwork (written unfiltered) between bands of noise and
-// shading (filtered), so that the joined streams change kind and end both within three bits of a byte
-// boundary and further from it; translucent artwork.
+// thousands of rows; artwork too wide to go unfiltered; bands of drawn artwork (written unfiltered) between
+// bands of noise and shading (filtered), so that the joined streams change kind and end both within three
+// bits of a byte boundary and further from it; translucent artwork.
 TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagick)
 {
     struct Case {
         const char* Name;
         int Width, Height;
         TColor32 (*Pixel)(int x, int y, uint32_t noise);
+        size_t MostBytes = SIZE_MAX;
     };
     const Case cases[] = {
         {"pixel", 1, 1, [](int, int, uint32_t) { return TColor32{0x80C04020u}; }},
@@ -270,6 +272,11 @@ TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagic
          }},
         {"translucent", 700, 900,
          [](int x, int y, uint32_t) { return (x / 50 + y / 50) % 2 ? TColor32{0x40FF8000u} : TColor32{0}; }},
+        // Flat runs of many colours, every row the same, rows longer than the deflate window: unfiltered, no
+        // row could find the one above and the file would take about 1 MB.
+        {"wide", 9000, 150,
+         [](int x, int, uint32_t) { return 0xFF000000u | (static_cast<TColor32>(x / 8) * 2654435761u >> 8); },
+         60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -284,6 +291,7 @@ TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagic
         const auto file = FFolder / (std::string(c.Name) + ".png");
         SaveWith(file, picture, TImageWriterOptions{});
         ExpectPngReadExactlyEverywhere(file, picture, FPython);
+        EXPECT_LE(std::filesystem::file_size(file), c.MostBytes);
     }
 }
 
