@@ -17,6 +17,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
@@ -265,7 +267,18 @@ void BM_PngOurs(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
-BENCHMARK(BM_PngOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly();
+// The fastest repetition besides the median: on a shared machine it is the one least disturbed.
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_PngOurs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
 
 void BM_PngCairo(benchmark::State& state)
 {
@@ -279,7 +292,12 @@ void BM_PngCairo(benchmark::State& state)
     cairo_surface_destroy(surface);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
-BENCHMARK(BM_PngCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_PngCairo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 // libpng reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
 // operation in progress. Every function that holds a setjmp below calls only C code after it and keeps no
 // object with a destructor alive across a call that may jump.
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,10 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ThreadPool.h"
 
@@ -200,19 +206,25 @@ private:
 
 // ---- the writer of plain (not interlaced) files ----
 //
-// The image data is filtered row by row, each row taking the filter whose output has the smallest sum of
-// magnitudes (libpng's own choice), then deflated in bands of rows on the thread pool. Each band is a raw
-// deflate stream primed with the 32 KB of filtered data before it and ended on a byte boundary by a full
-// flush (the last one by the final block), so the bands laid end to end are one deflate stream; the zlib
-// header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band sizes
-// depend on the picture alone, so the file is the same on one core or eight.
+// The rows are cut into bands that are filtered and deflated apart on the thread pool. Drawn artwork (flat
+// fills, text, the same shape many times) deflates smallest unfiltered: the matcher finds its repeats byte
+// for byte, while a filter chosen row by row differs between rows that hold the same shape and hides them (a
+// page of 20 shapes came out 7 % smaller so). Photographs and soft shading need prediction instead. So a band
+// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours (and its rows fit
+// the deflate window); otherwise each row takes the filter whose output has the smallest sum of magnitudes
+// (libpng's own choice).
+//
+// libdeflate deflates each band at level 9, the highest of its levels that search as zlib's do (its 10 to
+// 12 parse optimally at many times the cost), as zlib's own 9 is the highest of zlib's. A band's stream
+// ends with a final block; for every band but the last, that block's final bit is cleared and an empty
+// stored block brings the stream to a byte boundary, so the bands laid end to end are one deflate stream. The
+// zlib header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band
+// sizes depend on the picture alone, so the file is the same on one core or eight.
 
 constexpr int kPngLevel = 9;
-// zlib's default strategy and memory level: on filtered page renders the filtered strategy (which favours
-// literals over short matches) made level 9 both slower and 4 % larger.
 constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
-constexpr size_t kWindow = 32768;
 constexpr size_t kIdatBytes = size_t{1} << 18;
+constexpr size_t kWindow = 32768;  // how far back deflate matches reach
 
 inline uint8_t Paeth(int a, int b, int c)
 {
@@ -227,55 +239,172 @@ inline uint32_t Cost(uint8_t v)
     return v < 128 ? v : 256u - v;
 }
 
-// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
-// first row). Both rows are width x 4 bytes.
-void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+#if defined(__SSE2__)
+// The Paeth predictions of eight bytes held in 16-bit lanes, chosen as the scalar form chooses.
+inline __m128i Paeth16(__m128i a, __m128i b, __m128i c)
 {
-    uint32_t cost[5] = {0, 0, 0, 0, 0};
-    for (size_t i = 0; i < bytes; ++i) {
-        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
-        cost[0] += Cost(static_cast<uint8_t>(x));
-        cost[1] += Cost(static_cast<uint8_t>(x - a));
-        cost[2] += Cost(static_cast<uint8_t>(x - b));
-        cost[3] += Cost(static_cast<uint8_t>(x - ((a + b) >> 1)));
-        cost[4] += Cost(static_cast<uint8_t>(x - Paeth(a, b, c)));
+    const auto magnitude = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    const __m128i pa = magnitude(_mm_sub_epi16(b, c));
+    const __m128i pb = magnitude(_mm_sub_epi16(a, c));
+    const __m128i pc = magnitude(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
+    return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+}
+
+// The byte magnitudes of v summed into the two 64-bit lanes.
+inline __m128i Magnitudes(__m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero);
+}
+#endif
+
+// Hands the outputs of the five filters (None, Sub, Up, Average, Paeth) for a row under prior to vectors,
+// sixteen bytes at a time with their offset, and the bytes left over to each, one at a time. Both rows have
+// four zero bytes before them, the pixel left of the first.
+template <class Vectors, class Each>
+void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vectors vectors, Each each)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        const auto load = [](const uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i x = load(row + i), a = load(row + i - 4), b = load(prior + i), c = load(prior + i - 4);
+        // The mean rounded down: _mm_avg_epu8 rounds up when a + b is odd.
+        const __m128i mean =
+            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+        const __m128i paeth = _mm_packus_epi16(
+            Paeth16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)),
+            Paeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero)));
+        const __m128i r[5] = {x, _mm_sub_epi8(x, a), _mm_sub_epi8(x, b), _mm_sub_epi8(x, mean),
+                              _mm_sub_epi8(x, paeth)};
+        vectors(i, r);
     }
-    const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
-    out[0] = static_cast<uint8_t>(filter);
-    uint8_t* o = out + 1;
-    for (size_t i = 0; i < bytes; ++i) {
-        const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
-        const int predicted = filter == 0   ? 0
-                              : filter == 1 ? a
-                              : filter == 2 ? b
-                              : filter == 3 ? (a + b) >> 1
-                                            : Paeth(a, b, c);
-        o[i] = static_cast<uint8_t>(x - predicted);
+#else
+    (void)vectors;
+#endif
+    for (; i < bytes; ++i) {
+        const int x = row[i], a = row[i - 4], b = prior[i], c = prior[i - 4];
+        const uint8_t r[5] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x - a),
+                              static_cast<uint8_t>(x - b), static_cast<uint8_t>(x - ((a + b) >> 1)),
+                              static_cast<uint8_t>(x - Paeth(a, b, c))};
+        each(i, r);
     }
 }
 
-// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes); the RGBA form of each source row
-// is made on the way.
+// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
+// first row): the filter whose output has the smallest sum of magnitudes. Both rows are bytes long and have
+// four zero bytes before them. The outputs are made twice, to judge and to write, rather than held: a
+// row may be as long as a picture may be large.
+void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+{
+    uint64_t cost[5] = {0, 0, 0, 0, 0};
+#if defined(__SSE2__)
+    __m128i sums[5] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                       _mm_setzero_si128()};
+    const auto judge = [&](size_t, const __m128i* r) {
+        for (int f = 0; f < 5; ++f) sums[f] = _mm_add_epi64(sums[f], Magnitudes(r[f]));
+    };
+#else
+    const auto judge = [](size_t, const void*) {};
+#endif
+    EachResidual(row, prior, bytes, judge, [&](size_t, const uint8_t* r) {
+        for (int f = 0; f < 5; ++f) cost[f] += Cost(r[f]);
+    });
+#if defined(__SSE2__)
+    for (int f = 0; f < 5; ++f) {
+        uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[f]);
+        cost[f] += lanes[0] + lanes[1];
+    }
+#endif
+    const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
+    out[0] = static_cast<uint8_t>(filter);
+    uint8_t* o = out + 1;
+#if defined(__SSE2__)
+    const auto write = [&](size_t i, const __m128i* r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), r[filter]);
+    };
+#else
+    const auto write = [](size_t, const void*) {};
+#endif
+    EachResidual(row, prior, bytes, write, [&](size_t i, const uint8_t* r) { o[i] = r[filter]; });
+}
+
+// One row of the picture as the file orders its bytes: red, green, blue, alpha.
+void RgbaRow(const TColor32* source, int width, uint8_t* out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaGreen = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i red = _mm_and_si128(_mm_srli_epi32(c, 16), low);
+        const __m128i blue = _mm_slli_epi32(_mm_and_si128(c, low), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * static_cast<size_t>(x)),
+                         _mm_or_si128(_mm_and_si128(c, alphaGreen), _mm_or_si128(red, blue)));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint32_t c = source[x];
+        const uint32_t rgba = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+        std::memcpy(out + 4 * static_cast<size_t>(x), &rgba, 4);
+    }
+}
+
+// Whether rows [first, last) are drawn artwork rather than a photograph: fewer than a quarter of their pixels
+// differ from the pixel to their left. Unfiltered rows only find the row above within the 32 KB deflate
+// window, so rows longer than that are always filtered.
+bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
+{
+    if (static_cast<size_t>(width) * 4 + 1 > kWindow) return false;
+    uint64_t changes = 0;
+    for (int y = first; y < last; ++y) {
+        const TColor32* row = bitmap.Row(y);
+        int x = 1;
+#if defined(__SSE2__)
+        // Each lane counts down once for every pixel equal to its left neighbour.
+        __m128i same = _mm_setzero_si128();
+        for (; x + 4 <= width; x += 4)
+            same = _mm_add_epi32(
+                same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1))));
+        int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same);
+        changes += static_cast<uint64_t>(x - 1) +
+                   static_cast<uint64_t>(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
+#endif
+        for (; x < width; ++x) changes += row[x] != row[x - 1];
+    }
+    return changes * 4 < static_cast<uint64_t>(width) * static_cast<uint64_t>(last - first);
+}
+
+// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes).
 void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t* out)
 {
     const size_t bytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(bytes)};
-    const auto rgba = [&](int y, std::vector<uint8_t>& row) {
-        const TColor32* src = bitmap.Row(y);
-        for (size_t x = 0; x < bytes / 4; ++x) {
-            const TColor32 c = src[x];
-            row[4 * x] = static_cast<uint8_t>(c >> 16);
-            row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
-            row[4 * x + 2] = static_cast<uint8_t>(c);
-            row[4 * x + 3] = static_cast<uint8_t>(c >> 24);
+    if (FlatRows(bitmap, width, first, last)) {
+        for (int y = first; y < last; ++y, out += bytes + 1) {
+            out[0] = 0;
+            RgbaRow(bitmap.Row(y), width, out + 1);
         }
-    };
-    if (first > 0) rgba(first - 1, rows[0]);
+        return;
+    }
+    // Each row is kept behind four zero bytes: the pixel left of the first one, to the filters.
+    constexpr size_t kLead = 16;
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes, 0),
+                                    std::vector<uint8_t>(kLead + bytes, 0)};
+    if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data() + kLead);
     for (int y = first; y < last; ++y) {
-        std::vector<uint8_t>& prior = rows[(y - first) & 1];
-        std::vector<uint8_t>& row = rows[(y - first + 1) & 1];
-        rgba(y, row);
-        FilterRow(row.data(), prior.data(), bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
+        const uint8_t* prior = rows[(y - first) & 1].data() + kLead;
+        uint8_t* row = rows[(y - first + 1) & 1].data() + kLead;
+        RgbaRow(bitmap.Row(y), width, row);
+        FilterRow(row, prior, bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
     }
 }
 
@@ -287,44 +416,91 @@ struct TPngBand {
     bool Failed = false;
 };
 
-// The rows before a band that fill the deflate window.
-int PrimeRows(size_t rowBytes)
+// Makes the complete raw deflate stream in the first `length` bytes of stream continuable: clears the final
+// bit of its last block and appends an empty stored block (three zero header bits, zero bits to the byte
+// boundary, then length 0 and its complement), leaving the stream in the first `length` bytes, which it
+// updates. zlib's inflate finds the blocks: with Z_BLOCK it stops after each and tells whether that was the
+// last and how many bits of the last byte it took are unused; a block's header starts right at the next
+// unused bit. Returns false when the stream does not end with its last block exactly at `length`.
+bool ContinueDeflate(uint8_t* stream, size_t& length, uLong inflated)
 {
-    return static_cast<int>((kWindow + rowBytes - 1) / rowBytes);
-}
-
-void DeflateBand(const TBandRows& bitmap, int width, TPngBand& band, bool last)
-{
-    const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
-    // The rows before the band that fill the window, filtered as the band before filters them.
-    const int primeRows = std::min<int>(band.First, PrimeRows(rowBytes));
-    // Buffers left uninitialised: clearing them cost as much as filtering them.
-    const size_t primed = rowBytes * static_cast<size_t>(primeRows);
-    const size_t length = rowBytes * static_cast<size_t>(band.Last - band.First);
-    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[primed + length]);
-    FilterRows(bitmap, width, band.First - primeRows, band.Last, filtered.get());
-    const uint8_t* data = filtered.get() + primed;
-    band.Adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
-    band.Length = static_cast<uLong>(length);
-
     z_stream z{};
-    if (deflateInit2(&z, kPngLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        band.Failed = true;
-        return;
-    }
-    const size_t window = std::min(primed, kWindow);
-    if (window) deflateSetDictionary(&z, data - window, static_cast<uInt>(window));
-    const size_t room = deflateBound(&z, length) + 64;
-    const std::unique_ptr<uint8_t[]> deflated(new uint8_t[room]);
-    z.next_in = const_cast<Bytef*>(data);
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    constexpr size_t kSink = 1 << 16;
+    const std::unique_ptr<uint8_t[]> sink(new (std::nothrow) uint8_t[kSink]);
+    size_t header = 0;  // the bit where the header of the block being read starts
+    bool ended = false;
+    z.next_in = stream;
     z.avail_in = static_cast<uInt>(length);
-    z.next_out = deflated.get();
-    z.avail_out = static_cast<uInt>(room);
-    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    band.Failed = last ? result != Z_STREAM_END : (result != Z_OK || z.avail_in != 0 || z.avail_out == 0);
-    band.Deflated.assign(deflated.get(), deflated.get() + z.total_out);
-    deflateEnd(&z);
+    while (sink) {
+        z.next_out = sink.get();
+        z.avail_out = kSink;
+        const int result = inflate(&z, Z_BLOCK);
+        if (result != Z_OK && result != Z_STREAM_END) break;
+        if (!(z.data_type & 128)) {
+            if (z.avail_out == 0) continue;
+            if (result == Z_OK && z.avail_in > 0) continue;
+            break;
+        }
+        const size_t nextBit =
+            8 * static_cast<size_t>(z.next_in - stream) - static_cast<size_t>(z.data_type & 7);
+        if (z.data_type & 64) {
+            ended = z.avail_in == 0 && z.total_out == inflated;
+            break;
+        }
+        header = nextBit;
+    }
+    const int unused = z.data_type & 7;
+    inflateEnd(&z);
+    if (!ended) return false;
+    stream[header / 8] &= static_cast<uint8_t>(~(1u << (header % 8)));
+    stream[length - 1] &= static_cast<uint8_t>((1u << (8 - unused)) - 1);
+    if (unused < 3) stream[length++] = 0;
+    for (const uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) stream[length++] = b;
+    return true;
 }
+
+struct TCompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// What one thread needs to deflate bands of up to a given length: the compressor (about 660 KB at level 9)
+// and buffers for a band filtered and deflated, made once for all the bands the thread takes. The buffers are
+// left uninitialised: clearing them cost as much as filtering them.
+class TBandDeflater {
+public:
+    explicit TBandDeflater(size_t longest)
+        : FCompressor(libdeflate_alloc_compressor(kPngLevel)),
+          FFiltered(new (std::nothrow) uint8_t[longest]),
+          // Room for the empty stored block that lets the next band follow.
+          FRoom(FCompressor ? libdeflate_deflate_compress_bound(FCompressor.get(), longest) + 8 : 0),
+          FDeflated(new (std::nothrow) uint8_t[FRoom])
+    {
+    }
+
+    void Deflate(const TBandRows& bitmap, int width, TPngBand& band, bool last)
+    {
+        if (!FCompressor || !FFiltered || !FDeflated) {
+            band.Failed = true;
+            return;
+        }
+        const size_t length =
+            (static_cast<size_t>(width) * 4 + 1) * static_cast<size_t>(band.Last - band.First);
+        FilterRows(bitmap, width, band.First, band.Last, FFiltered.get());
+        band.Adler = libdeflate_adler32(1, FFiltered.get(), length);
+        band.Length = static_cast<uLong>(length);
+        size_t size =
+            libdeflate_deflate_compress(FCompressor.get(), FFiltered.get(), length, FDeflated.get(), FRoom);
+        band.Failed = size == 0 || (!last && !ContinueDeflate(FDeflated.get(), size, band.Length));
+        if (!band.Failed) band.Deflated.assign(FDeflated.get(), FDeflated.get() + size);
+    }
+
+private:
+    std::unique_ptr<libdeflate_compressor, TCompressorFree> FCompressor;
+    std::unique_ptr<uint8_t[]> FFiltered;
+    size_t FRoom;
+    std::unique_ptr<uint8_t[]> FDeflated;
+};
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -341,15 +517,15 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, 
 }
 
 // Writes the file into stream band by band; IDAT chunks go out as soon as they are full. Returns false when
-// zlib fails (out of memory).
+// memory runs out.
 bool EncodePlainPng(TPictureBands& bands, TStream& stream)
 {
     const int width = bands.Width(), height = bands.Height();
     const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
     const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
-    // Each picture band holds whole deflate bands, and with them the rows before that prime the first.
+    // Each picture band holds whole deflate bands, and with them the row above the first.
     bands.FitBandRows(bandRows);
-    const int overlap = PrimeRows(rowBytes) + 1;
+    const int overlap = 1;  // the row above a band, which its first row's filter may predict from
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> out(signature, signature + 8);
@@ -386,13 +562,18 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream)
             deflated[i].First = top + static_cast<int>(i) * bandRows;
             deflated[i].Last = std::min(bottom, deflated[i].First + bandRows);
         }
+        // Each thread takes the next band left until none is, so a thread slowed by other work holds up the
+        // rest by one band at most.
+        std::atomic<size_t> next{0};
+        const size_t threads = std::min<size_t>(SharedThreadPool().ThreadCount(), deflated.size());
         SharedThreadPool().ParallelFor(
-            deflated.size(),
-            [&](size_t begin, size_t end) {
-                for (size_t i = begin; i < end; ++i)
-                    DeflateBand(rows, width, deflated[i], deflated[i].Last == height);
+            threads,
+            [&](size_t, size_t) {
+                TBandDeflater deflater(rowBytes * static_cast<size_t>(bandRows));
+                for (size_t i = next++; i < deflated.size(); i = next++)
+                    deflater.Deflate(rows, width, deflated[i], deflated[i].Last == height);
             },
-            deflated.size());
+            threads);
         for (const TPngBand& band : deflated) {
             if (band.Failed) return false;
             pending.insert(pending.end(), band.Deflated.begin(), band.Deflated.end());

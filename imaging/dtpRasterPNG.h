@@ -1,5 +1,6 @@
 #pragma once
-// PNG pictures through libpng.
+// PNG pictures: read through libpng; written through libpng when interlaced, else band by band with
+// libdeflate.
 
 #include <string>
 
@@ -13,7 +14,7 @@ public:
     // palette entry and of a transparent colour is kept. 16-bit samples keep their high byte. Gamma is not
     // applied.
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
-    // 8-bit RGB with alpha at the highest zlib compression.
+    // 8-bit RGB with alpha, deflated at level 9.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
     // A plain file is written band by band; an interlaced one needs the whole picture.
     bool CanSaveBands() const override { return !Interlaced; }

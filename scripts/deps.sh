@@ -13,7 +13,7 @@ with_tests=0
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev libxkbcommon-dev
-    libpugixml-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libopenjp2-7-dev
+    libpugixml-dev zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev libuemf-dev libzip-dev libcurl4-openssl-dev libssl-dev
     # the free fonts that stand in for the usual Windows ones
     fonts-liberation2 fonts-dejavu-core

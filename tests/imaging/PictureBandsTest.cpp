@@ -58,8 +58,8 @@ class PictureBandsTest : public testing::TestWithParam<TWriterCase> {};
 TEST_P(PictureBandsTest, BandsWriteTheFileTheWholePictureWrites)
 {
     const TWriterCase& c = GetParam();
-    // 300 pixels a row: PNG deflates 436 rows at a time and primes each run with the 28 rows before it, so
-    // bands of 7 rows that it rounds up must carry those rows across.
+    // 300 pixels a row: PNG deflates 436 rows at a time and filters the first of them against the row
+    // above, so bands of 7 rows that it rounds up must carry that row across.
     TBitmap32 picture = NoisyPicture(300, 1000);
     std::unique_ptr<TdtpRaster> raster = c.Class()->Create();
     if (auto* bmp = dynamic_cast<TdtpBmpFormat*>(raster.get())) bmp->BitsPerPixel = c.BitsPerPixel;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -176,6 +177,45 @@ TEST_F(PictureFormats, JpegQualityOutsideTheRangeWritesTheDefault)
     JpegQuality = 0;
 }
 
+// Our reader, pngcheck, Pillow and ImageMagick must each take file as one valid PNG and read back exactly the
+// pixels of picture, alpha included.
+void ExpectPngReadExactlyEverywhere(const std::filesystem::path& file, const TBitmap32& picture,
+                                    const std::string& python)
+{
+    TdtpImageFiler filer;
+    filer.SetFileName(file.string());
+    TBitmap32 ours;
+    filer.Load(&ours);
+    EXPECT_EQ(MaxDifference(ours, picture), 0);
+    if (HaveCommand("pngcheck")) {
+        const std::string check = Capture("pngcheck -v " + Quote(file));
+        EXPECT_NE(check.find("No errors"), std::string::npos) << check;
+        // The zlib header of the highest compression.
+        EXPECT_NE(check.find("maximum compression"), std::string::npos) << check;
+    }
+    if (!python.empty()) {
+        const auto out = file.string() + ".pillow.rgba";
+        EXPECT_EQ(
+            RunQuietly(python + " " SC_PEERS "/picture_fixtures.py read " + Quote(file) + " " + Quote(out)),
+            0);
+        EXPECT_EQ(MaxDifference(ReadRgba(out), picture), 0);
+    }
+    if (HaveCommand("convert")) {
+        const auto raw = file.string() + ".magick.rgba";
+        ASSERT_EQ(RunQuietly("convert " + Quote(file) + " -depth 8 RGBA:" + Quote(raw)), 0);
+        const std::vector<uint8_t> rgba = ReadBytes(raw);
+        const size_t pixels = static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.Height());
+        ASSERT_EQ(rgba.size(), pixels * 4);
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint8_t* p = &rgba[4 * i];
+            differing += (TColor32{p[3]} << 24 | TColor32{p[0]} << 16 | TColor32{p[1]} << 8 | p[2]) !=
+                         picture.Pixels()[i];
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 // A picture large enough that the writer deflates it in several bands on the pool, joined into one zlib
 // stream: every reader must take the file as one valid PNG and read back exactly the pixels written, alpha
 // included. Flat areas, noise and gradients make each row pick a different filter.
@@ -196,28 +236,62 @@ TEST_F(PictureFormats, BandedPngIsReadExactlyByPillowPngcheckAndImageMagick)
         }
     const auto file = FFolder / "banded.png";
     SaveWith(file, picture, TImageWriterOptions{});
-    EXPECT_EQ(MaxDifference(Load(file), picture), 0);
+    ExpectPngReadExactlyEverywhere(file, picture, FPython);
     if (HaveCommand("pngcheck")) {
         const std::string check = Capture("pngcheck -v " + Quote(file));
-        EXPECT_NE(check.find("No errors"), std::string::npos) << check;
-        // Several IDAT chunks, and the zlib header of the highest compression.
-        EXPECT_NE(check.find("maximum compression"), std::string::npos) << check;
+        size_t idat = 0;
+        for (size_t at = check.find("chunk IDAT"); at != std::string::npos;
+             at = check.find("chunk IDAT", at + 1))
+            ++idat;
+        EXPECT_GT(idat, 1u) << check;
     }
-    if (!FPython.empty()) {
-        EXPECT_EQ(MaxDifference(PillowRead(file), picture), 0);
-    }
-    if (HaveCommand("convert")) {
-        const auto raw = FFolder / "banded.magick.rgba";
-        ASSERT_EQ(RunQuietly("convert " + Quote(file) + " -depth 8 RGBA:" + Quote(raw)), 0);
-        const std::vector<uint8_t> rgba = ReadBytes(raw);
-        ASSERT_EQ(rgba.size(), size_t{w} * h * 4);
-        size_t differing = 0;
-        for (size_t i = 0; i < size_t{w} * h; ++i) {
-            const uint8_t* p = &rgba[4 * i];
-            differing += (TColor32{p[3]} << 24 | TColor32{p[0]} << 16 | TColor32{p[1]} << 8 | p[2]) !=
-                         picture.Pixels()[i];
-        }
-        EXPECT_EQ(differing, 0u);
+}
+
+// The shapes of picture the band writer handles apart: a single pixel; a narrow column whose bands hold
+// thousands of rows; artwork too wide to go unfiltered; bands of drawn artwork (written unfiltered) between
+// bands of noise and shading (filtered), so that the joined streams change kind and end both within three
+// bits of a byte boundary and further from it; translucent artwork.
+TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagick)
+{
+    struct Case {
+        const char* Name;
+        int Width, Height;
+        TColor32 (*Pixel)(int x, int y, uint32_t noise);
+        size_t MostBytes = SIZE_MAX;
+    };
+    const Case cases[] = {
+        {"pixel", 1, 1, [](int, int, uint32_t) { return TColor32{0x80C04020u}; }},
+        // ImageMagick's usual policy reads at most 16,384 rows.
+        {"column", 20, 16000,
+         [](int, int y, uint32_t noise) { return y % 1000 < 500 ? TColor32{0xFF000000u} : noise; }},
+        {"mixed", 1024, 1500,
+         [](int x, int y, uint32_t noise) {
+             if (y % 300 < 100) return (x / 64 + y / 50) % 3 ? TColor32{0xFFFFFFFFu} : TColor32{0xFF1E1E8Cu};
+             if (y % 300 < 200) return noise | 0xFF000000u;
+             return 0xFF000000u | static_cast<TColor32>(x / 4) << 16 | static_cast<TColor32>(y % 256) << 8;
+         }},
+        {"translucent", 700, 900,
+         [](int x, int y, uint32_t) { return (x / 50 + y / 50) % 2 ? TColor32{0x40FF8000u} : TColor32{0}; }},
+        // Flat runs of many colours, every row the same, rows longer than the deflate window: unfiltered, no
+        // row could find the one above and the file would take about 1 MB.
+        {"wide", 9000, 150,
+         [](int x, int, uint32_t) { return 0xFF000000u | (static_cast<TColor32>(x / 8) * 2654435761u >> 8); },
+         60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap32 picture;
+        picture.SetSize(c.Width, c.Height);
+        uint32_t seed = 777;
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                picture.Pixel(x, y) = c.Pixel(x, y, seed);
+            }
+        const auto file = FFolder / (std::string(c.Name) + ".png");
+        SaveWith(file, picture, TImageWriterOptions{});
+        ExpectPngReadExactlyEverywhere(file, picture, FPython);
+        EXPECT_LE(std::filesystem::file_size(file), c.MostBytes);
     }
 }
 
