@@ -292,9 +292,10 @@ public:
         Borrow(FVisited, FScratch.Visited);
         FDeltas.assign(static_cast<size_t>(width) + 1, 0);
         FLevels.resize(static_cast<size_t>(width));
-        auto byTop = [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; };
-        std::sort(FEdges.begin(), FEdges.end(), byTop);
-        std::sort(FHorizontals.begin(), FHorizontals.end(), byTop);
+        Borrow(FSorted, FScratch.Sorted);
+        Borrow(FRowStarts, FScratch.RowStarts);
+        SortByRow(FEdges);
+        SortByRow(FHorizontals);
     }
 
     // The vectors go back to the thread for its next conversion, unless they have grown too large to keep.
@@ -304,7 +305,8 @@ public:
                              CapacityBytes(FLevels) + CapacityBytes(FPieces) + CapacityBytes(FMerged) +
                              CapacityBytes(FOwnCuts) + CapacityBytes(FByTop) + CapacityBytes(FInBand) +
                              CapacityBytes(FEdgeOrder) + CapacityBytes(FRowCuts) + CapacityBytes(FCrossings) +
-                             CapacityBytes(FPreviousOrder) + CapacityBytes(FVisited);
+                             CapacityBytes(FPreviousOrder) + CapacityBytes(FVisited) +
+                             CapacityBytes(FSorted) + CapacityBytes(FRowStarts);
         if (bytes > kMaxKeptScratchBytes) return;
         TEdgeScratch& edges = ThreadEdgeScratch();
         edges.Edges.swap(FEdges);
@@ -321,9 +323,32 @@ public:
         FScratch.Crossings.swap(FCrossings);
         FScratch.PreviousOrder.swap(FPreviousOrder);
         FScratch.Visited.swap(FVisited);
+        FScratch.Sorted.swap(FSorted);
+        FScratch.RowStarts.swap(FRowStarts);
     }
     TScanConverter(const TScanConverter&) = delete;
     TScanConverter& operator=(const TScanConverter&) = delete;
+
+    // Orders edges by the row they start in, the order the rows take them up in: a counting sort over the
+    // rows they start in, stable, so edges of one row stay in the order they were drawn. (A comparison sort
+    // of the edges themselves was a tenth of the time of a page of text.)
+    void SortByRow(std::vector<TEdge>& edges)
+    {
+        if (edges.size() < 2) return;
+        int lowest = FloorToInt(edges.front().Y0), highest = lowest;
+        for (const TEdge& e : edges) {
+            const int row = FloorToInt(e.Y0);
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
+        }
+        FRowStarts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
+        for (const TEdge& e : edges) ++FRowStarts[static_cast<size_t>(FloorToInt(e.Y0) - lowest) + 1];
+        for (size_t i = 1; i < FRowStarts.size(); ++i) FRowStarts[i] += FRowStarts[i - 1];
+        FSorted.resize(edges.size());
+        for (const TEdge& e : edges)
+            FSorted[FRowStarts[static_cast<size_t>(FloorToInt(e.Y0) - lowest)]++] = e;
+        edges.swap(FSorted);
+    }
 
     void Run(const TSpanCallback& onSpan)
     {
@@ -470,11 +495,12 @@ private:
         }
         if (AccumulateOwnBands(first, last, winding, lo, hi)) return;
         std::fill(FDeltas.begin() + lo, FDeltas.begin() + hi + 1, 0);
-        // Where crossings tie in a band, the edge that starts first (in the sorted edge list) goes first.
+        // Where crossings tie in a band, the edge that starts higher goes first (then the one drawn first).
         FEdgeOrder.clear();
         for (size_t i = first; i < last; ++i)
             if (FPieces[i].Edge->Direction != 0) FEdgeOrder.push_back(FPieces[i].Edge);
-        std::sort(FEdgeOrder.begin(), FEdgeOrder.end());
+        std::sort(FEdgeOrder.begin(), FEdgeOrder.end(),
+                  [](const TEdge* a, const TEdge* b) { return a->Y0 < b->Y0 || (a->Y0 == b->Y0 && a < b); });
         if (RowCuts(y))
             AccumulateRowBands(winding, lo, hi);
         else
@@ -710,6 +736,8 @@ private:
     std::vector<TCrossing> FCrossings;
     std::vector<size_t> FPreviousOrder;
     std::vector<uint8_t> FVisited;
+    std::vector<TEdge> FSorted;
+    std::vector<uint32_t> FRowStarts;
 
     struct TScratch {
         std::vector<TArea> Deltas;
@@ -724,6 +752,8 @@ private:
         std::vector<TCrossing> Crossings;
         std::vector<size_t> PreviousOrder;
         std::vector<uint8_t> Visited;
+        std::vector<TEdge> Sorted;
+        std::vector<uint32_t> RowStarts;
     };
     static TScratch& ThreadScratch()
     {
