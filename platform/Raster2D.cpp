@@ -17,6 +17,9 @@
 // part below, so they join the groups they pass through.)
 //  - A lone piece that is not cut by a vertex crosses the whole row; it turns the fill rule on or off for
 //    the row's full height or not at all, and adds the exact area right of it in one step.
+//  - A group that is one path, edges drawn one after another, and cannot cross itself there (a curve
+//    turning in the row, a corner) parts its pixels into two sides; the areas its pieces add, weighted by
+//    their directions, give the far side's area in every pixel in one step each.
 //  - Other groups are cut into bands at their own vertices. In each band the pieces run from its top to its
 //    bottom, and unless two of them cross, their left-to-right order is fixed, so the fill rule picks the
 //    boundaries exactly.
