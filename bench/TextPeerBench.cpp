@@ -18,6 +18,7 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,12 @@
 #include "platform/GlyphOutlines.h"
 
 namespace {
+
+// The fastest repetition beside the median: on a shared machine the minimum shows the code's own speed best.
+double Fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
 
 constexpr double kDotsPerMm = 96 / 25.4;
 constexpr double kMarginMm = 2;
@@ -273,14 +280,22 @@ void BM_OutlineText_Ours(benchmark::State& state)
     state.counters["mean_diff"] = MeanDifference(bitmap, [&](int x, int y) { return cairo.Alpha(x, y); });
     state.counters["points_per_glyph"] = scene.PointsPerGlyph();
 }
-BENCHMARK(BM_OutlineText_Ours)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_OutlineText_Ours)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
 
 void BM_OutlineText_Cairo(benchmark::State& state)
 {
     TCairoText cairo(Scene(12, true), true);
     for (auto _ : state) cairo.Paint();
 }
-BENCHMARK(BM_OutlineText_Cairo)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(BM_OutlineText_Cairo)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
 
 void BM_FilledText_Ours(benchmark::State& state)
 {
@@ -300,6 +315,7 @@ BENCHMARK(BM_FilledText_Ours)
     ->Arg(72)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly();
 
 void BM_FilledText_FreeType(benchmark::State& state)
@@ -315,6 +331,7 @@ BENCHMARK(BM_FilledText_FreeType)
     ->Arg(72)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly();
 
 }  // namespace

@@ -17,6 +17,9 @@
 // part below, so they join the groups they pass through.)
 //  - A lone piece that is not cut by a vertex crosses the whole row; it turns the fill rule on or off for
 //    the row's full height or not at all, and adds the exact area right of it in one step.
+//  - A group that is one path, edges drawn one after another, and cannot cross itself there (a curve
+//    turning in the row, a corner) parts its pixels into two sides; the areas its pieces add, weighted by
+//    their directions, give the far side's area in every pixel in one step each.
 //  - Other groups are cut into bands at their own vertices. In each band the pieces run from its top to its
 //    bottom, and unless two of them cross, their left-to-right order is fixed, so the fill rule picks the
 //    boundaries exactly.
@@ -66,10 +69,31 @@ int FloorToInt(double v)
     return i - (v < i);
 }
 
+constexpr uint8_t kRunsDown = 1, kRunsUp = 2, kRunsRight = 4, kRunsLeft = 8;
+constexpr uint32_t kNoEdge = UINT32_MAX;
+
 struct TEdge {
     double X0, Y0, X1, Y1;  // Y0 < Y1 (equal for a horizontal edge), every X inside the target's columns
     double Slope;           // dx / dy
     int Direction;          // +1 for an edge running down the screen, -1 for one running up, 0 horizontal
+    // Which ways the edge runs as it is drawn: kRunsDown, kRunsUp, kRunsRight, kRunsLeft.
+    uint8_t Runs = 0;
+    // Its place in the order the edges are drawn, and the place of the edge drawn just before it when that
+    // one ends where this one starts (else kNoEdge): the two are then one path.
+    uint32_t Index = 0;
+    uint32_t Previous = kNoEdge;
+
+    // Where the edge starts and ends as it is drawn.
+    TDoublePoint Start() const
+    {
+        return Direction < 0 || (Direction == 0 && (Runs & kRunsLeft)) ? TDoublePoint{X1, Y1}
+                                                                       : TDoublePoint{X0, Y0};
+    }
+    TDoublePoint End() const
+    {
+        return Direction < 0 || (Direction == 0 && (Runs & kRunsLeft)) ? TDoublePoint{X0, Y0}
+                                                                       : TDoublePoint{X1, Y1};
+    }
 
     double XAt(double y) const
     {
@@ -146,7 +170,14 @@ public:
             if (std::isfinite(p.X) && std::isfinite(p.Y))
                 FPoints.push_back({ClampCoordinate(p.X), ClampCoordinate(p.Y)});
         if (FPoints.size() < 3) return;
+        FFirst = nullptr;
+        FLast = nullptr;
         for (size_t i = 0; i < FPoints.size(); ++i) AddSegment(FPoints[i], FPoints[(i + 1) % FPoints.size()]);
+        // The contour closes: its last edge goes on into its first.
+        if (FFirst && FLast && FFirst->Index != FLast->Index) {
+            TEdge& first = FFirst->Horizontal ? FHorizontals[FFirst->Position] : FEdges[FFirst->Position];
+            if (FLast->End == first.Start()) first.Previous = FLast->Index;
+        }
     }
 
     std::vector<TEdge> TakeEdges() { return std::move(FEdges); }
@@ -160,9 +191,17 @@ private:
             return;
         }
         const int direction = a.Y < b.Y ? 1 : -1;
+        const uint8_t runs = (direction > 0 ? kRunsDown : kRunsUp) | (b.X > a.X   ? kRunsRight
+                                                                      : b.X < a.X ? kRunsLeft
+                                                                                  : 0);
         if (b.Y < a.Y) std::swap(a, b);
         if (b.Y <= 0 || a.Y >= FHeight) return;
-        auto xAt = [&](double y) { return a.X + (y - a.Y) / (b.Y - a.Y) * (b.X - a.X); };
+        // The vertices themselves exactly, so that an edge ends where the next one starts.
+        auto xAt = [&](double y) {
+            if (y == a.Y) return a.X;
+            if (y == b.Y) return b.X;
+            return a.X + (y - a.Y) / (b.Y - a.Y) * (b.X - a.X);
+        };
         const double top = std::max(a.Y, 0.0);
         const double bottom = std::min(b.Y, FHeight);
 
@@ -176,12 +215,16 @@ private:
         }
         cuts[count++] = bottom;
         if (count == 4 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
-        for (int i = 0; i + 1 < count; ++i) {
+        // The pieces in the order they are drawn.
+        for (int k = 0; k + 1 < count; ++k) {
+            const int i = direction > 0 ? k : count - 2 - k;
             const double y0 = cuts[i], y1 = cuts[i + 1];
             if (y1 <= y0) continue;
             const double x0 = std::clamp(xAt(y0), 0.0, FWidth), x1 = std::clamp(xAt(y1), 0.0, FWidth);
             const double slope = (x1 - x0) / (y1 - y0);
-            FEdges.push_back({x0, y0, x1, y1, std::isfinite(slope) ? slope : 0.0, direction});
+            TEdge e{x0, y0, x1, y1, std::isfinite(slope) ? slope : 0.0, direction};
+            e.Runs = runs;
+            Push(FEdges, e, false);
         }
     }
 
@@ -191,7 +234,24 @@ private:
         if (a.Y <= 0 || a.Y >= FHeight || a.Y == std::floor(a.Y)) return;
         const double x0 = std::clamp(std::min(a.X, b.X), 0.0, FWidth);
         const double x1 = std::clamp(std::max(a.X, b.X), 0.0, FWidth);
-        FHorizontals.push_back({x0, a.Y, x1, a.Y, 0.0, 0});
+        TEdge e{x0, a.Y, x1, a.Y, 0.0, 0};
+        e.Runs = b.X > a.X ? kRunsRight : b.X < a.X ? kRunsLeft : 0;
+        Push(FHorizontals, e, true);
+    }
+
+    // Adds e to edges, numbered in the order the edges are drawn, joined to the edge before it in its
+    // contour when that one ends where it starts.
+    void Push(std::vector<TEdge>& edges, TEdge& e, bool horizontal)
+    {
+        e.Index = FNextIndex++;
+        if (FLast && FLast->End == e.Start()) e.Previous = FLast->Index;
+        FLastEdge = {e.Index, e.End(), horizontal, edges.size()};
+        FLast = &FLastEdge;
+        if (!FFirst) {
+            FFirstEdge = FLastEdge;
+            FFirst = &FFirstEdge;
+        }
+        edges.push_back(e);
     }
 
     double FWidth;
@@ -199,6 +259,17 @@ private:
     TArrayOfDoublePoint FPoints;
     std::vector<TEdge> FEdges;
     std::vector<TEdge> FHorizontals;
+    // The first and the latest edge of the contour being added.
+    struct TPlaced {
+        uint32_t Index;
+        TDoublePoint End;
+        bool Horizontal;
+        size_t Position;
+    };
+    TPlaced FFirstEdge{}, FLastEdge{};
+    const TPlaced* FFirst = nullptr;
+    const TPlaced* FLast = nullptr;
+    uint32_t FNextIndex = 0;
 };
 
 bool Inside(TPolyFillMode mode, int winding)
@@ -292,9 +363,10 @@ public:
         Borrow(FVisited, FScratch.Visited);
         FDeltas.assign(static_cast<size_t>(width) + 1, 0);
         FLevels.resize(static_cast<size_t>(width));
-        auto byTop = [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; };
-        std::sort(FEdges.begin(), FEdges.end(), byTop);
-        std::sort(FHorizontals.begin(), FHorizontals.end(), byTop);
+        Borrow(FSorted, FScratch.Sorted);
+        Borrow(FRowStarts, FScratch.RowStarts);
+        SortByRow(FEdges);
+        SortByRow(FHorizontals);
     }
 
     // The vectors go back to the thread for its next conversion, unless they have grown too large to keep.
@@ -304,7 +376,8 @@ public:
                              CapacityBytes(FLevels) + CapacityBytes(FPieces) + CapacityBytes(FMerged) +
                              CapacityBytes(FOwnCuts) + CapacityBytes(FByTop) + CapacityBytes(FInBand) +
                              CapacityBytes(FEdgeOrder) + CapacityBytes(FRowCuts) + CapacityBytes(FCrossings) +
-                             CapacityBytes(FPreviousOrder) + CapacityBytes(FVisited);
+                             CapacityBytes(FPreviousOrder) + CapacityBytes(FVisited) +
+                             CapacityBytes(FSorted) + CapacityBytes(FRowStarts);
         if (bytes > kMaxKeptScratchBytes) return;
         TEdgeScratch& edges = ThreadEdgeScratch();
         edges.Edges.swap(FEdges);
@@ -321,9 +394,32 @@ public:
         FScratch.Crossings.swap(FCrossings);
         FScratch.PreviousOrder.swap(FPreviousOrder);
         FScratch.Visited.swap(FVisited);
+        FScratch.Sorted.swap(FSorted);
+        FScratch.RowStarts.swap(FRowStarts);
     }
     TScanConverter(const TScanConverter&) = delete;
     TScanConverter& operator=(const TScanConverter&) = delete;
+
+    // Orders edges by the row they start in, the order the rows take them up in: a counting sort over the
+    // rows they start in, stable, so edges of one row stay in the order they were drawn. (A comparison sort
+    // of the edges themselves was a tenth of the time of a page of text.)
+    void SortByRow(std::vector<TEdge>& edges)
+    {
+        if (edges.size() < 2) return;
+        int lowest = FloorToInt(edges.front().Y0), highest = lowest;
+        for (const TEdge& e : edges) {
+            const int row = FloorToInt(e.Y0);
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
+        }
+        FRowStarts.assign(static_cast<size_t>(highest - lowest) + 2, 0);
+        for (const TEdge& e : edges) ++FRowStarts[static_cast<size_t>(FloorToInt(e.Y0) - lowest) + 1];
+        for (size_t i = 1; i < FRowStarts.size(); ++i) FRowStarts[i] += FRowStarts[i - 1];
+        FSorted.resize(edges.size());
+        for (const TEdge& e : edges)
+            FSorted[FRowStarts[static_cast<size_t>(FloorToInt(e.Y0) - lowest)]++] = e;
+        edges.swap(FSorted);
+    }
 
     void Run(const TSpanCallback& onSpan)
     {
@@ -468,17 +564,98 @@ private:
             if (was != is) AddLine(p.XTop, p.XBottom, is ? 1 : -1, lo, hi);
             return;
         }
+        if (AccumulateOnePath(first, last, winding, lo, hi)) return;
         if (AccumulateOwnBands(first, last, winding, lo, hi)) return;
         std::fill(FDeltas.begin() + lo, FDeltas.begin() + hi + 1, 0);
-        // Where crossings tie in a band, the edge that starts first (in the sorted edge list) goes first.
+        // Where crossings tie in a band, the edge that starts higher goes first (then the one drawn first).
         FEdgeOrder.clear();
         for (size_t i = first; i < last; ++i)
             if (FPieces[i].Edge->Direction != 0) FEdgeOrder.push_back(FPieces[i].Edge);
-        std::sort(FEdgeOrder.begin(), FEdgeOrder.end());
+        std::sort(FEdgeOrder.begin(), FEdgeOrder.end(),
+                  [](const TEdge* a, const TEdge* b) { return a->Y0 < b->Y0 || (a->Y0 == b->Y0 && a < b); });
         if (RowCuts(y))
             AccumulateRowBands(winding, lo, hi);
         else
             AccumulateSampledBands(y, winding, lo, hi);
+    }
+
+    // A group that is one path, drawn edge after edge, which cannot cross itself there (it runs one way up
+    // or down, or one way left or right, or is two straight edges): it parts the group's pixels into two
+    // sides, the winding number w left of it and w + s right of where a row first crosses it, so the area
+    // each piece adds right of it, weighted by its direction, sums to s times the area of the far side in
+    // every pixel, whatever the pieces' order. That is the common group of outlines: a curve turning in
+    // the row, a corner, a step along a flat side. False, with nothing written, for any other group.
+    bool AccumulateOnePath(size_t first, size_t last, int winding, int lo, int hi)
+    {
+        constexpr size_t kMaxPieces = 12;
+        const size_t count = last - first;
+        if (count < 2 || count > kMaxPieces) return false;
+        auto find = [&](uint32_t index) -> const TPiece* {
+            for (size_t i = first; i < last; ++i)
+                if (FPieces[i].Edge->Index == index) return &FPieces[i];
+            return nullptr;
+        };
+        auto after = [&](uint32_t index) -> const TPiece* {
+            for (size_t i = first; i < last; ++i)
+                if (FPieces[i].Edge->Previous == index) return &FPieces[i];
+            return nullptr;
+        };
+        // One head, whose edge before is not in the group, and every other piece reached from it.
+        const TPiece* head = nullptr;
+        uint8_t runs = 0;
+        for (size_t i = first; i < last; ++i) {
+            const TEdge& e = *FPieces[i].Edge;
+            runs |= e.Runs;
+            if (e.Previous != kNoEdge && find(e.Previous)) continue;
+            if (head) return false;
+            head = &FPieces[i];
+        }
+        if (!head) return false;
+        size_t reached = 1;
+        for (const TPiece* p = after(head->Edge->Index); p && reached < count; p = after(p->Edge->Index))
+            ++reached;
+        if (reached != count) return false;
+        constexpr uint8_t kUpDown = kRunsUp | kRunsDown, kLeftRight = kRunsLeft | kRunsRight;
+        if (count > 2 && (runs & kUpDown) == kUpDown && (runs & kLeftRight) == kLeftRight) return false;
+
+        // s: the direction of the first crossing at a height where no piece starts or ends (the middle of the
+        // tallest gap between such heights), so that every piece either crosses it or keeps clear of it.
+        double heights[2 * kMaxPieces];
+        size_t heightCount = 0;
+        for (size_t i = first; i < last; ++i) {
+            heights[heightCount++] = FPieces[i].YTop;
+            heights[heightCount++] = FPieces[i].YBottom;
+        }
+        std::sort(heights, heights + heightCount);
+        double middle = 0, gap = 0;
+        for (size_t i = 1; i < heightCount; ++i)
+            if (heights[i] - heights[i - 1] > gap) {
+                gap = heights[i] - heights[i - 1];
+                middle = (heights[i] + heights[i - 1]) / 2;
+            }
+        if (!(gap > 0)) return false;
+        double leftmost = 0;
+        int s = 0;
+        for (size_t i = first; i < last; ++i) {
+            const TPiece& p = FPieces[i];
+            if (p.Edge->Direction == 0 || !(p.YTop < middle && middle < p.YBottom)) continue;
+            const double x = p.Edge->XAt(middle);
+            if (s == 0 || x < leftmost - kTouch) {
+                leftmost = x;
+                s = p.Edge->Direction;
+            } else if (x <= leftmost + kTouch && p.Edge->Direction != s) {
+                return false;  // too close to tell which comes first
+            }
+        }
+        if (s == 0) return false;
+        const int weight = (int{Inside(FMode, winding + s)} - int{Inside(FMode, winding)}) * s;
+        if (weight == 0) return true;
+        for (size_t i = first; i < last; ++i) {
+            const TPiece& p = FPieces[i];
+            if (p.Edge->Direction != 0)
+                AddLine(p.XTop, p.XBottom, weight * p.Edge->Direction * (p.YBottom - p.YTop), lo, hi);
+        }
+        return true;
     }
 
     // Cuts the group at its own vertices; false (with FDeltas partly written) when two of its pieces cross.
@@ -710,6 +887,8 @@ private:
     std::vector<TCrossing> FCrossings;
     std::vector<size_t> FPreviousOrder;
     std::vector<uint8_t> FVisited;
+    std::vector<TEdge> FSorted;
+    std::vector<uint32_t> FRowStarts;
 
     struct TScratch {
         std::vector<TArea> Deltas;
@@ -724,6 +903,8 @@ private:
         std::vector<TCrossing> Crossings;
         std::vector<size_t> PreviousOrder;
         std::vector<uint8_t> Visited;
+        std::vector<TEdge> Sorted;
+        std::vector<uint32_t> RowStarts;
     };
     static TScratch& ThreadScratch()
     {

@@ -506,6 +506,18 @@ TEST(Raster2DAgreement, CoverageMatchesTheBandedReferenceWithinOneLevel)
         {"one square twice and once shifted, even-odd", {square, square, shifted}, evenOdd, 28, 28},
         {"one square twice and once shifted, non-zero", {square, square, shifted}, nonZero, 28, 28},
         {"fan of slivers", Fan(), nonZero, 42, 42},
+        // Flat ellipses: at their ends each row's group is one path turning inside a pixel, both ways round.
+        {"paths turning inside pixels",
+         {Ellipse(20.3, 9.7, 17.2, 0.6, 24), Ellipse(20.6, 20.4, 17.1, 0.45, 30, true)},
+         nonZero,
+         42,
+         30},
+        // Its right part is projected onto the target's side, where the path runs up and back down.
+        {"a path out past the side and back",
+         {{{2.5, 3.5}, {40, 1.25}, {40, 20.5}, {5.5, 9.7}}},
+         evenOdd,
+         24,
+         24},
         {"vertices on pixel corners", {{{10, 2}, {18, 10}, {10, 18}, {2, 10}}}, evenOdd, 20, 20},
         {"cut by the sides, far away",
          {{{-3e9, 12.5}, {40.3, -2e9}, {61.7, 30.2}, {25.1, 7e8}}, Star(20.5, 20.5, 30, 12, 5)},
