@@ -712,8 +712,11 @@ public:
             }
         }
         if (!FBuffer) {
-            FBuffer = std::make_unique<TScratchPixels>(count);
-            FCount = count;
+            // A sixteenth more than asked: a slider that widens a blur step by step grows the plane a little
+            // each time, and would otherwise fault in a fresh buffer on every step. Room never written
+            // costs no memory.
+            FCount = count + count / 16;
+            FBuffer = std::make_unique<TScratchPixels>(FCount);
         }
     }
     ~TScratchLease()

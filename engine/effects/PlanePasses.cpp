@@ -68,7 +68,15 @@ constexpr int64_t kKeptScratchPixels = int64_t{4} << 20;
 
 void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor, int64_t shift)
 {
-    if (&plane != &source) plane.SetSizeForOverwrite(source.Width(), source.Height());
+    if (&plane != &source) {
+        const int w = source.Width(), h = source.Height();
+        // A plane that must grow takes a sixteenth more room, so that a slider widening the effect's margins
+        // step by step refills one buffer instead of faulting in a fresh one every step.
+        const int roomy = h + h / 16 + 1;
+        if (source.PixelCount() > plane.PixelCapacity() && int64_t{w} * roomy <= TBitmap32::kMaxPixels)
+            plane.SetSizeForOverwrite(w, roomy);
+        plane.SetSizeForOverwrite(w, h);
+    }
     const int64_t n = source.PixelCount();
     // ShiftPixels leaves a buffer alone when asked to move it farther than its length.
     if (shift > n || -shift > n) shift = 0;
