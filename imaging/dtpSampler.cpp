@@ -176,24 +176,56 @@ SC_AVX2 void BlendRowsAvx2(const TColor32* p, const TColor32* q, int count, uint
     }
 }
 
-// Samples at positions[i] (fixed point, measured from the first blended column) that all lie inside the
-// blended columns: columns at, at + 1 blended at weight wx, rounded as SampleFixed rounds.
-SC_AVX2 void BlendColumnsAvx2(const uint64_t* columns, const int64_t* positions, int count, TColor32* out)
+// The weights of the left and the right column for each wx, in the lanes of their channels.
+struct TColumnWeights {
+    alignas(32) int32_t Lanes[256][8];
+};
+
+constexpr TColumnWeights MakeColumnWeights()
 {
-    const __m256i right = _mm256_setr_epi32(-1, -1, -1, -1, 1, 1, 1, 1);
-    const __m256i full = _mm256_setr_epi32(256, 256, 256, 256, 0, 0, 0, 0);
-    const __m128i half = _mm_set1_epi32(32768);
-    for (int i = 0; i < count; ++i) {
-        const int64_t at = positions[i];
-        // Channels of the left column in lanes 0..3, the right one in 4..7; weights 256 - wx and wx.
-        const __m256i v =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (at >> 8))));
-        const __m256i w =
-            _mm256_add_epi32(full, _mm256_sign_epi32(_mm256_set1_epi32(static_cast<int>(at & 255)), right));
-        const __m256i product = _mm256_mullo_epi32(v, w);
-        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(product), _mm256_extracti128_si256(product, 1));
-        sum = _mm_srli_epi32(_mm_add_epi32(sum, half), 16);
-        const __m128i words = _mm_packus_epi32(sum, sum);
+    TColumnWeights w{};
+    for (int wx = 0; wx < 256; ++wx)
+        for (int lane = 0; lane < 8; ++lane) w.Lanes[wx][lane] = lane < 4 ? 256 - wx : wx;
+    return w;
+}
+
+constexpr TColumnWeights kColumnWeights = MakeColumnWeights();
+
+// Sample i at the fixed-point position offset + steps[i] (measured from the first blended column, and inside
+// the blended columns): its column and the next, channels in lanes 0..3 and 4..7, times their weights.
+SC_AVX2 inline __m256i WeighColumns(const uint64_t* columns, int at)
+{
+    const __m256i v =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (at >> 8))));
+    return _mm256_mullo_epi32(
+        v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumnWeights.Lanes[at & 255])));
+}
+
+// The weighed columns of two samples, each pair added and rounded as SampleFixed rounds: channels of the
+// first in lanes 0..3, of the second in 4..7.
+SC_AVX2 inline __m256i AddColumns(__m256i first, __m256i second)
+{
+    const __m256i left = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i right = _mm256_permute2x128_si256(first, second, 0x31);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(left, right), _mm256_set1_epi32(32768)), 16);
+}
+
+SC_AVX2 void BlendColumnsAvx2(const uint64_t* columns, const int* steps, int offset, int count, TColor32* out)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i s01 = AddColumns(WeighColumns(columns, offset + steps[i]),
+                                       WeighColumns(columns, offset + steps[i + 1]));
+        const __m256i s23 = AddColumns(WeighColumns(columns, offset + steps[i + 2]),
+                                       WeighColumns(columns, offset + steps[i + 3]));
+        // Samples 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(s01, s23), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    for (; i < count; ++i) {
+        const __m256i sum = AddColumns(WeighColumns(columns, offset + steps[i]), _mm256_setzero_si256());
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(sum), _mm256_castsi256_si128(sum));
         out[i] = static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
 }
@@ -379,7 +411,8 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
 bool TdtpMapSampler::LevelSteps() const
 {
 #if defined(__x86_64__)
-    return FStepsCount > 0 && FStepsTotalY == 0 && HasAvx2();
+    // Positions within a source row of fewer than 2^22 pixels fit an int.
+    return FStepsCount > 0 && FStepsTotalY == 0 && FSource->Width() < (1 << 22) && HasAvx2();
 #else
     return false;
 #endif
@@ -395,46 +428,31 @@ void TdtpMapSampler::SampleLevelSteps(int64_t x0, int64_t y0, int from, int coun
         std::fill(out, out + count, outer);
         return;
     }
-    // The positions inside [1, xEnd), where SampleFixed reads pixels; the others take the outer colour.
+    // The positions inside [1, xEnd), where SampleFixed reads pixels; the others take the outer colour. The
+    // steps DistributeSteps makes all go one way, so those inside form one run, found from both ends.
     const int* steps = FStepsX.data() + from;
-    int64_t lowest = xEnd, highest = 0;
-    for (int i = 0; i < count; ++i) {
+    const auto inside = [&](int i) {
         const int64_t px = x0 + steps[i];
-        if (px >= 1 && px < xEnd) {
-            lowest = std::min(lowest, px);
-            highest = std::max(highest, px);
-        }
-    }
-    if (highest < lowest) {
-        std::fill(out, out + count, outer);
-        return;
-    }
+        return px >= 1 && px < xEnd;
+    };
+    int a = 0, b = count;
+    while (a < b && !inside(a)) ++a;
+    while (b > a && !inside(b - 1)) --b;
+    std::fill(out, out + a, outer);
+    std::fill(out + b, out + count, outer);
+    if (a == b) return;
+    const int64_t lowest = x0 + std::min(steps[a], steps[b - 1]);
+    const int64_t highest = x0 + std::max(steps[a], steps[b - 1]);
     // Columns first .. last + 1 of the two rows at y0 are what those samples read.
     const int first = static_cast<int>(lowest >> 8);
     const int columns = static_cast<int>(highest >> 8) - first + 2;
     if (FColumns.size() < static_cast<size_t>(columns)) FColumns.resize(static_cast<size_t>(columns));
-    if (FPositions.size() < static_cast<size_t>(count)) FPositions.resize(static_cast<size_t>(count));
     const int py = static_cast<int>(y0 >> 8);
     BlendRowsAvx2(s.ScanLine(py) + first, s.ScanLine(py + 1) + first, columns,
                   static_cast<uint32_t>(y0 & 255), FColumns.data());
-    // Runs of samples inside are blended together; the base keeps each position's weight (a multiple of 256).
-    const int64_t base = int64_t{first} * 256;
-    int i = 0;
-    while (i < count) {
-        const int start = i;
-        int n = 0;
-        for (; i < count; ++i) {
-            const int64_t px = x0 + steps[i];
-            if (px < 1 || px >= xEnd) break;
-            FPositions[static_cast<size_t>(n++)] = px - base;
-        }
-        BlendColumnsAvx2(FColumns.data(), FPositions.data(), n, out + start);
-        for (; i < count; ++i) {
-            const int64_t px = x0 + steps[i];
-            if (px >= 1 && px < xEnd) break;
-            out[i] = outer;
-        }
-    }
+    // Positions measured from the first column keep their weights (the shift is a multiple of 256) and, lying
+    // within the columns, fit an int.
+    BlendColumnsAvx2(FColumns.data(), steps + a, static_cast<int>(x0 - int64_t{first} * 256), b - a, out + a);
 #else
     (void)x0, (void)y0, (void)from, (void)count, (void)out;
 #endif

@@ -98,8 +98,7 @@ private:
     // FStepsX and FStepsY hold the steps of count pixels over these totals (count 0: none yet).
     void DistributeStepsOnce(int totalX, int totalY, int count);
     int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
-    std::vector<TInk> FInkRows;       // First == -1: not measured yet
-    std::vector<uint64_t> FColumns;   // the blended columns of SampleLevelSteps, 16 bits a channel
-    std::vector<int64_t> FPositions;  // SampleLevelSteps's positions of a run inside the source
-    std::vector<uint16_t> FSums;      // AverageLevelSpans's channel sums
+    std::vector<TInk> FInkRows;      // First == -1: not measured yet
+    std::vector<uint64_t> FColumns;  // the blended columns of SampleLevelSteps, 16 bits a channel
+    std::vector<uint16_t> FSums;     // AverageLevelSpans's channel sums
 };
