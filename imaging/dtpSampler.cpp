@@ -418,7 +418,7 @@ bool TdtpMapSampler::LevelSteps() const
 #endif
 }
 
-void TdtpMapSampler::SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out)
+void TdtpMapSampler::SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, bool reuse)
 {
 #if defined(__x86_64__)
     const TBitmap32& s = *FSource;
@@ -443,18 +443,26 @@ void TdtpMapSampler::SampleLevelSteps(int64_t x0, int64_t y0, int from, int coun
     if (a == b) return;
     const int64_t lowest = x0 + std::min(steps[a], steps[b - 1]);
     const int64_t highest = x0 + std::max(steps[a], steps[b - 1]);
-    // Columns first .. last + 1 of the two rows at y0 are what those samples read.
-    const int first = static_cast<int>(lowest >> 8);
-    const int columns = static_cast<int>(highest >> 8) - first + 2;
-    if (FColumns.size() < static_cast<size_t>(columns)) FColumns.resize(static_cast<size_t>(columns));
+    // Columns need .. last + 1 of the two rows at y0 are what those samples read. A column more on either
+    // side lets the next sub-sample offset of the same height, a fraction of a column along, reuse the blend.
+    const int need = static_cast<int>(lowest >> 8), last = static_cast<int>(highest >> 8) + 1;
     const int py = static_cast<int>(y0 >> 8);
-    BlendRowsAvx2(s.ScanLine(py) + first, s.ScanLine(py + 1) + first, columns,
-                  static_cast<uint32_t>(y0 & 255), FColumns.data());
+    const auto wy = static_cast<uint32_t>(y0 & 255);
+    if (!reuse || py != FBlend.Row || wy != FBlend.Weight || need < FBlend.First ||
+        last >= FBlend.First + FBlend.Columns) {
+        FBlend = {py, wy, std::max(need - 1, 0), 0};
+        FBlend.Columns = std::min(last + 1, s.Width() - 1) - FBlend.First + 1;
+        if (FColumns.size() < static_cast<size_t>(FBlend.Columns))
+            FColumns.resize(static_cast<size_t>(FBlend.Columns));
+        BlendRowsAvx2(s.ScanLine(py) + FBlend.First, s.ScanLine(py + 1) + FBlend.First, FBlend.Columns, wy,
+                      FColumns.data());
+    }
+    const int first = FBlend.First;
     // Positions measured from the first column keep their weights (the shift is a multiple of 256) and, lying
     // within the columns, fit an int.
     BlendColumnsAvx2(FColumns.data(), steps + a, static_cast<int>(x0 - int64_t{first} * 256), b - a, out + a);
 #else
-    (void)x0, (void)y0, (void)from, (void)count, (void)out;
+    (void)x0, (void)y0, (void)from, (void)count, (void)out, (void)reuse;
 #endif
 }
 
@@ -565,12 +573,17 @@ void TdtpMapSampler::AverageLevelSpans(int x, int y, int count)
     const auto n = static_cast<size_t>(count);
     FSums.assign(4 * n, 0);
     if (FShifted.size() < n) FShifted.resize(n);
-    for (const TFloatPoint& offset : FOffsets) {
-        int64_t x0 = 0, y0 = 0;
-        FixedStart(x, y, offset.X, offset.Y, x0, y0);
-        SampleLevelSteps(x0, y0, 0, count, FShifted.data());
-        AddChannelsAvx2(FShifted.data(), count, FSums.data());
-    }
+    // The offsets are taken height by height, so that those of one height share one blend of their two
+    // source rows.
+    const int m = FOversampling;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) {
+            const TFloatPoint& offset = FOffsets[static_cast<size_t>(i * m + j)];
+            int64_t x0 = 0, y0 = 0;
+            FixedStart(x, y, offset.X, offset.Y, x0, y0);
+            SampleLevelSteps(x0, y0, 0, count, FShifted.data(), i > 0);
+            AddChannelsAvx2(FShifted.data(), count, FSums.data());
+        }
     DivideChannelsAvx2(FSums.data(), count, static_cast<uint32_t>(FOffsets.size()), FSpan.data());
 #else
     (void)x, (void)y, (void)count;

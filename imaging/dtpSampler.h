@@ -73,7 +73,9 @@ private:
     bool LevelSteps() const;
     // SampleSteps for steps that stay on one source row: the two source rows are blended once per column,
     // then each sample blends its two columns; the same bits as the bilinear rule sample by sample.
-    void SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out);
+    // With reuse, the rows blended by the call before are taken again when they are the same rows at the same
+    // weight and reach far enough: only within one GetSpan, since the source may change between calls.
+    void SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, bool reuse = false);
     // GetSpan's n x n sub-samples along one source row each, added up channel by channel and averaged.
     void AverageLevelSpans(int x, int y, int count);
     // Samples and merges, through a linear inverse, only the run of the span between its first and last
@@ -100,5 +102,11 @@ private:
     int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
     std::vector<TInk> FInkRows;      // First == -1: not measured yet
     std::vector<uint64_t> FColumns;  // the blended columns of SampleLevelSteps, 16 bits a channel
-    std::vector<uint16_t> FSums;     // AverageLevelSpans's channel sums
+    // Which rows FColumns holds blended: source row Row over the next at weight Weight, columns First on.
+    struct TBlendedRows {
+        int Row = -1;
+        uint32_t Weight = 0;
+        int First = 0, Columns = 0;
+    } FBlend;
+    std::vector<uint16_t> FSums;  // AverageLevelSpans's channel sums
 };
