@@ -93,6 +93,12 @@ void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor
     });
 }
 
+uint32_t LargestPlaneWord(float factor)
+{
+    const std::array<TColor32, 256> words = PlaneWords(factor);
+    return *std::max_element(words.begin(), words.end());
+}
+
 void AlphaToPlaneInPlace(TBitmap32& bitmap, float factor)
 {
     AlphaToShiftedPlane(bitmap, bitmap, factor, 0);
