@@ -117,20 +117,12 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c)
 void TBitmap32::Clear(TColor32 color)
 {
     // The compiler keeps the one-word fill scalar; a render cache is cleared on every rebuild, so sixteen
-    // bytes go at a time. A buffer far larger than the caches is written past them (streaming stores): an
-    // ordinary store first reads each line it writes from memory, which doubles the traffic.
+    // bytes go at a time.
     TColor32* bits = FBits.data();
     const size_t count = FBits.size();
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(static_cast<int>(color));
-    constexpr size_t kStreamedPixels = size_t{1} << 21;
-    if (count >= kStreamedPixels) {
-        // Pixels are four-byte aligned, so at most three lead the first sixteen-byte boundary.
-        for (; i < count && reinterpret_cast<uintptr_t>(bits + i) % 16 != 0; ++i) bits[i] = color;
-        for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(bits + i), four);
-        _mm_sfence();
-    }
     for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), four);
 #endif
     std::fill(bits + i, bits + count, color);
