@@ -369,10 +369,18 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
                 // The settings a fresh bitmap starts with; those set below are left to that.
                 FRenderCache->SetMasterAlpha(255);
                 FRenderCache->OnPixelCombine = nullptr;
-            } else {
+            } else if (spare) {
                 // A buffer of another size is given back before the new one is taken, so the two never
-                // stand side by side.
+                // stand side by side. A cache rebuilt at a new size is most likely being resized step by
+                // step (a slider widening an effect's margins): it takes a sixteenth more room than it
+                // needs, which the next steps fill without fresh pages; untouched room costs no memory.
                 spare.reset();
+                FRenderCache = std::make_unique<TBitmap32>();
+                const int roomy = height + height / 16 + 1;
+                if (int64_t{width} * roomy <= TBitmap32::kMaxPixels)
+                    FRenderCache->SetSizeForOverwrite(width, roomy);
+                FRenderCache->SetSizeForOverwrite(width, height);
+            } else {
                 FRenderCache = std::make_unique<TBitmap32>(width, height);
                 // A new bitmap starts out zero, which is already a clear background.
                 clear = info.Background != 0;

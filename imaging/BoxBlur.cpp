@@ -712,8 +712,11 @@ public:
             }
         }
         if (!FBuffer) {
-            FBuffer = std::make_unique<TScratchPixels>(count);
-            FCount = count;
+            // A sixteenth more than asked: a slider that widens a blur step by step grows the plane a little
+            // each time, and would otherwise fault in a fresh buffer on every step. Room never written
+            // costs no memory.
+            FCount = count + count / 16;
+            FBuffer = std::make_unique<TScratchPixels>(FCount);
         }
     }
     ~TScratchLease()
@@ -775,7 +778,26 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius)
     GaussBlurPlane(bitmap, radius, SharedThreadPool());
 }
 
+namespace {
+
+// A largest word of 0 (an empty or clear plane, whose blur is clear too) leaves the search to the blur.
+void GaussBlurPlaneWith(TBitmap32& bitmap, float radius, TThreadPool& pool, uint32_t knownLargest);
+
+}  // namespace
+
 void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
+{
+    GaussBlurPlaneWith(bitmap, radius, pool, 0);
+}
+
+void GaussBlurPlane(TBitmap32& bitmap, float radius, uint32_t largest)
+{
+    GaussBlurPlaneWith(bitmap, radius, SharedThreadPool(), largest);
+}
+
+namespace {
+
+void GaussBlurPlaneWith(TBitmap32& bitmap, float radius, TThreadPool& pool, uint32_t knownLargest)
 {
     int64_t r = WindowOf(radius);
     if (r < 2) return;
@@ -789,7 +811,7 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     const int w = bitmap.Width(), h = bitmap.Height();
     uint32_t* b = bitmap.Bits();
     // Sums below 2^31 take the 32-bit division and the vector column passes.
-    const uint32_t largest = LargestWord(b, n, pool);
+    const uint32_t largest = knownLargest > 0 ? knownLargest : LargestWord(b, n, pool);
     const bool smallSums = uint64_t{largest} * static_cast<uint64_t>(size) < kSmallNumerators;
     TScratchLease scratch(static_cast<size_t>(n));
     uint32_t* s = scratch.Data();
@@ -822,6 +844,8 @@ void GaussBlurPlane(TBitmap32& bitmap, float radius, TThreadPool& pool)
     RunPassesInPlace(s, b, n, size, {o2, o1, o2, o1}, smallSums, pool);
     RunTranspose(s, b, h, w, pool);
 }
+
+}  // namespace
 
 void BoxBlurPlane(TBitmap32& bitmap, float radius)
 {

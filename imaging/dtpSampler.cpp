@@ -149,6 +149,143 @@ SC_AVX2 bool LerpEightAvx2(const TColor32* bits, int width, int xEnd, int yEnd, 
     return true;
 }
 
+// The bilinear rule of SampleFixed sums, channel by channel, ca (256 - wx)(256 - wy) + cb wx (256 - wy) +
+// cc (256 - wx) wy + cd wx wy, rounded once at the end. The sum is the same taken row pair first: each column
+// blends its two rows (ca (256 - wy) + cc wy, at most 255 * 256, a 16-bit lane), then each sample blends its
+// two columns. Along a source row that the samples do not leave, every column is blended once however many
+// samples read it, and the samples read two columns of one buffer rather than four scattered pixels.
+
+// Column j of the two rows, p[j] over q[j] at weight wy, in four 16-bit lanes.
+SC_AVX2 void BlendRowsAvx2(const TColor32* p, const TColor32* q, int count, uint32_t wy, uint64_t* out)
+{
+    const __m256i w0 = _mm256_set1_epi16(static_cast<short>(256 - wy));
+    const __m256i w1 = _mm256_set1_epi16(static_cast<short>(wy));
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + j)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1)));
+    }
+    for (; j < count; ++j) {
+        uint64_t column = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            column |= uint64_t{((p[j] >> shift) & 0xFF) * (256 - wy) + ((q[j] >> shift) & 0xFF) * wy}
+                      << (2 * shift);
+        out[j] = column;
+    }
+}
+
+// The weights of the left and the right column for each wx, in the lanes of their channels.
+struct TColumnWeights {
+    alignas(32) int32_t Lanes[256][8];
+};
+
+constexpr TColumnWeights MakeColumnWeights()
+{
+    TColumnWeights w{};
+    for (int wx = 0; wx < 256; ++wx)
+        for (int lane = 0; lane < 8; ++lane) w.Lanes[wx][lane] = lane < 4 ? 256 - wx : wx;
+    return w;
+}
+
+constexpr TColumnWeights kColumnWeights = MakeColumnWeights();
+
+// Sample i at the fixed-point position offset + steps[i] (measured from the first blended column, and inside
+// the blended columns): its column and the next, channels in lanes 0..3 and 4..7, times their weights.
+SC_AVX2 inline __m256i WeighColumns(const uint64_t* columns, int at)
+{
+    const __m256i v =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (at >> 8))));
+    return _mm256_mullo_epi32(
+        v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumnWeights.Lanes[at & 255])));
+}
+
+// The weighed columns of two samples, each pair added and rounded as SampleFixed rounds: channels of the
+// first in lanes 0..3, of the second in 4..7.
+SC_AVX2 inline __m256i AddColumns(__m256i first, __m256i second)
+{
+    const __m256i left = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i right = _mm256_permute2x128_si256(first, second, 0x31);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(left, right), _mm256_set1_epi32(32768)), 16);
+}
+
+SC_AVX2 void BlendColumnsAvx2(const uint64_t* columns, const int* steps, int offset, int count, TColor32* out)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i s01 = AddColumns(WeighColumns(columns, offset + steps[i]),
+                                       WeighColumns(columns, offset + steps[i + 1]));
+        const __m256i s23 = AddColumns(WeighColumns(columns, offset + steps[i + 2]),
+                                       WeighColumns(columns, offset + steps[i + 3]));
+        // Samples 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(s01, s23), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    for (; i < count; ++i) {
+        const __m256i sum = AddColumns(WeighColumns(columns, offset + steps[i]), _mm256_setzero_si256());
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(sum), _mm256_castsi256_si128(sum));
+        out[i] = static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+// sums[4 i + c] += channel c of pixels[i].
+SC_AVX2 void AddChannelsAvx2(const TColor32* pixels, int count, uint16_t* sums)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m256i*>(sums + 4 * i);
+        const __m256i words =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), words));
+    }
+    for (; i < count; ++i)
+        for (int c = 0; c < 4; ++c) sums[4 * i + c] += static_cast<uint16_t>((pixels[i] >> (8 * c)) & 0xFF);
+}
+
+// A channel sum of n samples (at most 255 n, n <= 36) divided by n, truncated, as (sum * m) >> 20 with
+// m = ceil(2^20 / n): the error of m stays below 1 / (255 n) of a step, too little to carry any sum across
+// a multiple of n.
+constexpr int kAverageShift = 20;
+constexpr uint32_t AverageFactor(uint32_t n)
+{
+    return ((uint32_t{1} << kAverageShift) + n - 1) / n;
+}
+constexpr bool AveragesExact()
+{
+    for (uint32_t n = 1; n <= 36; ++n)
+        for (uint32_t sum = 0; sum <= 255 * n; ++sum)
+            if ((sum * AverageFactor(n)) >> kAverageShift != sum / n) return false;
+    return true;
+}
+static_assert(AveragesExact());
+
+// out[i] := the channel sums of pixel i divided by n.
+SC_AVX2 void DivideChannelsAvx2(const uint16_t* sums, int count, uint32_t n, TColor32* out)
+{
+    const uint32_t m = AverageFactor(n);
+    const __m256i factor = _mm256_set1_epi32(static_cast<int>(m));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i lo =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * i)));
+        const __m256i hi =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * i + 8)));
+        const __m256i qlo = _mm256_srli_epi32(_mm256_mullo_epi32(lo, factor), kAverageShift);
+        const __m256i qhi = _mm256_srli_epi32(_mm256_mullo_epi32(hi, factor), kAverageShift);
+        // Pixels 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(qlo, qhi), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    for (; i < count; ++i) {
+        TColor32 result = 0;
+        for (int c = 0; c < 4; ++c) result |= ((sums[4 * i + c] * m) >> kAverageShift) << (8 * c);
+        out[i] = result;
+    }
+}
+
 bool HasAvx2()
 {
     return BestVectorPath() >= TVectorPath::Avx2;
@@ -232,16 +369,22 @@ void TdtpMapSampler::SampleTranslatedSpan(int64_t x0, int64_t y0, int count, TCo
     for (int i = done; i < n; ++i) o[i] = LerpPixel(p + i, q + i, wx, wy);
 }
 
+void TdtpMapSampler::FixedStart(int x, int y, float ox, float oy, int64_t& x0, int64_t& y0) const
+{
+    TFloatPoint p0;
+    FInverse->Transform({static_cast<float>(x + 0.5 + ox), static_cast<float>(y + 0.5 + oy)}, p0);
+    x0 = ToFixed(p0.X);
+    y0 = ToFixed(p0.Y);
+}
+
 void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride)
 {
     const auto centre = [&](int i) {
         return TFloatPoint{static_cast<float>(x + 0.5 + i + ox), static_cast<float>(y + 0.5 + oy)};
     };
     if (FInverse->IsLinear() && count >= 2) {
-        TFloatPoint p0;
-        FInverse->Transform(centre(0), p0);
-        const int64_t x0 = ToFixed(p0.X);
-        const int64_t y0 = ToFixed(p0.Y);
+        int64_t x0 = 0, y0 = 0;
+        FixedStart(x, y, ox, oy, x0, y0);
         // A cache drawn at its own size and unturned steps one whole source pixel per pixel along one source
         // row: every sample has the same weights, and the row is blended in one sweep.
         if (FTranslated) {
@@ -265,8 +408,77 @@ void TdtpMapSampler::SampleSpan(int x, int y, int count, float ox, float oy, TCo
     }
 }
 
-void TdtpMapSampler::SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride) const
+bool TdtpMapSampler::LevelSteps() const
 {
+#if defined(__x86_64__)
+    // Positions within a source row of fewer than 2^22 pixels fit an int.
+    return FStepsCount > 0 && FStepsTotalY == 0 && FSource->Width() < (1 << 22) && HasAvx2();
+#else
+    return false;
+#endif
+}
+
+void TdtpMapSampler::SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, bool reuse)
+{
+#if defined(__x86_64__)
+    const TBitmap32& s = *FSource;
+    const TColor32 outer = s.OuterColor();
+    const int64_t xEnd = int64_t{s.Width() - 1} * 256;
+    if (y0 < 1 || y0 >= int64_t{s.Height() - 1} * 256) {
+        std::fill(out, out + count, outer);
+        return;
+    }
+    // The positions inside [1, xEnd), where SampleFixed reads pixels; the others take the outer colour. The
+    // steps DistributeSteps makes all go one way, so those inside form one run, found from both ends.
+    const int* steps = FStepsX.data() + from;
+    const auto inside = [&](int i) {
+        const int64_t px = x0 + steps[i];
+        return px >= 1 && px < xEnd;
+    };
+    int a = 0, b = count;
+    while (a < b && !inside(a)) ++a;
+    while (b > a && !inside(b - 1)) --b;
+    std::fill(out, out + a, outer);
+    std::fill(out + b, out + count, outer);
+    if (a == b) return;
+    const int64_t lowest = x0 + std::min(steps[a], steps[b - 1]);
+    const int64_t highest = x0 + std::max(steps[a], steps[b - 1]);
+    // Columns need .. last + 1 of the two rows at y0 are what those samples read. A column more on either
+    // side lets the next sub-sample offset of the same height, a fraction of a column along, reuse the blend.
+    const int need = static_cast<int>(lowest >> 8), last = static_cast<int>(highest >> 8) + 1;
+    const int py = static_cast<int>(y0 >> 8);
+    const auto wy = static_cast<uint32_t>(y0 & 255);
+    if (!reuse || py != FBlend.Row || wy != FBlend.Weight || need < FBlend.First ||
+        last >= FBlend.First + FBlend.Columns) {
+        FBlend = {py, wy, std::max(need - 1, 0), 0};
+        FBlend.Columns = std::min(last + 1, s.Width() - 1) - FBlend.First + 1;
+        if (FColumns.size() < static_cast<size_t>(FBlend.Columns))
+            FColumns.resize(static_cast<size_t>(FBlend.Columns));
+        BlendRowsAvx2(s.ScanLine(py) + FBlend.First, s.ScanLine(py + 1) + FBlend.First, FBlend.Columns, wy,
+                      FColumns.data());
+    }
+    const int first = FBlend.First;
+    // Positions measured from the first column keep their weights (the shift is a multiple of 256) and, lying
+    // within the columns, fit an int.
+    BlendColumnsAvx2(FColumns.data(), steps + a, static_cast<int>(x0 - int64_t{first} * 256), b - a, out + a);
+#else
+    (void)x0, (void)y0, (void)from, (void)count, (void)out, (void)reuse;
+#endif
+}
+
+void TdtpMapSampler::SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride)
+{
+    if (LevelSteps()) {
+        if (stride == 1) {
+            SampleLevelSteps(x0, y0, from, count, out);
+            return;
+        }
+        if (FShifted.size() < static_cast<size_t>(count)) FShifted.resize(static_cast<size_t>(count));
+        SampleLevelSteps(x0, y0, from, count, FShifted.data());
+        for (int i = 0; i < count; ++i)
+            out[static_cast<size_t>(i) * stride] = FShifted[static_cast<size_t>(i)];
+        return;
+    }
     // A turned or scaled cache: a new position for every pixel, eight at a time where all eight lie inside
     // the source (lane positions and pixel indices must fit in 32 bits).
     const int* stepsX = FStepsX.data() + from;
@@ -330,6 +542,11 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
         return FSpan.data();
     }
 
+    if (FInverse->IsLinear() && count >= 2 && !FTranslated && LevelSteps()) {
+        AverageLevelSpans(x, y, count);
+        return FSpan.data();
+    }
+
     const int samples = FOversampling * FOversampling;
     const size_t needed = static_cast<size_t>(count) * samples;
     if (FSubSamples.size() < needed) FSubSamples.resize(needed);
@@ -346,6 +563,31 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
         FSpan[i] = result;
     }
     return FSpan.data();
+}
+
+void TdtpMapSampler::AverageLevelSpans(int x, int y, int count)
+{
+#if defined(__x86_64__)
+    // Each sub-sample offset is one span along a source row, sampled whole and added up; the sums of at most
+    // 36 samples of 255 fit 16 bits.
+    const auto n = static_cast<size_t>(count);
+    FSums.assign(4 * n, 0);
+    if (FShifted.size() < n) FShifted.resize(n);
+    // The offsets are taken height by height, so that those of one height share one blend of their two
+    // source rows.
+    const int m = FOversampling;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) {
+            const TFloatPoint& offset = FOffsets[static_cast<size_t>(i * m + j)];
+            int64_t x0 = 0, y0 = 0;
+            FixedStart(x, y, offset.X, offset.Y, x0, y0);
+            SampleLevelSteps(x0, y0, 0, count, FShifted.data(), i > 0);
+            AddChannelsAvx2(FShifted.data(), count, FSums.data());
+        }
+    DivideChannelsAvx2(FSums.data(), count, static_cast<uint32_t>(FOffsets.size()), FSpan.data());
+#else
+    (void)x, (void)y, (void)count;
+#endif
 }
 
 void TdtpMapSampler::Render(const TIntRect& sourceRect)

@@ -55,6 +55,8 @@ public:
     TColor32 SampleFixed(int64_t x, int64_t y) const;
 
 private:
+    // The fixed-point source position of the centre of destination pixel (x, y) shifted by (ox, oy).
+    void FixedStart(int x, int y, float ox, float oy, int64_t& x0, int64_t& y0) const;
     // Samples one span of destination centres shifted by (ox, oy) into out, `stride` pixels apart.
     void SampleSpan(int x, int y, int count, float ox, float oy, TColor32* out, int stride);
     // The samples at (x0 + 256 i, y0), i < count: a pure shift, with the same weights for every pixel.
@@ -65,7 +67,17 @@ private:
     // Samples and merges only the pixels of such a span that can see a source pixel that is not clear.
     void MergeShiftedRow(int x, int y, int count, int64_t x0, int64_t y0, uint8_t master);
     // The samples at (x0 + FStepsX[from + i], y0 + FStepsY[from + i]), i < count, `stride` pixels apart.
-    void SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride) const;
+    void SampleSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, int stride);
+    // Whether the steps of the span stay on one source row (an unturned, scaled source) and the machine can
+    // take them a column at a time.
+    bool LevelSteps() const;
+    // SampleSteps for steps that stay on one source row: the two source rows are blended once per column,
+    // then each sample blends its two columns; the same bits as the bilinear rule sample by sample.
+    // With reuse, the rows blended by the call before are taken again when they are the same rows at the same
+    // weight and reach far enough: only within one GetSpan, since the source may change between calls.
+    void SampleLevelSteps(int64_t x0, int64_t y0, int from, int count, TColor32* out, bool reuse = false);
+    // GetSpan's n x n sub-samples along one source row each, added up channel by channel and averaged.
+    void AverageLevelSpans(int x, int y, int count);
     // Samples and merges, through a linear inverse, only the run of the span between its first and last
     // pixels that map onto source pixels that are not clear.
     void MergeSteppedRow(int x, int y, int count, uint8_t master);
@@ -88,5 +100,13 @@ private:
     // FStepsX and FStepsY hold the steps of count pixels over these totals (count 0: none yet).
     void DistributeStepsOnce(int totalX, int totalY, int count);
     int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
-    std::vector<TInk> FInkRows;  // First == -1: not measured yet
+    std::vector<TInk> FInkRows;      // First == -1: not measured yet
+    std::vector<uint64_t> FColumns;  // the blended columns of SampleLevelSteps, 16 bits a channel
+    // Which rows FColumns holds blended: source row Row over the next at weight Weight, columns First on.
+    struct TBlendedRows {
+        int Row = -1;
+        uint32_t Weight = 0;
+        int First = 0, Columns = 0;
+    } FBlend;
+    std::vector<uint16_t> FSums;  // AverageLevelSpans's channel sums
 };

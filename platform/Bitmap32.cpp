@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/Exceptions.h"
 #include "platform/StretchTransfer.h"
 
@@ -112,7 +116,16 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c)
 
 void TBitmap32::Clear(TColor32 color)
 {
-    std::fill(FBits.begin(), FBits.end(), color);
+    // The compiler keeps the one-word fill scalar; a render cache is cleared on every rebuild, so sixteen
+    // bytes go at a time.
+    TColor32* bits = FBits.data();
+    const size_t count = FBits.size();
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), four);
+#endif
+    std::fill(bits + i, bits + count, color);
 }
 
 void TBitmap32::Assign(const TBitmap32& source)

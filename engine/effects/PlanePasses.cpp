@@ -68,7 +68,15 @@ constexpr int64_t kKeptScratchPixels = int64_t{4} << 20;
 
 void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor, int64_t shift)
 {
-    if (&plane != &source) plane.SetSizeForOverwrite(source.Width(), source.Height());
+    if (&plane != &source) {
+        const int w = source.Width(), h = source.Height();
+        // A plane that must grow takes a sixteenth more room, so that a slider widening the effect's margins
+        // step by step refills one buffer instead of faulting in a fresh one every step.
+        const int roomy = h + h / 16 + 1;
+        if (source.PixelCount() > plane.PixelCapacity() && int64_t{w} * roomy <= TBitmap32::kMaxPixels)
+            plane.SetSizeForOverwrite(w, roomy);
+        plane.SetSizeForOverwrite(w, h);
+    }
     const int64_t n = source.PixelCount();
     // ShiftPixels leaves a buffer alone when asked to move it farther than its length.
     if (shift > n || -shift > n) shift = 0;
@@ -83,6 +91,12 @@ void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor
         for (int64_t j = lo; j < hi; ++j) dst[j] = words[src[j - shift] >> 24];
         std::fill(dst + std::max(hi, lo), dst + e, TColor32{0});
     });
+}
+
+uint32_t LargestPlaneWord(float factor)
+{
+    const std::array<TColor32, 256> words = PlaneWords(factor);
+    return *std::max_element(words.begin(), words.end());
 }
 
 void AlphaToPlaneInPlace(TBitmap32& bitmap, float factor)

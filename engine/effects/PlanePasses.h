@@ -13,6 +13,10 @@
 // size; source and plane may be the same bitmap only with shift 0.
 void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor, int64_t shift);
 
+// The largest word AlphaToPlane with factor gives any alpha: no word of such a plane, shifted or not,
+// exceeds it, which spares the blur that follows its search for the largest word.
+uint32_t LargestPlaneWord(float factor);
+
 // AlphaToPlane in place.
 void AlphaToPlaneInPlace(TBitmap32& bitmap, float factor);
 

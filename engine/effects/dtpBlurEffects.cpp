@@ -36,8 +36,10 @@ void TdtpBlurEffect::SetOColor(TColor value)
 void TdtpBlurEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     // The silhouette replaces the shape's own pixels, so the bitmap itself serves as the plane.
-    AlphaToPlaneInPlace(bitmap, FOIntensity > 0 ? FOIntensity : 0.0f);
-    GaussBlurPlane(bitmap, static_cast<float>(FOBlur * static_cast<double>(info.Scale)));
+    const float factor = FOIntensity > 0 ? FOIntensity : 0.0f;
+    AlphaToPlaneInPlace(bitmap, factor);
+    GaussBlurPlane(bitmap, static_cast<float>(FOBlur * static_cast<double>(info.Scale)),
+                   LargestPlaneWord(factor));
     PlaneToColorInPlace(bitmap, Color32(FOColor));
 }
 

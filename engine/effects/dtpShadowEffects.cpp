@@ -54,8 +54,9 @@ void TdtpShadowEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
     TBitmap32& plane = scratch.Plane();
     // The margins keep every edge of the cache transparent, so what the shift carries across a row end is 0.
     const int64_t shift = int64_t{RoundToInt(FDeltaY * s)} * bitmap.Width() + RoundToInt(FDeltaX * s);
-    AlphaToShiftedPlane(bitmap, plane, FIntensity > 0 ? FIntensity : 0.0f, shift);
-    GaussBlurPlane(plane, static_cast<float>(FBlur * s));
+    const float factor = FIntensity > 0 ? FIntensity : 0.0f;
+    AlphaToShiftedPlane(bitmap, plane, factor, shift);
+    GaussBlurPlane(plane, static_cast<float>(FBlur * s), LargestPlaneWord(factor));
     MergePlaneUnder(bitmap, plane, Color32(FColor));
 }
 

@@ -342,6 +342,39 @@ TEST(GaussBlurPlane, EveryColumnPathMatchesLiteralForm)
     check(700, 400, 12.0f, 65280, 6);
 }
 
+// A caller that knows a bound on the plane's words spares the blur its search; whatever the bound (the
+// largest word, a looser one that moves the sums past 31 bits, none), the bits are the same, on every
+// vector path.
+TEST(GaussBlurPlane, AGivenLargestWordGivesTheBitsOfTheSearch)
+{
+    struct TRestore {
+        ~TRestore() { LimitVectorPaths(TVectorPath::Avx512); }
+    } restore;
+    struct TCase {
+        int W, H;
+        float Radius;
+        uint32_t MaxWord;
+    };
+    const TCase cases[] = {
+        {131, 37, 6, 65280}, {200, 90, 12, 45696}, {40, 5, 9, 65280}, {60, 41, 59, 1u << 20}};
+    for (const TCase& c : cases)
+        for (const TVectorPath widest : {TVectorPath::Avx512, TVectorPath::Avx2, TVectorPath::Sse2}) {
+            LimitVectorPaths(widest);
+            const TWords words = RandomWords(static_cast<size_t>(c.W) * c.H, c.MaxWord, c.W + c.H);
+            TBitmap32 expected = FromWords(words, c.W, c.H);
+            GaussBlurPlane(expected, c.Radius);
+            const uint32_t largest = *std::max_element(words.begin(), words.end());
+            for (const uint32_t given : {largest, 65280u * 255, UINT32_MAX, 0u}) {
+                if (given != 0 && given < largest) continue;
+                TBitmap32 plane = FromWords(words, c.W, c.H);
+                GaussBlurPlane(plane, c.Radius, given);
+                ASSERT_EQ(WordsOf(plane), WordsOf(expected))
+                    << c.W << "x" << c.H << " radius " << c.Radius << " given " << given << " vector path "
+                    << static_cast<int>(widest);
+            }
+        }
+}
+
 TEST(BoxBlurPlane, MatchesLiteralForm)
 {
     const int w = 530, h = 300;

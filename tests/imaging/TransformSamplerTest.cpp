@@ -11,6 +11,7 @@
 #include "imaging/dtpTransform.h"
 #include "platform/Blend.h"
 #include "platform/Exceptions.h"
+#include "platform/VectorPaths.h"
 
 namespace {
 
@@ -369,6 +370,61 @@ TEST(MapSampler, TurnedAndScaledSpansEqualTheReferenceRuleAtEveryPixel)
                         }
                         ASSERT_EQ(span[i], want) << c.Name << ", n " << n << " at " << x + i << "," << y;
                     }
+                }
+        }
+    }
+}
+
+// A scaled but unturned cache (a view zoomed a little off the cache's own scale) is sampled along one source
+// row per span on the vector path. With every sub-sample count the sampler offers, each span must equal
+// what the scalar path (SampleFixed at each position, which the tests above hold to the reference rule)
+// gives: scales just below and above 1 whose steps do not come out whole, mirrored, offsets that put the
+// first and last samples outside, and spans that start and end beyond the source.
+TEST(MapSampler, UnturnedScaledSpansAreTheSameOnEveryPath)
+{
+    if (!VectorPathAvailable(TVectorPath::Avx2)) GTEST_SKIP() << "no vector path to compare";
+    TBitmap32 source(61, 23);
+    uint32_t seed = 31;
+    for (TColor32& p : source.Pixels()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    source.SetOuterColor(0x00FFFFFFu);
+    struct TRestore {
+        ~TRestore() { LimitVectorPaths(TVectorPath::Avx512); }
+    } restore;
+    // Destination to source.
+    const TAffineMatrix inverses[] = {
+        {1.00687, 0, 0, 1.00687, 0.375, -0.2},
+        {0.993, 0, 0, 1.5, -2.5, 1.125},
+        {0.5, 0, 0, 0.5, 40.25, 3},
+        {-1.25, 0, 0, 1, 62, -0.5},
+        {2.5, 0, 0, 0.75, -7, 0.5},
+        {1, 0, 0, 1, 0.3, 0.6},
+    };
+    for (const TAffineMatrix& m : inverses) {
+        TAffineMatrix forward = m;
+        InvertAffineMatrix(forward);
+        TdtpAffineTransform t;
+        t.SetMatrix(forward);
+        for (const int n : {1, 2, 3, 6}) {
+            TdtpMapSampler scalar, vector;
+            for (TdtpMapSampler* sampler : {&scalar, &vector}) {
+                sampler->SetOversampling(n);
+                sampler->SetSource(&source);
+                sampler->SetTransform(&t);
+            }
+            for (int y = -3; y < 30; y += 2)
+                for (const auto& [x, count] :
+                     {std::pair{-9, 90}, {0, 8}, {2, 17}, {5, 3}, {11, 33}, {50, 24}, {-20, 2}}) {
+                    LimitVectorPaths(TVectorPath::Scalar);
+                    const TColor32* span = scalar.GetSpan(x, y, count);
+                    const std::vector<TColor32> want(span, span + count);
+                    LimitVectorPaths(TVectorPath::Avx512);
+                    span = vector.GetSpan(x, y, count);
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_EQ(span[i], want[static_cast<size_t>(i)])
+                            << "scale " << m.A << ", n " << n << " at " << x + i << "," << y;
                 }
         }
     }
