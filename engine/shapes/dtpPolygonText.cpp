@@ -89,33 +89,6 @@ void DropPointsWithinTolerance(TArrayOfDoublePoint& points)
     points.resize(kept);
 }
 
-// The device contours of one paint, kept by each thread for its next paint: text is redrawn whenever its
-// render goes stale, and a page of it is thousands of contours whose vectors would otherwise be allocated
-// and faulted in afresh each time. A paint that finds them taken (a paint inside another) uses fresh ones;
-// beyond a few megabytes a thread lets them go.
-class TKeptContours {
-public:
-    TKeptContours() { Contours.swap(Kept()); }
-    ~TKeptContours()
-    {
-        size_t bytes = Contours.capacity() * sizeof(TArrayOfDoublePoint);
-        for (const auto& c : Contours) bytes += c.capacity() * sizeof(TDoublePoint);
-        if (bytes <= kMaxBytes) Kept().swap(Contours);
-    }
-    TKeptContours(const TKeptContours&) = delete;
-    TKeptContours& operator=(const TKeptContours&) = delete;
-
-    TArrayOfArrayOfDoublePoint Contours;
-
-private:
-    static constexpr size_t kMaxBytes = size_t{4} << 20;
-    static TArrayOfArrayOfDoublePoint& Kept()
-    {
-        thread_local TArrayOfArrayOfDoublePoint kept;
-        return kept;
-    }
-};
-
 // Undo recording stays off for as long as a scope lives, however it ends.
 class TUndoOff {
 public:
@@ -260,6 +233,7 @@ void TdtpPolygonText::BuildGlyphPolygons()
     if (!FontIsHeld()) AcquireFont();
     if (!FFont) return;
     FGlyphsStale = false;
+    FDeviceContours.reset();
     FGlyphPolygon.Clear();
     TdtpFontRenderer renderer(FFont);
     renderer.Size = GetFontHeight();
@@ -379,14 +353,18 @@ void TdtpPolygonText::MeasureSpanChars(TdtpTextSpan& span, double dpm)
             static_cast<float>(FPlacements[static_cast<size_t>(last)].Right / 65536.0);
 }
 
-void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
+std::shared_ptr<const TdtpPolygonText::TDeviceContours> TdtpPolygonText::DeviceContours(
+    const TAffineMatrix& m)
 {
-    if (FGlyphsStale) BuildGlyphPolygons();
+    const auto same = [](const TAffineMatrix& a, const TAffineMatrix& b) {
+        return a.A == b.A && a.B == b.B && a.C == b.C && a.D == b.D && a.E == b.E && a.F == b.F;
+    };
+    if (FDeviceContours && same(FDeviceContours->Transform, m)) return FDeviceContours;
     // Millimetres to pixels in doubles: 16.16 pixel coordinates would wrap around for large text at a high
     // zoom.
-    const TAffineMatrix& m = Transform();
-    TKeptContours kept;
-    TArrayOfArrayOfDoublePoint& contours = kept.Contours;
+    auto device = std::make_shared<TDeviceContours>();
+    device->Transform = m;
+    TArrayOfArrayOfDoublePoint& contours = device->Contours;
     size_t count = 0;
     for (const auto& line : FGlyphPolygon.Lines) count += line.size() >= 3;
     contours.resize(count);
@@ -400,7 +378,19 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
             out[i] = {m.A * x + m.C * y + m.E, m.B * x + m.D * y + m.F};
         }
         DropPointsWithinTolerance(out);
+        out.shrink_to_fit();
     }
+    FDeviceContours = std::move(device);
+    return FDeviceContours;
+}
+
+void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
+{
+    if (FGlyphsStale) BuildGlyphPolygons();
+    const TAffineMatrix& m = Transform();
+    // Held for the whole paint: a paint inside this one may replace the shape's own.
+    const std::shared_ptr<const TDeviceContours> device = DeviceContours(m);
+    const TArrayOfArrayOfDoublePoint& contours = device->Contours;
     if (contours.empty()) return;
     PolyPolygonFS(bitmap, contours, Color32(GetFontColor()), TPolyFillMode::pfWinding);
     if (!FUseOutline) return;

@@ -16,6 +16,7 @@
 
 #include "engine/shapes/dtpTextShape.h"
 #include "engine/text/dtpTruetypeFonts.h"
+#include "platform/Raster2D.h"
 
 // A 3 x 3 matrix of 16.16 fixed-point numbers, row by row, acting on 16.16 points.
 class TFixedTransform {
@@ -91,7 +92,11 @@ public:
     TdtpFont* Font() const { return FFont; }
 
 protected:
-    TFixedPolygon& GlyphPolygonForUpdate() { return FGlyphPolygon; }
+    TFixedPolygon& GlyphPolygonForUpdate()
+    {
+        FDeviceContours.reset();
+        return FGlyphPolygon;
+    }
     void SetSubdivide(bool value) { FSubdivide = value; }
     void SetNormalize(bool value) { FNormalize = value; }
     // The method without undo or layout, for constructors.
@@ -118,6 +123,15 @@ private:
     TdtpFontManager* FFontOwner = nullptr;  // the manager FFont came from
     TFixedPolygon FGlyphPolygon;
     bool FGlyphsStale = false;  // read from a file and not built since
+    // The glyph outlines in pixels, points within the tolerance dropped, for the transform of the last paint:
+    // a new shadow, glow or colour repaints the shape at the same transform and takes them as they are.
+    // Every change of the glyphs drops them.
+    struct TDeviceContours {
+        TAffineMatrix Transform;
+        TArrayOfArrayOfDoublePoint Contours;
+    };
+    std::shared_ptr<const TDeviceContours> FDeviceContours;
+    std::shared_ptr<const TDeviceContours> DeviceContours(const TAffineMatrix& m);
 };
 
 class TdtpCurvedText : public TdtpPolygonText {

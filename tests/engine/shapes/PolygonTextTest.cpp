@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <pugixml.hpp>
 
@@ -303,6 +304,51 @@ TEST_F(PolygonTextTest, LineBreaksNeverShowAGlyphButKeepTheirAdvance)
     ASSERT_EQ(cr.LineCount, 1);
     EXPECT_TRUE(text->GlyphPolygon().Lines[static_cast<size_t>(cr.FirstLine)].empty());
     EXPECT_EQ(text->Placements()[2].Left, 15 * 65536);
+}
+
+TEST_F(PolygonTextTest, ARepaintAtTheSameTransformShowsGlyphsChangedSinceThePaintBefore)
+{
+    // A shape keeps its glyphs in pixels for the next paint at the same transform; every way the glyphs
+    // change must reach that next paint. Each case paints, changes the shape, paints again and must match a
+    // shape that had the change from the start.
+    constexpr double scale = 5;
+    auto paint = [&](TdtpPolygonText* text) {
+        text->SetTransform({scale, 0, 0, scale, 10, 10});
+        TBitmap32 bitmap(static_cast<int>(40 * scale) + 20, static_cast<int>(30 * scale) + 20);
+        bitmap.SetCombineMode(TCombineMode::cmMerge);
+        text->PaintContent(bitmap, TdtpRenderInfo{});
+        return bitmap;
+    };
+    const struct {
+        const char* Why;
+        std::function<void(TdtpCurvedText&)> Change;
+    } cases[] = {
+        {"new text", [](TdtpCurvedText& t) { t.SetText(u"BA"); }},
+        {"bent", [](TdtpCurvedText& t) { t.SetCurveAngle(60); }},
+        {"rigid glyphs",
+         [](TdtpCurvedText& t) {
+             t.SetCurveAngle(60);
+             t.SetTransformMethod(1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto* changed = Add<TdtpCurvedText>(u"AB", 10);
+        const TBitmap32 first = paint(changed);
+        c.Change(*changed);
+        auto* fresh = Add<TdtpCurvedText>(u"AB", 10);
+        c.Change(*fresh);
+        const TBitmap32 expected = paint(fresh);
+        const TBitmap32 again = paint(changed);
+        int differ = 0, moved = 0;
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x) {
+                differ += again.Pixel(x, y) != expected.Pixel(x, y);
+                moved += first.Pixel(x, y) != expected.Pixel(x, y);
+            }
+        EXPECT_GT(moved, 0) << "the change must show";
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST_F(PolygonTextTest, AColourChangeDoesNotLayOutAgain)
