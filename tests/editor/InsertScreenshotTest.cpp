@@ -23,6 +23,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "MainWindowShot.h"
 #include "Screenshots.h"
 #include "editor/commands/unitLibInsert.h"
 #include "editor/panels/InsertPanel.h"
@@ -91,12 +92,9 @@ TEST(InsertShots, DISABLED_EveryToolPlacedByMenuAndRibbon)
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by EveryToolShowsItsColours";
     SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf");
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
 
     TdtpDocument& document = window.FDocument();
     document.SetPageWidth(400);

@@ -22,6 +22,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "MainWindowShot.h"
 #include "Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/unitMain.h"
@@ -46,12 +47,9 @@ TEST(RibbonScaleShots, DISABLED_ShowTheColorPage)
 {
     const char* folder = std::getenv("SC_RIBBON_SHOTS");
     if (!folder) GTEST_SKIP() << "run by RibbonAtScaleTwo";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     window.SetValue(frames::AdvToolBarPager, 1);
     QTest::qWait(600);
 

@@ -21,6 +21,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../Screenshots.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -59,12 +60,9 @@ TEST(AlignShots, DISABLED_AlignTopOfThreeShapes)
 {
     const char* folder = std::getenv("SC_ALIGN_SHOTS");
     if (!folder) GTEST_SKIP() << "run by AlignScreenshot";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     TdtpDocument& document = window.FDocument();
     struct TBox {
         float Left, Top, Height;

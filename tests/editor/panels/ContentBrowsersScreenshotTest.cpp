@@ -19,6 +19,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ObjectLibrary.h"
@@ -69,12 +70,9 @@ TEST(ObjectsDockShot, DISABLED_Show)
 {
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by ObjectsDockScreenshot";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     const fs::path content(ContentFolder);
     Thumbnail(content / "Thumbnails/Objects/Space/TB_Moon.png");
     Thumbnail(content / "Thumbnails/Objects/Space/TB_Star.png");

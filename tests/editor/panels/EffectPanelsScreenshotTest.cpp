@@ -19,6 +19,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../Screenshots.h"
 #include "editor/commands/EffectCommands.h"
 #include "editor/commands/FrameNames.h"
@@ -139,12 +140,9 @@ TEST(EffectPanelsShots, DISABLED_EachEffectOnARedSquare)
 {
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by EachEffectAsPillowSeesIt";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     const fs::path dir(folder);
     TdtpDocument& document = window.FDocument();
 

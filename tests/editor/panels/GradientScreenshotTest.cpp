@@ -20,6 +20,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
 #include "editor/commands/ColorFill.h"
@@ -94,12 +95,9 @@ TEST(GradientShots, DISABLED_ApplyRedToBlue)
 {
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by RedToBlueOnTheRectangleAndTheSwatch";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
 
     TdtpDocument& document = window.FDocument();
     auto rectangle = std::make_unique<TdtpRectangleShape>();

@@ -15,6 +15,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
 #include "editor/commands/LayerNames.h"
@@ -66,12 +67,9 @@ TEST(LayersPanelShots, DISABLED_ShowThreeRowsTheMiddleSelected)
 {
     const char* folder = std::getenv("SC_LAYERS_SHOTS");
     if (!folder) GTEST_SKIP() << "run by LayersPanelScreenshot";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     TdtpDocument& document = window.FDocument();
     for (int i = 0; i < 3; ++i) {
         auto shape = std::make_unique<TdtpRectangleShape>();

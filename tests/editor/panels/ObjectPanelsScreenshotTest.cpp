@@ -16,6 +16,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
@@ -58,12 +59,9 @@ TEST(ObjectPanelsShots, DISABLED_ShowARedStar)
 {
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by RedStarInShapeTools";
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
     const fs::path dir(folder);
     QTest::qWait(500);
     ASSERT_TRUE(shots::ShootScreen(dir / "nothing-selected.png"));

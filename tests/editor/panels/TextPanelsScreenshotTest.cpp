@@ -22,6 +22,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../MainWindowShot.h"
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
 #include "editor/commands/FrameNames.h"
@@ -79,12 +80,9 @@ TEST(TextPanelsShots, DISABLED_BoldOnALiberationSansText)
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by BoldAddsInk";
     SetGlyphFontConfigFile(SC_FIXTURES "/fonts/fonts.conf");
-    TestApplication();
-    TTestHome home;
-    InitializeUnits();
-    TFakeServices services;
-    TfrmMain window(services, {});
-    ASSERT_TRUE(shots::ShowOverTheScreen(window, services.StartPageRuns));
+    TMainWindowShot shot;
+    ASSERT_TRUE(shot.Show());
+    TfrmMain& window = shot.Window;
 
     TdtpDocument& document = window.FDocument();
     auto text = std::make_unique<TdtpTextShape>();
