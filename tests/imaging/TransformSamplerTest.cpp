@@ -179,6 +179,34 @@ TBitmap32 Gradient4x4()
     return source;
 }
 
+// Renders source through t onto destination, one sample a pixel, and checks every pixel against what merging
+// the reference sampler's spans over the box [left, right] x [top, bottom] at the given master alpha leaves.
+void ExpectRenderMergesSpans(const TBitmap32& source, const TdtpTransform& t, TBitmap32& destination,
+                             int left, int right, int top, int bottom, uint8_t master,
+                             const std::string& trace)
+{
+    TBitmap32 want(destination.Width(), destination.Height());
+    want.Assign(destination);
+    TdtpMapSampler reference;
+    reference.SetOversampling(1);
+    reference.SetSource(&source);
+    reference.SetTransform(&t);
+    for (int y = top; y <= bottom && left <= right; ++y) {
+        const TColor32* span = reference.GetSpan(left, y, right - left + 1);
+        for (int x = left; x <= right; ++x)
+            want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), master);
+    }
+    TdtpMapSampler sampler;
+    sampler.SetOversampling(1);
+    sampler.SetSource(&source);
+    sampler.SetTransform(&t);
+    sampler.SetDestination(&destination);
+    sampler.Render({0, 0, source.Width(), source.Height()});
+    for (int y = 0; y < destination.Height(); ++y)
+        for (int x = 0; x < destination.Width(); ++x)
+            ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y)) << trace << " at " << x << "," << y;
+}
+
 }  // namespace
 
 TEST(MapSampler, IdentitySamplesHalfwayBetweenNeighboursAndEdgesTakeTheOuterColour)
@@ -460,12 +488,6 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
         t.Translate(c.X, c.Y);
         TBitmap32 destination(40, 30);
         for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
-        TBitmap32 want(destination.Width(), destination.Height());
-        want.Assign(destination);
-        TdtpMapSampler reference;
-        reference.SetOversampling(1);
-        reference.SetSource(&source);
-        reference.SetTransform(&t);
         // Render covers the columns and rows the source's corners reach; the reference merges all of them.
         const int left = std::max(0, static_cast<int>(std::floor(c.X)));
         const int right =
@@ -473,22 +495,9 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
         const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
         const int bottom =
             std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
-        for (int y = top; y <= bottom && left <= right; ++y) {
-            const TColor32* span = reference.GetSpan(left, y, right - left + 1);
-            for (int x = left; x <= right; ++x)
-                want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), c.Master);
-        }
-        TdtpMapSampler sampler;
-        sampler.SetOversampling(1);
-        sampler.SetSource(&source);
-        sampler.SetTransform(&t);
-        sampler.SetDestination(&destination);
-        sampler.Render({0, 0, source.Width(), source.Height()});
-        for (int y = 0; y < destination.Height(); ++y)
-            for (int x = 0; x < destination.Width(); ++x)
-                ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y))
-                    << "shift " << c.X << "," << c.Y << " master " << int(c.Master) << " at " << x << ","
-                    << y;
+        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, c.Master,
+                                "shift " + std::to_string(c.X) + "," + std::to_string(c.Y) + " master " +
+                                    std::to_string(int(c.Master)));
     }
 }
 
@@ -522,8 +531,6 @@ TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
         t.SetMatrix(forward);
         TBitmap32 destination(48, 44);
         for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
-        TBitmap32 want(destination.Width(), destination.Height());
-        want.Assign(destination);
         // Render's box: the source's corners through the transform, clipped to the destination.
         double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
         for (const auto& [cx, cy] : {std::pair{0, 0}, {31, 0}, {31, 17}, {0, 17}}) {
@@ -535,24 +542,7 @@ TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
         const int right = static_cast<int>(std::min(std::ceil(maxX), destination.Width() - 1.0));
         const int top = static_cast<int>(std::max(std::floor(minY), 0.0));
         const int bottom = static_cast<int>(std::min(std::ceil(maxY), destination.Height() - 1.0));
-        TdtpMapSampler reference;
-        reference.SetOversampling(1);
-        reference.SetSource(&source);
-        reference.SetTransform(&t);
-        for (int y = top; y <= bottom && left <= right; ++y) {
-            const TColor32* span = reference.GetSpan(left, y, right - left + 1);
-            for (int x = left; x <= right; ++x)
-                want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), 255);
-        }
-        TdtpMapSampler sampler;
-        sampler.SetOversampling(1);
-        sampler.SetSource(&source);
-        sampler.SetTransform(&t);
-        sampler.SetDestination(&destination);
-        sampler.Render({0, 0, source.Width(), source.Height()});
-        for (int y = 0; y < destination.Height(); ++y)
-            for (int x = 0; x < destination.Width(); ++x)
-                ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y))
-                    << "inverse " << inverse.A << "," << inverse.B << " at " << x << "," << y;
+        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, 255,
+                                "inverse " + std::to_string(inverse.A) + "," + std::to_string(inverse.B));
     }
 }
