@@ -272,6 +272,23 @@ private:
     uint32_t FNextIndex = 0;
 };
 
+// Sorts heights: a row's cuts are a few dozen, often nearly in order already (tops come sorted, each bottom
+// just after its top), where an insertion sort beats std::sort's set-up by far. Longer lists go to std::sort.
+void SortHeights(double* begin, double* end)
+{
+    constexpr ptrdiff_t kInsertionLimit = 64;
+    if (end - begin > kInsertionLimit) {
+        std::sort(begin, end);
+        return;
+    }
+    for (double* i = begin + (begin < end ? 1 : 0); i < end; ++i) {
+        const double v = *i;
+        double* j = i;
+        for (; j > begin && v < *(j - 1); --j) *j = *(j - 1);
+        *j = v;
+    }
+}
+
 bool Inside(TPolyFillMode mode, int winding)
 {
     return mode == TPolyFillMode::pfWinding ? winding != 0 : (winding & 1) != 0;
@@ -626,7 +643,7 @@ private:
             heights[heightCount++] = FPieces[i].YTop;
             heights[heightCount++] = FPieces[i].YBottom;
         }
-        std::sort(heights, heights + heightCount);
+        SortHeights(heights, heights + heightCount);
         double middle = 0, gap = 0;
         for (size_t i = 1; i < heightCount; ++i)
             if (heights[i] - heights[i - 1] > gap) {
@@ -672,7 +689,7 @@ private:
             FOwnCuts.push_back(p->YTop);
             FOwnCuts.push_back(p->YBottom);
         }
-        std::sort(FOwnCuts.begin(), FOwnCuts.end());
+        SortHeights(FOwnCuts.data(), FOwnCuts.data() + FOwnCuts.size());
         FOwnCuts.erase(std::unique(FOwnCuts.begin(), FOwnCuts.end()), FOwnCuts.end());
 
         FInBand.clear();
@@ -727,18 +744,22 @@ private:
     {
         if (FRowCutsKnown) return FRowCutsFit;
         FRowCutsKnown = true;
+        FRowCutsFit = false;
         FRowCuts.clear();
         for (int i = 0; i <= kFixedBandsPerRow; ++i) FRowCuts.push_back(y + double(i) / kFixedBandsPerRow);
+        // A row of more cuts is sampled instead and never reads them, so counting stops once they are too
+        // many.
         for (const TPiece& p : FPieces) {
             const TEdge& e = *p.Edge;
             if (e.Direction == 0) continue;
             if (e.Y0 > y && e.Y0 < y + 1) FRowCuts.push_back(e.Y0);
             if (e.Y1 > y && e.Y1 < y + 1) FRowCuts.push_back(e.Y1);
+            if (FRowCuts.size() > kMaxBandsPerRow) return false;
         }
-        FRowCutsFit = FRowCuts.size() <= kMaxBandsPerRow;
-        std::sort(FRowCuts.begin(), FRowCuts.end());
+        FRowCutsFit = true;
+        SortHeights(FRowCuts.data(), FRowCuts.data() + FRowCuts.size());
         FRowCuts.erase(std::unique(FRowCuts.begin(), FRowCuts.end()), FRowCuts.end());
-        return FRowCutsFit;
+        return true;
     }
 
     void AccumulateRowBands(int winding, int lo, int hi)
