@@ -438,7 +438,8 @@ public:
         edges.swap(FSorted);
     }
 
-    void Run(const TSpanCallback& onSpan)
+    // Converts the rows y whose wanted[y] is set, or every row when wanted is null.
+    void Run(const TSpanCallback& onSpan, const std::vector<uint8_t>* wanted = nullptr)
     {
         if (FEdges.empty()) return;
         TSpanWriter writer(onSpan);
@@ -447,13 +448,19 @@ public:
         const auto started = std::chrono::steady_clock::now();
         size_t work = 0, nextClock = kUntimedPieces;
         while (y < FHeight) {
-            // Pieces of the row above that go on, then the edges and horizontal edges that start in this row.
+            if (wanted) {
+                // Rows not wanted are passed over at once: the pieces are found again in the next wanted row.
+                while (y < FHeight && !(*wanted)[static_cast<size_t>(y)]) ++y;
+                if (y >= FHeight) break;
+            }
+            // Pieces of the row above that go on, then the edges and horizontal edges that start in this row
+            // (or, after rows passed over, in one of them, when they reach this row).
             size_t kept = 0;
             for (const TPiece& p : FPieces)
                 if (p.Edge->Direction != 0 && p.Edge->Y1 > y) FPieces[kept++] = Piece(*p.Edge, y);
             FPieces.resize(kept);
-            while (nextEdge < FEdges.size() && FEdges[nextEdge].Y0 < y + 1)
-                FPieces.push_back(Piece(FEdges[nextEdge++], y));
+            for (; nextEdge < FEdges.size() && FEdges[nextEdge].Y0 < y + 1; ++nextEdge)
+                if (FEdges[nextEdge].Y1 > y) FPieces.push_back(Piece(FEdges[nextEdge], y));
             for (; nextHorizontal < FHorizontals.size() && FHorizontals[nextHorizontal].Y0 < y + 1;
                  ++nextHorizontal)
                 if (FHorizontals[nextHorizontal].Y0 > y)
@@ -944,6 +951,15 @@ void RasterizePolyPolygon(const TArrayOfArrayOfDoublePoint& contours, TPolyFillM
     TEdgeBuilder builder(width, height);
     for (const auto& contour : contours) builder.AddContour(contour);
     TScanConverter(builder.TakeEdges(), builder.TakeHorizontals(), mode, width, height).Run(onSpan);
+}
+
+void RasterizePolyPolygonRows(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
+                              int height, const std::vector<uint8_t>& rows, const TSpanCallback& onSpan)
+{
+    if (width <= 0 || height <= 0 || rows.size() < static_cast<size_t>(height)) return;
+    TEdgeBuilder builder(width, height);
+    for (const auto& contour : contours) builder.AddContour(contour);
+    TScanConverter(builder.TakeEdges(), builder.TakeHorizontals(), mode, width, height).Run(onSpan, &rows);
 }
 
 void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,

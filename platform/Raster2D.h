@@ -42,6 +42,11 @@ using TSpanCallback = std::function<void(const TCoverageSpan&)>;
 void RasterizePolyPolygon(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
                           int height, const TSpanCallback& onSpan);
 
+// As RasterizePolyPolygon, for the rows y whose rows[y] is set only (rows holds a flag for each row of the
+// target, else nothing is converted); the other rows are passed over.
+void RasterizePolyPolygonRows(const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode, int width,
+                              int height, const std::vector<uint8_t>& rows, const TSpanCallback& onSpan);
+
 // Fills the polygon with color: each covered pixel receives color weighted by its coverage, combined in the
 // bitmap's combine mode (see Blend.h).
 void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,

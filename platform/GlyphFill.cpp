@@ -1,0 +1,309 @@
+#include "platform/GlyphFill.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/CombineSpan.h"
+
+namespace {
+
+// Cells of one fill beyond which its sums would hold more memory than ordering the edges costs time
+// (16 MB of floats): such a fill goes to PolyPolygonFS.
+constexpr size_t kMaxCells = size_t{1} << 22;
+
+// The float sums of a row round by far less than this; a pixel beyond it has a winding number beyond one.
+constexpr float kSlack = 1e-3f;
+
+// Runs of one level at least this long between the cells edges passed go out as constant spans. Shorter
+// ones join the per-pixel span around them: one call combines a stem and its two edges faster than three.
+constexpr int kMinConstantRun = 32;
+
+struct TSpan {
+    int Y, X, Length;
+    uint32_t Offset;  // into the levels of per-pixel spans, or kConstant
+    uint8_t Constant;
+};
+constexpr uint32_t kConstant = UINT32_MAX;
+
+// Kept by each thread for its next fill: text is filled shape after shape, and fresh buffers would be
+// faulted in every time. Beyond kMaxKeptBytes a thread lets them go.
+constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+struct TScratch {
+    std::vector<float> Area;        // per cell: the change of coverage from the cell before
+    std::vector<uint64_t> Touched;  // per row, a bit for each cell an edge passed
+    std::vector<uint8_t> Levels;
+    std::vector<TSpan> Spans;
+    std::vector<uint8_t> Exact;  // per row of the bitmap: whether it goes to the scan converter
+};
+
+uint8_t Level(float coverage)
+{
+    return static_cast<uint8_t>(std::min(std::fabs(coverage), 1.0f) * 255 + 0.5f);
+}
+
+// The integral from -infinity to u of clamp(v, 0, 1): how much of a cell lies right of an edge point,
+// integrated over the edge's horizontal travel.
+double RampIntegral(double u)
+{
+    if (u <= 0) return 0;
+    if (u <= 1) return u * u / 2;
+    return u - 0.5;
+}
+
+class TGlyphSums {
+public:
+    TGlyphSums(TScratch& scratch, int left, int top, int columns, int rows, int width, int height)
+        : FScratch(scratch),
+          FLeft(left),
+          FTop(top),
+          FColumns(columns),
+          FRows(rows),
+          FWidth(width),
+          FWords((static_cast<size_t>(columns) + 63) / 64)
+    {
+        const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+        // Every sweep leaves its cells at zero, so only growth needs clearing.
+        if (scratch.Area.size() < cells) scratch.Area.resize(cells, 0.0f);
+        if (scratch.Touched.size() < FWords * static_cast<size_t>(rows))
+            scratch.Touched.resize(FWords * static_cast<size_t>(rows), 0);
+        // Each row's levels are written where its runs stand before they are read.
+        if (scratch.Levels.size() < cells) scratch.Levels.resize(cells);
+        scratch.Spans.clear();
+        scratch.Exact.assign(static_cast<size_t>(height), 0);
+    }
+
+    // The edge from a to b, in pixels of the target.
+    void AddEdge(TDoublePoint a, TDoublePoint b)
+    {
+        if (a.Y == b.Y) return;
+        const float direction = a.Y < b.Y ? 1.0f : -1.0f;
+        if (b.Y < a.Y) std::swap(a, b);
+        a.X -= FLeft;
+        b.X -= FLeft;
+        a.Y -= FTop;
+        b.Y -= FTop;
+        // Coordinates are not negative here: a cast rounds down.
+        const int first = static_cast<int>(a.Y);
+        const int last = static_cast<int>(std::ceil(b.Y)) - 1;
+        if (first >= last) {
+            AddPiece(first, a.X, b.X, direction * static_cast<float>(b.Y - a.Y));
+            return;
+        }
+        const double slope = (b.X - a.X) / (b.Y - a.Y);
+        double x = a.X + (first + 1 - a.Y) * slope;
+        AddPiece(first, a.X, x, direction * static_cast<float>(first + 1 - a.Y));
+        for (int row = first + 1; row < last; ++row) {
+            const double next = x + slope;
+            AddPiece(row, x, next, direction);
+            x = next;
+        }
+        // The vertex itself at the edge's end, so that it meets the next edge exactly.
+        AddPiece(last, x, b.X, direction * static_cast<float>(b.Y - last));
+    }
+
+    // Runs along every row, hands the covered pixels out as spans, and leaves every cell at zero. A row whose
+    // sums show a winding number beyond one, or of both signs, hands out nothing and is marked for the scan
+    // converter instead; true when any was.
+    bool Sweep()
+    {
+        bool any = false;
+        for (int row = 0; row < FRows; ++row) {
+            const size_t spans = FScratch.Spans.size();
+            if (!SweepRow(row)) {
+                FScratch.Exact[static_cast<size_t>(FTop + row)] = 1;
+                any = true;
+                FScratch.Spans.resize(spans);
+            }
+        }
+        return any;
+    }
+
+    // Combines the swept spans into the bitmap.
+    void Combine(TBitmap32& bitmap, TColor32 color) const
+    {
+        const TCombineMode mode = bitmap.CombineMode();
+        for (const TSpan& span : FScratch.Spans) {
+            TColor32* pixels = bitmap.ScanLine(span.Y) + span.X;
+            const size_t count = static_cast<size_t>(span.Length);
+            if (span.Offset == kConstant)
+                CombineSpan(mode, pixels, count, color, span.Constant);
+            else
+                CombineSpan(mode, pixels, count, color, FScratch.Levels.data() + span.Offset);
+        }
+    }
+
+private:
+    // A piece of an edge within one row, from xa to xb (box columns) over the row's height weighted by the
+    // edge's direction (d): the area right of it goes into the cells, as the change from cell to cell.
+    __attribute__((always_inline)) void AddPiece(int row, double xa, double xb, float d)
+    {
+        if (xa > xb) std::swap(xa, xb);
+        const size_t at = static_cast<size_t>(row) * FColumns;
+        float* area = FScratch.Area.data() + at;
+        const int first = static_cast<int>(xa);
+        if (first == static_cast<int>(xb) || xb - xa < 1e-12) {
+            // Within one cell: the part of the cell right of the piece's middle, the rest in the next cell.
+            const float f = static_cast<float>((xa + xb) * 0.5 - first);
+            area[first] += d * (1 - f);
+            area[first + 1] += d * f;
+            Touch(row, first, first + 1);
+            return;
+        }
+        AddWidePiece(row, area, xa, xb, d);
+    }
+
+    // A piece across several cells.
+    void AddWidePiece(int row, float* area, double xa, double xb, float d)
+    {
+        const int first = static_cast<int>(xa);
+        const int last = static_cast<int>(xb);
+        const double scale = d / (xb - xa);
+        double previous = 0;
+        for (int i = first; i <= last + 1; ++i) {
+            const double current = RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb);
+            area[i] += static_cast<float>(scale * (current - previous));
+            previous = current;
+        }
+        Touch(row, first, last + 1);
+    }
+
+    // Marks the cells first..last of row as passed by an edge.
+    void Touch(int row, int first, int last)
+    {
+        uint64_t* touched = FScratch.Touched.data() + static_cast<size_t>(row) * FWords;
+        for (int cell = first; cell <= last; ++cell) touched[cell >> 6] |= uint64_t{1} << (cell & 63);
+    }
+
+    bool SweepRow(int row)
+    {
+        float* area = FScratch.Area.data() + static_cast<size_t>(row) * FColumns;
+        uint64_t* touched = FScratch.Touched.data() + static_cast<size_t>(row) * FWords;
+        uint8_t* levels = FScratch.Levels.data() + static_cast<size_t>(row) * FColumns;
+        const int y = FTop + row;
+        const int pixels = std::min(FColumns, FWidth - FLeft);  // the cells that are pixels of the bitmap
+        float running = 0, lowest = 0, highest = 0;
+        int next = 0;    // the first cell not yet handed out
+        int start = -1;  // the first cell of the open run of covered cells, if one is open
+        auto close = [&](int end) {
+            end = std::min(end, pixels);
+            if (start >= 0 && end > start)
+                FScratch.Spans.push_back({y, FLeft + start, end - start,
+                                          static_cast<uint32_t>(levels - FScratch.Levels.data() + start), 0});
+            start = -1;
+        };
+        for (size_t word = 0; word < FWords; ++word) {
+            uint64_t bits = touched[word];
+            touched[word] = 0;
+            while (bits) {
+                const int cell = static_cast<int>(word * 64) + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (cell > next) {
+                    // Between two cells that edges passed the coverage stays as it was.
+                    const uint8_t level = Level(running);
+                    if (level == 0) {
+                        close(next);
+                    } else if (cell - next >= kMinConstantRun) {
+                        close(next);
+                        const int end = std::min(cell, pixels);
+                        if (end > next)
+                            FScratch.Spans.push_back({y, FLeft + next, end - next, kConstant, level});
+                    } else {
+                        if (start < 0) start = next;
+                        std::memset(levels + next, level, static_cast<size_t>(cell - next));
+                    }
+                }
+                running += area[cell];
+                area[cell] = 0;
+                lowest = std::min(lowest, running);
+                highest = std::max(highest, running);
+                const uint8_t level = Level(running);
+                if (level == 0) {
+                    close(cell);
+                } else {
+                    if (start < 0) start = cell;
+                    levels[cell] = level;
+                }
+                next = cell + 1;
+            }
+        }
+        close(next);
+        return highest <= 1 + kSlack && lowest >= -1 - kSlack && !(lowest < -kSlack && highest > kSlack);
+    }
+
+    TScratch& FScratch;
+    int FLeft, FTop, FColumns, FRows;
+    int FWidth;  // the bitmap's: an outline on its right side leaves the winding of its inside to the column
+                 // beyond, which is no pixel
+    size_t FWords;
+};
+
+TScratch& ThreadScratch()
+{
+    thread_local TScratch scratch;
+    return scratch;
+}
+
+void LetGoIfLarge(TScratch& scratch)
+{
+    const size_t bytes = scratch.Area.capacity() * sizeof(float) + scratch.Touched.capacity() * 8 +
+                         scratch.Levels.capacity() + scratch.Spans.capacity() * sizeof(TSpan) +
+                         scratch.Exact.capacity();
+    if (bytes > kMaxKeptBytes) scratch = TScratch{};
+}
+
+}  // namespace
+
+void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color)
+{
+    if (AlphaComponent(color) == 0) return;
+    // The box of the outlines, which must lie inside the bitmap: the sums are taken without clipping.
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    bool inside = true;
+    for (const TArrayOfDoublePoint& contour : contours) {
+        if (contour.size() < 3) continue;
+        for (const TDoublePoint& p : contour) {
+            inside &= std::isfinite(p.X) && std::isfinite(p.Y);
+            left = std::min(left, p.X);
+            top = std::min(top, p.Y);
+            right = std::max(right, p.X);
+            bottom = std::max(bottom, p.Y);
+        }
+    }
+    if (!(left <= right)) return;  // no contour to fill
+    inside &= left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
+    // One column beyond the right edge takes the last piece's change back to the row's winding.
+    const int boxLeft = inside ? static_cast<int>(left) : 0;
+    const int columns = inside ? static_cast<int>(right) - boxLeft + 2 : 0;
+    const int boxTop = inside ? static_cast<int>(top) : 0;
+    const int rows = inside ? static_cast<int>(std::ceil(bottom)) - boxTop : 0;
+    if (!inside || static_cast<size_t>(columns) * static_cast<size_t>(std::max(rows, 0)) > kMaxCells) {
+        PolyPolygonFS(bitmap, contours, color, TPolyFillMode::pfWinding);
+        return;
+    }
+    if (rows <= 0) return;
+
+    TScratch& scratch = ThreadScratch();
+    TGlyphSums sums(scratch, boxLeft, boxTop, columns, rows, bitmap.Width(), bitmap.Height());
+    for (const TArrayOfDoublePoint& contour : contours) {
+        if (contour.size() < 3) continue;
+        for (size_t i = 0; i + 1 < contour.size(); ++i) sums.AddEdge(contour[i], contour[i + 1]);
+        sums.AddEdge(contour.back(), contour.front());
+    }
+    const bool exactRows = sums.Sweep();
+    sums.Combine(bitmap, color);
+    if (exactRows) {
+        const TCombineMode mode = bitmap.CombineMode();
+        RasterizePolyPolygonRows(contours, TPolyFillMode::pfWinding, bitmap.Width(), bitmap.Height(),
+                                 scratch.Exact, [&](const TCoverageSpan& span) {
+                                     TColor32* pixels = bitmap.ScanLine(span.Y) + span.X;
+                                     const size_t count = static_cast<size_t>(span.Length);
+                                     if (span.Coverage)
+                                         CombineSpan(mode, pixels, count, color, span.Coverage);
+                                     else
+                                         CombineSpan(mode, pixels, count, color, span.Constant);
+                                 });
+    }
+    LetGoIfLarge(scratch);
+}

@@ -1,0 +1,209 @@
+// The glyph fill sums signed areas instead of ordering edges; the scan converter, whose coverage is checked
+// against exact areas, is the reference it must agree with (within one level of rounding), for outlines like
+// a run of text's and for those the sums cannot fill alone: overlapping outlines, outlines of both
+// orientations side by side, and outlines reaching outside the bitmap.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/GlyphFill.h"
+
+namespace {
+
+constexpr TColor32 kInk = 0xFF1E1E8C;
+constexpr TColor32 kHalfInk = 0x80C83214;
+
+TArrayOfDoublePoint Rect(double left, double top, double right, double bottom)
+{
+    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+}
+
+TArrayOfDoublePoint Reversed(TArrayOfDoublePoint points)
+{
+    std::reverse(points.begin(), points.end());
+    return points;
+}
+
+// A circle of many short edges, clockwise on the screen unless reversed.
+TArrayOfDoublePoint Circle(double cx, double cy, double radius, int points = 96)
+{
+    TArrayOfDoublePoint circle;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 2 * std::numbers::pi * i / points;
+        circle.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+    }
+    return circle;
+}
+
+// Letter-like outlines: an "o" (ring with a hole), thin stems with gaps of a fraction of a pixel between
+// them, a slanted bar whose edges run nearly level across many pixels, and a dot inside one pixel.
+TArrayOfArrayOfDoublePoint TextLike(double scale, double dx, double dy)
+{
+    TArrayOfArrayOfDoublePoint outlines;
+    auto add = [&](TArrayOfDoublePoint points) {
+        for (TDoublePoint& p : points) p = {p.X * scale + dx, p.Y * scale + dy};
+        outlines.push_back(std::move(points));
+    };
+    add(Circle(6, 8, 5));
+    add(Reversed(Circle(6.3, 8.1, 3.2)));
+    for (int i = 0; i < 6; ++i) add(Rect(13 + i * 1.7, 2.5, 13.9 + i * 1.7 + 0.05 * i, 13.3));
+    add({{24, 12.6}, {47, 10.1}, {47, 11.7}, {24, 13.4}});
+    add(Rect(30.2, 4.3, 30.6, 4.9));
+    return outlines;
+}
+
+struct TFills {
+    TBitmap32 Ours;
+    TBitmap32 Reference;
+};
+
+TFills Fill(const TArrayOfArrayOfDoublePoint& outlines, int width, int height, TColor32 color,
+            TCombineMode mode)
+{
+    TFills fills{TBitmap32(width, height), TBitmap32(width, height)};
+    for (TBitmap32* bitmap : {&fills.Ours, &fills.Reference}) {
+        bitmap->Clear(0x40808080);
+        bitmap->SetCombineMode(mode);
+    }
+    FillGlyphs(fills.Ours, outlines, color);
+    PolyPolygonFS(fills.Reference, outlines, color, TPolyFillMode::pfWinding);
+    return fills;
+}
+
+// The largest difference of any channel of any pixel.
+int LargestDifference(const TBitmap32& a, const TBitmap32& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                     static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+    return largest;
+}
+
+int CoveredPixels(const TBitmap32& bitmap)
+{
+    int covered = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) covered += bitmap.Pixel(x, y) != 0x40808080;
+    return covered;
+}
+
+}  // namespace
+
+TEST(GlyphFill, AgreesWithTheScanConverter)
+{
+    struct TCase {
+        std::string Name;
+        TArrayOfArrayOfDoublePoint Outlines;
+        int Width, Height;
+    };
+    TArrayOfArrayOfDoublePoint turned = TextLike(1.7, 3.25, 2.5);
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    for (auto& outline : turned)
+        for (TDoublePoint& p : outline)
+            p = {40 + (p.X - 40) * c - (p.Y - 20) * s, 20 + (p.X - 40) * s + (p.Y - 20) * c};
+    const TCase cases[] = {
+        {"text at 1x", TextLike(1, 0.3, 0.6), 50, 16},
+        {"text at 1.7x, turned", turned, 90, 50},
+        {"text at 0.4x", TextLike(0.4, 1.37, 2.91), 24, 10},
+        {"outlines drawn the other way round",
+         [] {
+             TArrayOfArrayOfDoublePoint reversed = TextLike(1, 0.3, 0.6);
+             for (auto& outline : reversed) std::reverse(outline.begin(), outline.end());
+             return reversed;
+         }(),
+         50, 16},
+        {"a square on the bitmap's right and bottom sides", {Rect(3.5, 2.25, 12, 9)}, 12, 9},
+        {"two rings sharing the pixels between them", {Circle(8, 8, 6.3), Circle(20.4, 8, 6.3)}, 28, 16},
+    };
+    for (const TCase& test : cases)
+        for (const TCombineMode mode : {TCombineMode::cmMerge, TCombineMode::cmBlend})
+            for (const TColor32 color : {kInk, kHalfInk}) {
+                SCOPED_TRACE(test.Name);
+                const TFills fills = Fill(test.Outlines, test.Width, test.Height, color, mode);
+                EXPECT_LE(LargestDifference(fills.Ours, fills.Reference), 1);
+                EXPECT_GT(CoveredPixels(fills.Ours), 0);
+            }
+}
+
+// Where the sums would count an overlap twice, or let outlines of both orientations cancel, the rows that
+// show it are converted as the scan converter converts them.
+TEST(GlyphFill, OverlapsAndOutlinesOfBothOrientationsFillAsTheScanConverterFillsThem)
+{
+    struct TCase {
+        std::string Name;
+        TArrayOfArrayOfDoublePoint Outlines;
+    };
+    const TCase cases[] = {
+        {"overlapping squares", {Rect(2.3, 2.6, 14.7, 11.2), Rect(8.45, 6.1, 21.2, 15.8)}},
+        {"a circle drawn twice", {Circle(12, 9, 6.6), Circle(12, 9, 6.6)}},
+        {"a square beside one drawn the other way, in one pixel",
+         {Rect(2.3, 2.6, 10.5, 11.2), Reversed(Rect(10.5, 3.1, 20.7, 14.3))}},
+        {"a ring and a square overlapping it",
+         {Circle(9, 9, 6.5), Reversed(Circle(9, 9, 3.5)), Rect(7.2, 1.5, 10.6, 17.3)}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TFills fills = Fill(test.Outlines, 24, 18, kInk, TCombineMode::cmMerge);
+        EXPECT_LE(LargestDifference(fills.Ours, fills.Reference), 1);
+    }
+}
+
+// Outlines the sums cannot take (partly outside the bitmap, or with a point that is no number) are filled
+// by the scan converter: clipped, with the bad point skipped, and nothing combined twice.
+TEST(GlyphFill, OutlinesItCannotSumAreFilledByTheScanConverter)
+{
+    const TArrayOfArrayOfDoublePoint cases[] = {
+        {Circle(2, 5, 6)},
+        {Rect(3, 3, 30, 8)},
+        {{{3, 2}, {12, 2}, {NAN, 5}, {12, 9}, {3, 9}}},
+    };
+    for (const auto& outlines : cases) {
+        const TFills fills = Fill(outlines, 16, 12, kHalfInk, TCombineMode::cmMerge);
+        EXPECT_EQ(LargestDifference(fills.Ours, fills.Reference), 0);
+        EXPECT_GT(CoveredPixels(fills.Ours), 0);
+    }
+}
+
+// The converter asked for some rows only gives those rows as it gives them in a whole conversion.
+TEST(Raster2D, RowsAskedForAreConvertedAsInTheWholeConversion)
+{
+    const TArrayOfArrayOfDoublePoint outlines = TextLike(1.3, 0.45, 0.2);
+    constexpr int kWidth = 64, kHeight = 22;
+    std::vector<uint8_t> wanted(kHeight, 0);
+    for (const int y : {0, 3, 4, 5, 11, 17, 21}) wanted[static_cast<size_t>(y)] = 1;
+    auto collect = [&](auto convert) {
+        std::vector<int> levels(kWidth * kHeight, 0);
+        convert([&](const TCoverageSpan& span) {
+            for (int i = 0; i < span.Length; ++i)
+                levels[static_cast<size_t>(span.Y * kWidth + span.X + i)] = span.At(i);
+        });
+        return levels;
+    };
+    const std::vector<int> whole = collect([&](const TSpanCallback& onSpan) {
+        RasterizePolyPolygon(outlines, TPolyFillMode::pfWinding, kWidth, kHeight, onSpan);
+    });
+    const std::vector<int> some = collect([&](const TSpanCallback& onSpan) {
+        RasterizePolyPolygonRows(outlines, TPolyFillMode::pfWinding, kWidth, kHeight, wanted, onSpan);
+    });
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y * kWidth + x);
+            if (wanted[static_cast<size_t>(y)]) {
+                EXPECT_NEAR(some[i], whole[i], 1) << "pixel " << x << ", " << y;
+                covered += whole[i] > 0;
+            } else {
+                EXPECT_EQ(some[i], 0) << "pixel " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(covered, 20);
+}
