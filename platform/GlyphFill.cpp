@@ -30,8 +30,14 @@ constexpr uint32_t kConstant = UINT32_MAX;
 // Kept by each thread for its next fill: text is filled shape after shape, and fresh buffers would be
 // faulted in every time. Beyond kMaxKeptBytes a thread lets them go.
 constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+// What the edges that passed a cell add: to its own coverage, and to the winding of the cells after it.
+struct TCell {
+    float Area = 0;
+    float Cover = 0;
+};
+
 struct TScratch {
-    std::vector<float> Area;        // per cell: the change of coverage from the cell before
+    std::vector<TCell> Cells;
     std::vector<uint64_t> Touched;  // per row, a bit for each cell an edge passed
     std::vector<uint8_t> Levels;
     std::vector<TSpan> Spans;
@@ -65,12 +71,12 @@ public:
     {
         const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
         // Every sweep leaves its cells at zero, so only growth needs clearing.
-        if (scratch.Area.size() < cells) scratch.Area.resize(cells, 0.0f);
+        if (scratch.Cells.size() < cells) scratch.Cells.resize(cells);
         if (scratch.Touched.size() < FWords * static_cast<size_t>(rows))
             scratch.Touched.resize(FWords * static_cast<size_t>(rows), 0);
         // Each row's levels are written where its runs stand before they are read.
         if (scratch.Levels.size() < cells) scratch.Levels.resize(cells);
-        scratch.Spans.clear();
+        FSpanCount = 0;
         scratch.Exact.assign(static_cast<size_t>(height), 0);
     }
 
@@ -84,9 +90,11 @@ public:
         b.X -= FLeft;
         a.Y -= FTop;
         b.Y -= FTop;
-        // Coordinates are not negative here: a cast rounds down.
+        // Coordinates are not negative here: a cast rounds down. The last row is the one b lies in, or the
+        // one above when b lies on its top.
         const int first = static_cast<int>(a.Y);
-        const int last = static_cast<int>(std::ceil(b.Y)) - 1;
+        int last = static_cast<int>(b.Y);
+        last -= last == b.Y;
         if (first >= last) {
             AddPiece(first, a.X, b.X, direction * static_cast<float>(b.Y - a.Y));
             return;
@@ -110,11 +118,14 @@ public:
     {
         bool any = false;
         for (int row = 0; row < FRows; ++row) {
-            const size_t spans = FScratch.Spans.size();
+            // A row hands out at most a span for each two of its cells, and one more.
+            if (FScratch.Spans.size() < FSpanCount + static_cast<size_t>(FColumns) / 2 + 2)
+                FScratch.Spans.resize(FSpanCount + static_cast<size_t>(FColumns) / 2 + 2);
+            const size_t spans = FSpanCount;
             if (!SweepRow(row)) {
                 FScratch.Exact[static_cast<size_t>(FTop + row)] = 1;
                 any = true;
-                FScratch.Spans.resize(spans);
+                FSpanCount = spans;
             }
         }
         return any;
@@ -124,7 +135,8 @@ public:
     void Combine(TBitmap32& bitmap, TColor32 color) const
     {
         const TCombineMode mode = bitmap.CombineMode();
-        for (const TSpan& span : FScratch.Spans) {
+        for (size_t i = 0; i < FSpanCount; ++i) {
+            const TSpan& span = FScratch.Spans[i];
             TColor32* pixels = bitmap.ScanLine(span.Y) + span.X;
             const size_t count = static_cast<size_t>(span.Length);
             if (span.Offset == kConstant)
@@ -135,38 +147,36 @@ public:
     }
 
 private:
-    // A piece of an edge within one row, from xa to xb (box columns) over the row's height weighted by the
-    // edge's direction (d): the area right of it goes into the cells, as the change from cell to cell.
+    // A piece of an edge within one row, from xa to xb (box columns), over the row's height weighted by the
+    // edge's direction (d): what lies right of it in each cell it passes goes to that cell's coverage, and
+    // d to the winding of the cells after it.
     __attribute__((always_inline)) void AddPiece(int row, double xa, double xb, float d)
     {
         if (xa > xb) std::swap(xa, xb);
-        const size_t at = static_cast<size_t>(row) * FColumns;
-        float* area = FScratch.Area.data() + at;
+        TCell* cells = FScratch.Cells.data() + static_cast<size_t>(row) * FColumns;
         const int first = static_cast<int>(xa);
         if (first == static_cast<int>(xb) || xb - xa < 1e-12) {
-            // Within one cell: the part of the cell right of the piece's middle, the rest in the next cell.
+            // Within one cell: the part of the cell right of the piece's middle.
             const float f = static_cast<float>((xa + xb) * 0.5 - first);
-            area[first] += d * (1 - f);
-            area[first + 1] += d * f;
-            Touch(row, first, first + 1);
+            cells[first].Area += d * (1 - f);
+            cells[first].Cover += d;
+            FScratch.Touched[static_cast<size_t>(row) * FWords + (first >> 6)] |= uint64_t{1} << (first & 63);
             return;
         }
-        AddWidePiece(row, area, xa, xb, d);
+        AddWidePiece(row, cells, xa, xb, d);
     }
 
     // A piece across several cells.
-    void AddWidePiece(int row, float* area, double xa, double xb, float d)
+    void AddWidePiece(int row, TCell* cells, double xa, double xb, float d)
     {
         const int first = static_cast<int>(xa);
         const int last = static_cast<int>(xb);
         const double scale = d / (xb - xa);
-        double previous = 0;
-        for (int i = first; i <= last + 1; ++i) {
-            const double current = RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb);
-            area[i] += static_cast<float>(scale * (current - previous));
-            previous = current;
-        }
-        Touch(row, first, last + 1);
+        for (int i = first; i <= last; ++i)
+            cells[i].Area +=
+                static_cast<float>(scale * (RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb)));
+        cells[last].Cover += d;
+        Touch(row, first, last);
     }
 
     // Marks the cells first..last of row as passed by an edge.
@@ -178,7 +188,7 @@ private:
 
     bool SweepRow(int row)
     {
-        float* area = FScratch.Area.data() + static_cast<size_t>(row) * FColumns;
+        TCell* cells = FScratch.Cells.data() + static_cast<size_t>(row) * FColumns;
         uint64_t* touched = FScratch.Touched.data() + static_cast<size_t>(row) * FWords;
         uint8_t* levels = FScratch.Levels.data() + static_cast<size_t>(row) * FColumns;
         const int y = FTop + row;
@@ -189,8 +199,9 @@ private:
         auto close = [&](int end) {
             end = std::min(end, pixels);
             if (start >= 0 && end > start)
-                FScratch.Spans.push_back({y, FLeft + start, end - start,
-                                          static_cast<uint32_t>(levels - FScratch.Levels.data() + start), 0});
+                FScratch.Spans[FSpanCount++] =
+                    TSpan{y, FLeft + start, end - start,
+                          static_cast<uint32_t>(levels - FScratch.Levels.data() + start), 0};
             start = -1;
         };
         for (size_t word = 0; word < FWords; ++word) {
@@ -208,17 +219,19 @@ private:
                         close(next);
                         const int end = std::min(cell, pixels);
                         if (end > next)
-                            FScratch.Spans.push_back({y, FLeft + next, end - next, kConstant, level});
+                            FScratch.Spans[FSpanCount++] =
+                                TSpan{y, FLeft + next, end - next, kConstant, level};
                     } else {
                         if (start < 0) start = next;
                         std::memset(levels + next, level, static_cast<size_t>(cell - next));
                     }
                 }
-                running += area[cell];
-                area[cell] = 0;
-                lowest = std::min(lowest, running);
-                highest = std::max(highest, running);
-                const uint8_t level = Level(running);
+                const float coverage = running + cells[cell].Area;
+                running += cells[cell].Cover;
+                cells[cell] = TCell{};
+                lowest = std::min({lowest, coverage, running});
+                highest = std::max({highest, coverage, running});
+                const uint8_t level = Level(coverage);
                 if (level == 0) {
                     close(cell);
                 } else {
@@ -237,6 +250,7 @@ private:
     int FWidth;  // the bitmap's: an outline on its right side leaves the winding of its inside to the column
                  // beyond, which is no pixel
     size_t FWords;
+    size_t FSpanCount = 0;
 };
 
 TScratch& ThreadScratch()
@@ -247,7 +261,7 @@ TScratch& ThreadScratch()
 
 void LetGoIfLarge(TScratch& scratch)
 {
-    const size_t bytes = scratch.Area.capacity() * sizeof(float) + scratch.Touched.capacity() * 8 +
+    const size_t bytes = scratch.Cells.capacity() * sizeof(TCell) + scratch.Touched.capacity() * 8 +
                          scratch.Levels.capacity() + scratch.Spans.capacity() * sizeof(TSpan) +
                          scratch.Exact.capacity();
     if (bytes > kMaxKeptBytes) scratch = TScratch{};
@@ -273,9 +287,8 @@ void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, T
     }
     if (!(left <= right)) return;  // no contour to fill
     inside &= left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
-    // One column beyond the right edge takes the last piece's change back to the row's winding.
     const int boxLeft = inside ? static_cast<int>(left) : 0;
-    const int columns = inside ? static_cast<int>(right) - boxLeft + 2 : 0;
+    const int columns = inside ? static_cast<int>(right) - boxLeft + 1 : 0;
     const int boxTop = inside ? static_cast<int>(top) : 0;
     const int rows = inside ? static_cast<int>(std::ceil(bottom)) - boxTop : 0;
     if (!inside || static_cast<size_t>(columns) * static_cast<size_t>(std::max(rows, 0)) > kMaxCells) {

@@ -18,6 +18,9 @@ namespace {
 
 constexpr TColor32 kInk = 0xFF1E1E8C;
 constexpr TColor32 kHalfInk = 0x80C83214;
+// An opaque ground: a colour combined onto it moves each channel by at most one level for each level of
+// coverage. (Onto a translucent ground the merge divides by a small alpha and magnifies a level.)
+constexpr TColor32 kGround = 0xFF808080;
 
 TArrayOfDoublePoint Rect(double left, double top, double right, double bottom)
 {
@@ -64,11 +67,11 @@ struct TFills {
 };
 
 TFills Fill(const TArrayOfArrayOfDoublePoint& outlines, int width, int height, TColor32 color,
-            TCombineMode mode)
+            TCombineMode mode, TColor32 ground = kGround)
 {
     TFills fills{TBitmap32(width, height), TBitmap32(width, height)};
     for (TBitmap32* bitmap : {&fills.Ours, &fills.Reference}) {
-        bitmap->Clear(0x40808080);
+        bitmap->Clear(ground);
         bitmap->SetCombineMode(mode);
     }
     FillGlyphs(fills.Ours, outlines, color);
@@ -92,7 +95,7 @@ int CoveredPixels(const TBitmap32& bitmap)
 {
     int covered = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x) covered += bitmap.Pixel(x, y) != 0x40808080;
+        for (int x = 0; x < bitmap.Width(); ++x) covered += bitmap.Pixel(x, y) != kGround;
     return covered;
 }
 
@@ -124,14 +127,19 @@ TEST(GlyphFill, AgreesWithTheScanConverter)
         {"a square on the bitmap's right and bottom sides", {Rect(3.5, 2.25, 12, 9)}, 12, 9},
         {"two rings sharing the pixels between them", {Circle(8, 8, 6.3), Circle(20.4, 8, 6.3)}, 28, 16},
     };
-    for (const TCase& test : cases)
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        // Opaque black on a transparent ground: each pixel's alpha is its coverage.
+        const TFills coverage =
+            Fill(test.Outlines, test.Width, test.Height, 0xFF000000, TCombineMode::cmBlend, 0);
+        EXPECT_LE(LargestDifference(coverage.Ours, coverage.Reference), 1);
         for (const TCombineMode mode : {TCombineMode::cmMerge, TCombineMode::cmBlend})
             for (const TColor32 color : {kInk, kHalfInk}) {
-                SCOPED_TRACE(test.Name);
                 const TFills fills = Fill(test.Outlines, test.Width, test.Height, color, mode);
                 EXPECT_LE(LargestDifference(fills.Ours, fills.Reference), 1);
                 EXPECT_GT(CoveredPixels(fills.Ours), 0);
             }
+    }
 }
 
 // Where the sums would count an overlap twice, or let outlines of both orientations cancel, the rows that
