@@ -10,8 +10,8 @@
 namespace {
 
 // Cells of one fill beyond which its sums would hold more memory than ordering the edges costs time
-// (16 MB of floats): such a fill goes to PolyPolygonFS.
-constexpr size_t kMaxCells = size_t{1} << 22;
+// (16 MB of cells): such a fill goes to PolyPolygonFS.
+constexpr size_t kMaxCells = size_t{1} << 21;
 
 // The float sums of a row round by far less than this; a pixel beyond it has a winding number beyond one.
 constexpr float kSlack = 1e-3f;
@@ -30,6 +30,7 @@ constexpr uint32_t kConstant = UINT32_MAX;
 // Kept by each thread for its next fill: text is filled shape after shape, and fresh buffers would be
 // faulted in every time. Beyond kMaxKeptBytes a thread lets them go.
 constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+
 // What the edges that passed a cell add: to its own coverage, and to the winding of the cells after it.
 struct TCell {
     float Area = 0;
