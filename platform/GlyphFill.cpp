@@ -275,19 +275,20 @@ void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, T
     if (AlphaComponent(color) == 0) return;
     // The box of the outlines, which must lie inside the bitmap: the sums are taken without clipping.
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    bool inside = true;
+    double zero = 0;  // stays zero while every coordinate is a finite number (times zero, others give NaN)
     for (const TArrayOfDoublePoint& contour : contours) {
         if (contour.size() < 3) continue;
         for (const TDoublePoint& p : contour) {
-            inside &= std::isfinite(p.X) && std::isfinite(p.Y);
-            left = std::min(left, p.X);
-            top = std::min(top, p.Y);
-            right = std::max(right, p.X);
-            bottom = std::max(bottom, p.Y);
+            zero += p.X * 0.0 + p.Y * 0.0;
+            left = p.X < left ? p.X : left;
+            top = p.Y < top ? p.Y : top;
+            right = p.X > right ? p.X : right;
+            bottom = p.Y > bottom ? p.Y : bottom;
         }
     }
     if (!(left <= right)) return;  // no contour to fill
-    inside &= left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
+    const bool inside =
+        zero == 0 && left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
     const int boxLeft = inside ? static_cast<int>(left) : 0;
     const int columns = inside ? static_cast<int>(right) - boxLeft + 1 : 0;
     const int boxTop = inside ? static_cast<int>(top) : 0;
