@@ -270,25 +270,38 @@ void LetGoIfLarge(TScratch& scratch)
 
 }  // namespace
 
-void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color)
+TOutlineBox OutlineBox(const TArrayOfArrayOfDoublePoint& contours)
 {
-    if (AlphaComponent(color) == 0) return;
-    // The box of the outlines, which must lie inside the bitmap: the sums are taken without clipping.
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    TOutlineBox box;
     double zero = 0;  // stays zero while every coordinate is a finite number (times zero, others give NaN)
     for (const TArrayOfDoublePoint& contour : contours) {
         if (contour.size() < 3) continue;
         for (const TDoublePoint& p : contour) {
             zero += p.X * 0.0 + p.Y * 0.0;
-            left = p.X < left ? p.X : left;
-            top = p.Y < top ? p.Y : top;
-            right = p.X > right ? p.X : right;
-            bottom = p.Y > bottom ? p.Y : bottom;
+            box.Left = p.X < box.Left ? p.X : box.Left;
+            box.Top = p.Y < box.Top ? p.Y : box.Top;
+            box.Right = p.X > box.Right ? p.X : box.Right;
+            box.Bottom = p.Y > box.Bottom ? p.Y : box.Bottom;
         }
     }
+    box.Finite = zero == 0;
+    return box;
+}
+
+void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color)
+{
+    FillGlyphs(bitmap, contours, OutlineBox(contours), color);
+}
+
+void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, const TOutlineBox& box,
+                TColor32 color)
+{
+    if (AlphaComponent(color) == 0) return;
+    const double left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
     if (!(left <= right)) return;  // no contour to fill
+    // The sums are taken without clipping: the outlines must lie inside the bitmap.
     const bool inside =
-        zero == 0 && left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
+        box.Finite && left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
     const int boxLeft = inside ? static_cast<int>(left) : 0;
     const int columns = inside ? static_cast<int>(right) - boxLeft + 1 : 0;
     const int boxTop = inside ? static_cast<int>(top) : 0;

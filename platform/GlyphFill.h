@@ -6,7 +6,17 @@
 // fill then comes out as PolyPolygonFS's within rounding, for a few additions per cell instead of ordering
 // the edges of every row.
 
+#include <cmath>
+
 #include "platform/Raster2D.h"
+
+// The bounds of the contours of at least three points, and whether all their coordinates are finite
+// numbers; Left > Right when there is no such contour.
+struct TOutlineBox {
+    double Left = INFINITY, Top = INFINITY, Right = -INFINITY, Bottom = -INFINITY;
+    bool Finite = true;
+};
+TOutlineBox OutlineBox(const TArrayOfArrayOfDoublePoint& contours);
 
 // Fills contours (each closed implicitly) with color under the nonzero rule, combined in the bitmap's
 // combine mode, as PolyPolygonFS(bitmap, contours, color, TPolyFillMode::pfWinding) does. Outlines that
@@ -15,3 +25,7 @@
 // neither, a pixel where two outlines overlap by less than they leave of it uncovered counts the overlap
 // twice, as font rasterisers count it.
 void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color);
+
+// The same, for outlines whose box is known (kept with them for the next fill).
+void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, const TOutlineBox& box,
+                TColor32 color);

@@ -381,6 +381,7 @@ std::shared_ptr<const TdtpPolygonText::TDeviceContours> TdtpPolygonText::DeviceC
         DropPointsWithinTolerance(out);
         out.shrink_to_fit();
     }
+    device->Box = OutlineBox(contours);
     FDeviceContours = std::move(device);
     return FDeviceContours;
 }
@@ -393,7 +394,7 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
     const std::shared_ptr<const TDeviceContours> device = DeviceContours(m);
     const TArrayOfArrayOfDoublePoint& contours = device->Contours;
     if (contours.empty()) return;
-    FillGlyphs(bitmap, contours, Color32(GetFontColor()));
+    FillGlyphs(bitmap, contours, device->Box, Color32(GetFontColor()));
     if (!FUseOutline) return;
     // The stroke runs half its width on each side of the outline: the band is the outline grown by that
     // half. The pixel size of a millimetre is the length of the transform's x axis.

@@ -16,6 +16,7 @@
 
 #include "engine/shapes/dtpTextShape.h"
 #include "engine/text/dtpTruetypeFonts.h"
+#include "platform/GlyphFill.h"
 #include "platform/Raster2D.h"
 
 // A 3 x 3 matrix of 16.16 fixed-point numbers, row by row, acting on 16.16 points.
@@ -129,6 +130,7 @@ private:
     struct TDeviceContours {
         TAffineMatrix Transform;
         TArrayOfArrayOfDoublePoint Contours;
+        TOutlineBox Box;
     };
     std::shared_ptr<const TDeviceContours> FDeviceContours;
     std::shared_ptr<const TDeviceContours> DeviceContours(const TAffineMatrix& m);
