@@ -251,6 +251,21 @@ private:
     TdtpDocument* FDocument;
 };
 
+// The sheet's pixels through the page's render transform.
+TWideRect SheetRect(const TdtpPage& page)
+{
+    const TAffineMatrix& m = page.Transform();
+    return {RoundHalfEven(m.E), RoundHalfEven(m.F), RoundHalfEven(m.A * page.DocWidth() + m.E),
+            RoundHalfEven(m.D * page.DocHeight() + m.F)};
+}
+
+// A transparent page on the screen shows a checkerboard instead of its colour.
+bool ShowsCheckerboard(const TdtpPage& page, const TdtpRenderInfo& info)
+{
+    const TdtpDocument* document = page.Document();
+    return info.Device == dtScreen && document && document->HelperMethod() == hmPattern;
+}
+
 TRect MirrorRect(const TRect& r, bool mirrorX, bool mirrorY, int width, int height)
 {
     TRect m = r;
@@ -284,14 +299,33 @@ void TdtpPage::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
     if (info.Device == dtScreen) PaintHelpers(bitmap);
 }
 
+void TdtpPage::ClearUncovered(TBitmap32& bitmap, const TdtpRenderInfo& info)
+{
+    // The sheet is filled with opaque colour (or the checkerboard) before anything else is drawn; only the
+    // pixels around it are cleared.
+    const bool filled = ShowsCheckerboard(*this, info) ||
+                        (info.Device != dtTransparent && AlphaComponent(Color32(PageColor())) == 255);
+    if (!filled) {
+        bitmap.Clear(0);
+        return;
+    }
+    const TRect sheet = ClipToBitmap(SheetRect(*this), bitmap);
+    if (sheet.IsEmpty()) {
+        bitmap.Clear(0);
+        return;
+    }
+    const int width = bitmap.Width(), height = bitmap.Height();
+    FillRect(bitmap, {0, 0, width, sheet.Top}, 0);
+    FillRect(bitmap, {0, sheet.Bottom, width, height}, 0);
+    FillRect(bitmap, {0, sheet.Top, sheet.Left, sheet.Bottom}, 0);
+    FillRect(bitmap, {sheet.Right, sheet.Top, width, sheet.Bottom}, 0);
+}
+
 void TdtpPage::PaintSheet(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
-    const TAffineMatrix& m = Transform();
-    const TWideRect page{RoundHalfEven(m.E), RoundHalfEven(m.F), RoundHalfEven(m.A * DocWidth() + m.E),
-                         RoundHalfEven(m.D * DocHeight() + m.F)};
+    const TWideRect page = SheetRect(*this);
     TdtpDocument* document = Document();
-    const TdtpHelperMethodType helper = document ? document->HelperMethod() : hmNone;
-    if (info.Device == dtScreen && helper == hmPattern) {
+    if (ShowsCheckerboard(*this, info)) {
         // Transparent pages show a checkerboard that stays put on the sheet while the view scrolls.
         const TRect c = ClipToBitmap(page, bitmap);
         for (int y = c.Top; y < c.Bottom; ++y) {
