@@ -64,6 +64,7 @@ public:
 
     void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
     void PaintForeground(TBitmap32& bitmap) override;
+    void ClearUncovered(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
 
     // Prints the page into rect of the canvas (device pixels), rendered at dpm dots per mm (0: the
     // canvas's own scale), turned by rotation (1: 90 degrees counter-clockwise, 2: 180, 3: 90 degrees

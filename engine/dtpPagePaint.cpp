@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -53,11 +54,27 @@ TRect HookRect(const TWideRect& r, const TBitmap32& bitmap)
     return {clampX(r.Left), clampY(r.Top), clampX(r.Right), clampY(r.Bottom)};
 }
 
+void FillPixels(TColor32* from, size_t count, TColor32 color)
+{
+    // A colour of four equal bytes (white, black, clear) is a byte fill, which the C library does with
+    // whole-line stores that need not read the memory first: twice the speed of a word loop on a page.
+    const auto byte = static_cast<uint8_t>(color);
+    if (color == byte * 0x01010101u)
+        std::memset(from, byte, count * sizeof(TColor32));
+    else
+        std::fill(from, from + count, color);
+}
+
 void FillRect(TBitmap32& bitmap, const TWideRect& r, TColor32 color)
 {
     const TRect c = ClipToBitmap(r, bitmap);
+    if (c.IsEmpty()) return;
+    if (c.Left == 0 && c.Right == bitmap.Width()) {  // whole rows lie end to end
+        FillPixels(bitmap.ScanLine(c.Top), static_cast<size_t>(c.Width()) * c.Height(), color);
+        return;
+    }
     for (int y = c.Top; y < c.Bottom; ++y)
-        std::fill(bitmap.ScanLine(y) + c.Left, bitmap.ScanLine(y) + c.Right, color);
+        FillPixels(bitmap.ScanLine(y) + c.Left, static_cast<size_t>(c.Width()), color);
 }
 
 void SetPixel(TBitmap32& bitmap, int64_t x, int64_t y, TColor32 color)
@@ -234,6 +251,21 @@ private:
     TdtpDocument* FDocument;
 };
 
+// The sheet's pixels through the page's render transform.
+TWideRect SheetRect(const TdtpPage& page)
+{
+    const TAffineMatrix& m = page.Transform();
+    return {RoundHalfEven(m.E), RoundHalfEven(m.F), RoundHalfEven(m.A * page.DocWidth() + m.E),
+            RoundHalfEven(m.D * page.DocHeight() + m.F)};
+}
+
+// A transparent page on the screen shows a checkerboard instead of its colour.
+bool ShowsCheckerboard(const TdtpPage& page, const TdtpRenderInfo& info)
+{
+    const TdtpDocument* document = page.Document();
+    return info.Device == dtScreen && document && document->HelperMethod() == hmPattern;
+}
+
 TRect MirrorRect(const TRect& r, bool mirrorX, bool mirrorY, int width, int height)
 {
     TRect m = r;
@@ -267,14 +299,33 @@ void TdtpPage::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
     if (info.Device == dtScreen) PaintHelpers(bitmap);
 }
 
+void TdtpPage::ClearUncovered(TBitmap32& bitmap, const TdtpRenderInfo& info)
+{
+    // The sheet is filled with opaque colour (or the checkerboard) before anything else is drawn; only the
+    // pixels around it are cleared.
+    const bool filled = ShowsCheckerboard(*this, info) ||
+                        (info.Device != dtTransparent && AlphaComponent(Color32(PageColor())) == 255);
+    if (!filled) {
+        bitmap.Clear(0);
+        return;
+    }
+    const TRect sheet = ClipToBitmap(SheetRect(*this), bitmap);
+    if (sheet.IsEmpty()) {
+        bitmap.Clear(0);
+        return;
+    }
+    const int width = bitmap.Width(), height = bitmap.Height();
+    FillRect(bitmap, {0, 0, width, sheet.Top}, 0);
+    FillRect(bitmap, {0, sheet.Bottom, width, height}, 0);
+    FillRect(bitmap, {0, sheet.Top, sheet.Left, sheet.Bottom}, 0);
+    FillRect(bitmap, {sheet.Right, sheet.Top, width, sheet.Bottom}, 0);
+}
+
 void TdtpPage::PaintSheet(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
-    const TAffineMatrix& m = Transform();
-    const TWideRect page{RoundHalfEven(m.E), RoundHalfEven(m.F), RoundHalfEven(m.A * DocWidth() + m.E),
-                         RoundHalfEven(m.D * DocHeight() + m.F)};
+    const TWideRect page = SheetRect(*this);
     TdtpDocument* document = Document();
-    const TdtpHelperMethodType helper = document ? document->HelperMethod() : hmNone;
-    if (info.Device == dtScreen && helper == hmPattern) {
+    if (ShowsCheckerboard(*this, info)) {
         // Transparent pages show a checkerboard that stays put on the sheet while the view scrolls.
         const TRect c = ClipToBitmap(page, bitmap);
         for (int y = c.Top; y < c.Bottom; ++y) {

@@ -254,6 +254,9 @@ public:
     virtual void PaintOnCanvas(TCanvas& canvas, const TdtpRenderInfo& info) {}
     // After the children.
     virtual void PaintForeground(TBitmap32& bitmap) {}
+    // Clears the pixels of an unfilled bitmap that the shape, painted as its root through the render
+    // transform, does not cover with opaque colour of its own; by default all of them.
+    virtual void ClearUncovered(TBitmap32& bitmap, const TdtpRenderInfo& info) { bitmap.Clear(0); }
     // Post-processing of the cache bitmap: mirror, then flip.
     virtual void ApplyEffects(TBitmap32& bitmap, const TdtpRenderInfo& info);
     // Extra drawing on the screen only, after the effects; rect is the mm area the bitmap shows.
@@ -551,6 +554,8 @@ private:
     bool FMirrored = false;
     bool FModified = false;
     bool FForceBitmap = false;
+    // Set while RenderToBitmap paints into a bitmap whose pixels are undefined: the paint clears first.
+    bool FTargetUncleared = false;
     bool FChangePending = false;
     TdtpShape* FParent = nullptr;
     bool FParentShowHint = false;

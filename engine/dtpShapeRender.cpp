@@ -284,6 +284,10 @@ void TdtpShape::PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const 
 
     const double sx = view.ScaleX, sy = view.ScaleY;
     SetTransform({sx, 0, 0, sy, -view.Left * sx, -view.Top * sy});
+    if (FTargetUncleared) {
+        FTargetUncleared = false;
+        ClearUncovered(dest, info);
+    }
     PaintContent(dest, info);
     if (NeedsCanvas()) {
         TCanvas canvas(dest);
@@ -477,7 +481,16 @@ std::unique_ptr<TBitmap32> TdtpShape::RenderToBitmap(int width, int height, TDev
     const double scale =
         std::min(static_cast<double>(height) / FDocHeight, static_cast<double>(width) / FDocWidth);
     if (!UsableScale(scale)) return nullptr;
-    auto bitmap = std::make_unique<TBitmap32>(width + 2 * border, height + 2 * border);
+    auto bitmap = std::make_unique<TBitmap32>();
+    // A shape drawn straight into the bitmap clears only what it does not cover itself (a page its margins
+    // around the sheet): the sheet is filled anyway, and a buffer taken again need not be cleared twice.
+    // A shape drawn through its cache is merged over the bitmap, which must be clear before.
+    if (NeedsBitmap()) {
+        bitmap->SetSize(width + 2 * border, height + 2 * border);
+    } else {
+        bitmap->SetSizeForOverwrite(width + 2 * border, height + 2 * border);
+        FTargetUncleared = true;
+    }
     const double b = border / scale;
     TdtpRenderInfo info;
     info.Device = device;
@@ -486,6 +499,16 @@ std::unique_ptr<TBitmap32> TdtpShape::RenderToBitmap(int width, int height, TDev
     info.Quality = TStretchFilter::sfLinear;
     const TFloatRect view{static_cast<float>(-b), static_cast<float>(-b), static_cast<float>(FDocWidth + b),
                           static_cast<float>(FDocHeight + b)};
-    Paint(*bitmap, view, true, info);
+    try {
+        Paint(*bitmap, view, true, info);
+    } catch (...) {
+        FTargetUncleared = false;
+        throw;
+    }
+    // Nothing was painted (the shape lies outside the view): the bitmap is still to be cleared.
+    if (FTargetUncleared) {
+        FTargetUncleared = false;
+        bitmap->Clear(0);
+    }
     return bitmap;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "imaging/dtpUtil.h"
+#include "platform/Blend.h"
+#include "platform/BlendLanes.h"
 #include "platform/Exceptions.h"
 #include "platform/MergeRow.h"
 #include "platform/Rounding.h"
@@ -52,7 +54,9 @@ TColor32 LerpPixel(const TColor32* p, const TColor32* q, uint32_t wx, uint32_t w
 #if defined(__x86_64__)
 // The same bilinear blend, four pixels at a time in 32-bit lanes (every intermediate stays below 2^24, so
 // the lanes hold SampleFixed's sums exactly). Returns how many pixels it did.
+#ifndef SC_AVX2
 #define SC_AVX2 __attribute__((target("avx2")))
+#endif
 
 SC_AVX2 inline __m256i TwoPixels(const TColor32* at)
 {
@@ -71,6 +75,47 @@ SC_AVX2 inline __m256i LerpTwo(const TColor32* p, const TColor32* q, __m256i w0x
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
 }
 
+// Four bilinear samples, packed to pixels.
+SC_AVX2 inline __m128i LerpFour(const TColor32* p, const TColor32* q, __m256i w0x, __m256i w1x, __m256i w0y,
+                                __m256i w1y)
+{
+    // Pixels 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
+    const __m256i words = _mm256_permute4x64_epi64(
+        _mm256_packus_epi32(LerpTwo(p, q, w0x, w1x, w0y, w1y), LerpTwo(p + 2, q + 2, w0x, w1x, w0y, w1y)),
+        0xD8);
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// How many of the count pixels from `bits` on are clear before the first that is not, in whole groups of
+// eight (the rest is left to the caller).
+SC_AVX2 int ClearRunAvx2(const TColor32* bits, int count)
+{
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i* at = reinterpret_cast<const __m256i*>(bits + i);
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                            _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+        if (!_mm256_testz_si256(any, alpha)) break;
+    }
+    for (; i + 8 <= count; i += 8)
+        if (!_mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + i)), alpha)) break;
+    return i;
+}
+
+// The same from the end backwards: how many of the last pixels of the count are clear, in groups of eight.
+SC_AVX2 int ClearRunBackAvx2(const TColor32* bits, int count)
+{
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        if (!_mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + count - i - 8)),
+                                alpha))
+            break;
+    return i;
+}
+
 // The same bilinear blend, four pixels at a time in 32-bit lanes (every intermediate stays below 2^24, so
 // the lanes hold SampleFixed's sums exactly). Returns how many pixels it did.
 SC_AVX2 int LerpRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_t wx, uint32_t wy,
@@ -81,18 +126,44 @@ SC_AVX2 int LerpRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_
     const __m256i w0y = _mm256_set1_epi32(static_cast<int>(256 - wy));
     const __m256i w1y = _mm256_set1_epi32(static_cast<int>(wy));
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        // Pixels 0, 2 | 1, 3 in 16-bit lanes after the pack; the permute puts them in order.
-        const __m256i words =
-            _mm256_permute4x64_epi64(_mm256_packus_epi32(LerpTwo(p + i, q + i, w0x, w1x, w0y, w1y),
-                                                         LerpTwo(p + i + 2, q + i + 2, w0x, w1x, w0y, w1y)),
-                                     0xD8);
-        const __m128i pixels =
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LerpFour(p + i, q + i, w0x, w1x, w0y, w1y));
+    return i;
+}
+
+#if defined(SC_BLEND_LANES)
+// LerpRowAvx2 and MergeRowUnder at master alpha 255 in one sweep, eight pixels at a time with the samples
+// kept in registers: row[i] := MergeColor(sample i, row[i], 255), bit for bit. Opaque samples are stored
+// as they are and clear ones leave the row alone, as the merge would. Returns how many pixels it did.
+SC_AVX2 int LerpMergeRowAvx2(const TColor32* p, const TColor32* q, int count, uint32_t wx, uint32_t wy,
+                             TColor32* row)
+{
+    using namespace blend_lanes;
+    const __m256i w0x = _mm256_set1_epi32(static_cast<int>(256 - wx));
+    const __m256i w1x = _mm256_set1_epi32(static_cast<int>(wx));
+    const __m256i w0y = _mm256_set1_epi32(static_cast<int>(256 - wy));
+    const __m256i w1y = _mm256_set1_epi32(static_cast<int>(wy));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i f = _mm256_set_m128i(LerpFour(p + i + 4, q + i + 4, w0x, w1x, w0y, w1y),
+                                           LerpFour(p + i, q + i, w0x, w1x, w0y, w1y));
+        __m256i* to = reinterpret_cast<__m256i*>(row + i);
+        if (_mm256_testc_si256(f, alpha)) {
+            _mm256_storeu_si256(to, f);
+            continue;
+        }
+        if (_mm256_testz_si256(f, alpha)) continue;
+        const __m256i b = _mm256_loadu_si256(to);
+        const __m256i fa = _mm256_srli_epi32(f, 24);
+        const __m256i merged = MergePixels(_mm256_unpacklo_epi8(f, zero), _mm256_unpackhi_epi8(f, zero), f, b,
+                                           fa, _mm256_srli_epi32(b, 24));
+        _mm256_storeu_si256(to, _mm256_blendv_epi8(merged, b, _mm256_cmpeq_epi32(fa, zero)));
     }
     return i;
 }
+#endif
 
 // One channel (the byte at Shift) of eight bilinear samples, left in place in its lanes.
 template <int Shift>
@@ -660,10 +731,9 @@ bool TdtpMapSampler::ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y
     return true;
 }
 
-TdtpMapSampler::TInk TdtpMapSampler::InkOfRow(int row)
+TdtpMapSampler::TInk TdtpMapSampler::MeasureInkOfRow(int row)
 {
     TInk& ink = FInkRows[static_cast<size_t>(row)];
-    if (ink.First != -1) return ink;
     const TBitmap32& s = *FSource;
     const TColor32* bits = s.ScanLine(row);
     // Clear runs are skipped eight pixels at a time (their alphas or'ed together), then pixel by pixel.
@@ -673,6 +743,17 @@ TdtpMapSampler::TInk TdtpMapSampler::InkOfRow(int row)
         return (alphas >> 24) == 0;
     };
     int first = 0, last = s.Width() - 1;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        const int skipped = ClearRunAvx2(bits, s.Width());
+        if (skipped == s.Width()) {
+            ink = {s.Width(), -2};
+            return ink;
+        }
+        first = skipped;
+        last = s.Width() - 1 - ClearRunBackAvx2(bits + first, s.Width() - first);
+    }
+#endif
     while (first + 8 <= last + 1 && clearEight(first)) first += 8;
     while (first <= last && AlphaComponent(bits[first]) == 0) ++first;
     while (last - 8 >= first && clearEight(last - 7)) last -= 8;
@@ -697,9 +778,26 @@ void TdtpMapSampler::MergeShiftedRow(int x, int y, int count, int64_t x0, int64_
     const int64_t to = std::min<int64_t>(count - 1, floorDiv(int64_t{last} * 256 + 255 - x0, 256));
     if (to < from) return;
     const int a = static_cast<int>(from), n = static_cast<int>(to - from + 1);
-    if (FSpan.size() < static_cast<size_t>(n)) FSpan.resize(static_cast<size_t>(n));
-    SampleTranslatedSpan(x0 + int64_t{a} * 256, y0, n, FSpan.data());
     TColor32* row = FDestination->ScanLine(y) + x + a;
+    const int64_t start = x0 + int64_t{a} * 256;
+    const uint32_t wx = static_cast<uint32_t>(start & 255), wy = static_cast<uint32_t>(y0 & 255);
+#if defined(__x86_64__) && defined(SC_BLEND_LANES)
+    // An opaque cache whose samples all fall inside it (as they do between its clear margins) and off its
+    // pixel grid is sampled and merged in one sweep.
+    if (master == 255 && (wx | wy) != 0 && start >= 1 &&
+        start + int64_t{n - 1} * 256 < int64_t{s.Width() - 1} * 256 && HasAvx2()) {
+        const TColor32* p = s.ScanLine(py) + (start >> 8);
+        const TColor32* q = p + s.Width();
+        int i = LerpMergeRowAvx2(p, q, n, wx, wy, row);
+        for (; i < n; ++i) {
+            const TColor32 f = LerpPixel(p + i, q + i, wx, wy);
+            row[i] = (f >> 24) == 255 ? f : MergeColor(f, row[i], 255);
+        }
+        return;
+    }
+#endif
+    if (FSpan.size() < static_cast<size_t>(n)) FSpan.resize(static_cast<size_t>(n));
+    SampleTranslatedSpan(start, y0, n, FSpan.data());
     MergeRowUnder(FSpan.data(), row, static_cast<size_t>(n), master);
     std::copy(FSpan.data(), FSpan.data() + n, row);
 }

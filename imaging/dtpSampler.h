@@ -86,7 +86,13 @@ private:
     struct TInk {
         int First, Last;
     };
-    TInk InkOfRow(int row);
+    TInk InkOfRow(int row)
+    {
+        // Asked for again and again along the rows of a turned source: the measured rows answer inline.
+        const TInk ink = FInkRows[static_cast<size_t>(row)];
+        return ink.First != -1 ? ink : MeasureInkOfRow(row);
+    }
+    TInk MeasureInkOfRow(int row);
 
     const TBitmap32* FSource = nullptr;
     int FOversampling = 0;

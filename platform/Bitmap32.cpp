@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -29,6 +31,73 @@ size_t KernelSize(size_t bytes)
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
+// Whether the last pixel allocation of this thread came from the kernel untouched, and so reads as zero.
+thread_local bool tLastAllocationZeroed = false;
+
+// Large buffers given back are kept for the next allocation of the same size instead of going back to the
+// kernel: a page rendered again and again at one size (an export, a print band, a repaint) then finds its
+// memory mapped already, where a fresh mapping costs a fault and a kernel clearing pass per huge page on top
+// of the render's own pass. Only two buffers of moderate size are kept, so idle memory stays bounded.
+class TKernelBlockPool {
+public:
+    // A kept block of exactly this many bytes, or null. When none fits, every kept block goes back to the
+    // kernel before the caller maps a new one: a kept block never stands idle beside a new mapping.
+    void* Take(size_t size)
+    {
+        std::array<TBlock, kBlocks> released{};
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            for (TBlock& block : FBlocks)
+                if (block.Memory && block.Size == size) {
+                    void* memory = block.Memory;
+                    block = {};
+                    return memory;
+                }
+            released.swap(FBlocks);
+        }
+        for (const TBlock& block : released)
+            if (block.Memory) ::munmap(block.Memory, block.Size);
+        return nullptr;
+    }
+
+    // Keeps the block, giving the oldest kept one back to the kernel when there is no room; false when the
+    // block is too large to keep.
+    bool Keep(void* memory, size_t size) noexcept
+    {
+        if (size > kMaxBlockBytes) return false;
+        TBlock evicted;
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            TBlock* slot = &FBlocks[0];
+            for (TBlock& block : FBlocks)
+                if (!block.Memory || (slot->Memory && block.Age < slot->Age)) slot = &block;
+            evicted = *slot;
+            *slot = {memory, size, ++FAge};
+        }
+        if (evicted.Memory) ::munmap(evicted.Memory, evicted.Size);
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxBlockBytes = size_t{64} << 20;
+    static constexpr size_t kBlocks = 2;
+    struct TBlock {
+        void* Memory = nullptr;
+        size_t Size = 0;
+        uint64_t Age = 0;
+    };
+    std::mutex FMutex;
+    std::array<TBlock, kBlocks> FBlocks{};
+    uint64_t FAge = 0;
+};
+
+// Never destroyed: bitmaps of other static objects may be freed after this file's statics are gone.
+TKernelBlockPool& KernelBlocks()
+{
+    static auto* pool = new TKernelBlockPool;
+    return *pool;
+}
+
 // Sizes the buffer to count pixels; the storage is replaced rather than grown so nothing old is copied.
 // Returns whether the pixels already read as zero.
 template <class Vector>
@@ -36,8 +105,9 @@ bool ResizeStorage(Vector& bits, size_t count)
 {
     if (count > bits.capacity()) {
         Vector().swap(bits);
+        tLastAllocationZeroed = false;
         bits.resize(count);
-        return PixelMemoryIsZeroed(count * sizeof(typename Vector::value_type));
+        return tLastAllocationZeroed;
     }
     bits.resize(count);
     return false;
@@ -45,17 +115,14 @@ bool ResizeStorage(Vector& bits, size_t count)
 
 }  // namespace
 
-bool PixelMemoryIsZeroed(size_t bytes) noexcept
-{
-    return bytes >= kKernelThreshold;
-}
-
 void* AllocatePixelMemory(size_t bytes)
 {
+    tLastAllocationZeroed = false;
     if (bytes < kKernelThreshold) return ::operator new(bytes);
+    const size_t size = KernelSize(bytes);
+    if (void* kept = KernelBlocks().Take(size)) return kept;
     // Mapped with a huge page's slack, then trimmed to an aligned start, so every 2 MB of the buffer can
     // be a huge page.
-    const size_t size = KernelSize(bytes);
     void* mapped =
         ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -67,6 +134,7 @@ void* AllocatePixelMemory(size_t bytes)
 #ifdef MADV_HUGEPAGE
     ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);  // a hint: failure leaves small pages
 #endif
+    tLastAllocationZeroed = true;
     return reinterpret_cast<void*>(start);
 }
 
@@ -75,7 +143,7 @@ void FreePixelMemory(void* memory, size_t bytes) noexcept
     if (!memory) return;
     if (bytes < kKernelThreshold)
         ::operator delete(memory);
-    else
+    else if (!KernelBlocks().Keep(memory, KernelSize(bytes)))
         ::munmap(memory, KernelSize(bytes));
 }
 

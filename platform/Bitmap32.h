@@ -34,11 +34,10 @@ using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 
 
 // Pixel storage. Large buffers come straight from the kernel, aligned to and marked for huge pages, so a
 // fresh 100 MB picture costs a few hundred page faults instead of tens of thousands; such memory is already
-// zero. Elements are left uninitialised on resize: whoever sizes a buffer says how it is filled.
+// zero. A few large buffers given back are kept for the next allocation of their size, which then holds
+// old pixels. Elements are left uninitialised on resize: whoever sizes a buffer says how it is filled.
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* memory, size_t bytes) noexcept;
-// Whether a fresh allocation of this many bytes comes from the kernel and so reads as zero.
-bool PixelMemoryIsZeroed(size_t bytes) noexcept;
 
 template <class T>
 struct TPixelAllocator {

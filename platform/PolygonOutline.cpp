@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -44,13 +45,16 @@ TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta
     const TArrayOfDoublePoint points = WithoutRepeats(contour);
     const size_t n = points.size();
     if (n < 2) return {};
+    // Each edge's direction is worked out once; it is the way out of one vertex and the way into the next.
+    std::vector<TVector> directions(n);
+    for (size_t i = 0; i < n; ++i) directions[i] = UnitDirection(points[i], points[(i + 1) % n]);
     TArrayOfDoublePoint grown;
     grown.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
         const TDoublePoint p = points[i];
         const TDoublePoint before = points[(i + n - 1) % n], after = points[(i + 1) % n];
-        const TVector in = UnitDirection(before, p);
-        const TVector out = UnitDirection(p, after);
+        const TVector in = directions[(i + n - 1) % n];
+        const TVector out = directions[i];
         const TVector n1 = Normal(in), n2 = Normal(out);
         const double cross = in.X * out.Y - in.Y * out.X;
         const double cosTurn = n1.X * n2.X + n1.Y * n2.Y;

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "imaging/dtpStretch.h"
 #include "imaging/dtpUtil.h"
 #include "platform/Blend.h"
@@ -72,17 +76,43 @@ inline void AmountOf(TColor32 p, uint32_t& w, uint32_t& m)
     }
 }
 
+// The bits of a source pixel that, all set, replace it entirely: weight and amount 255.
+template <TdtpReplaceMode Mode>
+constexpr TColor32 kWholeReplace = Mode == rmRed     ? 0xFFFF0000u
+                                   : Mode == rmGreen ? 0xFF00FF00u
+                                   : Mode == rmBlue  ? 0xFF0000FFu
+                                                     : 0xFF000000u;
+
 template <TdtpReplaceMode Mode>
 void ReplaceRowIn(TColor32* dst, const TColor32* source, const TColor32* colors, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
+    const auto replace = [&](size_t i) {
         uint32_t w, m;
         AmountOf<Mode>(source[i], w, m);
-        if (w == 0 || m == 0) continue;
+        if (w == 0 || m == 0) return;
         const TColor32 c = colors[i];
         const auto alpha = static_cast<uint8_t>(((c >> 24) * w) / 255);
         dst[i] = SetAlpha(m == 255 ? c : AlphaOver(c, dst[i], static_cast<uint8_t>(m)), alpha);
+    };
+    size_t i = 0;
+#ifdef __SSE2__
+    // A shape's picture is mostly clear margin (weight 0: left alone) and solid inside (weight and amount
+    // 255: the colour itself); four such pixels are dealt with at once, the edges pixel by pixel.
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i whole = _mm_set1_epi32(static_cast<int>(kWholeReplace<Mode>));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alphas), _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, whole), whole)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i)));
+            continue;
+        }
+        for (size_t k = i; k < i + 4; ++k) replace(k);
     }
+#endif
+    for (; i < count; ++i) replace(i);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -102,6 +103,52 @@ TEST_F(PagePaintTest, TheSheetTakesThePageColourUnlessTransparent)
     }
     page.SetPageColor(clBlue);
     EXPECT_EQ(PaintPage(2, dtPrinter).Pixel(100, 100), 0xFF0000FFu);
+}
+
+// A page rendered to a new bitmap fills only its sheet and clears the rest itself. Large buffers are kept
+// and handed out again with the old pixels still in them: none of those may show, on any device, in the
+// border around the sheet, on a transparent sheet, or around a shape rendered alone.
+TEST_F(PagePaintTest, ARenderToANewBitmapShowsNothingOfTheBufferBefore)
+{
+    AddBox(20, 30, 40, 20);
+    constexpr int kSide = 1100, kBorder = 7;
+    constexpr TColor32 kOld = 0xFF123456;
+    const auto dirty = [&] {
+        TBitmap32 old(kSide + 2 * kBorder, kSide + 2 * kBorder);
+        old.Clear(kOld);
+    };
+    struct Case {
+        TDeviceType Device;
+        bool Pattern;
+    };
+    for (const Case c : {Case{dtPrinter, false}, Case{dtTransparent, false}, Case{dtScreen, true}}) {
+        document.SetHelperMethod(c.Pattern ? hmPattern : hmNone);
+        dirty();
+        const std::unique_ptr<TBitmap32> bitmap = page.RenderToBitmap(kSide, kSide, c.Device, kBorder);
+        ASSERT_NE(bitmap, nullptr);
+        // 11 pixels a millimetre: the sheet is kSide pixels square from (kBorder, kBorder).
+        int old = 0, outside = 0;
+        for (int y = 0; y < bitmap->Height(); ++y)
+            for (int x = 0; x < bitmap->Width(); ++x) {
+                const TColor32 p = bitmap->Pixel(x, y);
+                old += p == kOld;
+                const bool sheet = x >= kBorder && x < kBorder + kSide && y >= kBorder && y < kBorder + kSide;
+                outside += !sheet && p != 0;
+            }
+        const std::string trace = "device " + std::to_string(int(c.Device)) + (c.Pattern ? " pattern" : "");
+        EXPECT_EQ(old, 0) << trace;
+        EXPECT_EQ(outside, 0) << trace;
+        const TColor32 sheet = c.Device == dtTransparent ? 0 : c.Pattern ? 0xFFB0B0B0 : kYellow;
+        EXPECT_EQ(bitmap->Pixel(kBorder + 5, kBorder + 5), sheet) << trace;
+        EXPECT_EQ(bitmap->Pixel(kBorder + 440, kBorder + 440), kRed) << trace;
+    }
+    TTestBoxShape alone(kRed);
+    alone.SetDocBounds(0, 0, 50, 60);
+    dirty();
+    const std::unique_ptr<TBitmap32> shape = alone.RenderToBitmap(kSide, kSide, dtPrinter, kBorder);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Pixel(1, 1), 0u) << "a shape alone covers none of the border";
+    EXPECT_EQ(shape->Pixel(kBorder + 500, kBorder + 600), kRed);
 }
 
 TEST_F(PagePaintTest, TransparentPagesShowACheckerboardOnScreenOnly)

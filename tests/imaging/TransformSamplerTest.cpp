@@ -501,6 +501,54 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
     }
 }
 
+// A shape's cache at shape size: clear margins of every width around a solid body with soft edges, rows
+// clear throughout, and ink only at a row's last pixel. Wherever the row is sampled whole and merged (in
+// runs of opaque, clear and soft pixels alike, eight at a time and one by one), every pixel must come out as
+// merging the full span's sample would leave it.
+TEST(MapSampler, RenderOfAWideShapeCacheEqualsMergingEverySample)
+{
+    TBitmap32 source(123, 26);
+    uint32_t seed = 11;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < source.Height(); ++y) {
+        const int from = (y * 7) % 61, to = source.Width() - 1 - (y * 13) % 47;
+        for (int x = 0; x < source.Width(); ++x) {
+            TColor32 c = next() & 0x00FFFFFFu;  // clear, but with colour bits
+            if (y % 9 == 4 || y == 0 || y == source.Height() - 1) {
+                if (y == 4 && x == source.Width() - 1) c |= 0x80000000u;
+            } else if (x == from || x == to) {
+                c |= (next() % 254 + 1) << 24;  // a soft edge
+            } else if (x > from && x < to) {
+                c |= 0xFF000000u;
+            }
+            source.Pixel(x, y) = c;
+        }
+    }
+    source.SetOuterColor(0);
+    struct TCase {
+        double X, Y;
+        uint8_t Master;
+    };
+    const TCase cases[] = {{3.5, 2.25, 255},    {-0.375, 0.5, 255}, {7, 3, 255},
+                           {0.125, -1.75, 255}, {-20.5, 1.5, 255},  {2.5, 0.5, 90}};
+    for (const TCase& c : cases) {
+        source.SetMasterAlpha(c.Master);
+        TdtpAffineTransform t;
+        t.Translate(c.X, c.Y);
+        TBitmap32 destination(140, 32);
+        for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
+        const int left = std::max(0, static_cast<int>(std::floor(c.X)));
+        const int right =
+            std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
+        const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
+        const int bottom =
+            std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
+        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, c.Master,
+                                "shift " + std::to_string(c.X) + "," + std::to_string(c.Y) + " master " +
+                                    std::to_string(int(c.Master)));
+    }
+}
+
 // A turned or scaled source is sampled and merged only along the run of each row that maps inside it. Over
 // a destination of random pixels, every pixel must come out as merging the whole row's samples would leave
 // it, in every direction the rows can run through the source.

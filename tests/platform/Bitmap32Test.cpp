@@ -72,3 +72,30 @@ TEST(Bitmap32, SetSizeClearsReusedAndFreshStorage)
     copy.Assign(bitmap);
     EXPECT_EQ(copy.Pixel(copy.Width() - 1, copy.Height() - 1), 0xFF654321u);
 }
+
+// Large buffers given back are kept and handed to the next bitmap of their size: what the old bitmap held
+// must never show through in a new one, while a bitmap sized for overwrite may take the buffer as it is.
+TEST(Bitmap32, KeptLargeBuffersComeBackClear)
+{
+    struct TCase {
+        int Width, Height;
+    };
+    const TCase cases[] = {{1500, 1500}, {1000, 1100}, {1500, 1500},
+                           {2048, 1024}, {1500, 1500}, {1024, 2048}};
+    for (const TCase& c : cases) {
+        {
+            TBitmap32 old(c.Width, c.Height);
+            old.Clear(0xFF123456u);
+        }
+        TBitmap32 fresh(c.Width, c.Height);
+        const auto pixels = fresh.Pixels();
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](TColor32 p) { return p == 0; }))
+            << c.Width << " x " << c.Height;
+        fresh.Clear(0xFF654321u);
+        TBitmap32 other;
+        other.SetSize(c.Width, c.Height);
+        const auto second = other.Pixels();
+        EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](TColor32 p) { return p == 0; }))
+            << c.Width << " x " << c.Height << " beside a live one";
+    }
+}
