@@ -81,8 +81,15 @@ public:
         scratch.Exact.assign(static_cast<size_t>(height), 0);
     }
 
-    // The edge from a to b, in pixels of the target.
-    void AddEdge(TDoublePoint a, TDoublePoint b)
+    // The edges of a closed contour, in pixels of the target.
+    void AddContour(const TArrayOfDoublePoint& contour)
+    {
+        for (size_t i = 0; i + 1 < contour.size(); ++i) AddEdge(contour[i], contour[i + 1]);
+        AddEdge(contour.back(), contour.front());
+    }
+
+    // The edge from a to b: called for every edge, so inlined into the loop above.
+    __attribute__((always_inline)) void AddEdge(TDoublePoint a, TDoublePoint b)
     {
         if (a.Y == b.Y) return;
         const float direction = a.Y < b.Y ? 1.0f : -1.0f;
@@ -314,11 +321,8 @@ void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, c
 
     TScratch& scratch = ThreadScratch();
     TGlyphSums sums(scratch, boxLeft, boxTop, columns, rows, bitmap.Width(), bitmap.Height());
-    for (const TArrayOfDoublePoint& contour : contours) {
-        if (contour.size() < 3) continue;
-        for (size_t i = 0; i + 1 < contour.size(); ++i) sums.AddEdge(contour[i], contour[i + 1]);
-        sums.AddEdge(contour.back(), contour.front());
-    }
+    for (const TArrayOfDoublePoint& contour : contours)
+        if (contour.size() >= 3) sums.AddContour(contour);
     const bool exactRows = sums.Sweep();
     sums.Combine(bitmap, color);
     if (exactRows) {
