@@ -6,6 +6,7 @@
 #include "engine/shapes/dtpPolygonShape.h"
 #include "imaging/dtpUtil.h"
 #include "platform/AALines.h"
+#include "platform/OutlineFill.h"
 #include "platform/Raster2D.h"
 #include "platform/XmlHelper.h"
 
@@ -61,8 +62,8 @@ void TdtpFrameEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
     TBitmap32 plate(bitmap.Width(), bitmap.Height());
     plate.SetCombineMode(TCombineMode::cmMerge);
     if (FFillAlpha > 0)
-        PolyPolygonFS(plate, fill->Lines, SetAlpha(Color32(FFillColor), static_cast<uint8_t>(FFillAlpha)),
-                      fill->FillMode);
+        FillPolyPolygon(plate, fill->Lines, SetAlpha(Color32(FFillColor), static_cast<uint8_t>(FFillAlpha)),
+                        fill->FillMode);
     const TColor32 frameColor = Color32(FFrameColor);
     if (FFrameWidth == 0) {
         for (const TArrayOfDoublePoint& line : fill->Lines) DrawAAPolyline(plate, line, frameColor, true);

@@ -9,6 +9,7 @@
 #include "platform/AALines.h"
 #include "platform/Bitmap32.h"
 #include "platform/Exceptions.h"
+#include "platform/OutlineFill.h"
 #include "platform/PolygonOutline.h"
 #include "platform/Rounding.h"
 #include "platform/TextValues.h"
@@ -342,9 +343,9 @@ void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& inf
 {
     if (FRebuild) BuildPolygons();
     if (FUseFill)
-        PolyPolygonFS(bitmap, FFillPolygon->Lines,
-                      SetAlpha(Color32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255))),
-                      FFillRule);
+        FillPolyPolygon(bitmap, FFillPolygon->Lines,
+                        SetAlpha(Color32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255))),
+                        FFillRule);
     const TColor32 outlineColor = Color32(FOutlineColor);
     if (FUseOutline) {
         if (FOutlineWidth != 0) {

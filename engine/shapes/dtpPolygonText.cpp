@@ -10,7 +10,7 @@
 
 #include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
-#include "platform/GlyphFill.h"
+#include "platform/OutlineFill.h"
 #include "platform/PolygonOutline.h"
 #include "platform/Raster2D.h"
 #include "platform/Rounding.h"
@@ -394,7 +394,7 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
     const std::shared_ptr<const TDeviceContours> device = DeviceContours(m);
     const TArrayOfArrayOfDoublePoint& contours = device->Contours;
     if (contours.empty()) return;
-    FillGlyphs(bitmap, contours, device->Box, Color32(GetFontColor()));
+    FillOutlines(bitmap, contours, device->Box, Color32(GetFontColor()));
     if (!FUseOutline) return;
     // The stroke runs half its width on each side of the outline: the band is the outline grown by that
     // half. The pixel size of a millimetre is the length of the transform's x axis.

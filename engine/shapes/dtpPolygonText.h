@@ -16,7 +16,7 @@
 
 #include "engine/shapes/dtpTextShape.h"
 #include "engine/text/dtpTruetypeFonts.h"
-#include "platform/GlyphFill.h"
+#include "platform/OutlineFill.h"
 #include "platform/Raster2D.h"
 
 // A 3 x 3 matrix of 16.16 fixed-point numbers, row by row, acting on 16.16 points.

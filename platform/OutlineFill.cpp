@@ -1,4 +1,4 @@
-#include "platform/GlyphFill.h"
+#include "platform/OutlineFill.h"
 
 #include <algorithm>
 #include <bit>
@@ -59,9 +59,9 @@ double RampIntegral(double u)
     return u - 0.5;
 }
 
-class TGlyphSums {
+class TOutlineSums {
 public:
-    TGlyphSums(TScratch& scratch, int left, int top, int columns, int rows, int width, int height)
+    TOutlineSums(TScratch& scratch, int left, int top, int columns, int rows, int width, int height)
         : FScratch(scratch),
           FLeft(left),
           FTop(top),
@@ -295,13 +295,13 @@ TOutlineBox OutlineBox(const TArrayOfArrayOfDoublePoint& contours)
     return box;
 }
 
-void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color)
+void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color)
 {
-    FillGlyphs(bitmap, contours, OutlineBox(contours), color);
+    FillOutlines(bitmap, contours, OutlineBox(contours), color);
 }
 
-void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, const TOutlineBox& box,
-                TColor32 color)
+void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, const TOutlineBox& box,
+                  TColor32 color)
 {
     if (AlphaComponent(color) == 0) return;
     const double left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
@@ -320,7 +320,7 @@ void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, c
     if (rows <= 0) return;
 
     TScratch& scratch = ThreadScratch();
-    TGlyphSums sums(scratch, boxLeft, boxTop, columns, rows, bitmap.Width(), bitmap.Height());
+    TOutlineSums sums(scratch, boxLeft, boxTop, columns, rows, bitmap.Width(), bitmap.Height());
     for (const TArrayOfDoublePoint& contour : contours)
         if (contour.size() >= 3) sums.AddContour(contour);
     const bool exactRows = sums.Sweep();
@@ -338,4 +338,45 @@ void FillGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, c
                                  });
     }
     LetGoIfLarge(scratch);
+}
+
+bool RunsOnceAroundItsCentre(const TArrayOfDoublePoint& contour)
+{
+    const size_t n = contour.size();
+    if (n < 3) return false;
+    double cx = 0, cy = 0;
+    for (const TDoublePoint& p : contour) {
+        cx += p.X;
+        cy += p.Y;
+    }
+    cx /= static_cast<double>(n);
+    cy /= static_cast<double>(n);
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return false;
+    // Every edge must see the centre on one side, and the contour must pass the ray from the centre to the
+    // right once: the angle about the centre then grows (or falls) through one turn exactly.
+    // A point repeated (a contour closed by its first point again) makes an edge of no length, which turns
+    // nothing.
+    int positive = 0, negative = 0, crossings = 0, edges = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        if (contour[i] == contour[j]) continue;
+        ++edges;
+        const double ax = contour[j].X - cx, ay = contour[j].Y - cy;
+        const double bx = contour[i].X - cx, by = contour[i].Y - cy;
+        const double cross = ax * by - ay * bx;
+        positive += cross > 0;
+        negative += cross < 0;
+        // An edge passes the ray where its ends lie on either side of the centre's row and the point where it
+        // meets that row is right of the centre (cross has the sign of that point's side for such an edge).
+        if ((ay < 0) != (by < 0)) crossings += (by > ay) == (cross > 0) ? 1 : 0;
+    }
+    return edges >= 3 && (positive == edges || negative == edges) && crossings == 1;
+}
+
+void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
+                     TPolyFillMode mode)
+{
+    if (contours.size() == 1 && RunsOnceAroundItsCentre(contours.front()))
+        FillOutlines(bitmap, contours, color);
+    else
+        PolyPolygonFS(bitmap, contours, color, mode);
 }

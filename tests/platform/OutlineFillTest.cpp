@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GlyphFill.h"
+#include "platform/OutlineFill.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TFills Fill(const TArrayOfArrayOfDoublePoint& outlines, int width, int height, T
         bitmap->Clear(ground);
         bitmap->SetCombineMode(mode);
     }
-    FillGlyphs(fills.Ours, outlines, color);
+    FillOutlines(fills.Ours, outlines, color);
     PolyPolygonFS(fills.Reference, outlines, color, TPolyFillMode::pfWinding);
     return fills;
 }
@@ -101,7 +101,7 @@ int CoveredPixels(const TBitmap32& bitmap)
 
 }  // namespace
 
-TEST(GlyphFill, AgreesWithTheScanConverter)
+TEST(OutlineFill, AgreesWithTheScanConverter)
 {
     struct TCase {
         std::string Name;
@@ -144,7 +144,7 @@ TEST(GlyphFill, AgreesWithTheScanConverter)
 
 // Where the sums would count an overlap twice, or let outlines of both orientations cancel, the rows that
 // show it are converted as the scan converter converts them.
-TEST(GlyphFill, OverlapsAndOutlinesOfBothOrientationsFillAsTheScanConverterFillsThem)
+TEST(OutlineFill, OverlapsAndOutlinesOfBothOrientationsFillAsTheScanConverterFillsThem)
 {
     struct TCase {
         std::string Name;
@@ -167,7 +167,7 @@ TEST(GlyphFill, OverlapsAndOutlinesOfBothOrientationsFillAsTheScanConverterFills
 
 // Outlines the sums cannot take (partly outside the bitmap, or with a point that is no number) are filled
 // by the scan converter: clipped, with the bad point skipped, and nothing combined twice.
-TEST(GlyphFill, OutlinesItCannotSumAreFilledByTheScanConverter)
+TEST(OutlineFill, OutlinesItCannotSumAreFilledByTheScanConverter)
 {
     const TArrayOfArrayOfDoublePoint cases[] = {
         {Circle(2, 5, 6)},
@@ -214,4 +214,82 @@ TEST(Raster2D, RowsAskedForAreConvertedAsInTheWholeConversion)
             }
         }
     EXPECT_GT(covered, 20);
+}
+
+namespace {
+
+// A star of the given points whose inner vertices lie at ratio of the radius; step 2 with ratio 1 draws a
+// pentagram in one stroke, crossing itself.
+TArrayOfDoublePoint Star(double cx, double cy, double radius, int points, double ratio, int step = 1)
+{
+    TArrayOfDoublePoint star;
+    const int vertices = step == 1 ? 2 * points : points;
+    for (int i = 0; i < vertices; ++i) {
+        const int k = step == 1 ? i : (i * step) % points;
+        const double r = step == 1 && i % 2 ? radius * ratio : radius;
+        const double angle = -std::numbers::pi / 2 + 2 * std::numbers::pi * k / vertices;
+        star.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+    }
+    return star;
+}
+
+}  // namespace
+
+TEST(OutlineFill, TellsContoursThatRunOnceAroundTheirCentre)
+{
+    TArrayOfDoublePoint closed = Star(10, 10, 8, 5, 0.45);
+    closed.push_back(closed.front());  // closed by its first point again, as shape outlines are
+    TArrayOfDoublePoint twice = Circle(10, 10, 6, 24);
+    const TArrayOfDoublePoint once = twice;
+    twice.insert(twice.end(), once.begin(), once.end());
+    const TArrayOfDoublePoint figureEight = {{2, 2}, {12, 12}, {12, 2}, {2, 12}};
+    // A "C": its inner arc turns against the outer one about the mean of the vertices.
+    TArrayOfDoublePoint letterC = Circle(10, 10, 8, 24);
+    letterC.resize(18);
+    const TArrayOfDoublePoint inner = Reversed([] {
+        TArrayOfDoublePoint arc = Circle(10, 10, 4, 24);
+        arc.resize(18);
+        return arc;
+    }());
+    letterC.insert(letterC.end(), inner.begin(), inner.end());
+    const struct {
+        const char* Name;
+        TArrayOfDoublePoint Contour;
+        bool Once;
+    } cases[] = {
+        {"a circle", Circle(10, 10, 6), true},
+        {"a circle drawn the other way", Reversed(Circle(10, 10, 6)), true},
+        {"a star closed by its first point", closed, true},
+        {"a thin rectangle", Rect(1, 4, 30, 4.5), true},
+        {"a pentagram drawn in one stroke", Star(10, 10, 8, 5, 1, 2), false},
+        {"a circle drawn twice", twice, false},
+        {"a figure eight", figureEight, false},
+        {"a letter C", letterC, false},
+        {"three points on a line", {{1, 1}, {2, 2}, {3, 3}}, false},
+        {"one point three times", {{1, 1}, {1, 1}, {1, 1}}, false},
+    };
+    for (const auto& test : cases) EXPECT_EQ(RunsOnceAroundItsCentre(test.Contour), test.Once) << test.Name;
+}
+
+// Shapes fill alike through either way, under either rule: a pentagram's centre stays empty under the
+// alternate rule.
+TEST(OutlineFill, PolygonsFillAsTheScanConverterFillsThem)
+{
+    const TArrayOfArrayOfDoublePoint cases[] = {
+        {Star(12.3, 9.6, 8.2, 5, 0.42)},
+        {Reversed(Circle(11.7, 9.2, 7.9, 300))},
+        {Star(12.3, 9.6, 8.2, 5, 1, 2)},
+        {Circle(7, 9, 5), Circle(15, 9, 5)},
+    };
+    for (const TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding})
+        for (const auto& outlines : cases) {
+            TBitmap32 ours(24, 20), reference(24, 20);
+            for (TBitmap32* bitmap : {&ours, &reference}) {
+                bitmap->Clear(0);
+                bitmap->SetCombineMode(TCombineMode::cmBlend);
+            }
+            FillPolyPolygon(ours, outlines, 0xFF000000, mode);
+            PolyPolygonFS(reference, outlines, 0xFF000000, mode);
+            EXPECT_LE(LargestDifference(ours, reference), 1);
+        }
 }
