@@ -325,18 +325,7 @@ void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours,
         if (contour.size() >= 3) sums.AddContour(contour);
     const bool exactRows = sums.Sweep();
     sums.Combine(bitmap, color);
-    if (exactRows) {
-        const TCombineMode mode = bitmap.CombineMode();
-        RasterizePolyPolygonRows(contours, TPolyFillMode::pfWinding, bitmap.Width(), bitmap.Height(),
-                                 scratch.Exact, [&](const TCoverageSpan& span) {
-                                     TColor32* pixels = bitmap.ScanLine(span.Y) + span.X;
-                                     const size_t count = static_cast<size_t>(span.Length);
-                                     if (span.Coverage)
-                                         CombineSpan(mode, pixels, count, color, span.Coverage);
-                                     else
-                                         CombineSpan(mode, pixels, count, color, span.Constant);
-                                 });
-    }
+    if (exactRows) PolyPolygonRowsFS(bitmap, contours, color, TPolyFillMode::pfWinding, scratch.Exact);
     LetGoIfLarge(scratch);
 }
 

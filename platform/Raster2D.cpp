@@ -962,20 +962,36 @@ void RasterizePolyPolygonRows(const TArrayOfArrayOfDoublePoint& contours, TPolyF
     TScanConverter(builder.TakeEdges(), builder.TakeHorizontals(), mode, width, height).Run(onSpan, &rows);
 }
 
-void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
-                   TPolyFillMode mode)
+namespace {
+
+// Combines each span handed to it into the bitmap, in the bitmap's combine mode.
+TSpanCallback Combiner(TBitmap32& bitmap, TColor32 color)
 {
-    // A transparent colour leaves every pixel as it is, in either combine mode.
-    if (AlphaComponent(color) == 0) return;
-    const TCombineMode combine = bitmap.CombineMode();
-    RasterizePolyPolygon(contours, mode, bitmap.Width(), bitmap.Height(), [&](const TCoverageSpan& span) {
+    return [&bitmap, color, combine = bitmap.CombineMode()](const TCoverageSpan& span) {
         TColor32* row = bitmap.ScanLine(span.Y) + span.X;
         const size_t count = static_cast<size_t>(span.Length);
         if (span.Coverage)
             CombineSpan(combine, row, count, color, span.Coverage);
         else
             CombineSpan(combine, row, count, color, span.Constant);
-    });
+    };
+}
+
+}  // namespace
+
+void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
+                   TPolyFillMode mode)
+{
+    // A transparent colour leaves every pixel as it is, in either combine mode.
+    if (AlphaComponent(color) == 0) return;
+    RasterizePolyPolygon(contours, mode, bitmap.Width(), bitmap.Height(), Combiner(bitmap, color));
+}
+
+void PolyPolygonRowsFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
+                       TPolyFillMode mode, const std::vector<uint8_t>& rows)
+{
+    if (AlphaComponent(color) == 0) return;
+    RasterizePolyPolygonRows(contours, mode, bitmap.Width(), bitmap.Height(), rows, Combiner(bitmap, color));
 }
 
 void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode)

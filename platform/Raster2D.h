@@ -52,5 +52,9 @@ void RasterizePolyPolygonRows(const TArrayOfArrayOfDoublePoint& contours, TPolyF
 void PolyPolygonFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                    TPolyFillMode mode);
 
+// As PolyPolygonFS, for the rows y whose rows[y] is set only.
+void PolyPolygonRowsFS(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
+                       TPolyFillMode mode, const std::vector<uint8_t>& rows);
+
 // The coverage of the polygon written into map (0 where it is not covered).
 void PolyPolygonCoverage(TByteMap& map, const TArrayOfArrayOfDoublePoint& contours, TPolyFillMode mode);

@@ -207,6 +207,22 @@ void ExpectRenderMergesSpans(const TBitmap32& source, const TdtpTransform& t, TB
             ASSERT_EQ(destination.Pixel(x, y), want.Pixel(x, y)) << trace << " at " << x << "," << y;
 }
 
+// The same for the source shifted by (x, y): Render covers the columns and rows the source's corners reach,
+// and the reference merges all of them.
+void ExpectShiftedRenderMergesSpans(const TBitmap32& source, double x, double y, uint8_t master,
+                                    TBitmap32& destination)
+{
+    TdtpAffineTransform t;
+    t.Translate(x, y);
+    const int left = std::max(0, static_cast<int>(std::floor(x)));
+    const int right = std::min(destination.Width() - 1, static_cast<int>(std::ceil(x + source.Width())));
+    const int top = std::max(0, static_cast<int>(std::floor(y)));
+    const int bottom = std::min(destination.Height() - 1, static_cast<int>(std::ceil(y + source.Height())));
+    ExpectRenderMergesSpans(
+        source, t, destination, left, right, top, bottom, master,
+        "shift " + std::to_string(x) + "," + std::to_string(y) + " master " + std::to_string(int(master)));
+}
+
 }  // namespace
 
 TEST(MapSampler, IdentitySamplesHalfwayBetweenNeighboursAndEdgesTakeTheOuterColour)
@@ -484,20 +500,9 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
     for (const TCase& c : cases) {
         source.SetOuterColor(c.Outer);
         source.SetMasterAlpha(c.Master);
-        TdtpAffineTransform t;
-        t.Translate(c.X, c.Y);
         TBitmap32 destination(40, 30);
         for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
-        // Render covers the columns and rows the source's corners reach; the reference merges all of them.
-        const int left = std::max(0, static_cast<int>(std::floor(c.X)));
-        const int right =
-            std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
-        const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
-        const int bottom =
-            std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
-        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, c.Master,
-                                "shift " + std::to_string(c.X) + "," + std::to_string(c.Y) + " master " +
-                                    std::to_string(int(c.Master)));
+        ExpectShiftedRenderMergesSpans(source, c.X, c.Y, c.Master, destination);
     }
 }
 
@@ -533,19 +538,9 @@ TEST(MapSampler, RenderOfAWideShapeCacheEqualsMergingEverySample)
                            {0.125, -1.75, 255}, {-20.5, 1.5, 255},  {2.5, 0.5, 90}};
     for (const TCase& c : cases) {
         source.SetMasterAlpha(c.Master);
-        TdtpAffineTransform t;
-        t.Translate(c.X, c.Y);
         TBitmap32 destination(140, 32);
         for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
-        const int left = std::max(0, static_cast<int>(std::floor(c.X)));
-        const int right =
-            std::min(destination.Width() - 1, static_cast<int>(std::ceil(c.X + source.Width())));
-        const int top = std::max(0, static_cast<int>(std::floor(c.Y)));
-        const int bottom =
-            std::min(destination.Height() - 1, static_cast<int>(std::ceil(c.Y + source.Height())));
-        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, c.Master,
-                                "shift " + std::to_string(c.X) + "," + std::to_string(c.Y) + " master " +
-                                    std::to_string(int(c.Master)));
+        ExpectShiftedRenderMergesSpans(source, c.X, c.Y, c.Master, destination);
     }
 }
 
