@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #ifdef __SSE2__
@@ -188,6 +189,12 @@ void TBitmap32::Clear(TColor32 color)
     // bytes go at a time.
     TColor32* bits = FBits.data();
     const size_t count = FBits.size();
+    // A colour of four equal bytes (clear, opaque white) is a byte fill, which the C library does with the
+    // widest stores the processor has.
+    if ((color & 0xFF) * 0x01010101u == color) {
+        std::memset(bits, static_cast<int>(color & 0xFF), count * sizeof(TColor32));
+        return;
+    }
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(static_cast<int>(color));
