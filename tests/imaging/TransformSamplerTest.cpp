@@ -168,6 +168,17 @@ TEST(MapSampler, OversamplingIsCheckedAndKeptWhenUnchanged)
 
 namespace {
 
+// A source of pseudo-random pixels from seed: every channel and every alpha level turns up.
+TBitmap32 Noise(int width, int height, uint32_t seed)
+{
+    TBitmap32 source(width, height);
+    for (TColor32& p : source.Pixels()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    return source;
+}
+
 // A 4 x 4 opaque source whose red channel is 40 x column and green 40 x row.
 TBitmap32 Gradient4x4()
 {
@@ -310,12 +321,7 @@ TEST(MapSampler, SourceEntirelyOutsideLeavesTheDestinationAlone)
 // fractional shift, across both edges and in spans of every length the vector code splits into.
 TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
 {
-    TBitmap32 source(37, 23);
-    uint32_t seed = 99;
-    for (TColor32& p : source.Pixels()) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-    }
+    TBitmap32 source = Noise(37, 23, 99);
     source.SetOuterColor(0x80402010u);
     // Shifts in whole 1/256 steps, so that the float transform and the test agree exactly on each position.
     const double shifts[][2] = {
@@ -363,12 +369,7 @@ TEST(MapSampler, ShiftedSpansEqualTheSampleByEachPositionRule)
 // outside, and have lengths around the eight-pixel blocks.
 TEST(MapSampler, TurnedAndScaledSpansEqualTheReferenceRuleAtEveryPixel)
 {
-    TBitmap32 source(53, 41);
-    uint32_t seed = 7;
-    for (TColor32& p : source.Pixels()) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-    }
+    TBitmap32 source = Noise(53, 41, 7);
     source.SetOuterColor(0x11223344u);
     struct TCase {
         const char* Name;
@@ -427,12 +428,7 @@ TEST(MapSampler, TurnedAndScaledSpansEqualTheReferenceRuleAtEveryPixel)
 TEST(MapSampler, UnturnedScaledSpansAreTheSameOnEveryPath)
 {
     if (!VectorPathAvailable(TVectorPath::Avx2)) GTEST_SKIP() << "no vector path to compare";
-    TBitmap32 source(61, 23);
-    uint32_t seed = 31;
-    for (TColor32& p : source.Pixels()) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-    }
+    TBitmap32 source = Noise(61, 23, 31);
     source.SetOuterColor(0x00FFFFFFu);
     struct TRestore {
         ~TRestore() { LimitVectorPaths(TVectorPath::Avx512); }
