@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -52,17 +51,6 @@ TRect HookRect(const TWideRect& r, const TBitmap32& bitmap)
         return static_cast<int>(std::clamp<int64_t>(v, -1, int64_t{bitmap.Height()} + 1));
     };
     return {clampX(r.Left), clampY(r.Top), clampX(r.Right), clampY(r.Bottom)};
-}
-
-void FillPixels(TColor32* from, size_t count, TColor32 color)
-{
-    // A colour of four equal bytes (white, black, clear) is a byte fill, which the C library does with
-    // whole-line stores that need not read the memory first: twice the speed of a word loop on a page.
-    const auto byte = static_cast<uint8_t>(color);
-    if (color == byte * 0x01010101u)
-        std::memset(from, byte, count * sizeof(TColor32));
-    else
-        std::fill(from, from + count, color);
 }
 
 void FillRect(TBitmap32& bitmap, const TWideRect& r, TColor32 color)

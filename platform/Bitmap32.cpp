@@ -183,24 +183,27 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c)
     Pixel(x, y) = c;
 }
 
-void TBitmap32::Clear(TColor32 color)
+void FillPixels(TColor32* pixels, size_t count, TColor32 color)
 {
-    // The compiler keeps the one-word fill scalar; a render cache is cleared on every rebuild, so sixteen
-    // bytes go at a time.
-    TColor32* bits = FBits.data();
-    const size_t count = FBits.size();
-    // A colour of four equal bytes (clear, opaque white) is a byte fill, which the C library does with the
-    // widest stores the processor has.
-    if ((color & 0xFF) * 0x01010101u == color) {
-        std::memset(bits, static_cast<int>(color & 0xFF), count * sizeof(TColor32));
+    // A colour of four equal bytes (clear, white, black) is a byte fill, which the C library does with the
+    // widest stores the processor has. Others go sixteen bytes at a time: the compiler keeps a one-word fill
+    // scalar, and render caches are cleared on every rebuild.
+    const auto byte = static_cast<uint8_t>(color);
+    if (color == byte * 0x01010101u) {
+        std::memset(pixels, byte, count * sizeof(TColor32));
         return;
     }
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(static_cast<int>(color));
-    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + i), four);
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), four);
 #endif
-    std::fill(bits + i, bits + count, color);
+    std::fill(pixels + i, pixels + count, color);
+}
+
+void TBitmap32::Clear(TColor32 color)
+{
+    FillPixels(FBits.data(), FBits.size(), color);
 }
 
 void TBitmap32::Assign(const TBitmap32& source)

@@ -38,6 +38,8 @@ using TPixelCombineEvent = std::function<void(TColor32 F, TColor32& B, TColor32 
 // old pixels. Elements are left uninitialised on resize: whoever sizes a buffer says how it is filled.
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* memory, size_t bytes) noexcept;
+// Sets count pixels from pixels on to color.
+void FillPixels(TColor32* pixels, size_t count, TColor32 color);
 
 template <class T>
 struct TPixelAllocator {
