@@ -4,14 +4,18 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/CombineSpan.h"
 
 namespace {
 
-// Cells of one fill beyond which its sums would hold more memory than ordering the edges costs time
-// (16 MB of cells): such a fill goes to PolyPolygonFS.
-constexpr size_t kMaxCells = size_t{1} << 21;
+// The cells summed at once (1 MB of them). A taller fill is summed in strips of rows, each strip taking the
+// pieces of the edges that pass it: what a fill holds stays within what a thread keeps (kMaxKeptBytes)
+// however large the outlines are drawn.
+constexpr size_t kMaxCells = size_t{1} << 17;
 
 // The float sums of a row round by far less than this; a pixel beyond it has a winding number beyond one.
 constexpr float kSlack = 1e-3f;
@@ -61,7 +65,7 @@ double RampIntegral(double u)
 
 class TOutlineSums {
 public:
-    TOutlineSums(TScratch& scratch, int left, int top, int columns, int rows, int width, int height)
+    TOutlineSums(TScratch& scratch, int left, int top, int columns, int rows, int width)
         : FScratch(scratch),
           FLeft(left),
           FTop(top),
@@ -78,7 +82,6 @@ public:
         // Each row's levels are written where its runs stand before they are read.
         if (scratch.Levels.size() < cells) scratch.Levels.resize(cells);
         FSpanCount = 0;
-        scratch.Exact.assign(static_cast<size_t>(height), 0);
     }
 
     // The edges of a closed contour, in pixels of the target.
@@ -88,7 +91,7 @@ public:
         AddEdge(contour.back(), contour.front());
     }
 
-    // The edge from a to b: called for every edge, so inlined into the loop above.
+    // The edge from a to b, within the rows summed: called for every edge, so inlined into the loop above.
     __attribute__((always_inline)) void AddEdge(TDoublePoint a, TDoublePoint b)
     {
         if (a.Y == b.Y) return;
@@ -98,6 +101,8 @@ public:
         b.X -= FLeft;
         a.Y -= FTop;
         b.Y -= FTop;
+        if (b.Y <= 0 || a.Y >= FRows) return;
+        if (a.Y < 0 || b.Y > FRows) ClipToRows(a, b);
         // Coordinates are not negative here: a cast rounds down. The last row is the one b lies in, or the
         // one above when b lies on its top.
         const int first = static_cast<int>(a.Y);
@@ -117,6 +122,14 @@ public:
         }
         // The vertex itself at the edge's end, so that it meets the next edge exactly.
         AddPiece(last, x, b.X, direction * static_cast<float>(b.Y - last));
+    }
+
+    // Cuts the edge from a to b (a above) at the top and bottom of the rows summed.
+    void ClipToRows(TDoublePoint& a, TDoublePoint& b) const
+    {
+        const double slope = (b.X - a.X) / (b.Y - a.Y);
+        if (b.Y > FRows) b = {a.X + (FRows - a.Y) * slope, static_cast<double>(FRows)};
+        if (a.Y < 0) a = {a.X - a.Y * slope, 0};
     }
 
     // Runs along every row, hands the covered pixels out as spans, and leaves every cell at zero. A row whose
@@ -275,6 +288,132 @@ void LetGoIfLarge(TScratch& scratch)
     if (bytes > kMaxKeptBytes) scratch = TScratch{};
 }
 
+// The mean of the contour's vertices, when it is a finite point.
+std::optional<TDoublePoint> Centre(const TArrayOfDoublePoint& contour)
+{
+    if (contour.empty()) return std::nullopt;
+    double cx = 0, cy = 0;
+    for (const TDoublePoint& p : contour) {
+        cx += p.X;
+        cy += p.Y;
+    }
+    cx /= static_cast<double>(contour.size());
+    cy /= static_cast<double>(contour.size());
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return std::nullopt;
+    return TDoublePoint{cx, cy};
+}
+
+// Twice the area the contour encloses, positive when it runs clockwise on screen.
+double SignedArea(const TArrayOfDoublePoint& contour)
+{
+    double area = 0;
+    for (size_t i = 0, j = contour.size() - 1; i < contour.size(); j = i++)
+        area += contour[j].X * contour[i].Y - contour[i].X * contour[j].Y;
+    return area;
+}
+
+double Cross(TDoublePoint a, TDoublePoint b, TDoublePoint c)
+{
+    return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// 1 or -1 when every edge of the contour turns that way about centre and the contour passes the ray from
+// centre to the right once, so that the angle about centre grows (or falls) through one turn exactly: the
+// contour is then star-shaped about centre and cannot cross itself. 0 otherwise.
+int TurnsOnceAround(const TArrayOfDoublePoint& contour, TDoublePoint centre)
+{
+    const size_t n = contour.size();
+    if (n < 3) return 0;
+    const double cx = centre.X, cy = centre.Y;
+    // A point repeated (a contour closed by its first point again) makes an edge of no length, which turns
+    // nothing.
+    int positive = 0, negative = 0, crossings = 0, edges = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        if (contour[i] == contour[j]) continue;
+        ++edges;
+        const double ax = contour[j].X - cx, ay = contour[j].Y - cy;
+        const double bx = contour[i].X - cx, by = contour[i].Y - cy;
+        const double cross = ax * by - ay * bx;
+        positive += cross > 0;
+        negative += cross < 0;
+        // An edge passes the ray where its ends lie on either side of the centre's row and the point where it
+        // meets that row is right of the centre (cross has the sign of that point's side for such an edge).
+        if ((ay < 0) != (by < 0)) crossings += (by > ay) == (cross > 0) ? 1 : 0;
+    }
+    if (edges < 3 || crossings != 1) return 0;
+    return positive == edges ? 1 : negative == edges ? -1 : 0;
+}
+
+// A number that grows with the angle of p about centre through [0, 4), cheaper than the angle itself.
+double PseudoAngle(TDoublePoint p, TDoublePoint centre)
+{
+    const double dx = p.X - centre.X, dy = p.Y - centre.Y;
+    const double r = dy / (std::fabs(dx) + std::fabs(dy));
+    return dx >= 0 ? (dy >= 0 ? r : 4 + r) : 2 - r;
+}
+
+// The vertices of a contour that runs once around centre (turning as turn says), in order of the angle
+// they stand at about it: its vertices in order along it, from the one at the least angle, forwards when
+// the angle grows along it and backwards otherwise. Empty when rounding put any two out of order.
+struct TByAngle {
+    std::vector<double> Angles;
+    std::vector<TDoublePoint> Points;
+
+    TByAngle(const TArrayOfDoublePoint& contour, TDoublePoint centre, int turn)
+    {
+        const size_t n = contour.size();
+        std::vector<double> angles(n);
+        size_t first = 0;
+        for (size_t i = 0; i < n; ++i) {
+            angles[i] = PseudoAngle(contour[i], centre);
+            if (angles[i] < angles[first]) first = i;
+        }
+        Angles.reserve(n);
+        Points.reserve(n);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = turn > 0 ? (first + k) % n : (first + n - k) % n;
+            if (!Angles.empty() && angles[i] < Angles.back()) {
+                Angles.clear();
+                Points.clear();
+                return;
+            }
+            Angles.push_back(angles[i]);
+            Points.push_back(contour[i]);
+        }
+    }
+};
+
+// Whether every vertex of one contour lies on centre's side of the other's edge at its angle (nearer), or
+// every one beyond it (!nearer). Both are in order of angle, so the edge at each vertex's angle is found by
+// walking the other contour along once.
+bool OnOneSide(const TByAngle& vertices, const TByAngle& edges, TDoublePoint centre, bool nearer)
+{
+    const size_t n = edges.Points.size();
+    size_t next = 0;  // the first vertex of edges beyond the angle reached
+    for (size_t i = 0; i < vertices.Points.size(); ++i) {
+        while (next < n && edges.Angles[next] <= vertices.Angles[i]) ++next;
+        // The edge at an angle joins the vertices standing either side of it, past the least angle round to
+        // the greatest.
+        const TDoublePoint a = edges.Points[(next + n - 1) % n], b = edges.Points[next % n];
+        const double side = Cross(a, b, vertices.Points[i]), own = Cross(a, b, centre);
+        const double beyond = own > 0 ? -side : side;  // negative on centre's side, 0 on the edge
+        if (nearer ? beyond > 0 : beyond < 0) return false;
+    }
+    return true;
+}
+
+// Whether inner lies within outer, both running once around centre: whether along every ray from centre,
+// inner's edge comes no later than outer's. Between two rays through neighbouring vertices of either contour
+// each contour is one straight piece, so it is enough that every vertex of inner lies on centre's side of
+// outer's edge at its angle and every vertex of outer beyond inner's.
+bool LiesWithin(const TArrayOfDoublePoint& inner, int innerTurn, const TArrayOfDoublePoint& outer,
+                int outerTurn, TDoublePoint centre)
+{
+    const TByAngle innerByAngle(inner, centre, innerTurn), outerByAngle(outer, centre, outerTurn);
+    return !innerByAngle.Points.empty() && !outerByAngle.Points.empty() &&
+           OnOneSide(innerByAngle, outerByAngle, centre, true) &&
+           OnOneSide(outerByAngle, innerByAngle, centre, false);
+}
 }  // namespace
 
 TOutlineBox OutlineBox(const TArrayOfArrayOfDoublePoint& contours)
@@ -313,58 +452,52 @@ void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours,
     const int columns = inside ? static_cast<int>(right) - boxLeft + 1 : 0;
     const int boxTop = inside ? static_cast<int>(top) : 0;
     const int rows = inside ? static_cast<int>(std::ceil(bottom)) - boxTop : 0;
-    if (!inside || static_cast<size_t>(columns) * static_cast<size_t>(std::max(rows, 0)) > kMaxCells) {
+    if (!inside) {
         PolyPolygonFS(bitmap, contours, color, TPolyFillMode::pfWinding);
         return;
     }
     if (rows <= 0) return;
 
     TScratch& scratch = ThreadScratch();
-    TOutlineSums sums(scratch, boxLeft, boxTop, columns, rows, bitmap.Width(), bitmap.Height());
-    for (const TArrayOfDoublePoint& contour : contours)
-        if (contour.size() >= 3) sums.AddContour(contour);
-    const bool exactRows = sums.Sweep();
-    sums.Combine(bitmap, color);
+    scratch.Exact.assign(static_cast<size_t>(bitmap.Height()), 0);
+    const int stripRows = static_cast<int>(std::max<size_t>(1, kMaxCells / static_cast<size_t>(columns)));
+    bool exactRows = false;
+    for (int strip = 0; strip < rows; strip += stripRows) {
+        TOutlineSums sums(scratch, boxLeft, boxTop + strip, columns, std::min(stripRows, rows - strip),
+                          bitmap.Width());
+        for (const TArrayOfDoublePoint& contour : contours)
+            if (contour.size() >= 3) sums.AddContour(contour);
+        exactRows |= sums.Sweep();
+        sums.Combine(bitmap, color);
+    }
     if (exactRows) PolyPolygonRowsFS(bitmap, contours, color, TPolyFillMode::pfWinding, scratch.Exact);
     LetGoIfLarge(scratch);
 }
 
 bool RunsOnceAroundItsCentre(const TArrayOfDoublePoint& contour)
 {
-    const size_t n = contour.size();
-    if (n < 3) return false;
-    double cx = 0, cy = 0;
-    for (const TDoublePoint& p : contour) {
-        cx += p.X;
-        cy += p.Y;
-    }
-    cx /= static_cast<double>(n);
-    cy /= static_cast<double>(n);
-    if (!std::isfinite(cx) || !std::isfinite(cy)) return false;
-    // Every edge must see the centre on one side, and the contour must pass the ray from the centre to the
-    // right once: the angle about the centre then grows (or falls) through one turn exactly.
-    // A point repeated (a contour closed by its first point again) makes an edge of no length, which turns
-    // nothing.
-    int positive = 0, negative = 0, crossings = 0, edges = 0;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        if (contour[i] == contour[j]) continue;
-        ++edges;
-        const double ax = contour[j].X - cx, ay = contour[j].Y - cy;
-        const double bx = contour[i].X - cx, by = contour[i].Y - cy;
-        const double cross = ax * by - ay * bx;
-        positive += cross > 0;
-        negative += cross < 0;
-        // An edge passes the ray where its ends lie on either side of the centre's row and the point where it
-        // meets that row is right of the centre (cross has the sign of that point's side for such an edge).
-        if ((ay < 0) != (by < 0)) crossings += (by > ay) == (cross > 0) ? 1 : 0;
-    }
-    return edges >= 3 && (positive == edges || negative == edges) && crossings == 1;
+    const std::optional<TDoublePoint> centre = Centre(contour);
+    return centre && TurnsOnceAround(contour, *centre) != 0;
+}
+
+bool BoundsARing(const TArrayOfArrayOfDoublePoint& contours)
+{
+    if (contours.size() != 2) return false;
+    // An outline's band comes first or second, as the shape runs one way or the other.
+    const bool firstIsOuter = std::fabs(SignedArea(contours[0])) >= std::fabs(SignedArea(contours[1]));
+    const TArrayOfDoublePoint& outer = contours[firstIsOuter ? 0 : 1];
+    const TArrayOfDoublePoint& inner = contours[firstIsOuter ? 1 : 0];
+    const std::optional<TDoublePoint> centre = Centre(outer);
+    if (!centre) return false;
+    const int outerTurn = TurnsOnceAround(outer, *centre);
+    return outerTurn != 0 && TurnsOnceAround(inner, *centre) == -outerTurn &&
+           LiesWithin(inner, -outerTurn, outer, outerTurn, *centre);
 }
 
 void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                      TPolyFillMode mode)
 {
-    if (contours.size() == 1 && RunsOnceAroundItsCentre(contours.front()))
+    if ((contours.size() == 1 && RunsOnceAroundItsCentre(contours.front())) || BoundsARing(contours))
         FillOutlines(bitmap, contours, color);
     else
         PolyPolygonFS(bitmap, contours, color, mode);

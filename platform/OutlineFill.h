@@ -35,7 +35,13 @@ void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours,
 // and one of 1 or -1, so it fills alike under either rule, and exactly by FillOutlines.
 bool RunsOnceAroundItsCentre(const TArrayOfDoublePoint& contour);
 
+// Whether the two contours bound a ring: both run once around the first's centre, the other way from each
+// other, and the second lies within the first. Its winding numbers are 0 and one of 1 or -1 under either
+// rule, so FillOutlines fills it exactly. The band of an outline is such a ring when its shape runs once
+// around its centre and the band's inner side does not turn back on itself.
+bool BoundsARing(const TArrayOfArrayOfDoublePoint& contours);
+
 // Fills the polygon as PolyPolygonFS(bitmap, contours, color, mode) does: by FillOutlines when it is one
-// contour that runs once around its centre, which most shapes are.
+// contour that runs once around its centre, which most shapes are, or a ring, which their outlines are.
 void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours, TColor32 color,
                      TPolyFillMode mode);

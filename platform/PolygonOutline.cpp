@@ -61,10 +61,10 @@ TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta
         const bool opensGap = cross * delta > 0 || (cross == 0 && cosTurn < 0);
         if (!opensGap) {
             // The offset edges overlap here. Where the overlap is short against both edges (the gentle turns
-            // of a curve), the edges meet at their mitre, which leaves the contour simple: its scan
-            // conversion then needs no crossing arithmetic, and a finely divided curve's stroke costs little
-            // more than its fill. Elsewhere passing through the vertex keeps the overlap's winding positive
-            // however short the edges are.
+            // of a curve, and the inside of a star's long-sided point), the edges meet at their mitre, which
+            // leaves the contour simple: its scan conversion then needs no crossing arithmetic, and a finely
+            // divided curve's stroke costs little more than its fill. Elsewhere passing through the vertex
+            // keeps the overlap's winding positive however short the edges are.
             const auto gentle = [&] {
                 const double overlap = std::fabs(delta) * std::fabs(cross) / (1 + cosTurn);
                 const auto squared = [](TDoublePoint a, TDoublePoint b) {
@@ -74,7 +74,7 @@ TArrayOfDoublePoint GrowContour(const TArrayOfDoublePoint& contour, double delta
             };
             if (cosTurn > 1 - 1e-12) {
                 grown.push_back(Offset(p, n1, delta));
-            } else if (cosTurn >= 0 && gentle()) {
+            } else if (gentle()) {
                 const double scale = delta / (1 + cosTurn);
                 grown.push_back({p.X + (n1.X + n2.X) * scale, p.Y + (n1.Y + n2.Y) * scale});
             } else {

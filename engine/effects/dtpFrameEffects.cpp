@@ -69,7 +69,7 @@ void TdtpFrameEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
         for (const TArrayOfDoublePoint& line : fill->Lines) DrawAAPolyline(plate, line, frameColor, true);
     } else if (FFrameWidth > 0 && outline) {
         // A negative width builds no band: the plate stays without a line.
-        PolyPolygonFS(plate, outline->Lines, frameColor, outline->FillMode);
+        FillPolyPolygon(plate, outline->Lines, frameColor, outline->FillMode);
     }
     MergeUnder(bitmap, plate, 255);
 }

@@ -350,7 +350,7 @@ void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& inf
     if (FUseOutline) {
         if (FOutlineWidth != 0) {
             if (FOutlinePolygon)
-                PolyPolygonFS(bitmap, FOutlinePolygon->Lines, outlineColor, FOutlinePolygon->FillMode);
+                FillPolyPolygon(bitmap, FOutlinePolygon->Lines, outlineColor, FOutlinePolygon->FillMode);
         } else if (!FUseStipple) {
             for (const TArrayOfDoublePoint& line : FFillPolygon->Lines)
                 DrawAAPolyline(bitmap, line, outlineColor, FFillPolygon->Closed);

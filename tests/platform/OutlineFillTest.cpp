@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/OutlineFill.h"
+#include "platform/PolygonOutline.h"
 
 namespace {
 
@@ -292,4 +293,99 @@ TEST(OutlineFill, PolygonsFillAsTheScanConverterFillsThem)
             PolyPolygonFS(reference, outlines, 0xFF000000, mode);
             EXPECT_LE(LargestDifference(ours, reference), 1);
         }
+}
+
+namespace {
+
+// The band an outline of the given half width draws around a closed contour.
+TArrayOfArrayOfDoublePoint Band(const TArrayOfDoublePoint& contour, double halfWidth)
+{
+    return GrowPolygon(PolygonOutline({contour}, true), halfWidth, 0.5);
+}
+
+}  // namespace
+
+TEST(OutlineFill, TellsRings)
+{
+    // An inner circle whose side crosses the outer one's.
+    const TArrayOfArrayOfDoublePoint crossing = {Circle(10, 10, 8), Reversed(Circle(13, 10, 6))};
+    // A thin ellipse stroked wider than it is: the inner side of its band turns back on itself.
+    TArrayOfDoublePoint thin;
+    for (int i = 0; i < 200; ++i) {
+        const double t = 2 * std::numbers::pi * i / 200;
+        thin.push_back({20 + 16 * std::cos(t), 10 + 1.5 * std::sin(t)});
+    }
+    const struct {
+        const char* Name;
+        TArrayOfArrayOfDoublePoint Contours;
+        bool Ring;
+    } cases[] = {
+        {"a circle in a circle, the other way", {Circle(10, 10, 8), Reversed(Circle(10.5, 9.5, 4))}, true},
+        {"the same, the inner one first", {Reversed(Circle(10.5, 9.5, 4)), Circle(10, 10, 8)}, true},
+        {"a square in a circle, touching it", {Circle(10, 10, 8, 4), Reversed(Rect(4, 4, 16, 16))}, false},
+        {"the band of a circle", Band(Circle(10, 10, 6), 1.5), true},
+        {"the band of a circle drawn the other way", Band(Reversed(Circle(10, 10, 6)), 1.5), true},
+        // The inside of a long-sided point is mitred: the band's inner side does not loop through the tip.
+        {"the band of a star", Band(Star(40, 40, 30, 5, 0.45), 2.5), true},
+        {"the band of a thin ellipse", Band(thin, 2.5), false},
+        {"a circle in a circle, the same way", {Circle(10, 10, 8), Circle(10, 10, 4)}, false},
+        {"an inner circle crossing the outer one", crossing, false},
+        {"a circle beside a circle", {Circle(10, 10, 4), Reversed(Circle(30, 10, 4))}, false},
+        {"a letter C's inner arc about another centre",
+         {Circle(10, 10, 8), Reversed(Star(4, 10, 3, 5, 0.5))},
+         false},
+        {"one circle", {Circle(10, 10, 8)}, false},
+        {"three circles", {Circle(10, 10, 8), Reversed(Circle(10, 10, 4)), Circle(10, 10, 2)}, false},
+    };
+    for (const auto& test : cases) EXPECT_EQ(BoundsARing(test.Contours), test.Ring) << test.Name;
+}
+
+// Outline bands fill alike through either way, under either rule, where they are rings and where they are
+// not.
+TEST(OutlineFill, BandsFillAsTheScanConverterFillsThem)
+{
+    TArrayOfDoublePoint thin;
+    for (int i = 0; i < 200; ++i) {
+        const double t = 2 * std::numbers::pi * i / 200;
+        thin.push_back({24.3 + 18 * std::cos(t), 20.2 + 1.5 * std::sin(t)});
+    }
+    const TArrayOfArrayOfDoublePoint cases[] = {
+        Band(Circle(24.6, 19.7, 14.3, 300), 2.1),
+        Band(Reversed(Star(24.2, 21.3, 17.6, 5, 0.45)), 1.7),
+        Band(Star(24.2, 21.3, 17.6, 7, 0.7), 0.6),
+        Band(thin, 2.3),
+    };
+    for (const TPolyFillMode mode : {TPolyFillMode::pfAlternate, TPolyFillMode::pfWinding})
+        for (const auto& band : cases) {
+            TBitmap32 ours(48, 42), reference(48, 42);
+            for (TBitmap32* bitmap : {&ours, &reference}) {
+                bitmap->Clear(kGround);
+                bitmap->SetCombineMode(TCombineMode::cmBlend);
+            }
+            FillPolyPolygon(ours, band, kHalfInk, mode);
+            PolyPolygonFS(reference, band, kHalfInk, mode);
+            EXPECT_LE(LargestDifference(ours, reference), 1);
+        }
+}
+
+// Outlines drawn large are summed a strip of rows at a time, and edges that pass from one strip into the next
+// (or begin and end on a strip's side) leave no seam.
+TEST(OutlineFill, LargeOutlinesFillAsTheScanConverterFillsThem)
+{
+    const TArrayOfArrayOfDoublePoint cases[] = {
+        Band(Star(350.3, 349.6, 330.2, 7, 0.6), 4.7),
+        {Rect(20, 20, 680, 680), Reversed(Rect(40, 131, 660, 262))},
+        {Circle(350.5, 350.5, 340, 2000)},
+    };
+    for (const auto& outlines : cases) {
+        TBitmap32 ours(700, 700), reference(700, 700);
+        for (TBitmap32* bitmap : {&ours, &reference}) {
+            bitmap->Clear(kGround);
+            bitmap->SetCombineMode(TCombineMode::cmBlend);
+        }
+        FillOutlines(ours, outlines, kHalfInk);
+        PolyPolygonFS(reference, outlines, kHalfInk, TPolyFillMode::pfWinding);
+        EXPECT_LE(LargestDifference(ours, reference), 1);
+        EXPECT_GT(CoveredPixels(ours), 10000);
+    }
 }
