@@ -192,18 +192,49 @@ SC_AVX2 size_t CombineAvx2Groups(TColor32* row, size_t count, TColor32 color, TC
     return i;
 }
 
+// The coverage of the last count (< 8) pixels, read without reaching past them.
+SC_AVX2 inline __m256i LoadTail(TPerPixel c, size_t i, size_t count)
+{
+    uint64_t bytes = 0;
+    for (size_t k = 0; k < count; ++k) bytes |= uint64_t{c.Values[i + k]} << (8 * k);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes)));
+}
+SC_AVX2 inline __m256i LoadTail(TConstant c, size_t, size_t)
+{
+    return _mm256_set1_epi32(c.Value);
+}
+
+// The last count (< 8) pixels of a run, as one group whose lanes beyond them are neither read nor written:
+// the end of a short run costs one step instead of a pixel at a time.
+template <bool kMerge, bool kOpaque, typename TCoverage>
+SC_AVX2 void CombineAvx2Tail(TColor32* row, size_t i, size_t count, TColor32 color, TCoverage coverage)
+{
+    const TColourAvx2 k(color);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(row + i);
+    const __m256i b = _mm256_maskload_epi32(p, mask);
+    const __m256i m = LoadTail(coverage, i, count);
+    _mm256_maskstore_epi32(p, mask, kMerge ? MergeEight<kOpaque>(k, b, m) : BlendEight(k, b, m));
+}
+
+template <bool kMerge, bool kOpaque, typename TCoverage>
+SC_AVX2 void CombineAvx2Run(TColor32* row, size_t count, TColor32 color, TCoverage coverage)
+{
+    const size_t done = CombineAvx2Groups<kMerge, kOpaque>(row, count, color, coverage);
+    if (done < count) CombineAvx2Tail<kMerge, kOpaque>(row, done, count - done, color, coverage);
+}
+
 template <typename TCoverage>
 SC_AVX2 void CombineAvx2(TCombineMode mode, TColor32* row, size_t count, TColor32 color, TCoverage coverage)
 {
     const bool opaque = (color >> 24) == 255;
-    const size_t done = mode != TCombineMode::cmMerge
-                            ? CombineAvx2Groups<false, false>(row, count, color, coverage)
-                        : opaque ? CombineAvx2Groups<true, true>(row, count, color, coverage)
-                                 : CombineAvx2Groups<true, false>(row, count, color, coverage);
-    if constexpr (std::is_same_v<TCoverage, TPerPixel>)
-        CombineSse2(mode, row + done, count - done, color, TPerPixel{coverage.Values + done});
+    if (mode != TCombineMode::cmMerge)
+        CombineAvx2Run<false, false>(row, count, color, coverage);
+    else if (opaque)
+        CombineAvx2Run<true, true>(row, count, color, coverage);
     else
-        CombineSse2(mode, row + done, count - done, color, coverage);
+        CombineAvx2Run<true, false>(row, count, color, coverage);
 }
 
 #endif  // SC_BLEND_LANES
@@ -217,14 +248,14 @@ TVectorPath BestPath()
 #endif
 }
 
+// On a path the processor runs.
 template <typename TCoverage>
-void Combine(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
-             TCoverage coverage)
+void CombineOn(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
+               TCoverage coverage)
 {
     // A transparent colour leaves every pixel as it is, in either mode; the vector forms count on a colour
     // that is there.
     if ((color >> 24) == 0) return;
-    if (!VectorPathAvailable(path)) path = TVectorPath::Scalar;
     switch (path) {
 #if defined(SC_BLEND_LANES)
         case TVectorPath::Avx512:  // the widest form is AVX2
@@ -241,27 +272,28 @@ void Combine(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, T
     }
 }
 
+TVectorPath AvailableOrScalar(TVectorPath path)
+{
+    return VectorPathAvailable(path) ? path : TVectorPath::Scalar;
+}
+
 }  // namespace
 
 void CombineSpan(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
                  const uint8_t* coverage)
 {
-    Combine(path, mode, row, count, color, TPerPixel{coverage});
+    CombineOn(AvailableOrScalar(path), mode, row, count, color, TPerPixel{coverage});
 }
 
 void CombineSpan(TVectorPath path, TCombineMode mode, TColor32* row, size_t count, TColor32 color,
                  uint8_t coverage)
 {
-    Combine(path, mode, row, count, color, TConstant{coverage});
+    CombineOn(AvailableOrScalar(path), mode, row, count, color, TConstant{coverage});
 }
 
 void CombineSpan(TCombineMode mode, TColor32* row, size_t count, TColor32 color, const uint8_t* coverage)
 {
-    // Fewer pixels than a vector holds: the scalar form, without the dispatch.
-    if (count < 4)
-        CombineScalar(mode, row, count, color, TPerPixel{coverage});
-    else
-        Combine(BestPath(), mode, row, count, color, TPerPixel{coverage});
+    CombineOn(BestPath(), mode, row, count, color, TPerPixel{coverage});
 }
 
 void CombineSpan(TCombineMode mode, TColor32* row, size_t count, TColor32 color, uint8_t coverage)
@@ -274,8 +306,5 @@ void CombineSpan(TCombineMode mode, TColor32* row, size_t count, TColor32 color,
         return;
     }
     if (alpha == 0) return;
-    if (count < 4)
-        CombineScalar(mode, row, count, color, TConstant{coverage});
-    else
-        Combine(BestPath(), mode, row, count, color, TConstant{coverage});
+    CombineOn(BestPath(), mode, row, count, color, TConstant{coverage});
 }

@@ -31,6 +31,13 @@ struct TSpan {
 };
 constexpr uint32_t kConstant = UINT32_MAX;
 
+// Outlines whose box holds at most this many cells (256 kB of them) are summed together; beyond it, a few at
+// a time (see FillOutlines).
+constexpr size_t kMaxCellsTogether = size_t{1} << 15;
+// A group of contours summed together takes further contours until it is this wide: each group costs a
+// setup and a sweep.
+constexpr double kMinGroupColumns = 8;
+
 // Kept by each thread for its next fill: text is filled shape after shape, and fresh buffers would be
 // faulted in every time. Beyond kMaxKeptBytes a thread lets them go.
 constexpr size_t kMaxKeptBytes = size_t{4} << 20;
@@ -47,20 +54,13 @@ struct TScratch {
     std::vector<uint8_t> Levels;
     std::vector<TSpan> Spans;
     std::vector<uint8_t> Exact;  // per row of the bitmap: whether it goes to the scan converter
+    std::vector<std::pair<TOutlineBox, const TArrayOfDoublePoint*>> Boxes;  // of each contour, by left side
+    std::vector<const TArrayOfDoublePoint*> Group;
 };
 
 uint8_t Level(float coverage)
 {
     return static_cast<uint8_t>(std::min(std::fabs(coverage), 1.0f) * 255 + 0.5f);
-}
-
-// The integral from -infinity to u of clamp(v, 0, 1): how much of a cell lies right of an edge point,
-// integrated over the edge's horizontal travel.
-double RampIntegral(double u)
-{
-    if (u <= 0) return 0;
-    if (u <= 1) return u * u / 2;
-    return u - 0.5;
 }
 
 class TOutlineSums {
@@ -79,8 +79,9 @@ public:
         if (scratch.Cells.size() < cells) scratch.Cells.resize(cells);
         if (scratch.Touched.size() < FWords * static_cast<size_t>(rows))
             scratch.Touched.resize(FWords * static_cast<size_t>(rows), 0);
-        // Each row's levels are written where its runs stand before they are read.
-        if (scratch.Levels.size() < cells) scratch.Levels.resize(cells);
+        // Each row's levels are written where its runs stand before they are read; a short run is written
+        // eight at a time, reaching up to seven beyond it.
+        if (scratch.Levels.size() < cells + 8) scratch.Levels.resize(cells + 8);
         FSpanCount = 0;
     }
 
@@ -187,15 +188,24 @@ private:
         AddWidePiece(row, cells, xa, xb, d);
     }
 
-    // A piece across several cells.
+    // A piece across several cells. What lies right of it in a cell, integrated over its horizontal travel
+    // and scaled by d / (xb - xa): in the first cell the triangle it cuts off (u^2 / 2, u the part of the
+    // cell right of xa); in each cell it crosses whole, the cell beyond every part of it left of the cell's
+    // middle (i + 0.5 - xa); in the last, the same less the triangle left of it (v^2 / 2, v the part right of
+    // xb).
     void AddWidePiece(int row, TCell* cells, double xa, double xb, float d)
     {
         const int first = static_cast<int>(xa);
         const int last = static_cast<int>(xb);
         const double scale = d / (xb - xa);
-        for (int i = first; i <= last; ++i)
-            cells[i].Area +=
-                static_cast<float>(scale * (RampIntegral(i + 1 - xa) - RampIntegral(i + 1 - xb)));
+        const double u = first + 1 - xa, v = last + 1 - xb;
+        cells[first].Area += static_cast<float>(scale * u * u * 0.5);
+        double area = scale * (u + 0.5);  // the cell after first's
+        for (int i = first + 1; i < last; ++i) {
+            cells[i].Area += static_cast<float>(area);
+            area += scale;
+        }
+        cells[last].Area += static_cast<float>(area - scale * v * v * 0.5);
         cells[last].Cover += d;
         Touch(row, first, last);
     }
@@ -205,6 +215,14 @@ private:
     {
         uint64_t* touched = FScratch.Touched.data() + static_cast<size_t>(row) * FWords;
         for (int cell = first; cell <= last; ++cell) touched[cell >> 6] |= uint64_t{1} << (cell & 63);
+    }
+
+    // Sets count (< kMinConstantRun) levels, and up to seven after them, which are written again before
+    // they are read: the cells of a run beyond it are this row's to come or the next row's.
+    static void FillShortRun(uint8_t* levels, int count, uint8_t level)
+    {
+        const uint64_t eight = level * uint64_t{0x0101010101010101};
+        for (int i = 0; i < count; i += 8) std::memcpy(levels + i, &eight, 8);
     }
 
     bool SweepRow(int row)
@@ -244,7 +262,7 @@ private:
                                 TSpan{y, FLeft + next, end - next, kConstant, level};
                     } else {
                         if (start < 0) start = next;
-                        std::memset(levels + next, level, static_cast<size_t>(cell - next));
+                        FillShortRun(levels + next, cell - next, level);
                     }
                 }
                 const float coverage = running + cells[cell].Area;
@@ -284,7 +302,8 @@ void LetGoIfLarge(TScratch& scratch)
 {
     const size_t bytes = scratch.Cells.capacity() * sizeof(TCell) + scratch.Touched.capacity() * 8 +
                          scratch.Levels.capacity() + scratch.Spans.capacity() * sizeof(TSpan) +
-                         scratch.Exact.capacity();
+                         scratch.Exact.capacity() + scratch.Boxes.capacity() * sizeof(scratch.Boxes[0]) +
+                         scratch.Group.capacity() * sizeof(scratch.Group[0]);
     if (bytes > kMaxKeptBytes) scratch = TScratch{};
 }
 
@@ -414,23 +433,57 @@ bool LiesWithin(const TArrayOfDoublePoint& inner, int innerTurn, const TArrayOfD
            OnOneSide(innerByAngle, outerByAngle, centre, true) &&
            OnOneSide(outerByAngle, innerByAngle, centre, false);
 }
+// Extends box by the contour, when it has at least three points.
+void Extend(TOutlineBox& box, const TArrayOfDoublePoint& contour)
+{
+    if (contour.size() < 3) return;
+    double zero = 0;  // stays zero while every coordinate is a finite number (times zero, others give NaN)
+    for (const TDoublePoint& p : contour) {
+        zero += p.X * 0.0 + p.Y * 0.0;
+        box.Left = p.X < box.Left ? p.X : box.Left;
+        box.Top = p.Y < box.Top ? p.Y : box.Top;
+        box.Right = p.X > box.Right ? p.X : box.Right;
+        box.Bottom = p.Y > box.Bottom ? p.Y : box.Bottom;
+    }
+    box.Finite = box.Finite && zero == 0;
+}
+
+// Fills the contours of group, which lie inside the bitmap within box, by their sums a strip of rows at a
+// time, and the rows whose sums show overlapping outlines by the scan converter.
+void FillGroup(TBitmap32& bitmap, TScratch& scratch, const std::vector<const TArrayOfDoublePoint*>& group,
+               const TOutlineBox& box, TColor32 color, const TArrayOfArrayOfDoublePoint& all)
+{
+    const int boxLeft = static_cast<int>(box.Left);
+    const int columns = static_cast<int>(box.Right) - boxLeft + 1;
+    const int boxTop = static_cast<int>(box.Top);
+    const int rows = static_cast<int>(std::ceil(box.Bottom)) - boxTop;
+    if (rows <= 0) return;
+    const int stripRows = static_cast<int>(std::max<size_t>(1, kMaxCells / static_cast<size_t>(columns)));
+    bool exactRows = false;
+    for (int strip = 0; strip < rows; strip += stripRows) {
+        TOutlineSums sums(scratch, boxLeft, boxTop + strip, columns, std::min(stripRows, rows - strip),
+                          bitmap.Width());
+        for (const TArrayOfDoublePoint* contour : group) sums.AddContour(*contour);
+        exactRows |= sums.Sweep();
+        sums.Combine(bitmap, color);
+    }
+    if (!exactRows) return;
+    if (group.size() == all.size()) {
+        PolyPolygonRowsFS(bitmap, all, color, TPolyFillMode::pfWinding, scratch.Exact);
+    } else {
+        TArrayOfArrayOfDoublePoint contours;
+        for (const TArrayOfDoublePoint* contour : group) contours.push_back(*contour);
+        PolyPolygonRowsFS(bitmap, contours, color, TPolyFillMode::pfWinding, scratch.Exact);
+    }
+    std::fill(scratch.Exact.begin(), scratch.Exact.end(), 0);
+}
+
 }  // namespace
 
 TOutlineBox OutlineBox(const TArrayOfArrayOfDoublePoint& contours)
 {
     TOutlineBox box;
-    double zero = 0;  // stays zero while every coordinate is a finite number (times zero, others give NaN)
-    for (const TArrayOfDoublePoint& contour : contours) {
-        if (contour.size() < 3) continue;
-        for (const TDoublePoint& p : contour) {
-            zero += p.X * 0.0 + p.Y * 0.0;
-            box.Left = p.X < box.Left ? p.X : box.Left;
-            box.Top = p.Y < box.Top ? p.Y : box.Top;
-            box.Right = p.X > box.Right ? p.X : box.Right;
-            box.Bottom = p.Y > box.Bottom ? p.Y : box.Bottom;
-        }
-    }
-    box.Finite = zero == 0;
+    for (const TArrayOfDoublePoint& contour : contours) Extend(box, contour);
     return box;
 }
 
@@ -446,31 +499,51 @@ void FillOutlines(TBitmap32& bitmap, const TArrayOfArrayOfDoublePoint& contours,
     const double left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
     if (!(left <= right)) return;  // no contour to fill
     // The sums are taken without clipping: the outlines must lie inside the bitmap.
-    const bool inside =
-        box.Finite && left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height();
-    const int boxLeft = inside ? static_cast<int>(left) : 0;
-    const int columns = inside ? static_cast<int>(right) - boxLeft + 1 : 0;
-    const int boxTop = inside ? static_cast<int>(top) : 0;
-    const int rows = inside ? static_cast<int>(std::ceil(bottom)) - boxTop : 0;
-    if (!inside) {
+    if (!(box.Finite && left >= 0 && top >= 0 && right <= bitmap.Width() && bottom <= bitmap.Height())) {
         PolyPolygonFS(bitmap, contours, color, TPolyFillMode::pfWinding);
         return;
     }
-    if (rows <= 0) return;
 
     TScratch& scratch = ThreadScratch();
     scratch.Exact.assign(static_cast<size_t>(bitmap.Height()), 0);
-    const int stripRows = static_cast<int>(std::max<size_t>(1, kMaxCells / static_cast<size_t>(columns)));
-    bool exactRows = false;
-    for (int strip = 0; strip < rows; strip += stripRows) {
-        TOutlineSums sums(scratch, boxLeft, boxTop + strip, columns, std::min(stripRows, rows - strip),
-                          bitmap.Width());
+    std::vector<const TArrayOfDoublePoint*>& group = scratch.Group;
+    group.clear();
+    const double cells = (std::floor(right) - std::floor(left) + 1) * (std::ceil(bottom) - std::floor(top));
+    if (cells <= static_cast<double>(kMaxCellsTogether)) {
         for (const TArrayOfDoublePoint& contour : contours)
-            if (contour.size() >= 3) sums.AddContour(contour);
-        exactRows |= sums.Sweep();
-        sums.Combine(bitmap, color);
+            if (contour.size() >= 3) group.push_back(&contour);
+        FillGroup(bitmap, scratch, group, box, color, contours);
+        LetGoIfLarge(scratch);
+        return;
     }
-    if (exactRows) PolyPolygonRowsFS(bitmap, contours, color, TPolyFillMode::pfWinding, scratch.Exact);
+    // A run of text is summed a few glyphs at a time: contours whose columns overlap go together, each
+    // group's cells are few and lie near each other in memory, where one box across the whole run would set
+    // the cells an edge passes a run's width apart. Groups share no column, so no pixel takes coverage from
+    // two of them.
+    scratch.Boxes.clear();
+    for (const TArrayOfDoublePoint& contour : contours) {
+        TOutlineBox own;
+        Extend(own, contour);
+        if (own.Left <= own.Right) scratch.Boxes.push_back({own, &contour});
+    }
+    std::sort(scratch.Boxes.begin(), scratch.Boxes.end(),
+              [](const auto& a, const auto& b) { return a.first.Left < b.first.Left; });
+    TOutlineBox groupBox;
+    for (const auto& [own, contour] : scratch.Boxes) {
+        if (!group.empty() && static_cast<int>(own.Left) > static_cast<int>(groupBox.Right) &&
+            groupBox.Right - groupBox.Left >= kMinGroupColumns) {
+            FillGroup(bitmap, scratch, group, groupBox, color, contours);
+            group.clear();
+            groupBox = TOutlineBox{};
+        }
+        group.push_back(contour);
+        groupBox.Left = std::min(groupBox.Left, own.Left);
+        groupBox.Top = std::min(groupBox.Top, own.Top);
+        groupBox.Right = std::max(groupBox.Right, own.Right);
+        groupBox.Bottom = std::max(groupBox.Bottom, own.Bottom);
+    }
+    if (!group.empty()) FillGroup(bitmap, scratch, group, groupBox, color, contours);
+    group.clear();
     LetGoIfLarge(scratch);
 }
 

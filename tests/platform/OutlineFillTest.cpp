@@ -389,3 +389,25 @@ TEST(OutlineFill, LargeOutlinesFillAsTheScanConverterFillsThem)
         EXPECT_GT(CoveredPixels(ours), 10000);
     }
 }
+
+// A run of glyphs wider than the sums take at once is summed a few glyphs at a time: glyphs whose columns
+// meet go together, and overlapping outlines in one group go to the scan converter without the rows of the
+// others being drawn twice.
+TEST(OutlineFill, AWideRunOfGlyphsFillsAsTheScanConverterFillsIt)
+{
+    TArrayOfArrayOfDoublePoint run;
+    for (const double dx : {0.3, 200.3, 570.3}) {
+        const TArrayOfArrayOfDoublePoint glyphs = TextLike(4, dx, 2);
+        run.insert(run.end(), glyphs.begin(), glyphs.end());
+    }
+    // Between them: two overlapping squares, and two bars apart by less than a pixel, in one column.
+    run.push_back(Rect(400, 20, 420, 40));
+    run.push_back(Rect(410.5, 30.5, 430, 50));
+    run.push_back(Rect(450, 10, 500.4, 30));
+    run.push_back(Rect(500.6, 10, 560, 30));
+    for (const TColor32 color : {kInk, kHalfInk}) {
+        const TFills fills = Fill(run, 800, 70, color, TCombineMode::cmBlend);
+        EXPECT_LE(LargestDifference(fills.Ours, fills.Reference), 1);
+        EXPECT_GT(CoveredPixels(fills.Ours), 10000);
+    }
+}
