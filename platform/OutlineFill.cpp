@@ -433,6 +433,7 @@ bool LiesWithin(const TArrayOfDoublePoint& inner, int innerTurn, const TArrayOfD
            OnOneSide(innerByAngle, outerByAngle, centre, true) &&
            OnOneSide(outerByAngle, innerByAngle, centre, false);
 }
+
 // Extends box by the contour, when it has at least three points.
 void Extend(TOutlineBox& box, const TArrayOfDoublePoint& contour)
 {

@@ -3,8 +3,8 @@
 // passes, and one running sum along each row gives each pixel the area inside the outlines, weighted by the
 // winding number. That is the exact nonzero coverage wherever no pixel holds both an uncovered part and a
 // part covered twice or by outlines of both orientations: a run of text whose glyphs do not overlap, or one
-// contour that does not cross itself. The fill then comes out as PolyPolygonFS's within rounding, for a few
-// additions per cell instead of ordering the edges of every row.
+// contour that does not cross itself, or a ring of two. The fill then comes out as PolyPolygonFS's within
+// rounding, for a few additions per cell instead of ordering the edges of every row.
 
 #include <cmath>
 
