@@ -179,9 +179,8 @@ SC_AVX2 inline __m256i BlendEight(const TColourAvx2& k, __m256i b, __m256i m)
 }
 
 template <bool kMerge, bool kOpaque, typename TCoverage>
-SC_AVX2 size_t CombineAvx2Groups(TColor32* row, size_t count, TColor32 color, TCoverage coverage)
+SC_AVX2 size_t CombineAvx2Groups(TColor32* row, size_t count, const TColourAvx2& k, TCoverage coverage)
 {
-    const TColourAvx2 k(color);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* p = reinterpret_cast<__m256i*>(row + i);
@@ -207,9 +206,8 @@ SC_AVX2 inline __m256i LoadTail(TConstant c, size_t, size_t)
 // The last count (< 8) pixels of a run, as one group whose lanes beyond them are neither read nor written:
 // the end of a short run costs one step instead of a pixel at a time.
 template <bool kMerge, bool kOpaque, typename TCoverage>
-SC_AVX2 void CombineAvx2Tail(TColor32* row, size_t i, size_t count, TColor32 color, TCoverage coverage)
+SC_AVX2 void CombineAvx2Tail(TColor32* row, size_t i, size_t count, const TColourAvx2& k, TCoverage coverage)
 {
-    const TColourAvx2 k(color);
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int* p = reinterpret_cast<int*>(row + i);
@@ -221,8 +219,9 @@ SC_AVX2 void CombineAvx2Tail(TColor32* row, size_t i, size_t count, TColor32 col
 template <bool kMerge, bool kOpaque, typename TCoverage>
 SC_AVX2 void CombineAvx2Run(TColor32* row, size_t count, TColor32 color, TCoverage coverage)
 {
-    const size_t done = CombineAvx2Groups<kMerge, kOpaque>(row, count, color, coverage);
-    if (done < count) CombineAvx2Tail<kMerge, kOpaque>(row, done, count - done, color, coverage);
+    const TColourAvx2 k(color);
+    const size_t done = CombineAvx2Groups<kMerge, kOpaque>(row, count, k, coverage);
+    if (done < count) CombineAvx2Tail<kMerge, kOpaque>(row, done, count - done, k, coverage);
 }
 
 template <typename TCoverage>
