@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "content/ContentStore.h"
 #include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "platform/TextValues.h"
@@ -36,6 +37,11 @@ std::string FirstError(const std::shared_ptr<TS3Storage>& store)
 }
 
 }  // namespace
+
+const char* ConnectFailureMessage()
+{
+    return ContentStoreRefusedKey() ? kKeyRefusedMessage : kNotConnectedMessage;
+}
 
 const char* ContentKindName(TContentKind kind)
 {
@@ -294,7 +300,14 @@ void TContentDownloader::Message(const std::string& text)
 void TContentDownloader::Failure(const std::string& why)
 {
     std::cerr << "content download failed: " << why << '\n';
-    if (OnFailure) OnFailure(kDownloadFailedMessage);
+    // A cancel is the person's own doing: it needs no failure message.
+    if (!OnFailure || (FStore && FStore->Cancelled())) return;
+    if (FStore && FStore->RefusedKey())
+        OnFailure(kKeyRefusedMessage);
+    else if (FStore && FStore->Stalled())
+        OnFailure(kDownloadStalledMessage);
+    else
+        OnFailure(kDownloadFailedMessage);
 }
 
 void TContentDownloader::Pump()

@@ -47,6 +47,12 @@ inline constexpr char kFileDownloadingMessage[] = "Please wait...File downloadin
 inline constexpr char kNotConnectedMessage[] = "Please connect to the Internet to download files.";
 inline constexpr char kDownloadFailedMessage[] =
     "File cannot be downloaded at this time.  Please try again later";
+// The store answered, but refused the configured access key: no network would help.
+inline constexpr char kKeyRefusedMessage[] =
+    "The content store refused the access key.  Please check the content store settings";
+// The store stopped sending before the file was whole.
+inline constexpr char kDownloadStalledMessage[] =
+    "The download made no progress and was stopped.  Please try again later";
 // Not-connected texts of the string table, and their first-activation twins.
 inline constexpr char kNotConnectedText1[] =
     "We have detected that you are not connected to the Internet.  To download the content of Templates and "
@@ -56,6 +62,9 @@ inline constexpr char kNotConnectedText2[] =
     "using "
     "the downloaded templates and objects.";
 inline constexpr char kDownloadingCategoryMessage[] = "Please wait while we download all the content in ";
+
+// What the wait window says when ConnectContentStore failed: the refused key, else the connect message.
+const char* ConnectFailureMessage();
 
 // "Templates" or "Objects".
 const char* ContentKindName(TContentKind kind);

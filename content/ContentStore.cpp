@@ -16,6 +16,7 @@ namespace {
 
 bool gOperationRunning = false;
 std::string gProblem;
+bool gRefusedKey = false;
 
 void Wipe(std::string& text)
 {
@@ -104,8 +105,14 @@ const std::string& ContentStoreProblem()
     return gProblem;
 }
 
+bool ContentStoreRefusedKey()
+{
+    return gRefusedKey;
+}
+
 bool ConnectContentStore(const TContentStoreConfig& config)
 {
+    gRefusedKey = false;
     if (TS3Storage::RequestRunning()) {
         gProblem = "Another content download is still running.";
         return false;
@@ -121,6 +128,7 @@ bool ConnectContentStore(const TContentStoreConfig& config)
     const std::shared_ptr<TS3Storage> store = ContentStore;
     if (!store->ListBuckets(probe)) {
         gProblem = store->Errors().empty() ? "The content store did not answer." : store->Errors().front();
+        gRefusedKey = store->RefusedKey();
         return false;
     }
     gProblem.clear();

@@ -44,6 +44,9 @@ bool ConnectContentStore();
 bool ConnectContentStore(const TContentStoreConfig& config);
 // Why the last ConnectContentStore failed ("" after a success).
 const std::string& ContentStoreProblem();
+// The last ConnectContentStore reached the store and the store refused the access key: the network is fine,
+// the configured key is not.
+bool ContentStoreRefusedKey();
 
 // Marks a content operation (listing, downloads, migration) as running for its lifetime. Operations pump
 // messages while they wait, so a click can start a second one; that one finds Started() false and must do

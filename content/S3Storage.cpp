@@ -73,6 +73,18 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
+// An S3 error answer whose code says the key id is unknown or the signature made with the secret does not
+// match: the store refuses the access key, whatever the network does.
+bool RefusesKey(std::string_view body)
+{
+    constexpr std::string_view kOpen = "<Code>", kClose = "</Code>";
+    const size_t start = body.find(kOpen);
+    if (start == std::string_view::npos) return false;
+    const std::string_view rest = body.substr(start + kOpen.size());
+    const std::string_view code = TrimBlanks(rest.substr(0, rest.find(kClose)));
+    return code == "SignatureDoesNotMatch" || code == "InvalidAccessKeyId";
+}
+
 bool IsHostCharacter(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -289,7 +301,7 @@ bool TS3Storage::GetObject(const std::string& bucket, const std::string& key, TS
 
 void TS3Storage::Cancel()
 {
-    if (FHttp) FCancelled = true;
+    FCancelled = true;
 }
 
 bool TS3Storage::ListBucket(const std::string& bucket, TMemoryStream& stream, const std::string& prefix,
@@ -328,6 +340,12 @@ void TS3Storage::Fail(std::string firstLine, std::string_view body)
 bool TS3Storage::Request(const std::string& resource, const std::string& query, TStream* target,
                          TMemoryStream* replaced, uint64_t maxBytes)
 {
+    FRefusedKey = false;
+    FStalled = false;
+    if (FCancelled) {
+        Fail("Cancelled.", "");
+        return false;
+    }
     if (gRequestRunning) {
         Fail("Another content download is still running.", "");
         return false;
@@ -351,7 +369,6 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     http.Owner = this;
     http.Target = target;
     http.MaxBytes = maxBytes;
-    FCancelled = false;
     const int64_t startPosition = target ? target->Position() : 0;
     const bool appendingAtEnd = target && target->Size() == startPosition;
 
@@ -377,7 +394,8 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
     curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FOptions.ConnectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::clamp<uint64_t>(FOptions.MinimumProgressRate, 1, LONG_MAX)));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(std::max<int64_t>(1, FOptions.StallTimeout.count())));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, RequestDeadlineMs(target ? maxBytes : kExpectedListingBytes));
@@ -416,5 +434,7 @@ bool TS3Storage::Request(const std::string& resource, const std::string& query, 
         Fail(http.ErrorText[0] ? http.ErrorText : curl_easy_strerror(result), "");
     else
         Fail(http.ReasonPhrase.empty() ? IntToText(http.StatusCode) : http.ReasonPhrase, http.ErrorBody);
+    FStalled = !FCancelled && result == CURLE_OPERATION_TIMEDOUT;
+    FRefusedKey = (http.StatusCode == 401 || http.StatusCode == 403) && RefusesKey(http.ErrorBody);
     return false;
 }

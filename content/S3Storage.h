@@ -35,8 +35,10 @@ struct TS3Options {
     // "http://host[:port]". No path, query, user name or password.
     std::string Endpoint;
     std::chrono::milliseconds ConnectTimeout{15000};
-    // A request that receives no byte for this long fails.
+    // A request that makes no progress for this long fails: it receives less than MinimumProgressRate bytes
+    // per second all that time, so that a server sending a byte now and then counts as stalled too.
     std::chrono::seconds StallTimeout{30};
+    uint64_t MinimumProgressRate = 64;
     // Each request must end within ConnectTimeout + StallTimeout + the bytes it expects at this many bytes
     // per second, so that a server trickling its answer cannot hold it (and every later one) for ever.
     uint64_t MinimumRate = 16384;
@@ -85,9 +87,15 @@ public:
     const std::vector<std::string>& Errors() const { return FErrors; }
     // True only while a request of this client runs.
     bool HasHttpClient() const { return FHttp != nullptr; }
-    // Ends the running request (from a handler that runs while it waits, such as a wait window's Esc); it
-    // fails with "Cancelled.". Does nothing when no request runs.
+    // Ends the running request (from a handler that runs while it waits, such as a wait window's Cancel) and
+    // every later one of this client: they fail with "Cancelled.". A content operation works through one
+    // client from its connection on, so a cancel stops the whole operation; the next one connects afresh.
     void Cancel();
+    bool Cancelled() const { return FCancelled; }
+    // The last request failed because the store refused the access key or the signature made with it.
+    bool RefusedKey() const { return FRefusedKey; }
+    // The last request failed because it made no progress within StallTimeout, or ran out of its time.
+    bool Stalled() const { return FStalled; }
     // True while any client's request runs.
     static bool RequestRunning();
     const std::string& AccessKeyId() const { return FAccessKeyId; }
@@ -110,6 +118,8 @@ private:
     std::string FHost;      // host[:port]
     std::unique_ptr<THttpClient> FHttp;
     std::atomic<bool> FCancelled{false};
+    bool FRefusedKey = false;
+    bool FStalled = false;
 };
 
 // The time in RFC 822 form with the local offset and English names whatever the locale:

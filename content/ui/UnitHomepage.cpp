@@ -158,8 +158,9 @@ public:
         FWindow->ImgError->hide();
         FWindow->SetWidthCentered(width);
         FWindow->lblMainMessage->setText(Q(message));
-        // Esc on the wait window ends the request that is running.
-        FWindow->OnCancel = [] {
+        // Esc or Cancel on the wait window ends the request that is running and the operation with it.
+        FWindow->OnCancel = [this] {
+            FCancelled = true;
             if (ContentStore) ContentStore->Cancel();
         };
         FWindow->show();
@@ -178,7 +179,7 @@ public:
     {
         const bool connected = FPage.FEnv.ConnectStore && FPage.FEnv.ConnectStore() && ContentStore;
         if (!connected) {
-            Failure(kNotConnectedMessage, 600);
+            Failure(ConnectFailureMessage(), 600);
             return false;
         }
         ContentStore->OnStatus = [this](TS3Storage&, TS3StatusReason, const std::string&) { Pump(); };
@@ -204,13 +205,18 @@ public:
         }
         Pump();
     }
-    // The last message stays to be read.
-    void End() { DelayWithMessages(FPage.FEnv.FinalMessageMs, FPage.Pump()); }
+    // The last message stays to be read; after a cancel the window goes at once.
+    void End()
+    {
+        if (FCancelled) return;
+        DelayWithMessages(FPage.FEnv.FinalMessageMs, FPage.Pump());
+    }
     void Pump() { FPage.Pump().ProcessMessages(); }
 
 private:
     TfrmHomePage& FPage;
     QPointer<TfrmS3Item> FWindow;
+    bool FCancelled = false;
 };
 
 TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment, QWidget* parent)

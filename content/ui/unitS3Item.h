@@ -1,8 +1,10 @@
 #pragma once
-// The wait window of every content download: a message and, after a failure, an error picture.
+// The wait window of every content download: a message, a Cancel button and, after a failure, an error
+// picture. Given an owner, it is modal to that window: clicks there wait until the download is over.
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 #include "content/ui/ContentWaitWindow.h"
 
@@ -12,6 +14,8 @@ public:
 
     QLabel* lblMainMessage;
     QLabel* ImgError;
+    // Ends the download as Esc does (OnCancel).
+    QPushButton* btnCancel;
 
 protected:
     void LayoutControls() override;

@@ -229,14 +229,15 @@ std::string TSilentServer::LastRequest()
     return FLastRequest;
 }
 
-TStreamingServer::TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval)
+TStreamingServer::TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval,
+                                   std::string rootAnswer)
 {
     FSocket = LoopbackSocket(FPort);
     if (FSocket < 0 || listen(FSocket, 8) != 0) {
         ADD_FAILURE() << "cannot listen on loopback";
         return;
     }
-    FThread = std::thread([this, head = std::move(head), chunkSize, interval] {
+    FThread = std::thread([this, head = std::move(head), chunkSize, interval, root = std::move(rootAnswer)] {
         const std::string chunk(chunkSize, 'x');
         while (!FStop) {
             pollfd ready{FSocket, POLLIN, 0};
@@ -251,6 +252,11 @@ TStreamingServer::TStreamingServer(std::string head, size_t chunkSize, std::chro
                 const ssize_t n = read(client, buffer, sizeof buffer);
                 if (n <= 0) break;
                 request.append(buffer, n);
+            }
+            if (!root.empty() && request.starts_with("GET / ")) {
+                send(client, root.data(), root.size(), MSG_NOSIGNAL);
+                close(client);
+                continue;
             }
             bool open = send(client, head.data(), head.size(), MSG_NOSIGNAL) >= 0;
             while (open && !FStop) {

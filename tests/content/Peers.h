@@ -73,10 +73,12 @@ private:
 };
 
 // Accepts connections on 127.0.0.1, reads each request's head, sends head and then chunks of chunkSize bytes
-// every interval until the client goes away or the server ends.
+// every interval until the client goes away or the server ends. With rootAnswer, a request for "/" (the
+// store client's connection probe) gets that answer whole instead.
 class TStreamingServer {
 public:
-    TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval);
+    TStreamingServer(std::string head, size_t chunkSize, std::chrono::milliseconds interval,
+                     std::string rootAnswer = "");
     ~TStreamingServer();
     std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(FPort); }
 

@@ -325,16 +325,16 @@ TEST(S3StorageTransport, AServerThatNeverAnswersTimesOut)
 
 TEST(S3StorageTransport, ATrickledAnswerEndsAtItsDeadline)
 {
-    // One byte every 200 ms: never stalled, never done.
-    peers::TStreamingServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 1, 200ms);
+    // A hundred bytes every 200 ms: fast enough not to count as stalled, far too slow to be done.
+    peers::TStreamingServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 100, 200ms);
     TS3Options options = Loopback(server.Endpoint());
     options.ConnectTimeout = 1000ms;
     options.StallTimeout = 1s;
-    options.MinimumRate = 1000;  // 2,000 bytes expected: two seconds more
+    options.MinimumRate = 10000;  // 20,000 bytes expected: two seconds more
     TS3Storage storage(peers::kAccessKeyId, peers::kSecretKey, options);
     TMemoryStream stream;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, 2000));
+    EXPECT_FALSE(storage.GetObject(peers::kBucket, "x", stream, 20000));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, 3500ms);
     EXPECT_LT(took, 15s);
