@@ -6,6 +6,7 @@
 
 #include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
+#include "platform/Rounding.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ private:
 
 }  // namespace
 
-void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap)
+void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap, double dpi)
 {
     TPictureBands bands(bitmap);
-    WriteBandsAsTiff(stream, bands);
+    WriteBandsAsTiff(stream, bands, dpi);
 }
 
-void WriteBandsAsTiff(TStream& stream, TPictureBands& bands)
+void WriteBandsAsTiff(TStream& stream, TPictureBands& bands, double dpi)
 {
     static_assert(std::endian::native == std::endian::little, "the writer lays out little-endian bytes");
     if (bands.Width() < 1 || bands.Height() < 1) throw ERasterError("Cannot save an empty picture");
@@ -74,9 +75,11 @@ void WriteBandsAsTiff(TStream& stream, TPictureBands& bands)
     tiff.Put("II", 2);
     tiff.U16(42);
     tiff.U32(kPixelsAt + pixelBytes);  // the directory follows the pixels
+    // Hundredths of a dot per inch keep any resolution the export offers exactly.
+    const bool declared = dpi >= 0.01 && dpi <= 40000000.0;
     for (int i = 0; i < 2; ++i) {
-        tiff.U32(877);
-        tiff.U32(10);
+        tiff.U32(declared ? static_cast<uint32_t>(RoundHalfEven(dpi * 100)) : 877);
+        tiff.U32(declared ? 100 : 10);
     }
     for (int i = 0; i < 3; ++i) tiff.U16(8);
     tiff.Put(kSoftware, kSoftwareLength);

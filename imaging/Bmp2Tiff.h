@@ -7,7 +7,8 @@
 
 // Writes the picture at the stream's position; every offset in the file counts from there. Alpha is dropped.
 // Width and height are SHORT up to 65535 and LONG beyond. An empty picture raises ERasterError.
-void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap);
+// A positive dpi is written as the resolution instead of the writer's own 87.7 dpi.
+void WriteBitmapAsTiff(TStream& stream, const TBitmap32& bitmap, double dpi = 0);
 // The same for a picture whose rows come band by band.
 class TPictureBands;
-void WriteBandsAsTiff(TStream& stream, TPictureBands& bands);
+void WriteBandsAsTiff(TStream& stream, TPictureBands& bands, double dpi = 0);

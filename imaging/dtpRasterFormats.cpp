@@ -1,7 +1,10 @@
 #include "imaging/dtpRasterFormats.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
+
+#include "platform/Rounding.h"
 
 namespace {
 
@@ -104,6 +107,13 @@ void LoadBitmapFromStream(TStream& stream, const std::string& extensionHint, TBi
     filer.SetStream(&stream);
     filer.PageIndex = pageIndex;
     filer.Load(&bitmap);
+}
+
+uint32_t DotsPerMetre(double dpi)
+{
+    const double perMetre = dpi / 0.0254;
+    if (!(perMetre >= 1 && perMetre <= double(INT32_MAX))) return 0;
+    return static_cast<uint32_t>(RoundHalfEven(perMetre));
 }
 
 // ---- TdtpRaster: the base operations build file access on the stream operations ----

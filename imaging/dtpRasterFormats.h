@@ -78,6 +78,9 @@ public:
     void SaveBandsToFile(const std::string& fileName, TPictureBands& bands);
 
     TRasterCapabilities Flags = 0;
+    // The resolution a written picture declares, in dots per inch, so that it prints at the size it was
+    // made for; 0 declares none (a format's own default then).
+    double Dpi = 0;
     // Full size of the picture last read, before any reduction to the maximum size.
     int32_t Width = 0;
     int32_t Height = 0;
@@ -94,6 +97,10 @@ struct TRasterClassHolder {
     std::string Extensions;
     TRasterCapabilities Flags = 0;
 };
+
+// A resolution in dots per inch as whole dots per metre, the unit PNG and BMP files keep; 0 for a resolution
+// that is no positive number or too large for the files' 32 bits.
+uint32_t DotsPerMetre(double dpi);
 
 // The registered formats in registration order.
 std::vector<TRasterClassHolder>& RasterClassList();

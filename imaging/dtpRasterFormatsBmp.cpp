@@ -26,7 +26,7 @@ void TdtpBmpFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
     const int width = bands.Width();
     if (width < 1 || bands.Height() < 1) return;
-    stream.WriteBuffer(BmpHeaders(width, bands.Height(), BitsPerPixel));
+    stream.WriteBuffer(BmpHeaders(width, bands.Height(), BitsPerPixel, DotsPerMetre(Dpi)));
     // The file holds its rows from the bottom up, so the bands are taken from the last.
     const size_t stride = BmpRowBytes(width, BitsPerPixel);
     std::vector<uint8_t> rows;

@@ -16,6 +16,7 @@
 #include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
+#include "platform/Rounding.h"
 
 // clang-format off
 #include <jpeglib.h>
@@ -217,7 +218,7 @@ public:
     TJpegEncoder(const TJpegEncoder&) = delete;
     TJpegEncoder& operator=(const TJpegEncoder&) = delete;
 
-    bool Encode(TPictureBands& bands, int quality)
+    bool Encode(TPictureBands& bands, int quality, double dpi)
     {
         if (setjmp(FError.Jump)) return false;
         jpeg_create_compress(&FInfo);
@@ -229,6 +230,11 @@ public:
         FInfo.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&FInfo);
         jpeg_set_quality(&FInfo, quality, TRUE);
+        // JFIF keeps whole dots per inch in 16 bits.
+        if (dpi >= 1 && dpi <= 65535) {
+            FInfo.density_unit = 1;
+            FInfo.X_density = FInfo.Y_density = static_cast<UINT16>(RoundHalfEven(dpi));
+        }
         jpeg_start_compress(&FInfo, TRUE);
         for (int band = 0; band < bands.BandCount(); ++band) {
             const TBandRows source = bands.Band(band);
@@ -300,7 +306,7 @@ void TdtpJpgFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 void TdtpJpgFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
     TJpegEncoder encoder(stream);
-    if (!encoder.Encode(bands, EffectiveJpegQuality(Quality))) throw ERasterError(encoder.Message());
+    if (!encoder.Encode(bands, EffectiveJpegQuality(Quality), Dpi)) throw ERasterError(encoder.Message());
 }
 
 void RegisterJpgFormat()

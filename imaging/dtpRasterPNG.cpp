@@ -181,13 +181,14 @@ public:
     TPngEncoder(const TPngEncoder&) = delete;
     TPngEncoder& operator=(const TPngEncoder&) = delete;
 
-    bool Encode(const TBitmap32& bitmap, png_bytepp rows, bool interlaced)
+    bool Encode(const TBitmap32& bitmap, png_bytepp rows, bool interlaced, uint32_t dotsPerMetre)
     {
         if (setjmp(png_jmpbuf(FPng))) return false;
         png_set_IHDR(FPng, FInfo, static_cast<png_uint_32>(bitmap.Width()),
                      static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                      interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
+        if (dotsPerMetre > 0) png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
         png_set_compression_level(FPng, 9);
         png_write_info(FPng, FInfo);
         png_set_bgr(FPng);
@@ -518,7 +519,7 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, 
 
 // Writes the file into stream band by band; IDAT chunks go out as soon as they are full. Returns false when
 // memory runs out.
-bool EncodePlainPng(TPictureBands& bands, TStream& stream)
+bool EncodePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre)
 {
     const int width = bands.Width(), height = bands.Height();
     const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
@@ -534,6 +535,13 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream)
     PutBigEndian(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
     PutChunk(out, "IHDR", header.data(), header.size());
+    if (dotsPerMetre > 0) {
+        std::vector<uint8_t> physical;
+        PutBigEndian(physical, dotsPerMetre);
+        PutBigEndian(physical, dotsPerMetre);
+        physical.push_back(1);  // the unit is the metre
+        PutChunk(out, "pHYs", physical.data(), physical.size());
+    }
     stream.WriteBuffer(out);
 
     std::vector<uint8_t> pending;
@@ -738,7 +746,8 @@ void TdtpPngFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
     std::vector<uint8_t> bytes;
     std::vector<png_bytep> rows = RowPointers(bitmap);
     TPngEncoder encoder(bytes);
-    if (!encoder.Encode(bitmap, rows.data(), Interlaced)) throw ERasterError(encoder.Message());
+    if (!encoder.Encode(bitmap, rows.data(), Interlaced, DotsPerMetre(Dpi)))
+        throw ERasterError(encoder.Message());
     stream.WriteBuffer(bytes);
 }
 
@@ -746,7 +755,7 @@ void TdtpPngFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
     if (!CanSaveBands() || bands.Width() < 1 || bands.Height() < 1)
         throw ERasterError("Cannot save the picture band by band");
-    if (!EncodePlainPng(bands, stream)) throw ERasterError("Out of memory");
+    if (!EncodePlainPng(bands, stream, DotsPerMetre(Dpi))) throw ERasterError("Out of memory");
 }
 
 void LoadPngFile(const std::string& fileName, TBitmap32& bitmap)

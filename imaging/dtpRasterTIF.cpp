@@ -390,12 +390,12 @@ void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSi
 
 void TTifImage::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
-    WriteBitmapAsTiff(stream, bitmap);
+    WriteBitmapAsTiff(stream, bitmap, Dpi);
 }
 
 void TTifImage::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
-    WriteBandsAsTiff(stream, bands);
+    WriteBandsAsTiff(stream, bands, Dpi);
 }
 
 void TTifGraphic::LoadFromFile(const std::string& fileName)

@@ -224,7 +224,7 @@ bool AllAlphaZero(const TBitmap32& bitmap)
 
 }  // namespace
 
-std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel)
+std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel, uint32_t dotsPerMetre)
 {
     if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         throw std::invalid_argument("BMP depth must be 16, 24 or 32");
@@ -245,7 +245,9 @@ std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel)
     out.WriteU16(static_cast<uint16_t>(bitsPerPixel));
     out.WriteU32(kBiRgb);
     out.WriteU32(static_cast<uint32_t>(imageSize));
-    out.WriteZeros(16);
+    out.WriteU32(dotsPerMetre);
+    out.WriteU32(dotsPerMetre);
+    out.WriteZeros(8);
     return bytes;
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
 std::vector<uint8_t> EncodeBmp(const TBitmap32& bitmap, int bitsPerPixel);
 // The same file in pieces, for a writer that has the picture's rows a few at a time: the headers, then
 // the rows from the bottom one up, each BmpRowBytes long (padding included) from EncodeBmpRow.
-std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel);
+// dotsPerMetre is the resolution the file declares (0 for none).
+std::vector<uint8_t> BmpHeaders(int width, int height, int bitsPerPixel, uint32_t dotsPerMetre = 0);
 size_t BmpRowBytes(int width, int bitsPerPixel);
 void EncodeBmpRow(const TColor32* source, int width, int bitsPerPixel, uint8_t* out);
 
