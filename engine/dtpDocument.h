@@ -219,6 +219,9 @@ public:
     // A picture file of the document that could not be read (any thread): the shape draws nothing, and
     // TellBrokenFiles tells the user once per file, on the thread that shows messages.
     void NoteBrokenFile(const std::string& fileName, const std::string& reason);
+    // Something of the open file that cannot be shown (a missing or unreadable page, a text too large to
+    // draw): told once for each kind of loss while the file stays open, with TellBrokenFiles.
+    void NoteLeftOut(const std::string& kind, const std::string& message);
     void TellBrokenFiles();
 
     // ---- Long operations ---------------------------------------------------------------------------------
@@ -548,6 +551,7 @@ private:
     std::mutex FBrokenFilesLock;
     std::vector<std::string> FBrokenFilesTold;    // each named once per session
     std::vector<std::string> FBrokenFilesToTell;  // messages not yet shown
+    std::vector<std::string> FLeftOutTold;        // kinds of loss told for the open file
 
     // Raises when one more page would pass kMaxPageCount.
     void CheckRoomForPage() const;

@@ -75,11 +75,13 @@ int ReadThumbnailSide(pugi::xml_node node, std::string_view name, int def)
 }
 
 // The number a stream name gives the page count: "Page" (in any case) and four digits. Other names that
-// start with "Page" count as 0, as the archive's older readers did.
+// start with "Page" count as 0, as the archive's older readers did. A page's stored thumbnail ("Thumb" and
+// the same four digits) counts too: a page whose own stream went missing still had one.
 int PageNumberOf(const std::string& name)
 {
-    if (name.size() < 4 || !SameText(std::string_view(name).substr(0, 4), "Page")) return 0;
-    const std::string_view digits = std::string_view(name).substr(4, 4);
+    const bool thumbnail = name.size() >= 5 && SameText(std::string_view(name).substr(0, 5), "Thumb");
+    if (!thumbnail && (name.size() < 4 || !SameText(std::string_view(name).substr(0, 4), "Page"))) return 0;
+    const std::string_view digits = std::string_view(name).substr(thumbnail ? 5 : 4, 4);
     if (digits.empty()) return 0;
     int number = 0;
     for (const char c : digits) {
@@ -101,6 +103,21 @@ void WriteXmlStream(TkxStorage& archive, const std::string& name, const pugi::xm
     const std::string text = xml::SaveDocument(document);
     TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
     archive.WriteStream(name, stream);
+}
+
+// "2", "2 and 5", "2, 5 and 7", naming at most a few pages and counting the rest.
+std::string PageListText(const std::vector<int>& pages)
+{
+    constexpr size_t kNamed = 10;
+    const size_t named = std::min(pages.size(), kNamed);
+    std::string text;
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && named == pages.size() ? " and " : ", ";
+        text += IntToText(pages[i]);
+    }
+    if (named < pages.size())
+        text += " and " + IntToText(static_cast<int64_t>(pages.size() - named)) + " more";
+    return text;
 }
 
 // Sets a flag for the length of a scope and puts the previous value back on every exit, so that a page
@@ -254,6 +271,10 @@ void TdtpDocument::LoadFromArchive()
     {
         TFlagScope loading(FIsLoading);
         TUndoSuspension noUndo(*this);
+        {
+            std::lock_guard told(FBrokenFilesLock);
+            FLeftOutTold.clear();
+        }
 
         const std::vector<uint8_t> index = StreamBytes(*FArchive, kIndexStream);
         if (index.empty()) throw Exception("No index found in archive");
@@ -279,6 +300,7 @@ void TdtpDocument::LoadFromArchive()
             }
         }
 
+        std::vector<int> missing;
         for (int number = 1; number <= count; ++number) {
             DoProgress(ptLoad, number, count, static_cast<float>(number - 1) / static_cast<float>(count));
             auto page = std::make_unique<TdtpPage>();
@@ -286,10 +308,19 @@ void TdtpDocument::LoadFromArchive()
             // Until it is read, a stub shows the size a default page has.
             page->SetDocWidth(FDefaultPageWidth);
             page->SetDocHeight(FDefaultPageHeight);
+            // A page whose stream is gone stays a page, empty: the next save keeps its place.
+            const bool stored = FArchive->StreamExists(PageStreamName(number));
+            if (!stored) missing.push_back(number);
             // Read when the page list first shows it: decoding every page's picture here would make opening
-            // a long project cost in proportion to its length.
-            if (FStoreThumbnails) page->SetStoredThumbnailPending();
+            // a long project cost in proportion to its length. A missing page's picture shows what is lost.
+            if (FStoreThumbnails && stored) page->SetStoredThumbnailPending();
             AddPage(std::move(page));
+        }
+        if (!missing.empty()) {
+            const bool one = missing.size() == 1;
+            NoteLeftOut("missing pages", (one ? "Page " : "Pages ") + PageListText(missing) +
+                                             (one ? " is missing from this file and opens empty."
+                                                  : " are missing from this file and open empty."));
         }
 
         SetCurrentPageIndex(0);
@@ -329,11 +360,30 @@ void TdtpDocument::LoadPage(int index)
     // every time it is touched.
     page->SetIsLoaded(true);
     const std::string name = PageStreamName(index + 1);
-    const std::vector<uint8_t> bytes = StreamBytes(*FArchive, name);
-    if (bytes.empty()) return;
-    pugi::xml_document document;
-    xml::LoadDocument(document, bytes, "Page stream \"" + name + "\" is not valid XML");
-    page->LoadFromXml(document.document_element());
+    const std::string number = IntToText(index + 1);
+    // A missing page was told of when the file was opened; it stays the empty page it shows.
+    if (!FArchive->StreamExists(name)) return;
+    try {
+        const std::vector<uint8_t> bytes = StreamBytes(*FArchive, name);
+        if (bytes.empty()) return;
+        pugi::xml_document document;
+        xml::LoadDocument(document, bytes, "Page stream \"" + name + "\" is not valid XML");
+        page->LoadFromXml(document.document_element());
+    } catch (const std::exception& error) {
+        // What was read stays; the page is not marked changed, so a save keeps its stream as it was.
+        NoteLeftOut("unreadable pages", "Page " + number + " of this file could not be read (" +
+                                            error.what() +
+                                            "). It opens with what could be read; the file keeps the page as "
+                                            "it was until the page is changed.");
+    }
+    // A page of the default size takes the document's; one of its own size that is not usable is told.
+    if (!(page->PageWidth() > 0 && page->PageHeight() > 0)) {
+        page->SetPageWidth(FDefaultPageWidth);
+        page->SetPageHeight(FDefaultPageHeight);
+        if (!page->GetIsDefaultPage())
+            NoteLeftOut("pages without size",
+                        "Page " + number + " of this file has no size; it opens at the default page size.");
+    }
     if (OnPageLoaded) OnPageLoaded(this, page);
 }
 

@@ -208,6 +208,14 @@ void TdtpDocument::NoteBrokenFile(const std::string& fileName, const std::string
     FBrokenFilesToTell.push_back("The picture \"" + fileName + "\" cannot be shown: " + reason);
 }
 
+void TdtpDocument::NoteLeftOut(const std::string& kind, const std::string& message)
+{
+    std::lock_guard lock(FBrokenFilesLock);
+    if (std::find(FLeftOutTold.begin(), FLeftOutTold.end(), kind) != FLeftOutTold.end()) return;
+    FLeftOutTold.push_back(kind);
+    FBrokenFilesToTell.push_back(message);
+}
+
 void TdtpDocument::TellBrokenFiles()
 {
     std::vector<std::string> messages;

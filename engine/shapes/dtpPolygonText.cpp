@@ -248,6 +248,12 @@ void TdtpPolygonText::BuildGlyphPolygons()
     try {
         renderer.TextToPolygons(text, FGlyphPolygon, 0, renderer.GetAscent(), 1);
         renderer.MeasureText(text, width, height);
+    } catch (const ETextTooLarge&) {
+        FGlyphPolygon.Clear();
+        FPlacements.clear();
+        width = height = 0;
+        if (TdtpDocument* document = Document())
+            document->NoteLeftOut("texts too large", "A text is too large to draw and is left out.");
     } catch (const std::exception&) {
         // A stored font whose face cannot be opened for a missing glyph: no text rather than half of it.
         FGlyphPolygon.Clear();

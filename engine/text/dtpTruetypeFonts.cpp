@@ -472,7 +472,7 @@ void TdtpFontRenderer::TextToPolygons(std::u16string_view text, TFixedPolygon& p
             if (!told.exchange(true))
                 std::cerr << "warning: a text of " << text.size() << " characters needs more than "
                           << kMaxLayoutPoints << " outline points and is not drawn\n";
-            throw EFormatError("Text outline has too many points");
+            throw ETextTooLarge("Text outline has too many points");
         }
     }
     int64_t cutBudget = std::min(kMaxCutPoints, kMaxLayoutPoints - points);

@@ -45,6 +45,12 @@ struct TFixedPolygon {
 class TdtpFont;
 class TdtpFontManager;
 
+// A text whose outlines would pass the layout's point cap: it is not drawn.
+class ETextTooLarge : public EFormatError {
+public:
+    using EFormatError::EFormatError;
+};
+
 // One character of a font: metrics in font units and its outline, one line per contour.
 class TdtpGlyph {
 public:

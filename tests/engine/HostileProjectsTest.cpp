@@ -101,11 +101,11 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
     const struct {
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
-        const char* ToldAbout[2];  // files the user is told about, once each
+        const char* ToldAbout[2];  // what the user is told about, once each: a file, or words of the message
         double Seconds = 30;       // processor time: a guard against the unbounded cases, which took minutes
     } cases[] = {
-        {"glyphs.mkw", Blank, {}},    // beyond the layout's point cap: draws nothing
-        {"longtext.mkw", Blank, {}},  //
+        {"glyphs.mkw", Blank, {"too large to draw"}},  // beyond the layout's point cap: draws nothing
+        {"longtext.mkw", Blank, {"too large to draw"}},
         {"ellipse.mkw", Drawn, {}},
         {"ellipses4.mkw", Drawn, {}},
         {"ellipses8.mkw", Drawn, {}},

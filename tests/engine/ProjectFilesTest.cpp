@@ -354,18 +354,21 @@ TEST_F(ProjectFilesTest, APageInsertedFirstTakesNumberOneAndTheOldStreamsMove)
     EXPECT_EQ(document.Loads, std::vector<int>{0});  // the old first page, read when the file opened
 }
 
-TEST_F(ProjectFilesTest, MissingPageStreamsStillCountAndFailWhenShown)
+TEST_F(ProjectFilesTest, MissingPageStreamsStillCountAndShowEmpty)
 {
     TMemoryStream archive =
         ArchiveWith({{"Index.xml", "<Document/>"},
                      {"Page0001.xml", "<Page><Index>1</Index><Shape Index=\"1\"/></Page>"},
                      {"Page0003.xml", "<Page><Index>3</Index></Page>"}});
     TdtpDocument document;
+    std::vector<std::string> told;
+    document.OnShowMessage = [&](TdtpDocument*, const std::string& text) { told.push_back(text); };
     document.LoadFromStream(archive);
     ASSERT_EQ(document.PageCount(), 3);
     EXPECT_EQ(document.ShapeCount(), 1);
-    EXPECT_EQ(ErrorOf([&] { document.SetCurrentPageIndex(1); }),
-              "Stream \"Page0002.xml\" not found in the storage");
+    EXPECT_EQ(told, std::vector<std::string>{"Page 2 is missing from this file and opens empty."});
+    EXPECT_EQ(ErrorOf([&] { document.SetCurrentPageIndex(1); }), "");
+    EXPECT_EQ(document.ShapeCount(), 0);
     EXPECT_FALSE(document.IsLoading());
 
     // The gap is filed as the empty page it shows.

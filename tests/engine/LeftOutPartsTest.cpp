@@ -1,0 +1,147 @@
+// A project whose pages cannot all be read opens with what can be read, tells once what it left out, and
+// keeps what it could not read, so that the next save loses nothing more. The projects are written by the
+// document itself and then damaged stream by stream, as a broken copy or a hand edit would.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "engine/resources/kxStorage.h"
+#include "platform/Streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> StreamBytes(TkxStorage& archive, const std::string& name)
+{
+    TMemoryStream stream;
+    archive.ReadStream(name, stream);
+    return stream.Data();
+}
+
+void PutStream(TkxStorage& archive, const std::string& name, const std::string& text)
+{
+    TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+    archive.WriteStream(name, stream);
+}
+
+class LeftOutPartsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitializeUnits(); }
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "sc-left-out-XXXXXX").string();
+        Folder = mkdtemp(pattern.data());
+        // Three pages of 127 mm, one named shape on each.
+        TdtpDocument document;
+        document.SetDefaultPageWidth(127);
+        document.SetDefaultPageHeight(127);
+        while (document.PageCount() < 3) document.AddPage();
+        for (int i = 0; i < 3; ++i) {
+            document.SetCurrentPageIndex(i);
+            auto shape = std::make_unique<TdtpShape>();
+            shape->SetName("shape " + std::to_string(i + 1));
+            shape->SetDocBounds(10, 10, 20, 10);
+            document.AddShape(std::move(shape));
+        }
+        document.SaveToFile(Whole());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+    std::string Whole() const { return (Folder / "whole.mkw").string(); }
+    // The project with its archive changed by damage, as a new file.
+    std::string Damaged(const std::function<void(TkxStorage&)>& damage) const
+    {
+        TkxStorage archive;
+        archive.LoadFromFile(Whole());
+        damage(archive);
+        const std::string file = (Folder / "damaged.mkw").string();
+        archive.SaveToFile(file);
+        return file;
+    }
+    // Opens the file and shows every page, as the page list does; what the person is told is kept.
+    void OpenAndShowAll(TdtpDocument& document, const std::string& file)
+    {
+        document.OnShowMessage = [this](TdtpDocument*, const std::string& text) { Told.push_back(text); };
+        document.LoadFromFile(file);
+        for (int i = 0; i < document.PageCount(); ++i) document.GetPage(i)->EnsureLoaded();
+        document.TellBrokenFiles();
+    }
+
+    fs::path Folder;
+    std::vector<std::string> Told;
+};
+
+}  // namespace
+
+TEST_F(LeftOutPartsTest, MissingPagesStayPagesAreToldOnceAndSurviveTheNextSave)
+{
+    const std::string file = Damaged([](TkxStorage& archive) {
+        archive.DeleteStream("Page0002.xml");
+        archive.DeleteStream("Page0003.xml");
+    });
+    TdtpDocument document;
+    OpenAndShowAll(document, file);
+    ASSERT_EQ(document.PageCount(), 3);
+    EXPECT_EQ(Told, std::vector<std::string>{"Pages 2 and 3 are missing from this file and open empty."});
+    EXPECT_EQ(document.GetPage(0)->ShapeCount(), 1);
+    EXPECT_EQ(document.GetPage(1)->ShapeCount(), 0);
+    EXPECT_FLOAT_EQ(document.GetPage(1)->PageWidth(), 127);
+
+    // Saved, the gaps are the empty pages they showed: nothing more is lost, and nothing more is told.
+    const std::string saved = (Folder / "saved.mkw").string();
+    document.SaveToFile(saved);
+    Told.clear();
+    TdtpDocument reopened;
+    OpenAndShowAll(reopened, saved);
+    EXPECT_EQ(reopened.PageCount(), 3);
+    EXPECT_TRUE(Told.empty()) << Told.front();
+}
+
+TEST_F(LeftOutPartsTest, AnUnreadablePageIsToldAndKeptAsItWasByTheNextSave)
+{
+    const std::string cut = "<Page><Index>2</Index><Shape";
+    const std::string file = Damaged([&](TkxStorage& archive) { PutStream(archive, "Page0002.xml", cut); });
+    TdtpDocument document;
+    OpenAndShowAll(document, file);
+    ASSERT_EQ(document.PageCount(), 3);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Told[0].starts_with("Page 2 of this file could not be read (")) << Told[0];
+    EXPECT_EQ(document.GetPage(2)->ShapeCount(), 1);
+    // Showing it again tells nothing new.
+    document.SetCurrentPageIndex(1);
+    document.TellBrokenFiles();
+    EXPECT_EQ(Told.size(), 1u);
+
+    const std::string saved = (Folder / "saved.mkw").string();
+    document.SaveToFile(saved);
+    TkxStorage archive;
+    archive.LoadFromFile(saved);
+    EXPECT_EQ(StreamBytes(archive, "Page0002.xml"), std::vector<uint8_t>(cut.begin(), cut.end()));
+}
+
+TEST_F(LeftOutPartsTest, APageWithoutSizeOpensAtTheDefaultSizeAndSaysSo)
+{
+    const std::string file = Damaged([](TkxStorage& archive) {
+        PutStream(archive, "Page0002.xml",
+                  "<Page><Index>2</Index><IsDefaultPage>False</IsDefaultPage><PageWidth>0</PageWidth>"
+                  "<PageHeight>-4</PageHeight></Page>");
+    });
+    TdtpDocument document;
+    OpenAndShowAll(document, file);
+    EXPECT_EQ(Told, std::vector<std::string>{
+                        "Page 2 of this file has no size; it opens at the default page size."});
+    EXPECT_FLOAT_EQ(document.GetPage(1)->PageWidth(), 127);
+    EXPECT_FLOAT_EQ(document.GetPage(1)->PageHeight(), 127);
+}
