@@ -792,6 +792,10 @@ void TExportModel::procExport()
     const TDeviceType device = transparent && Tag != kExportModeGreyscale ? dtTransparent : dtPrinter;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     std::unique_ptr<TdtpRaster> writer = extension == "PDF" ? nullptr : ExportWriter(ExportExtension);
+    // The picture declares the resolution at which it prints at the page's own size: the dpi chosen, else
+    // its pixels over the page's width.
+    const double pageInches = PageWidthMm() / 25.4;
+    if (writer) writer->Dpi = SizeDpi > 0 ? SizeDpi : pageInches > 0 ? w / pageInches : 0;
     // A writer that takes rows as they come gets the page a band at a time, rendered as it asks for them:
     // the largest export then needs memory for one band and the page's caches, not for the whole picture
     // and its encoded copies. Other formats need the whole picture first.
