@@ -12,6 +12,7 @@
 #include "content/ui/unitMigrate.h"
 #include "editor/QtPrinting.h"
 #include "editor/QtStrings.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/Publisher.h"
 #include "editor/commands/StartPageHost.h"
 #include "editor/commands/unitLib.h"
@@ -122,7 +123,8 @@ THomePageEnvironment TQtServices::StartPageEnvironment()
         return OpenFileDialog(filter, title, folder);
     };
     environment.WebSite = kProductWebSite;
-    environment.OpenUrl = [this](const std::string& url) { return Shell().OpenUrl(url); };
+    // A page no program opens is told with its address, as the help menu does.
+    environment.OpenUrl = [this](const std::string& url) { return OpenPage(*this, url); };
     environment.RecentProjects = [] { return ReadRecentProjectEntries(); };
     environment.MigratePreviousContent = [this] { MigratePreviousContent(); };
     environment.Pump = &Pump();

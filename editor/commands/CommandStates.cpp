@@ -156,10 +156,16 @@ std::string MillimetreText(double millimetres)
     return FloatToText(static_cast<double>(RoundHalfEven(millimetres * 100)) / 100);
 }
 
+bool HasWorkingFile(const TEditorContext& ctx)
+{
+    return !ctx.State.CurrentFileName.empty() && ctx.FDocument.PageCount() > 0;
+}
+
 void ShowStatus(TEditorContext& ctx)
 {
     const std::string& path = ctx.State.CurrentFileName;
-    if (path.empty())
+    // A closed document keeps its file name for the next Save, but the status bar no longer shows it.
+    if (!HasWorkingFile(ctx))
         ShowUnsavedStatus(ctx);
     else
         ShowProjectStatus(ctx, path, ctx.State.ProjectInfo.LastModified);
@@ -173,7 +179,7 @@ void InformationStates(TStates& states, const TEditorContext& ctx, const TdtpPag
     states.Caption(ctl::lblCanvasSizeValue,
                    MillimetreText(page.PageWidth()) + " X " + MillimetreText(page.PageHeight()) + " Mm");
     states.Caption(ctl::lblResolutionValue, std::to_string(RoundHalfEven(document.RenderDPI())) + " DPI");
-    states.Caption(ctl::lblWorkingFileSavedValue, ctx.State.CurrentFileName.empty() ? "No" : "yes");
+    states.Caption(ctl::lblWorkingFileSavedValue, HasWorkingFile(ctx) ? "yes" : "No");
 }
 
 // Paste takes this program's shapes only. From the system clipboard that is what its change notice last
@@ -301,6 +307,13 @@ void EnablePanels(TEditorContext& ctx, bool enabled)
     ctx.Frames.ApplyStates(states);
 }
 
+void ShowWorkingFileSaved(TEditorContext& ctx)
+{
+    TStates states;
+    states.Caption(ctl::lblWorkingFileSavedValue, HasWorkingFile(ctx) ? "yes" : "No");
+    ctx.Frames.ApplyStates(states.List);
+}
+
 void SetNoDocumentState(TEditorContext& ctx)
 {
     TStates states;
@@ -343,6 +356,7 @@ void UpdateCommandStates(TEditorContext& ctx)
     states.Enable(kSelectionCommands, selected > 0);
     states.Enable(kShapeCommands, shapes > 0);
 
+    if (page == nullptr) states.Caption(ctl::lblWorkingFileSavedValue, "No");
     if (page != nullptr) {
         InformationStates(states, ctx, *page);
         TdtpShape* first = selected > 0 ? document.SelectedShape(0) : nullptr;

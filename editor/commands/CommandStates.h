@@ -88,6 +88,9 @@ void EnablePanels(TEditorContext& ctx, bool enabled);
 // Commands enabled by the counts of pages, shapes and selected shapes, the undo lists, Modified and the
 // clipboard; the status bar, the zoom box and the document information labels.
 void UpdateCommandStates(TEditorContext& ctx);
+// The information label "Working File Saved :": "yes" while the open document has a file, else "No" (a
+// closed document has none to speak of).
+void ShowWorkingFileSaved(TEditorContext& ctx);
 // The page's shapes the information labels count as objects and as texts, by their own classes.
 int CountObjects(const TEditorContext& ctx);
 int CountTexts(const TEditorContext& ctx);

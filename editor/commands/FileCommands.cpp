@@ -419,6 +419,7 @@ void mnuCloseClick(TEditorContext& ctx)
     document.SetModified(false);
     ShowUnsavedStatus(ctx);
     SetNoDocumentState(ctx);
+    ShowWorkingFileSaved(ctx);
 }
 
 void AdvGlowButton20Click(TEditorContext& ctx)
@@ -518,7 +519,7 @@ bool mnuSaveTemplateClick(TEditorContext& ctx)
 {
     if (!HasPageToSave(ctx)) return false;
     std::optional<TSaveDialogResult> result =
-        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, "Save As ", kSaveModeTemplate));
+        ctx.Services.RunSaveDialog(SaveDialogRequest(ctx, kSaveTemplateCaption, kSaveModeTemplate));
     if (!result) return false;
     result = WithProject(ctx, *result);
     ctx.State.PreviewPageIndex = result->PreviewPageIndex;
@@ -685,6 +686,7 @@ void ShowUnsavedStatus(TEditorContext& ctx)
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
 {
     ShowProjectStatus(ctx, path, ctx.Services.Now());
+    ShowWorkingFileSaved(ctx);
 }
 
 void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved)

@@ -59,6 +59,8 @@ inline constexpr const char* kRevertUnsavedText =
 // A closed logo has no page; saving it would overwrite the project with an empty file.
 inline constexpr const char* kSaveNoPageText =
     "There is no logo to save: the logo was closed. Make a new logo or open one first.";
+// The Save dialog's title when it saves a template: the bare "Save As " read as a plain Save As.
+inline constexpr const char* kSaveTemplateCaption = "Save As Template";
 inline constexpr const char* kFileNotSavedText = "File not saved...";
 inline constexpr const char* kLastSaveDateText = "Last save Date :";
 inline constexpr const char* kTimeText = "Time :";

@@ -120,7 +120,7 @@ long long IniInteger(const std::string& value)
 
 void OpenUrl(TEditorContext& ctx, const char* url)
 {
-    if (!ctx.Services.Shell().OpenUrl(url)) qInfo("no program opened %s", url);
+    OpenPage(ctx.Services, url);
 }
 
 void mnuHelpTopisClick(TEditorContext& ctx)
@@ -223,23 +223,53 @@ void RestoreHelpHandler(TEditorContext& ctx)
     HelpAvailable = false;
 }
 
-void ShowHelpFile(TShellService& shell, const std::string& path)
+namespace {
+
+// The address of a help page, "" when help is not installed or the page is not there.
+std::string HelpPageUrl(const std::string& path)
 {
-    if (!HelpAvailable) return;
+    if (!HelpAvailable) return {};
     const std::optional<std::filesystem::path> page = HelpPage(path);
     std::error_code error;
     if (!page || !std::filesystem::is_regular_file(*page, error)) {
         qWarning("no help page for %s", path.c_str());
-        return;
+        return {};
     }
-    const QString url =
-        QUrl::fromLocalFile(QString::fromStdString(page->string())).toString(QUrl::FullyEncoded);
-    if (!shell.OpenUrl(url.toStdString())) qInfo("no program opened %s", qPrintable(url));
+    return QUrl::fromLocalFile(QString::fromStdString(page->string()))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
+
+}  // namespace
+
+void ShowHelpFile(TShellService& shell, const std::string& path)
+{
+    const std::string url = HelpPageUrl(path);
+    if (!url.empty() && !shell.OpenUrl(url)) qInfo("no program opened %s", url.c_str());
+}
+
+void ShowHelpFile(TEditorServices& services, const std::string& path)
+{
+    const std::string url = HelpPageUrl(path);
+    if (!url.empty()) OpenPage(services, url);
 }
 
 void ShowHelpFile(TEditorContext& ctx, const std::string& path)
 {
-    ShowHelpFile(ctx.Services.Shell(), path);
+    ShowHelpFile(ctx.Services, path);
+}
+
+std::string NoProgramOpenedText(const std::string& url)
+{
+    return "No program could open this page. Its address is:\n" + url;
+}
+
+bool OpenPage(TEditorServices& services, const std::string& url)
+{
+    if (services.Shell().OpenUrl(url)) return true;
+    qInfo("no program opened %s", url.c_str());
+    services.MessageDlg(NoProgramOpenedText(url), mtInformation, mbOK);
+    return false;
 }
 
 bool HandleHelpRequest(TShellService& shell, unsigned command, int data, bool& callHelp)

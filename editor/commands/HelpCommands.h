@@ -55,9 +55,15 @@ std::string_view HelpContextTopic(int context);
 // and help then opens nothing.
 void InstallHelpHandler(TEditorContext& ctx);
 void RestoreHelpHandler(TEditorContext& ctx);
-// Opens the help's index or one of its topics ("...index.htm::/Topic.htm") in the browser.
+// Opens the help's index or one of its topics ("...index.htm::/Topic.htm") in the browser. With the
+// services, a page no program could open is told with its address; with the shell alone it is logged.
 void ShowHelpFile(TShellService& shell, const std::string& path);
+void ShowHelpFile(TEditorServices& services, const std::string& path);
 void ShowHelpFile(TEditorContext& ctx, const std::string& path);
+
+// Opens a page in the desktop's program for it; when none took it, says so with the address. False then.
+bool OpenPage(TEditorServices& services, const std::string& url);
+std::string NoProgramOpenedText(const std::string& url);
 
 // Help requests by context number: HELP_CONTEXT and HELP_CONTEXTPOPUP open the context's topic and take the
 // request (callHelp false); other commands are left alone. Always true.

@@ -294,12 +294,17 @@ void ListViewObjectViewClick(TEditorContext& ctx)
     if (index < 0) return;
     const std::string category = Trimmed(view.CurrentCategoryText());
     const std::string caption = view.ObjectCaption(index);
+    // A missing object that could not be fetched has been told of already, by the wait window or the
+    // not-connected box: one failure, one message.
+    bool told = false;
     if (!Exists(ObjectItemFile(ContentFolder, category, caption))) {
         if (StoreConfigured())
             DownloadLibraryObject(ctx, "Object");
         else
             ShowNotConnected(ctx);
-        view.SetObjectMissing(index, !Exists(ObjectItemFile(ContentFolder, category, caption)));
+        const bool missing = !Exists(ObjectItemFile(ContentFolder, category, caption));
+        view.SetObjectMissing(index, missing);
+        told = missing;
     }
     if (library->ObjectThumbnailFiles.empty()) return;
     std::string file =
@@ -307,7 +312,7 @@ void ListViewObjectViewClick(TEditorContext& ctx)
     if (!Exists(file)) {
         file = SelectedObjectFile(ctx, *library, "wmf");
         if (!Exists(file)) {
-            ctx.Services.MessageDlg(kPictureNotFoundText, mtInformation, mbOK);
+            if (!told) ctx.Services.MessageDlg(kPictureNotFoundText, mtInformation, mbOK);
             return;
         }
     }
@@ -378,16 +383,20 @@ bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind)
     TWaitHold wait(view, kFileDownloadingMessage);
     pump.ProcessMessages();
     bool present = false;
+    // Cancel on the wait window cancels the client of this download; it ends without a failure message.
+    const auto cancelled = [] { return ContentStore && ContentStore->Cancelled(); };
     if (!ConnectContentStore() || !ContentStore) {
         qWarning("objects dock: no store: %s", ContentStoreProblem().c_str());
-        view.ShowWaitError(kNotConnectedMessage, kNotConnectedWidth);
+        if (cancelled()) return false;
+        view.ShowWaitError(ConnectFailureMessage(), kNotConnectedWidth);
     } else {
         ContentStore->OnStatus = [&pump](TS3Storage&, TS3StatusReason, const std::string&) {
             pump.ProcessMessages();
         };
         TContentDownloader downloader(ContentStore, ContentFolder);
         std::string reason;
-        downloader.OnFailure = [&reason](const std::string& why) { reason = why; };
+        std::string message = kDownloadFailedMessage;
+        downloader.OnFailure = [&reason, &message](const std::string& text) { reason = message = text; };
         downloader.OnPump = [&pump] { pump.ProcessMessages(); };
         try {
             if (IsSafeContentName(category) && IsSafeContentName(caption + ".png"))
@@ -400,7 +409,8 @@ bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind)
         if (!present) {
             qWarning("objects dock: download of %s/%s failed: %s", category.c_str(), caption.c_str(),
                      reason.c_str());
-            view.ShowWaitError(kDownloadFailedMessage, kFailedWidth);
+            if (cancelled()) return false;
+            view.ShowWaitError(message, kFailedWidth);
         }
     }
     DelayWithMessages(kFinalMessageMs, pump);

@@ -22,7 +22,9 @@
 #include "engine/shapes/dtpPolygonText.h"
 #include "engine/shapes/dtpProjectiveText.h"
 #include "engine/shapes/dtpTextShape.h"
+#include "imaging/dtpRasterFormats.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/Utf8.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +208,38 @@ std::string NoPictureMessage(const std::vector<std::string>& files)
     return text;
 }
 
+// A chosen picture file that the readers refused, with their reason.
+std::string UnreadablePictureMessage(const std::string& file, const std::string& reason)
+{
+    return "The picture could not be read and was not inserted:\n" + file + "\n" + reason;
+}
+
+// Why a file gave no picture: the picture's own reader is asked again, as the shape keeps no reason.
+std::string PictureProblem(const std::string& file)
+{
+    try {
+        TFileStream stream(file, fmOpenRead);
+        TBitmap32 probe;
+        LoadBitmapFromStream(stream, LowerExtension(file), probe, TPoint{0, 0}, 0);
+        return "The file holds no picture.";
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// Loads the chosen file into the shape's picture; false after telling the person why it could not be read.
+template <class Shape>
+bool LoadChosenPicture(TEditorContext& ctx, Shape& shape, const std::string& file)
+{
+    try {
+        shape.Image().LoadFromFile(file);
+        return true;
+    } catch (const std::exception& error) {
+        ctx.Services.MessageDlg(UnreadablePictureMessage(file, error.what()), mtError, mbOK);
+        return false;
+    }
+}
+
 bool HoldsPicture(TdtpBitmapShape& shape)
 {
     const TLockedResource<TBitmap32> bitmap = shape.Image().Bitmap();
@@ -320,13 +354,14 @@ void InsertPicture(TEditorContext& ctx, std::string_view kind)
     std::unique_ptr<TdtpShape> shape;
     if (ext == ".wmf" || ext == ".emf") {
         auto metafile = std::make_unique<TdtpExposedMetafile>();
-        metafile->Image().LoadFromFile(*chosen);
+        if (!LoadChosenPicture(ctx, *metafile, *chosen)) return;
         shape = std::move(metafile);
     } else {
         auto picture = std::make_unique<TdtpBitmapShape>();
-        picture->Image().LoadFromFile(*chosen);
+        if (!LoadChosenPicture(ctx, *picture, *chosen)) return;
         if (!HoldsPicture(*picture)) {
-            ctx.Services.MessageDlg(NoPictureMessage({*chosen}), mtError, mbOK);
+            ctx.Services.MessageDlg(UnreadablePictureMessage(*chosen, PictureProblem(*chosen)), mtError,
+                                    mbOK);
             return;
         }
         shape = std::move(picture);
@@ -346,7 +381,7 @@ void ImportMetafile(TEditorContext& ctx, std::string_view kind)
         ctx.Services.OpenFileDialog(kMetafileFilter, kOpenMetafileTitle, folder);
     if (!chosen) return;
     auto shape = std::make_unique<TdtpExposedMetafile>();
-    shape->Image().LoadFromFile(*chosen);
+    if (!LoadChosenPicture(ctx, *shape, *chosen)) return;
     const bool byClick = ByClick(ctx);
     if (byClick)
         shape->SetBoundsConstrained(shape->DocLeft(), shape->DocTop(), kClickMetafileSize,

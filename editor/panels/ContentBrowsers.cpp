@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "content/ContentStore.h"
 #include "content/ui/unitS3Item.h"
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
@@ -138,6 +139,10 @@ public:
     void ShowWait(const std::string& message, int width) override
     {
         FWait = CreatefrmS3Item(FOwner->window());
+        // Esc or Cancel ends the download; the command sees the cancel on the store's client.
+        FWait->OnCancel = [] {
+            if (ContentStore) ContentStore->Cancel();
+        };
         FWait->ImgError->hide();
         FWait->SetWidthCentered(width);
         FWait->lblMainMessage->setText(ToQString(message));

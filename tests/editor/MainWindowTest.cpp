@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, CtrlShiftTSavesAsTemplateOnceAndCtrlTDoesNothing)
 {
     ShowWindow();
     QTest::keyClick(Window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Services.SaveDialogCaptions, std::vector<std::string>{"Save As "});
+    EXPECT_EQ(Services.SaveDialogCaptions, std::vector<std::string>{"Save As Template"});
     QTest::keyClick(Window.get(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(Services.SaveDialogCaptions.size(), 1u);
 }

@@ -291,14 +291,14 @@ TEST_F(ObjectLibraryTest, APresentObjectIsInsertedByTheInsertMode)
     EXPECT_TRUE(Frames.CommandEnabled(cmd::tbtnCancelPlacement));
 }
 
-TEST_F(ObjectLibraryTest, OfflineARedItemTellsWhyAndThatThePictureIsNotThere)
+TEST_F(ObjectLibraryTest, OfflineARedItemTellsWhyAndNothingMore)
 {
     MakeStar(false);
     BuildObjectLibrary(Context);
     View.Selected = 0;
+    // One failure, one box: no "Cannot find this Picture!" after the not-connected box.
     Services.ExpectedPrompts = {
-        {std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk},
-        {"Cannot find this Picture!", mtInformation, mrOk}};
+        {std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mrOk}};
     ListViewObjectViewClick(Context);
     EXPECT_EQ(Pending(), nullptr);
     EXPECT_EQ(Document.ShapeCount(), 0);
@@ -372,7 +372,6 @@ TEST_F(ObjectLibraryTest, AFailedDownloadLeavesNoFileAndTheItemRed)
     ConfigureStore(server.Endpoint());
     BuildObjectLibrary(Context);
     View.Selected = 0;
-    Services.ExpectedPrompts = {{"Cannot find this Picture!", mtInformation, mrOk}};
     ListViewObjectViewClick(Context);
     EXPECT_EQ(View.WaitErrors, (std::vector<std::string>{kDownloadFailedMessage}));
     EXPECT_EQ(View.WaitsClosed, 1);
@@ -387,7 +386,6 @@ TEST_F(ObjectLibraryTest, AStoreThatCannotBeReachedShowsTheConnectMessage)
     ConfigureStore("http://127.0.0.1:" + std::to_string(peers::ClosedPort()));
     BuildObjectLibrary(Context);
     View.Selected = 0;
-    Services.ExpectedPrompts = {{"Cannot find this Picture!", mtInformation, mrOk}};
     ListViewObjectViewClick(Context);
     EXPECT_EQ(View.WaitErrors, (std::vector<std::string>{kNotConnectedMessage}));
     EXPECT_TRUE(View.Items[0].Missing);

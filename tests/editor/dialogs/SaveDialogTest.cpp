@@ -171,7 +171,7 @@ TEST_F(SaveDialogTest, CtrlSF12AndCtrlShiftTOpenItOverTheMainWindowWithTheirCapt
 
     ASSERT_EQ(shown.size(), 3u);
     const std::pair<const char*, int> expected[] = {
-        {"Save", kSaveModeProject}, {"Save As", kSaveModeSaveAs}, {"Save As ", kSaveModeTemplate}};
+        {"Save", kSaveModeProject}, {"Save As", kSaveModeSaveAs}, {"Save As Template", kSaveModeTemplate}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(shown[i].Caption, expected[i].first);
         EXPECT_EQ(shown[i].Title, expected[i].first);
