@@ -6,11 +6,23 @@
 #include <system_error>
 #include <thread>
 
-std::shared_ptr<TServerModule> TServerModule::Load(const std::string& path)
+std::shared_ptr<TServerModule> TServerModule::Load(const std::string& path, std::string* reason)
 {
-    if (path.empty() || path.front() != '/') return nullptr;
+    if (path.empty() || path.front() != '/') {
+        if (reason) *reason = "not an absolute path";
+        return nullptr;
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return nullptr;
+    if (!handle) {
+        if (reason) {
+            // The loader starts its message with the path, which the report names already.
+            const char* text = ::dlerror();
+            std::string message = text ? text : "the loader gave no reason";
+            if (message.starts_with(path + ": ")) message.erase(0, path.size() + 2);
+            *reason = message;
+        }
+        return nullptr;
+    }
     return std::shared_ptr<TServerModule>(new TServerModule(handle));
 }
 

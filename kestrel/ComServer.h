@@ -19,7 +19,8 @@ class TServerModule {
 public:
     // nullptr when path is not absolute or the file cannot be loaded. A bare name would make the loader
     // search its library path, which can put another module in place of the one asked for.
-    static std::shared_ptr<TServerModule> Load(const std::string& path);
+    // reason, when given, receives the loader's own words for a file it refused ("invalid ELF header").
+    static std::shared_ptr<TServerModule> Load(const std::string& path, std::string* reason = nullptr);
     ~TServerModule();
     TServerModule(const TServerModule&) = delete;
     TServerModule& operator=(const TServerModule&) = delete;

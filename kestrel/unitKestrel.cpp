@@ -167,11 +167,14 @@ void TForm1::ShowVersionInfo(const QString& path)
 void TForm1::RunRegisterCommand(const QString& path, const QString& command)
 {
     if (!optQuery->isChecked()) FCommandRan = true;
-    std::shared_ptr<TServerModule> module =
-        TServerModule::Load(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+    std::string loaderReason;
+    std::shared_ptr<TServerModule> module = TServerModule::Load(
+        QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), &loaderReason);
     if (!module) {
-        Report(QStringLiteral("Operation Failed!") + kLineBreak + FCurrentFile,
-               QStringLiteral("Failed!: ") + FCurrentFile);
+        const QString reason = QString::fromLocal8Bit(loaderReason.c_str());
+        Report(
+            QStringLiteral("Operation Failed!") + kLineBreak + FCurrentFile + kLineBreak + reason,
+            QStringLiteral("Failed!: ") + FCurrentFile + QStringLiteral(" (") + reason + QStringLiteral(")"));
         return;
     }
     const QString lower = command.toLower();

@@ -184,7 +184,8 @@ TEST_F(KestrelWindow, ClickingAListedFileOnlyDescribesIt)
 // for a dropped one; files that cannot be read stop a drop with a status message instead.
 TEST_F(KestrelWindow, FailuresGiveTheirMessages)
 {
-    const QString text = TempFile("notes.dll", "not a module at all\n");
+    // Longer than an ELF header, so that the loader names what is wrong with it.
+    const QString text = TempFile("notes.dll", QByteArray("not a module at all\n").repeated(8));
     const QString folder = TempPath("folder.dll");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString noEntry = ServerModule("noentry");
@@ -197,7 +198,8 @@ TEST_F(KestrelWindow, FailuresGiveTheirMessages)
         QString status;
         QString listLine;  // empty: the drop stops with the status message
     } cases[] = {
-        {"text file", text, Form->optRegister, "Operation Failed!\n" + text, "Failed!: " + text},
+        {"text file", text, Form->optRegister, "Operation Failed!\n" + text + "\ninvalid ELF header",
+         "Failed!: " + text + " (invalid ELF header)"},
         {"no entry point", noEntry, Form->optRegister,
          "Process failed in obtaining entry point or creating thread.",
          "Failed! (Thread/EntryPoint): " + noEntry},
