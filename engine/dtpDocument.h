@@ -219,6 +219,9 @@ public:
     // A picture file of the document that could not be read (any thread): the shape draws nothing, and
     // TellBrokenFiles tells the user once per file, on the thread that shows messages.
     void NoteBrokenFile(const std::string& fileName, const std::string& reason);
+    // Something of the document that is not drawn (any thread): told once per session, with the broken
+    // files.
+    void NoteLeftOut(const std::string& message);
     void TellBrokenFiles();
 
     // ---- Long operations ---------------------------------------------------------------------------------

@@ -208,6 +208,15 @@ void TdtpDocument::NoteBrokenFile(const std::string& fileName, const std::string
     FBrokenFilesToTell.push_back("The picture \"" + fileName + "\" cannot be shown: " + reason);
 }
 
+void TdtpDocument::NoteLeftOut(const std::string& message)
+{
+    std::lock_guard lock(FBrokenFilesLock);
+    if (std::find(FBrokenFilesTold.begin(), FBrokenFilesTold.end(), message) != FBrokenFilesTold.end())
+        return;
+    FBrokenFilesTold.push_back(message);
+    FBrokenFilesToTell.push_back(message);
+}
+
 void TdtpDocument::TellBrokenFiles()
 {
     std::vector<std::string> messages;
