@@ -101,16 +101,23 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
     const struct {
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
-        const char* ToldAbout[2];  // files the user is told about, once each
+        const char* ToldAbout[2];  // files (or what was left out) the user is told about, once each
         double Seconds = 30;       // processor time: a guard against the unbounded cases, which took minutes
     } cases[] = {
-        {"glyphs.mkw", Blank, {}},    // beyond the layout's point cap: draws nothing
-        {"longtext.mkw", Blank, {}},  //
+        // Beyond the layout's point cap: draws nothing.
+        {"glyphs.mkw", Blank, {"too large"}},
+        {"longtext.mkw", Blank, {"too large"}},
+        {"accents.mkw", Blank, {"too large"}},
+        {"plaintext.mkw", Either, {}},
+        {"polytext.mkw", Either, {}},
+        // A few of the eight fit in a paint's work; the rest are left out, and the user hears of it once.
+        {"polytexts.mkw", Either, {"too intricate"}},
         {"ellipse.mkw", Drawn, {}},
-        {"ellipses4.mkw", Drawn, {}},
-        {"ellipses8.mkw", Drawn, {}},
+        // Ellipses 100 m across are millions of points at the larger zoom: not all of them fit.
+        {"ellipses4.mkw", Drawn, {"too intricate"}},
+        {"ellipses8.mkw", Drawn, {"too intricate"}},
         {"outline.mkw", Drawn, {}},
-        {"freehand.mkw", Either, {}},
+        {"freehand.mkw", Either, {"too intricate"}},
         {"jpeg2000.mkw", Blank, {"claims.j2k"}},
         {"tiff.mkw", Drawn, {}},
         {"png.mkw", Drawn, {}},
