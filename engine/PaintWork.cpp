@@ -5,10 +5,10 @@
 
 namespace {
 
-// About a second of filling on one core of a desktop where it is dearest (outlines reaching beyond the
-// bitmap go through the general scan converter at about a microsecond a unit); a page of hundreds of texts
-// and curves uses a few percent of it.
-constexpr int64_t kDefaultUnits = int64_t{1} << 20;
+// A few seconds of filling on one core of a desktop where it is dearest (outlines reaching beyond the bitmap
+// go through the general scan converter at about a microsecond a unit), room for an ellipse of 100 m at
+// five pixels a millimetre; a page of hundreds of texts and curves uses a few percent of it.
+constexpr int64_t kDefaultUnits = int64_t{1} << 22;
 
 }  // namespace
 

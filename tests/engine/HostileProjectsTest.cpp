@@ -110,13 +110,12 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
         {"accents.mkw", Blank, {"too large"}},
         {"plaintext.mkw", Either, {}},
         {"polytext.mkw", Either, {}},
-        // A few of the eight fit in a paint's work; the rest are left out, and the user hears of it once.
-        {"polytexts.mkw", Either, {"too intricate"}},
+        {"polytexts.mkw", Either, {}},
         {"ellipse.mkw", Drawn, {}},
-        // Ellipses 100 m across are millions of points at the larger zoom: not all of them fit.
-        {"ellipses4.mkw", Drawn, {"too intricate"}},
-        {"ellipses8.mkw", Drawn, {"too intricate"}},
+        {"ellipses4.mkw", Drawn, {}},
+        {"ellipses8.mkw", Drawn, {}},
         {"outline.mkw", Drawn, {}},
+        // Every edge crosses every row: beyond a paint's work, left out, and the user hears of it once.
         {"freehand.mkw", Either, {"too intricate"}},
         {"jpeg2000.mkw", Blank, {"claims.j2k"}},
         {"tiff.mkw", Drawn, {}},
