@@ -5,6 +5,8 @@
 //    ours <= 1.5x cairo.
 //  - BM_FilledText_Ours / _FreeType: the same text filled, at 12 and 72 pt, against FreeType rendering the
 //    same glyph outlines with FT_Outline_Render into a grey bitmap; goal: ours <= 1.0x FreeType.
+//  - BM_PlainText_Ours: the same text drawn by the plain text shapes' layer at the same em, against
+//    BM_FilledText_FreeType; goal: the same as the polygon texts'.
 // The layouts and the peers' outlines are made once, outside the loops: only the drawing is timed. The
 // counter "mean_diff" is the mean difference of our coverage from the peer's (0..255), proof that both drew
 // the same glyphs in the same places; "points_per_glyph" is the points the layout stores per glyph.
@@ -32,6 +34,7 @@
 #include "engine/shapes/dtpPolygonText.h"
 #include "platform/Bitmap32.h"
 #include "platform/GlyphOutlines.h"
+#include "platform/TextFace.h"
 
 namespace {
 
@@ -311,6 +314,33 @@ void BM_FilledText_Ours(benchmark::State& state)
     state.counters["points_per_glyph"] = scene.PointsPerGlyph();
 }
 BENCHMARK(BM_FilledText_Ours)
+    ->Arg(12)
+    ->Arg(72)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
+
+void BM_PlainText_Ours(benchmark::State& state)
+{
+    const TTextScene& scene = Scene(static_cast<int>(state.range(0)), false);
+    TTextFace* face = TTextFace::Find("Liberation Sans", false, false);
+    if (!face) {
+        state.SkipWithError("Liberation Sans does not open");
+        return;
+    }
+    // The cell height whose em is the scene's.
+    const int height = static_cast<int>(std::lround(scene.EmPixels * 1000 / face->EmPixels(1000)));
+    const int top = static_cast<int>(std::lround(scene.BaselinePixels)) - face->Ascent(height);
+    TBitmap32 bitmap = OurBitmap(scene);
+    for (auto _ : state) {
+        bitmap.Clear(0);
+        face->DrawText(bitmap, bitmap.BoundsRect(), static_cast<int>(std::lround(scene.PenPixels[0])), top,
+                       kText, height, {}, 0xFF000000);
+        benchmark::DoNotOptimize(bitmap.Bits());
+    }
+}
+BENCHMARK(BM_PlainText_Ours)
     ->Arg(12)
     ->Arg(72)
     ->Unit(benchmark::kMicrosecond)

@@ -301,8 +301,17 @@ void TdtpDocument::LoadFromArchive()
         }
 
         std::vector<int> missing;
+        // The stubs go in without an event each: the views read the whole page list when it changes, and
+        // thousands of pages would make them read it thousands of times. They hear of the list once, when
+        // the first page becomes the current one.
+        FPages.reserve(static_cast<size_t>(count));
+        int reported = -1;
         for (int number = 1; number <= count; ++number) {
-            DoProgress(ptLoad, number, count, static_cast<float>(number - 1) / static_cast<float>(count));
+            const int percent = static_cast<int>(int64_t{number - 1} * 100 / count);
+            if (percent != reported) {
+                reported = percent;
+                DoProgress(ptLoad, number, count, static_cast<float>(number - 1) / static_cast<float>(count));
+            }
             auto page = std::make_unique<TdtpPage>();
             page->SetIsLoaded(false);
             // Until it is read, a stub shows the size a default page has.
@@ -314,7 +323,9 @@ void TdtpDocument::LoadFromArchive()
             // Read when the page list first shows it: decoding every page's picture here would make opening
             // a long project cost in proportion to its length. A missing page's picture shows what is lost.
             if (FStoreThumbnails && stored) page->SetStoredThumbnailPending();
-            AddPage(std::move(page));
+            CheckRoomForPage();
+            FPages.push_back(std::move(page));
+            FPages.back()->SetDocument(this);
         }
         if (!missing.empty()) {
             const bool one = missing.size() == 1;
@@ -486,10 +497,7 @@ void TdtpDocument::SaveToArchive()
         const std::string name = PageStreamName(i + 1);
         const bool stored = FArchive->StreamExists(name);
         // An unchanged page keeps its stream and its thumbnail; a page that was never read is never parsed.
-        if (!page.Modified() && stored) {
-            PurgeResources();
-            continue;
-        }
+        if (!page.Modified() && stored) continue;
         // A page whose stream was missing from the file has nothing to read: it is saved as the empty page
         // it shows.
         if (!stored) page.SetIsLoaded(true);
@@ -505,7 +513,9 @@ void TdtpDocument::SaveToArchive()
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.7f) / total);
         if (FStoreThumbnails) SaveStoredThumbnail(page, i + 1);
         // Pages rendered to XML decode their pictures; a purge after each keeps a long save's memory bounded.
-        PurgeResources();
+        // A purge walks every resource of the program, so pages with nothing on them (thousands of stubs
+        // whose streams are missing) skip it.
+        if (page.ShapeCount() > 0) PurgeResources();
     }
     update.End();
     DoProgress(ptSave, count, count, 1.0f);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/FontStyles.h"
+#include "engine/PaintWork.h"
 #include "engine/dtpDocumentHost.h"
 #include "imaging/dtpTransform.h"
 #include "platform/Bitmap32.h"
@@ -41,6 +42,8 @@ struct TdtpRenderInfo {
     TStretchFilter Quality = TStretchFilter::sfLinear;
     bool FreeCaches = false;  // free each render cache right after drawing it
     bool ExactScale = false;  // rebuild a cache whose resolution is higher than Scale
+    // The work this paint may still do; copies of the info share it.
+    std::shared_ptr<TdtpPaintWork> Work = std::make_shared<TdtpPaintWork>();
 };
 
 // Where a bitmap shows a drawing, in double precision: pixel (u, v) shows the millimetre point

@@ -22,6 +22,10 @@ struct TFixedPoint {
 
 constexpr int32_t kFixedOne = 65536;
 
+// The outline points of one laid-out text: thousands of characters of any real face. Beyond it a text would
+// take gigabytes to lay out and draw, so it draws nothing.
+inline constexpr int64_t kMaxLayoutPoints = int64_t{1} << 20;
+
 // Kinds of curve record.
 enum TGlyphRecordType : uint16_t {
     grLine = 1,     // straight lines through every point

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/GlyphOutlines.h"
+#include "platform/OutlineFill.h"
 #include "platform/Rounding.h"
 
 namespace {
@@ -48,17 +49,34 @@ int ClampTextHeight(int64_t height)
     return static_cast<int>(std::clamp<int64_t>(height, 1, TTextFace::kMaxHeight));
 }
 
+// A glyph with the box of its outline's points (16.16 font units, y up): the curves lie within their control
+// points, so whatever the glyph covers at any size lies within the box scaled.
+struct TFaceGlyph {
+    TGlyphOutline Outline;
+    TFixedPoint Low{INT32_MAX, INT32_MAX};
+    TFixedPoint High{INT32_MIN, INT32_MIN};
+};
+
 struct TTextFace::TImpl {
     std::unique_ptr<TGlyphFace> Face;
     TGlyphFaceMetrics Metrics;
-    std::unordered_map<char16_t, TGlyphOutline> Glyphs;
+    std::unordered_map<char16_t, TFaceGlyph> Glyphs;
 
-    const TGlyphOutline& Glyph(char16_t code)
+    const TFaceGlyph& Glyph(char16_t code)
     {
         auto found = Glyphs.find(code);
         if (found != Glyphs.end()) return found->second;
-        TGlyphOutline glyph;
-        if (!Face->LoadGlyph(code, glyph)) glyph = TGlyphOutline{};
+        TFaceGlyph glyph;
+        if (!Face->LoadGlyph(code, glyph.Outline)) glyph.Outline = TGlyphOutline{};
+        const auto extend = [&](TFixedPoint p) {
+            glyph.Low = {std::min(glyph.Low.X, p.X), std::min(glyph.Low.Y, p.Y)};
+            glyph.High = {std::max(glyph.High.X, p.X), std::max(glyph.High.Y, p.Y)};
+        };
+        for (const TGlyphContourRecord& contour : glyph.Outline.Contours) {
+            extend(contour.Start);
+            for (const TGlyphCurveRecord& curve : contour.Curves)
+                for (const TFixedPoint p : curve.Points) extend(p);
+        }
         return Glyphs.emplace(code, std::move(glyph)).first->second;
     }
 
@@ -68,7 +86,10 @@ struct TTextFace::TImpl {
         return static_cast<double>(ClampTextHeight(height)) / (Metrics.Ascent + Metrics.Descent);
     }
 
-    int Advance(char16_t code, double scale) { return RoundToInt(Glyph(code).Metrics.Advance * scale); }
+    int Advance(char16_t code, double scale)
+    {
+        return RoundToInt(Glyph(code).Outline.Metrics.Advance * scale);
+    }
 };
 
 namespace {
@@ -101,6 +122,40 @@ void AddQuad(TArrayOfDoublePoint& line, TDoublePoint p0, TDoublePoint p1, TDoubl
 void AddRectangle(TArrayOfArrayOfDoublePoint& contours, double left, double top, double right, double bottom)
 {
     contours.push_back({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+}
+
+// Appends the flattened contours of glyph with its pen at (pen, baseline) in pixels; the points added.
+int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double scale,
+                 TArrayOfArrayOfDoublePoint& contours)
+{
+    const auto toPixel = [&](TFixedPoint p) {
+        return TDoublePoint{pen + p.X * scale / kFixedOne, baseline - p.Y * scale / kFixedOne};
+    };
+    int64_t points = 0;
+    for (const TGlyphContourRecord& contour : glyph.Contours) {
+        TArrayOfDoublePoint& line = contours.emplace_back();
+        TDoublePoint current = toPixel(contour.Start);
+        line.push_back(current);
+        for (const TGlyphCurveRecord& curve : contour.Curves) {
+            const std::vector<TFixedPoint>& a = curve.Points;
+            if (curve.Type != grQSpline || a.size() == 1) {
+                for (const TFixedPoint p : a) line.push_back(current = toPixel(p));
+                continue;
+            }
+            // Between two off-curve points lies an implied on-curve one, their midpoint.
+            for (size_t u = 0; u + 1 < a.size(); ++u) {
+                const TDoublePoint control = toPixel(a[u]);
+                const TDoublePoint next = toPixel(a[u + 1]);
+                const TDoublePoint end =
+                    u + 2 < a.size() ? TDoublePoint{(control.X + next.X) / 2, (control.Y + next.Y) / 2}
+                                     : next;
+                AddQuad(line, current, control, end);
+                current = end;
+            }
+        }
+        points += static_cast<int64_t>(line.size());
+    }
+    return points;
 }
 
 }  // namespace
@@ -159,65 +214,73 @@ void TTextFace::Advances(std::u16string_view text, int height, std::vector<int>&
         advances[i] = IsPairTail(text, i) ? 0 : FImpl->Advance(text[i], scale);
 }
 
-void TTextFace::TextContours(std::u16string_view text, int height, int x, int y,
-                             const TTextDecoration& decoration, TArrayOfArrayOfDoublePoint& contours)
+void TTextFace::AddDecorations(int height, double baseline, double from, double to,
+                               const TTextDecoration& decoration, TArrayOfArrayOfDoublePoint& contours) const
 {
-    const double scale = FImpl->Scale(height);
-    const double baseline = y + Ascent(height);
-    const auto toPixel = [&](double pen, TFixedPoint p) {
-        return TDoublePoint{pen + p.X * scale / kFixedOne, baseline - p.Y * scale / kFixedOne};
-    };
-    int pen = x;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsPairTail(text, i)) continue;
-        const TGlyphOutline& glyph = FImpl->Glyph(text[i]);
-        for (const TGlyphContourRecord& contour : glyph.Contours) {
-            TArrayOfDoublePoint& line = contours.emplace_back();
-            TDoublePoint current = toPixel(pen, contour.Start);
-            line.push_back(current);
-            for (const TGlyphCurveRecord& curve : contour.Curves) {
-                const std::vector<TFixedPoint>& a = curve.Points;
-                if (curve.Type != grQSpline || a.size() == 1) {
-                    for (const TFixedPoint p : a) line.push_back(current = toPixel(pen, p));
-                    continue;
-                }
-                // Between two off-curve points lies an implied on-curve one, their midpoint.
-                for (size_t u = 0; u + 1 < a.size(); ++u) {
-                    const TDoublePoint control = toPixel(pen, a[u]);
-                    const TDoublePoint next = toPixel(pen, a[u + 1]);
-                    const TDoublePoint end =
-                        u + 2 < a.size() ? TDoublePoint{(control.X + next.X) / 2, (control.Y + next.Y) / 2}
-                                         : next;
-                    AddQuad(line, current, control, end);
-                    current = end;
-                }
-            }
-        }
-        pen += FImpl->Advance(text[i], scale);
-    }
-    if (pen == x || !(decoration.Underline || decoration.StrikeOut)) return;
+    if (from == to || !(decoration.Underline || decoration.StrikeOut)) return;
     const double em = EmPixels(height);
     const double thickness = std::max(1, RoundToInt(em * kLineThickness));
     if (decoration.Underline) {
         const double top = baseline + RoundToInt(em * kUnderlineOffset);
-        AddRectangle(contours, x, top, pen, top + thickness);
+        AddRectangle(contours, from, top, to, top + thickness);
     }
     if (decoration.StrikeOut) {
         const double top = baseline - RoundToInt(em * kStrikeOutOffset);
-        AddRectangle(contours, x, top, pen, top + thickness);
+        AddRectangle(contours, from, top, to, top + thickness);
     }
 }
 
-void TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y, std::u16string_view text,
-                         int height, const TTextDecoration& decoration, TColor32 color)
+TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y,
+                                  std::u16string_view text, int height, const TTextDecoration& decoration,
+                                  TColor32 color, int64_t maxPoints)
 {
+    TTextDrawWork work;
     const int left = std::max(clip.Left, 0), right = std::min(clip.Right, bitmap.Width());
     const int top = std::max(clip.Top, 0), bottom = std::min(clip.Bottom, bitmap.Height());
-    if (left >= right || top >= bottom || text.empty()) return;
-    TArrayOfArrayOfDoublePoint contours;
-    TextContours(text, height, x, y, decoration, contours);
+    if (left >= right || top >= bottom || text.empty()) return work;
+    const double scale = FImpl->Scale(height);
+    const double unit = scale / kFixedOne;
+    const double baseline = y + Ascent(height);
+    // Only the glyphs that meet the clip are laid out: a long line shows a few of its characters at a time.
+    // Those wholly inside it are filled as the polygon texts fill theirs; those across its edges are cut
+    // to it pixel by pixel.
+    TArrayOfArrayOfDoublePoint inside, across;
+    const auto within = [&](double l, double t, double r, double b) {
+        return l >= left && r <= right && t >= top && b <= bottom;
+    };
+    int pen = x;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsPairTail(text, i)) continue;
+        const TFaceGlyph& glyph = FImpl->Glyph(text[i]);
+        if (!glyph.Outline.Contours.empty()) {
+            const double l = pen + glyph.Low.X * unit, r = pen + glyph.High.X * unit;
+            const double t = baseline - glyph.High.Y * unit, b = baseline - glyph.Low.Y * unit;
+            if (r > left && l < right && b > top && t < bottom) {
+                ++work.Glyphs;
+                work.Points +=
+                    AddGlyph(glyph.Outline, pen, baseline, scale, within(l, t, r, b) ? inside : across);
+                if (work.Points > maxPoints) {
+                    work.Cut = true;
+                    return work;
+                }
+            }
+        }
+        pen += RoundToInt(glyph.Outline.Metrics.Advance * scale);
+    }
+    // The lines run the whole text; only the stretch over the clip (and a pixel either side) is drawn.
+    TArrayOfArrayOfDoublePoint lines;
+    AddDecorations(height, baseline, std::clamp<double>(x, left - 1, right + 1),
+                   std::clamp<double>(pen, left - 1, right + 1), decoration, lines);
+    for (TArrayOfDoublePoint& line : lines) {
+        const bool inner =
+            within(std::min(line[0].X, line[1].X), line[0].Y, std::max(line[0].X, line[1].X), line[2].Y);
+        (inner ? inside : across).push_back(std::move(line));
+    }
+    const TColor32 opaque = SetAlpha(color, 255);
+    FillOutlines(bitmap, inside, opaque);
+    if (across.empty()) return work;
     // The glyphs of a face overlap only where a design wants them to; the union of all of them is the text.
-    RasterizePolyPolygon(contours, TPolyFillMode::pfWinding, right, bottom, [&](const TCoverageSpan& span) {
+    RasterizePolyPolygon(across, TPolyFillMode::pfWinding, right, bottom, [&](const TCoverageSpan& span) {
         if (span.Y < top) return;
         TColor32* row = bitmap.ScanLine(span.Y);
         const int from = std::max(span.X, left), to = std::min(span.X + span.Length, right);
@@ -227,4 +290,5 @@ void TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y, std
             row[px] = SetAlpha(color, alpha);
         }
     });
+    return work;
 }

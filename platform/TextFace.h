@@ -18,12 +18,21 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/Geometry.h"
+#include "platform/GlyphOutlines.h"
 #include "platform/Raster2D.h"
 
 struct TTextExtent {
     int cx = 0;
     int cy = 0;
     friend bool operator==(const TTextExtent&, const TTextExtent&) = default;
+};
+
+// What drawing a text took: the glyphs laid out and the outline points filled. Cut when the glyphs that meet
+// the clip need more points than allowed: nothing was drawn then.
+struct TTextDrawWork {
+    int64_t Glyphs = 0;
+    int64_t Points = 0;
+    bool Cut = false;
 };
 
 // Lines drawn with the glyphs.
@@ -55,15 +64,18 @@ public:
     TTextExtent TextExtent(std::u16string_view text, int height);
     // The advance in pixels of each UTF-16 unit of text (0 for the second half of a surrogate pair).
     void Advances(std::u16string_view text, int height, std::vector<int>& advances);
-    // The glyph outlines of text, flattened, in pixels: the cell's top-left at (x, y), pens at whole pixels.
-    void TextContours(std::u16string_view text, int height, int x, int y, const TTextDecoration& decoration,
-                      TArrayOfArrayOfDoublePoint& contours);
-    // Draws text in the cell at (x, y) into bitmap, inside clip only: each pixel's alpha becomes the larger
-    // of its alpha and the text's coverage, its colour color (the alpha of color is ignored).
-    void DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y, std::u16string_view text, int height,
-                  const TTextDecoration& decoration, TColor32 color);
+    // Draws text in the cell at (x, y) into bitmap, inside clip only, in color (its alpha ignored): the
+    // glyphs that meet the clip are laid out and filled; each pixel takes the text's coverage over its own
+    // alpha. Nothing is drawn (Cut) when those glyphs need more than maxPoints outline points.
+    TTextDrawWork DrawText(TBitmap32& bitmap, const TRect& clip, int x, int y, std::u16string_view text,
+                           int height, const TTextDecoration& decoration, TColor32 color,
+                           int64_t maxPoints = kMaxLayoutPoints);
 
 private:
+    // The underline and strike-out of a text whose pens run from `from` to `to`.
+    void AddDecorations(int height, double baseline, double from, double to,
+                        const TTextDecoration& decoration, TArrayOfArrayOfDoublePoint& contours) const;
+
     struct TImpl;
     explicit TTextFace(std::unique_ptr<TImpl> impl);
     std::unique_ptr<TImpl> FImpl;

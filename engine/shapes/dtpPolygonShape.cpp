@@ -342,6 +342,17 @@ void TdtpPolygonShape::BuildPolygons()
 void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     if (FRebuild) BuildPolygons();
+    // A curve of millions of points, or of edges that each cross the whole page (a freehand line from a
+    // file), takes its share of the paint's work; beyond what is left it is not drawn.
+    const int rows = bitmap.Height();
+    int64_t units = FUseFill ? TdtpPaintWork::FillUnits(FFillPolygon->Lines, rows) : 0;
+    if (FUseOutline)
+        units +=
+            TdtpPaintWork::FillUnits(FOutlinePolygon ? FOutlinePolygon->Lines : FFillPolygon->Lines, rows);
+    if (info.Work && !info.Work->TryTake(units)) {
+        if (Document()) Document()->NoteLeftOut("shapes cut", kPaintWorkCutMessage);
+        return;
+    }
     if (FUseFill)
         FillPolyPolygon(bitmap, FFillPolygon->Lines,
                         SetAlpha(Color32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255))),

@@ -249,11 +249,10 @@ void TdtpPolygonText::BuildGlyphPolygons()
         renderer.TextToPolygons(text, FGlyphPolygon, 0, renderer.GetAscent(), 1);
         renderer.MeasureText(text, width, height);
     } catch (const ETextTooLarge&) {
+        if (Document()) Document()->NoteLeftOut("texts too large", kTextTooLargeMessage);
         FGlyphPolygon.Clear();
         FPlacements.clear();
         width = height = 0;
-        if (TdtpDocument* document = Document())
-            document->NoteLeftOut("texts too large", "A text is too large to draw and is left out.");
     } catch (const std::exception&) {
         // A stored font whose face cannot be opened for a missing glyph: no text rather than half of it.
         FGlyphPolygon.Clear();
@@ -400,6 +399,12 @@ void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info
     const std::shared_ptr<const TDeviceContours> device = DeviceContours(m);
     const TArrayOfArrayOfDoublePoint& contours = device->Contours;
     if (contours.empty()) return;
+    // The glyphs are filled once, and their outline's band once more.
+    const int64_t units = TdtpPaintWork::FillUnits(contours, bitmap.Height()) * (FUseOutline ? 2 : 1);
+    if (info.Work && !info.Work->TryTake(units)) {
+        if (Document()) Document()->NoteLeftOut("shapes cut", kPaintWorkCutMessage);
+        return;
+    }
     FillOutlines(bitmap, contours, device->Box, Color32(GetFontColor()));
     if (!FUseOutline) return;
     // The stroke runs half its width on each side of the outline: the band is the outline grown by that

@@ -16,6 +16,9 @@
 class TdtpTextBaseShape;
 struct TdtpOverlayCanvas;
 
+// Told once when a text's outlines pass the layout's point cap and it draws nothing.
+inline constexpr char kTextTooLargeMessage[] = "A text is too large to draw and is not shown.";
+
 // One laid-out line: the characters CharPos .. CharPos + CharCount - 1 of the text (1-based) and its place
 // and size in millimetres inside the box. Line breaks and the spaces where a line was wrapped belong to no
 // span.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dtpDocument.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "platform/Rounding.h"
 #include "platform/TextFace.h"
@@ -187,6 +188,14 @@ void TdtpTextShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
             offset = static_cast<float>((targetWidth - extent) / scale * 0.5);
         const TPoint a = TransformPointToPixel({span.Left + offset, span.Top});
         const TPoint b = TransformPointToPixel({span.Left + offset + span.Width, span.Top + span.Height});
-        face->DrawText(bitmap, {a.X, a.Y, b.X, b.Y}, a.X, a.Y, text, height, decoration, color);
+        // The text's own cap, or what is left of the paint's work when that is less.
+        const int64_t left = info.Work ? info.Work->Left() : kMaxLayoutPoints;
+        const TTextDrawWork work = face->DrawText(bitmap, {a.X, a.Y, b.X, b.Y}, a.X, a.Y, text, height,
+                                                  decoration, color, std::min(left, kMaxLayoutPoints));
+        // A cut layout stopped just past its limit: that much work was done all the same.
+        if (info.Work) info.Work->Take(work.Points);
+        if (work.Cut && Document())
+            left < kMaxLayoutPoints ? Document()->NoteLeftOut("shapes cut", kPaintWorkCutMessage)
+                                    : Document()->NoteLeftOut("texts too large", kTextTooLargeMessage);
     }
 }

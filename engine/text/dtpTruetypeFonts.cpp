@@ -1,9 +1,7 @@
 #include "engine/text/dtpTruetypeFonts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "platform/Exceptions.h"
@@ -32,9 +30,6 @@ constexpr int64_t kMaxCutPoints = int64_t{1} << 22;
 // A flattened glyph of a real face has a few hundred points, the most intricate a few thousand; a stored
 // glyph beyond this is damage.
 constexpr size_t kMaxGlyphPoints = 1 << 14;
-// The points of one laid-out text: thousands of characters of any real face. Beyond it the text would take
-// gigabytes to lay out and draw, so it draws nothing.
-constexpr int64_t kMaxLayoutPoints = int64_t{1} << 20;
 
 // Windows-1252 bytes 0x80..0x9F; the rest of the code page equals the first 256 code points.
 constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -467,13 +462,7 @@ void TdtpFontRenderer::TextToPolygons(std::u16string_view text, TFixedPolygon& p
         if (glyph->Outline)
             for (const auto& line : glyph->Outline->Lines) points += static_cast<int64_t>(line.size());
         points += 8;  // an underline and a strike-out
-        if (points > kMaxLayoutPoints) {
-            static std::atomic<bool> told{false};
-            if (!told.exchange(true))
-                std::cerr << "warning: a text of " << text.size() << " characters needs more than "
-                          << kMaxLayoutPoints << " outline points and is not drawn\n";
-            throw ETextTooLarge("Text outline has too many points");
-        }
+        if (points > kMaxLayoutPoints) throw ETextTooLarge("Text outline has too many points");
     }
     int64_t cutBudget = std::min(kMaxCutPoints, kMaxLayoutPoints - points);
     int orientation = 0;

@@ -25,6 +25,7 @@
 #include "engine/FontStyles.h"
 #include "engine/text/SortedList.h"
 #include "platform/BinaryIO.h"
+#include "platform/Exceptions.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/Streams.h"
 
@@ -163,6 +164,12 @@ struct TdtpGlyphPlacement {
 using TdtpGlyphPlacementList = std::vector<TdtpGlyphPlacement>;
 
 // Lays out one run of text in a font; made for each layout, not owned by the font.
+// A text whose outlines would pass the layout's point cap.
+class ETextTooLarge : public EFormatError {
+public:
+    using EFormatError::EFormatError;
+};
+
 class TdtpFontRenderer {
 public:
     explicit TdtpFontRenderer(TdtpFont* font) : Font(font) {}
@@ -176,7 +183,8 @@ public:
     void MeasureText(std::u16string_view text, double& width, double& height) const;
     // Appends the outlines of the text to polygon, one new line per glyph line (plus underline and strike-out
     // rectangles wound like the glyphs); (x, y) is the left end of the baseline in output units and scale
-    // multiplies Size. Fills Placements when set.
+    // multiplies Size. Fills Placements when set. Raises ETextTooLarge, adding nothing, when the outlines
+    // would pass kMaxLayoutPoints.
     void TextToPolygons(std::u16string_view text, TFixedPolygon& polygon, double x, double y, double scale);
 
     TdtpFont* Font;

@@ -101,16 +101,22 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
     const struct {
         const char* File;
         TLooks Centre;             // the export's middle pixel against the white page
-        const char* ToldAbout[2];  // what the user is told about, once each: a file, or words of the message
+        const char* ToldAbout[2];  // files (or what was left out) the user is told about, once each
         double Seconds = 30;       // processor time: a guard against the unbounded cases, which took minutes
     } cases[] = {
-        {"glyphs.mkw", Blank, {"too large to draw"}},  // beyond the layout's point cap: draws nothing
-        {"longtext.mkw", Blank, {"too large to draw"}},
+        // Beyond the layout's point cap: draws nothing.
+        {"glyphs.mkw", Blank, {"too large"}},
+        {"longtext.mkw", Blank, {"too large"}},
+        {"accents.mkw", Blank, {"too large"}},
+        {"plaintext.mkw", Either, {}},
+        {"polytext.mkw", Either, {}},
+        {"polytexts.mkw", Either, {}},
         {"ellipse.mkw", Drawn, {}},
         {"ellipses4.mkw", Drawn, {}},
         {"ellipses8.mkw", Drawn, {}},
         {"outline.mkw", Drawn, {}},
-        {"freehand.mkw", Either, {}},
+        // Every edge crosses every row: beyond a paint's work, left out, and the user hears of it once.
+        {"freehand.mkw", Either, {"too intricate"}},
         {"jpeg2000.mkw", Blank, {"claims.j2k"}},
         {"tiff.mkw", Drawn, {}},
         {"png.mkw", Drawn, {}},

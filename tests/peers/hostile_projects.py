@@ -10,6 +10,10 @@ ellipse.mkw     one turned ellipse 100 m across
 ellipses4.mkw   four more with shadows whose edges cross the page
 ellipses8.mkw   eight turned, shadowed ellipses 100 m across
 outline.mkw     eight glyphs of 500 points under an outline 1,000 mm wide
+polytext.mkw    a stored glyph of 4,032 points 256 times: one polygon text of 1,032,192 points, just under the cap
+polytexts.mkw   eight such texts on one page
+plaintext.mkw   a plain text of 20,000 characters on one line, 84 m long
+accents.mkw     a plain text of one letter under 200,000 combining accents
 freehand.mkw    a freehand outline of 24,000 points, each edge running from the top of the page to the bottom
 jpeg2000.mkw    an embedded JPEG 2000 codestream of a few hundred bytes claiming 16384 x 16384 pixels
 tiff.mkw        an embedded 8192 x 8192 opaque RGBA deflate TIFF (about 260 KB) whose strips all hold data
@@ -100,6 +104,15 @@ def polygon_text(index, text, font, font_height, outline_width=0):
     return shape(index, "TdtpPolygonText", body)
 
 
+def plain_text(index, text, width):
+    """One line of text as the program saves it: its one span as wide as the line (5 mm Arial)."""
+    span = "<Span>%s%s%s%s</Span>" % (element("CharPos", 1), element("CharCount", len(text)),
+                                      element("Width", width), element("Height", 5))
+    body = bounds(2, 2, width, 5) + element("Text", text) + element("FontHeight", 5) \
+        + element("AutoSize", "True") + "<Font>%s</Font>" % element("Name", "Arial") + span
+    return shape(index, "TdtpTextShape", body)
+
+
 def resource(data, file_name, storage="Embedded"):
     body = element("ClassName", "TdtpBitmapResource")
     if data is not None:
@@ -169,6 +182,7 @@ def extreme_blit_emf():
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     heavy = fonts_dat("Heavy", [("A", 1000, round_glyph(4000))])
+    dense = fonts_dat("Dense", [("A", 1000, round_glyph(4032))])
     files = {
         "glyphs.mkw": project([polygon_text(1, "A" * 20000, "Heavy", 5)], heavy),
         "longtext.mkw": project([polygon_text(1, "A" * 100000, "Heavy", 5)], heavy),
@@ -177,6 +191,10 @@ def main(folder):
         "ellipses8.mkw": project(big_ellipses(8)),
         "outline.mkw": project([polygon_text(1, "A" * 8, "Medium", 10, 1000)],
                                fonts_dat("Medium", [("A", 1000, round_glyph(500))])),
+        "polytext.mkw": project([polygon_text(1, "A" * 256, "Dense", 5)], dense),
+        "polytexts.mkw": project([polygon_text(i + 1, "A" * 256, "Dense", 5) for i in range(8)], dense),
+        "plaintext.mkw": project([plain_text(1, "W" * 20000, 84500)]),
+        "accents.mkw": project([plain_text(1, "A" + "\u0301" * 200000, 3.1)]),
         "jpeg2000.mkw": project([picture(1, jpeg2000_claim(), "claims.j2k")]),
         "tiff.mkw": project([picture(1, full_tiff(), "deflate.tif")]),
         "png.mkw": project([picture(1, hostile_pictures.one_bit_png(16384, True), "adam7.png")]),

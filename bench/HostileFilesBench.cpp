@@ -1,0 +1,70 @@
+// Hostile projects of under 1 MB (tests/peers/hostile_projects.py writes them, and the project's own fuzz
+// seed of thousands of missing pages): each opened and its first page shown as the view shows it, at the
+// screen's 96 dpi and zoomed in four times. Every one should show within 2 s on one core.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/Units.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "platform/GlyphOutlines.h"
+
+namespace {
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sc-bench-hostile-XXXXXX").string();
+        std::filesystem::path made = ::mkdtemp(pattern.data());
+        const std::string command = "/usr/bin/python3 '" SC_SOURCE_DIR "/tests/peers/hostile_projects.py' '" +
+                                    made.string() + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) std::abort();
+        std::filesystem::copy_file(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open/many-pages.mkw",
+                                   made / "many-pages.mkw");
+        return made;
+    }();
+    return folder;
+}
+
+void OpenAndShow(const std::string& file)
+{
+    TdtpDocument document;
+    document.OnShowMessage = [](TdtpDocument*, const std::string&) {};
+    document.LoadFromFile(file);
+    TdtpPage* page = document.CurrentPage();
+    if (!page) return;
+    page->EnsureLoaded();
+    for (const float scale : {3.78f, 15.12f}) {
+        TBitmap32 bitmap(1200, 800);
+        TdtpRenderInfo info;
+        info.Device = dtScreen;
+        info.Scale = scale;
+        page->Paint(bitmap, {0, 0, 1200 / scale, 800 / scale}, true, info);
+    }
+    document.TellBrokenFiles();
+}
+
+void BM_OpenAndShow(benchmark::State& state, const char* name)
+{
+    InitializeUnits();
+    SetGlyphFontConfigFile(SC_SOURCE_DIR "/tests/fixtures/fonts/fonts.conf");
+    const std::string file = (Folder() / name).string();
+    for (auto _ : state) OpenAndShow(file);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_OpenAndShow, many_pages, "many-pages.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, plaintext, "plaintext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, accents, "accents.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, polytext, "polytext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, polytexts, "polytexts.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, glyphs, "glyphs.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, longtext, "longtext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, freehand, "freehand.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, outline, "outline.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
