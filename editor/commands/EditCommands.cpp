@@ -10,6 +10,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ShapeKinds.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -297,11 +298,13 @@ TActionSpecs EditActionSpecs()
 void mnuUndoClick(TEditorContext& ctx)
 {
     ctx.FDocument.Undo();
+    SyncPanelsToFocus(ctx);
 }
 
 void mnuRedoClick(TEditorContext& ctx)
 {
     ctx.FDocument.Redo();
+    SyncPanelsToFocus(ctx);
 }
 
 void mnuCutClick(TEditorContext& ctx)
@@ -319,6 +322,7 @@ void mnuCopyClick(TEditorContext& ctx)
 void mnuPasteClick(TEditorContext& ctx)
 {
     PasteAndRestore(ctx);
+    SyncPanelsToFocus(ctx);
 }
 
 void AdvGlowButtonCutClick(TEditorContext& ctx)
@@ -328,7 +332,9 @@ void AdvGlowButtonCutClick(TEditorContext& ctx)
 
 void AdvGlowButtonPasteClick(TEditorContext& ctx)
 {
-    if (ctx.FDocument.CanPaste()) ctx.FDocument.Paste();
+    if (!ctx.FDocument.CanPaste()) return;
+    ctx.FDocument.Paste();
+    SyncPanelsToFocus(ctx);
 }
 
 void mnuObjectDeleteClick(TEditorContext& ctx)

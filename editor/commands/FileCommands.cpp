@@ -20,6 +20,7 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/SaveDialogModel.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLib.h"
@@ -425,7 +426,7 @@ void mnuCloseClick(TEditorContext& ctx)
 void AdvGlowButton20Click(TEditorContext& ctx)
 {
     TStartPageHost host(ctx);
-    ctx.Services.RunStartPage(host);
+    ShowStartPage(ctx, host);
 }
 
 void mnuOpenLogoClick(TEditorContext& ctx)

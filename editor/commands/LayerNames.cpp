@@ -10,8 +10,8 @@
 #include "editor/commands/FlagHold.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/RibbonLayout.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -313,9 +313,7 @@ void grdLayerOptionsClickCell(TEditorContext& ctx, int row, int column)
         if (column == lcVisible) shape->SetVisible(!shape->Visible());
         if (column == lcLock) shape->SetAllowSelect(!shape->AllowSelect());
     }
-    TdtpShape* focused = document.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    SyncPanelsToFocus(ctx);
 }
 
 void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
@@ -323,10 +321,7 @@ void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
     TdtpShape* shape = LayerRowShape(ctx.FDocument, row);
     if (shape == nullptr) return;
     shape->SetSelected(checked);
-    TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
-    SyncRibbonToSelection(ctx);
+    SyncPanelsToFocus(ctx);
 }
 
 void grdLayerOptionsDBClickCell(TEditorContext& ctx, int row, int column)

@@ -22,6 +22,7 @@
 #include "editor/commands/ObjectLibrary.h"
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/PreferenceCommands.h"
 #include "editor/commands/RecentProjects.h"
@@ -264,7 +265,7 @@ void TMainController::FormShow()
 {
     TEditorContext& ctx = FContext;
     SelectRibbonPage(ctx, 0);
-    ctx.Services.RunStartPage(FStartPageHost);
+    ShowStartPage(ctx, FStartPageHost);
     ctx.Frames.MoveWindowTo(0, 0);
     initialiseAllignmentControls(ctx);
     EnableOutputCommands(ctx);
@@ -461,7 +462,7 @@ void TMainController::FDocumentSaveAdditionalInfo(pugi::xml_node node)
 
 void TMainController::FDocumentPageChanged(TdtpPage* page)
 {
-    ::FDocumentPageChanged(FContext, page);
+    Guarded("page changed", [this, page] { ::FDocumentPageChanged(FContext, page); });
 }
 void TMainController::FDocumentKeyDown(int& key, TShiftState shift)
 {

@@ -15,6 +15,7 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/StartPageHost.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -438,7 +439,7 @@ void Downloadobjectsfromserver1Click(TEditorContext& ctx)
 {
     if (ctx.State.Busy) return;
     TStartPageHost host(ctx, TStartPageView::Objects);
-    ctx.Services.RunStartPage(host);
+    ShowStartPage(ctx, host);
 }
 
 void GMBtnTaglineClick(TEditorContext& ctx)

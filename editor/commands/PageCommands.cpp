@@ -8,7 +8,9 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/LayerNames.h"
 #include "editor/commands/MainFrames.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -37,10 +39,45 @@ private:
     TdtpDocument& FDocument;
 };
 
-// The panels follow the focused shape of the page now shown.
+// The panels follow the page now shown and its focused shape: the Layers dock lists that page.
 void ChoosePanels(TEditorContext& ctx)
 {
-    choosePanelsForShape(ctx, ctx.FDocument.GetFocusedShape());
+    SyncPanelsToFocus(ctx);
+}
+
+// Once the page shown is another than the panels show: nothing stays selected on the other pages, and the
+// panels show the page now shown. Nothing happens while they show it.
+void FollowShownPage(TEditorContext& ctx)
+{
+    TdtpDocument& document = ctx.FDocument;
+    const TdtpPage* shown = document.CurrentPage();
+    if (shown == nullptr) return;
+    // A selection on a page no longer shown could still be cut, deleted or changed by what acts on "the
+    // selection" while the user sees other shapes.
+    std::vector<TdtpShape*> leftSelected;
+    for (int p = 0; p < document.PageCount(); ++p) {
+        TdtpPage* page = document.GetPage(p);
+        if (page == shown || !page->IsLoaded()) continue;
+        for (int i = 0; i < page->ShapeCount(); ++i)
+            if (page->GetShape(i)->Selected()) leftSelected.push_back(page->GetShape(i));
+    }
+    // The Layers dock still listing other shapes is how a change of page shows; the page's own events (its
+    // thumbnail drawn again) find it as it was and leave the panels alone.
+    const bool listsOtherShapes =
+        LayerRowsFromValue(ctx.Frames.Value(ctl::grdlayerOptions)) != LayerRowsOf(document);
+    if (leftSelected.empty() && !listsOtherShapes) return;
+    if (!leftSelected.empty()) {
+        // One selection event for them all, once they are all deselected.
+        document.BeginUpdate();
+        try {
+            for (TdtpShape* shape : leftSelected) shape->SetSelected(false);
+        } catch (...) {
+            document.EndUpdate();
+            throw;
+        }
+        document.EndUpdate();
+    }
+    SyncPanelsToFocus(ctx);
 }
 
 // The list's rows: one per page, captioned with the page's name; setting them repaints the list.
@@ -255,6 +292,8 @@ void FDocumentPageChanged(TEditorContext& ctx, TdtpPage* page)
         }
     }
     RefreshThumbnailList(ctx);
+    if (page == nullptr || page == ctx.FDocument.CurrentPage()) FollowPageSize(ctx);
+    FollowShownPage(ctx);
 }
 
 // ---- Commands --------------------------------------------------------------------------------------------

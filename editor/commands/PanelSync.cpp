@@ -10,6 +10,8 @@
 #include "editor/commands/FlagHold.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelFollow.h"
+#include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ShapeKinds.h"
 #include "editor/commands/TextCommands.h"
 #include "engine/dtpDocument.h"
@@ -516,13 +518,26 @@ TFrameStates SliderRangeStates()
     return std::move(s.List);
 }
 
-TFrameStates AlignmentControlStates(const TdtpDocument& document)
+namespace {
+
+// The Left and Top boxes' ranges, which follow the current page's size; empty without a page.
+TFrameStates AlignmentPageRangeStates(const TdtpDocument& document)
 {
     TStates s;
     const TdtpPage* page = document.CurrentPage();
     if (page == nullptr) return {};
     s.Range(ctl::spinAlLeft, 0, RoundToInt(page->PageWidth()));
     s.Range(ctl::spinAlTop, 0, RoundToInt(page->PageHeight()));
+    return std::move(s.List);
+}
+
+}  // namespace
+
+TFrameStates AlignmentControlStates(const TdtpDocument& document)
+{
+    if (document.CurrentPage() == nullptr) return {};
+    TStates s;
+    s.Append(AlignmentPageRangeStates(document));
     s.Range(ctl::spinAlWidth, kSizeMin, kSizeMax);
     s.Range(ctl::spinAlHeight, kSizeMin, kSizeMax);
     for (N slider : kSizeSliders) s.Range(slider, kSizeMin, kSizeMax, kSizeMin);
@@ -553,6 +568,19 @@ void syncPanelsFromShape(TEditorContext& ctx, TdtpShape*)
     if (document.SelectedCount() > 0) state.CurrentShape = state.FPanelShape;
     const QVariant legacyOpacity = ctx.Frames.Value(ctl::tbarOpacity);
     ctx.Frames.ApplyStates(PanelStatesOfShape(document, *state.FPanelShape, legacyOpacity));
+}
+
+void SyncPanelsToFocus(TEditorContext& ctx)
+{
+    TdtpShape* focused = ctx.FDocument.GetFocusedShape();
+    SyncRibbonToSelection(ctx);
+    syncPanelsFromShape(ctx, focused);
+    choosePanelsForShape(ctx, focused);
+}
+
+void FollowPageSize(TEditorContext& ctx)
+{
+    ctx.Frames.ApplyStates(AlignmentPageRangeStates(ctx.FDocument));
 }
 
 void resetEffectControls(TEditorContext& ctx)

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
 #include "editor/commands/ObjectLibrary.h"
 #include "editor/commands/OutputCommands.h"
+#include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -101,6 +103,12 @@ void TStartPageHost::ZoomToPage()
     for (std::string_view name : {cmd::mnuZoomIn, cmd::mnuZoomOut, cmd::tbtnZoomIn, cmd::tbtnZoomOut})
         FContext.Frames.EnableCommand(name, true);
     SetZoomBoxes(FContext, ZoomText(FContext.FDocument.ZoomPercent()));
+}
+
+void ShowStartPage(TEditorContext& ctx, THomePageHost& host)
+{
+    ctx.Services.RunStartPage(host);
+    ::BuildObjectLibrary(ctx);
 }
 
 void OpenTemplateFile(TEditorContext& ctx, const std::string& templateFile)
