@@ -4,8 +4,10 @@
 #include <QString>
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 #include "content/ContentStore.h"
+#include "content/ContentMigration.h"
 #include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "platform/TextValues.h"
@@ -148,10 +150,11 @@ std::vector<std::string> TContentDownloader::ListThumbnailFiles(TContentKind kin
                                                                 std::string_view category) const
 {
     if (!IsSafeContentName(category)) return {};
-    const std::string mask = ThumbnailFolder(kind, category) + "/*.png";
-    std::vector<std::string> names = kind == TContentKind::ckTemplates
-                                         ? ListFilesExceptThumbnails(mask)
-                                         : ListFolderEntries(mask, false, "TB_");
+    // Regular files only: a pipe or device of a thumbnail's name would stop whoever opens it.
+    std::vector<std::string> names =
+        ListFilesByMask(ThumbnailFolder(kind, category), "*.png", kind == TContentKind::ckTemplates ? "TB_" : "");
+    if (kind != TContentKind::ckTemplates)
+        std::erase_if(names, [](const std::string& name) { return !name.starts_with("TB_"); });
     SortThumbnailFiles(names);
     return names;
 }
@@ -159,12 +162,21 @@ std::vector<std::string> TContentDownloader::ListThumbnailFiles(TContentKind kin
 bool TContentDownloader::ContentItemExists(TContentKind kind, std::string_view category,
                                            std::string_view name) const
 {
-    const std::string fileName = std::string(name) + std::string(ItemExtension(kind));
-    if (!IsSafeContentName(category) || !IsSafeContentName(fileName)) return false;
-    const QString wanted = QString::fromStdString(fileName);
-    for (const std::string& present : ListFolderEntries(ItemFolder(kind, category) + "/*.*", false, ""))
-        if (QString::compare(QString::fromStdString(present), wanted, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return ContentItemsPresent(kind, category)(name);
+}
+
+std::function<bool(std::string_view name)> TContentDownloader::ContentItemsPresent(
+    TContentKind kind, std::string_view category) const
+{
+    if (!IsSafeContentName(category)) return [](std::string_view) { return false; };
+    std::set<QString> present;
+    for (const std::string& file : ListFilesByMask(ItemFolder(kind, category), "*", ""))
+        present.insert(QString::fromStdString(file).toCaseFolded());
+    const std::string extension(ItemExtension(kind));
+    return [present = std::move(present), extension](std::string_view name) {
+        const std::string fileName = std::string(name) + extension;
+        return IsSafeContentName(fileName) && present.contains(QString::fromStdString(fileName).toCaseFolded());
+    };
 }
 
 bool TContentDownloader::ListContentKeys(TContentKind kind, TSizeTable& sizes)

@@ -116,6 +116,10 @@ public:
     // Whether the item file name ".mkt" (templates) or name ".png" (objects) exists in the category's item
     // folder; the name is matched without regard to case, as packs made elsewhere may differ in case.
     bool ContentItemExists(TContentKind kind, std::string_view category, std::string_view name) const;
+    // The same question for many names of one category, from one listing of its item folder: the names, as
+    // ContentItemExists takes them, that have their item file.
+    std::function<bool(std::string_view name)> ContentItemsPresent(TContentKind kind,
+                                                                   std::string_view category) const;
 
     // Lists every key of Kind page by page into sizes. False (after OnFailure) when a page cannot be listed
     // or read; sizes then holds what was read and must not be used. The sizes listed also bound the

@@ -149,12 +149,19 @@ public:
     void UngroupSelection();
 
     // ---- Clipboard ----------------------------------------------------------------------------------------
+    // What one paste takes: clipboard text of at most kMaxPasteBytes holding at most kMaxPastedShapes shapes.
+    // More is refused whole with kPasteTooLargeText, before anything is parsed or added.
+    static constexpr size_t kMaxPasteBytes = size_t{16} << 20;
+    static constexpr int kMaxPastedShapes = 2000;
+    static constexpr const char* kPasteTooLargeText =
+        "The clipboard holds more than one paste can take (16 MB of shapes, 2000 shapes); nothing was pasted.";
     void Copy();
     void Cut();
     bool CanPaste() const;
     void Paste();
     // The selection as clipboard XML, and the insertion of such XML selecting exactly the new shapes;
-    // both belong to filing. Returns the number of shapes inserted.
+    // both belong to filing. Returns the number of shapes inserted; raises kPasteTooLargeText for more than
+    // a paste takes.
     virtual std::string GetSelectionXml() const;
     virtual int InsertSelectionXml(const std::string& xml);
     // A picture file dropped at a client point: into the picture shape found there (its image replaced as one

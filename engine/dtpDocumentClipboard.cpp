@@ -29,6 +29,7 @@ std::string TdtpDocument::GetSelectionXml() const
 int TdtpDocument::InsertSelectionXml(const std::string& text)
 {
     if (!CurrentPage()) return 0;
+    if (text.size() > kMaxPasteBytes) throw Exception(kPasteTooLargeText);
     pugi::xml_document document;
     try {
         xml::LoadDocument(document, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, "");
@@ -37,6 +38,12 @@ int TdtpDocument::InsertSelectionXml(const std::string& text)
     }
     const pugi::xml_node root = document.document_element();
     if (!root || !xml::SameName(root.name(), "Selection") || !root.first_child()) return 0;
+
+    int shapes = 0;
+    for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling())
+        if (element.type() == pugi::node_element && xml::SameName(element.name(), "shape") &&
+            ++shapes > kMaxPastedShapes)
+            throw Exception(kPasteTooLargeText);
 
     ClearSelection();
     int added = 0;

@@ -2,12 +2,16 @@
 
 // libpng reports fatal errors through a callback that must not return; it jumps back to the setjmp of the
 // function below, which keeps no object with a destructor alive across the calls that may jump.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 #include "imaging/dtpRasterFormats.h"
@@ -30,15 +34,36 @@ struct TThumbError {
 
 void ThumbWarning(png_structp, png_const_charp) {}
 
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// The file a thumbnail is read from. libpng is handed no more than the file holds: a chunk that claims more
+// (libpng only warns about an oversized ancillary chunk, then skips its claimed length) ends the reading at
+// the file's end instead of costing a read, or an allocation, of that length.
+struct TThumbInput {
+    int Handle = -1;
+    uint64_t Left = 0;
+    ~TThumbInput()
+    {
+        if (Handle >= 0) ::close(Handle);
+    }
 };
+
+void ThumbRead(png_structp png, png_bytep data, size_t length)
+{
+    auto* input = static_cast<TThumbInput*>(png_get_io_ptr(png));
+    if (length > input->Left) png_error(png, "PNG file is truncated");
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = ::read(input->Handle, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) png_error(png, "PNG file is truncated");
+        done += static_cast<size_t>(n);
+    }
+    input->Left -= length;
+}
 
 // What the decoding part hands back: whether the picture was drawn, or why it failed.
 enum class TThumbResult { Drawn, TooLarge, Failed };
 
 // Decodes the top rows of the PNG into rows (side rows of side pixels, BGRA); C calls only, see above.
-TThumbResult DecodeTopRows(std::FILE* file, int side, std::vector<png_byte>& rows, int& shownWidth,
+TThumbResult DecodeTopRows(TThumbInput& input, int side, std::vector<png_byte>& rows, int& shownWidth,
                            int& shownHeight, std::vector<png_byte>& scratch, TThumbError& error)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, ThumbError, ThumbWarning);
@@ -52,9 +77,13 @@ TThumbResult DecodeTopRows(std::FILE* file, int side, std::vector<png_byte>& row
         png_destroy_read_struct(&png, &info, nullptr);
         return TThumbResult::Failed;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, &input, ThumbRead);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, kLongestAncillaryChunk);
+    // An icon needs no chunk beside the header, palette, transparency and picture data. Other chunks are
+    // skipped unread: libpng would allocate the length a text or palette chunk claims, even one it has just
+    // warned is too large, before it finds the file ends sooner.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -97,14 +126,21 @@ bool LoadThumbnailIcon(const std::string& fileName, int side, TBitmap32& icon)
     side = std::max(side, 1);
     icon.SetSize(side, side);
     icon.Clear(0xFFFFFFFF);
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) throw ERasterError("Cannot open " + fileName);
+    // Only a regular file is read: a pipe or a device in the content folder would wait for a writer, or
+    // never end. Opening does not wait either.
+    TThumbInput input;
+    input.Handle = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (input.Handle < 0) throw ERasterError("Cannot open " + fileName + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(input.Handle, &info) != 0 || !S_ISREG(info.st_mode))
+        throw ERasterError("Cannot open " + fileName + ": not a regular file");
+    input.Left = static_cast<uint64_t>(info.st_size);
     std::vector<png_byte> rows;
     std::vector<png_byte> scratch;
     int width = 0;
     int height = 0;
     TThumbError error;
-    switch (DecodeTopRows(file.get(), side, rows, width, height, scratch, error)) {
+    switch (DecodeTopRows(input, side, rows, width, height, scratch, error)) {
         case TThumbResult::TooLarge:
             return false;
         case TThumbResult::Failed:

@@ -35,6 +35,7 @@ struct TLibTiff {
     decltype(&TIFFGetStrileByteCount) GetStrileByteCount = nullptr;
     decltype(&TIFFScanlineSize64) ScanlineSize64 = nullptr;
     decltype(&TIFFTileSize64) TileSize64 = nullptr;
+    decltype(&TIFFReadScanline) ReadScanline = nullptr;
     decltype(&TIFFClientOpenExt) ClientOpenExt = nullptr;
     decltype(&TIFFNumberOfDirectories) NumberOfDirectories = nullptr;
     decltype(&TIFFSetDirectory) SetDirectory = nullptr;
@@ -55,6 +56,7 @@ struct TLibTiff {
                l.Bind(NumberOfTiles, "TIFFNumberOfTiles") &&
                l.Bind(GetStrileByteCount, "TIFFGetStrileByteCount") &&
                l.Bind(ScanlineSize64, "TIFFScanlineSize64") && l.Bind(TileSize64, "TIFFTileSize64") &&
+               l.Bind(ReadScanline, "TIFFReadScanline") &&
                l.Bind(ClientOpenExt, "TIFFClientOpenExt") &&
                l.Bind(NumberOfDirectories, "TIFFNumberOfDirectories") &&
                l.Bind(SetDirectory, "TIFFSetDirectory") && l.Bind(OptionsAlloc, "TIFFOpenOptionsAlloc") &&
@@ -275,9 +277,32 @@ public:
         return rows;
     }
 
+    // True when the rows come in order as they are decoded: one strip is decoded once, however many bands
+    // it is read in, with no buffer for the whole strip. libtiff's own reading decodes a strip from its start
+    // for every band, and holds the whole strip while it does: a picture of one deflated strip would cost
+    // some times its decoding, and its size again in memory.
+    bool Sequential(uint32_t band) const
+    {
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        FLib.GetField(FTiff, TIFFTAG_PLANARCONFIG, &planar);
+        return !FLib.IsTiled(FTiff) && planar == PLANARCONFIG_CONTIG && RowsPerUnit() > band &&
+               FImage.photometric != PHOTOMETRIC_YCBCR && FImage.orientation == ORIENTATION_TOPLEFT &&
+               FImage.put.contig != nullptr;
+    }
+
     // Rows top .. top + count - 1 into a buffer of count x width values, top row first.
     void Read(uint32_t top, uint32_t count, uint32_t* buffer)
     {
+        if (FSequential) {
+            // The samples of the rows, in order from the first, then libtiff's conversion of them.
+            const auto scanline = static_cast<size_t>(FLib.ScanlineSize64(FTiff));
+            FSamples.resize(scanline * count);
+            for (uint32_t i = 0; i < count; ++i)
+                if (FLib.ReadScanline(FTiff, FSamples.data() + scanline * i, top + i, 0) < 0)
+                    throw ERasterError(FMessages.Or("Cannot read TIFF image"));
+            FImage.put.contig(&FImage, buffer, 0, top, FImage.width, count, 0, 0, FSamples.data());
+            return;
+        }
         FImage.row_offset = static_cast<int>(top);
         FImage.col_offset = 0;
         // Stop at the first damaged strip: a half-decoded picture must not pass for a good one.
@@ -285,11 +310,16 @@ public:
             throw ERasterError(FMessages.Or("Cannot read TIFF image"));
     }
 
+    // Reads the rows in order from now on (see Sequential).
+    void ReadInOrder() { FSequential = true; }
+
 private:
     const TLibTiff& FLib;
     TTiffMessages& FMessages;
     TIFF* FTiff = nullptr;
     TIFFRGBAImage FImage{};
+    bool FSequential = false;
+    std::vector<uint8_t> FSamples;
 };
 
 }  // namespace
@@ -346,8 +376,13 @@ void TTifImage::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSi
     // Whole strips while they fit; a band of one strip decodes that strip from its start again, so a huge
     // strip is taken in at most 16 bands.
     const uint32_t unit = std::clamp<uint32_t>(image.RowsPerUnit(), 1, height);
-    const uint32_t cap = std::max({1u, kBandPixels / width, unit / 16});
-    uint32_t band = unit <= cap ? cap / unit * unit : cap;
+    uint32_t band = std::max(1u, kBandPixels / width);
+    if (image.Sequential(band)) {
+        image.ReadInOrder();
+    } else {
+        const uint32_t cap = std::max(band, unit / 16);
+        band = unit <= cap ? cap / unit * unit : cap;
+    }
     band = std::max(f, band / f * f);
     std::vector<uint32_t> rows(size_t{width} * band);
     std::vector<uint32_t> sums(f > 1 ? static_cast<size_t>(bitmap.Width()) * 4 : 0);

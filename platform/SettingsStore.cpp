@@ -89,6 +89,17 @@ std::string TSettingsStore::ReadString(std::string_view key, std::string_view na
     return ToText(settings.value(NameOf(name)));
 }
 
+std::vector<std::string> TSettingsStore::ReadStrings(std::string_view key, std::span<const std::string> names) const
+{
+    std::vector<std::string> values(names.size());
+    if (!CanRead()) return values;
+    QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
+    settings.beginGroup(GroupOf(key));
+    for (size_t i = 0; i < names.size(); ++i)
+        if (ValidName(names[i])) values[i] = ToText(settings.value(NameOf(names[i])));
+    return values;
+}
+
 std::vector<std::string> TSettingsStore::ValueNames(std::string_view key) const
 {
     QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
@@ -112,18 +123,36 @@ bool TSettingsStore::WriteString(std::string_view key, std::string_view name, st
     return settings.status() == QSettings::NoError;
 }
 
-bool TSettingsStore::WriteStrings(std::string_view key,
-                                  std::span<const std::pair<std::string, std::string>> values)
+namespace {
+
+bool WriteValues(const std::string& fileName, std::string_view key,
+                 std::span<const std::pair<std::string, std::string>> values, bool replace)
 {
     for (const auto& [name, value] : values)
         if (!ValidName(name)) return false;
-    QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
+    QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
     settings.beginGroup(GroupOf(key));
+    if (replace)
+        for (const QString& name : settings.childKeys()) settings.remove(name);
     for (const auto& [name, value] : values) settings.setValue(NameOf(name), QString::fromStdString(value));
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+}  // namespace
+
+bool TSettingsStore::WriteStrings(std::string_view key,
+                                  std::span<const std::pair<std::string, std::string>> values)
+{
+    return WriteValues(FFileName, key, values, false);
+}
+
+bool TSettingsStore::ReplaceStrings(std::string_view key,
+                                    std::span<const std::pair<std::string, std::string>> values)
+{
+    return WriteValues(FFileName, key, values, true);
 }
 
 bool TSettingsStore::DeleteValue(std::string_view key, std::string_view name)

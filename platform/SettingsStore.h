@@ -40,6 +40,9 @@ public:
     bool ValueExists(std::string_view key, std::string_view name) const;
     // '' when the value, its key or the whole store is missing or unreadable.
     std::string ReadString(std::string_view key, std::string_view name) const;
+    // The values of names under key, in their order, from one reading of the file ('' for a value that is
+    // missing or whose name is not valid).
+    std::vector<std::string> ReadStrings(std::string_view key, std::span<const std::string> names) const;
     // The names of the values directly under key, in no particular order.
     std::vector<std::string> ValueNames(std::string_view key) const;
 
@@ -48,6 +51,9 @@ public:
     // Every (name, value) under key in one write of the file: all of them or, when any name is not valid or
     // the store cannot be written, none.
     bool WriteStrings(std::string_view key, std::span<const std::pair<std::string, std::string>> values);
+    // As WriteStrings, the values under key being exactly these afterwards: every other value of key goes in
+    // the same write. Sub-keys stay.
+    bool ReplaceStrings(std::string_view key, std::span<const std::pair<std::string, std::string>> values);
     bool DeleteValue(std::string_view key, std::string_view name);
     // Removes the key with every value and sub-key below it.
     bool DeleteKey(std::string_view key);

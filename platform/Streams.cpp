@@ -188,7 +188,7 @@ void TSpanStream::SetSize(int64_t)
 
 // --- TFileStream ---
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : FFileName(fileName)
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) : FFileName(fileName), FShownName(fileName)
 {
     if (mode == fmCreate) {
         FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -199,13 +199,21 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : FFileName
     int flags = O_RDONLY;
     if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
     if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-    FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+    // Opening does not wait: a pipe or socket of the name would block until a writer came, and is refused.
+    FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (FHandle >= 0) {
         struct stat info {};
-        if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+        const bool known = ::fstat(FHandle, &info) == 0;
+        if (known && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+            ::close(FHandle);
+            throw EFOpenError("Cannot open file \"" + fileName + "\". It is a pipe or socket, not a file.");
+        }
+        if (known && S_ISDIR(info.st_mode)) {
             ::close(FHandle);
             FHandle = -1;
             errno = EISDIR;
+        } else {
+            ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
         }
     }
     if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemMessage(errno));
@@ -236,7 +244,9 @@ size_t TFileStream::Write(const void* buffer, size_t count)
     while (done < count) {
         const ssize_t n = ::write(FHandle, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        // A full disk, a file past its size limit or a failing device: the system says which.
+        if (n < 0) throw EWriteError("Cannot write file \"" + FShownName + "\". " + SystemMessage(errno));
+        if (n == 0) break;
         done += static_cast<size_t>(n);
     }
     return done;
@@ -260,7 +270,8 @@ void TFileStream::SetSize(int64_t newSize)
 
 void TFileStream::Flush()
 {
-    if (::fsync(FHandle) != 0) throw EWriteError(kWriteError);
+    if (::fsync(FHandle) != 0)
+        throw EWriteError("Cannot write file \"" + FShownName + "\". " + SystemMessage(errno));
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName)
@@ -295,17 +306,47 @@ pid_t PidAfter(std::string_view name, std::string_view prefix, std::string_view 
     return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
 }
 
-// Removes the files of folder named prefix pid "." ... ".tmp" that belong to this user and whose process
-// has gone. A link or folder of such a name is left alone.
-int SweepFolder(const std::filesystem::path& folder, std::string_view prefix,
-                std::string_view suffix = ".tmp")
+// The process id of a side file a save or an export makes beside its target, whatever the target's name:
+// "." name "." pid "." n "." n ".tmp", or "." name "." pid ".export." extension; 0 for any other name.
+pid_t SideFilePid(std::string_view name)
+{
+    if (!name.starts_with('.')) return 0;
+    const auto numberBefore = [&name](size_t end) {
+        // The digits that end at end, preceded by a dot with something before it.
+        size_t start = end;
+        while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+        return start < end && end - start <= 9 && start >= 3 && name[start - 1] == '.' ? start : std::string_view::npos;
+    };
+    size_t end = std::string_view::npos;
+    if (name.ends_with(".tmp")) {
+        // Random number, counter, then the pid.
+        end = name.size() - 4;
+        for (int field = 0; field < 2 && end != std::string_view::npos; ++field) {
+            const size_t start = numberBefore(end);
+            end = start == std::string_view::npos ? start : start - 1;
+        }
+    } else if (const size_t at = name.rfind(".export."); at != std::string_view::npos && at + 8 < name.size()) {
+        end = at;
+    }
+    if (end == std::string_view::npos) return 0;
+    const size_t start = numberBefore(end);
+    if (start == std::string_view::npos) return 0;
+    pid_t pid = 0;
+    for (size_t i = start; i < end; ++i) pid = pid * 10 + (name[i] - '0');
+    return pid;
+}
+
+// Removes the files of folder whose names give the pid of a process that has gone (by default, as prefix
+// pid "." ... suffix) and that belong to this user. A link or folder of such a name is left alone.
+int SweepFolder(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix = ".tmp",
+                bool anySideFile = false)
 {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const pid_t pid = PidAfter(name, prefix, suffix);
+        const pid_t pid = anySideFile ? SideFilePid(name) : PidAfter(name, prefix, suffix);
         if (pid == 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
         struct stat info {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
@@ -348,6 +389,11 @@ int SweepStaleSiblings(const std::string& fileName, std::string_view suffix)
                        "." + target.filename().string() + ".", suffix);
 }
 
+int SweepStaleSideFiles(const std::string& folder)
+{
+    return SweepFolder(folder.empty() ? "." : folder, "", "", true);
+}
+
 // --- TSafeFileWriter ---
 
 TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileName)
@@ -369,6 +415,8 @@ TSafeFileWriter::TSafeFileWriter(const std::string& fileName) : FFileName(fileNa
         ::close(handle);
         FTempName = candidate;
         FStream = std::make_unique<TFileStream>(candidate, fmOpenReadWrite);
+        // A failed write names the file being saved, not its hidden side file.
+        FStream->SetShownName(fileName);
     }
     if (!FStream) throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemMessage(EEXIST));
 }

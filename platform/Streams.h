@@ -102,13 +102,21 @@ public:
     void Flush();
 
     const std::string& FileName() const { return FFileName; }
+    // The name a failed write reports (the file's own unless set): writing fails with the system's reason,
+    // "Cannot write file "name". No space left on device".
+    void SetShownName(const std::string& name) { FShownName = name; }
 
 private:
     std::string FFileName;
+    std::string FShownName;
     int FHandle = -1;
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName);
+
+// The most bytes the temporary file's name adds to the name of the file it replaces: "." name "." pid "."
+// counter "." number ".tmp". A name longer than the file system's limit less this cannot be saved.
+inline constexpr size_t kSideFileExtraBytes = 1 + 1 + 7 + 1 + 10 + 1 + 5 + 4;
 
 // Writes a whole file through a temporary file in the same folder and an atomic rename, so that a failed
 // save leaves the previous file as it was. The writer gets the temporary file's stream.
@@ -145,3 +153,6 @@ int SweepStaleTemporaryFiles();
 // suffix: a save's end in ".tmp", an export's in ".export." and the picture's extension, which its writer
 // reads); each write runs it before it makes its own. Returns how many went.
 int SweepStaleSiblings(const std::string& fileName, std::string_view suffix = ".tmp");
+// Removes from folder what saves and exports of any of its files, by processes that no longer run, left
+// there; opening a project runs it on the project's folder. Returns how many went.
+int SweepStaleSideFiles(const std::string& folder);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -501,6 +502,40 @@ std::string TfrmHomePage::CurrentCategory(const QTableWidget& grid)
     return StripSizeSuffix(TrimmedCell(grid, row).toStdString());
 }
 
+// Icons decoded before a fill returns, enough for the first screen of either list; the rest follow between
+// events, this many milliseconds of decoding at a time.
+constexpr size_t kIconsAtOnce = 48;
+constexpr qint64 kIconSliceMs = 30;
+
+void TfrmHomePage::DecodeIcons(QListWidget& list, std::vector<QImage>& images,
+                               std::function<QImage(size_t)> decode)
+{
+    std::erase_if(FPendingIcons, [&list](const TPendingIcons& pending) { return pending.List == &list; });
+    TPendingIcons pending{&list, &images, std::move(decode), 0};
+    for (; pending.Next < images.size() && pending.Next < kIconsAtOnce; ++pending.Next) {
+        images[pending.Next] = pending.Decode(pending.Next);
+        list.item(static_cast<int>(pending.Next))->setIcon(QIcon(QPixmap::fromImage(images[pending.Next])));
+    }
+    if (pending.Next >= images.size()) return;
+    FPendingIcons.push_back(std::move(pending));
+    if (FPendingIcons.size() == 1) QTimer::singleShot(0, this, [this] { DecodeMoreIcons(); });
+}
+
+void TfrmHomePage::DecodeMoreIcons()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!FPendingIcons.empty() && slice.elapsed() < kIconSliceMs) {
+        TPendingIcons& pending = FPendingIcons.front();
+        const size_t i = pending.Next++;
+        (*pending.Images)[i] = pending.Decode(i);
+        if (QListWidgetItem* item = pending.List->item(static_cast<int>(i)))
+            item->setIcon(QIcon(QPixmap::fromImage((*pending.Images)[i])));
+        if (pending.Next >= pending.Images->size()) FPendingIcons.erase(FPendingIcons.begin());
+    }
+    if (!FPendingIcons.empty()) QTimer::singleShot(0, this, [this] { DecodeMoreIcons(); });
+}
+
 std::vector<std::string> TfrmHomePage::FillTemplateList(QTableWidget& grid, QListWidget& list,
                                                         std::vector<QImage>& images,
                                                         const std::string& contentRoot)
@@ -510,31 +545,33 @@ std::vector<std::string> TfrmHomePage::FillTemplateList(QTableWidget& grid, QLis
     const TContentDownloader library(nullptr, contentRoot);
     std::vector<std::string> files = library.ListThumbnailFiles(TContentKind::ckTemplates, category);
     list.clear();
-    images.clear();
-    images.reserve(files.size());
+    images.assign(files.size(), WhiteSquare(kTemplateIcon));
     const std::string folder =
         files.empty() ? std::string() : library.ThumbnailFolder(TContentKind::ckTemplates, category);
+    const auto downloaded = library.ContentItemsPresent(TContentKind::ckTemplates, category);
     for (const std::string& file : files) {
+        std::string caption = file.rfind("TB_", 0) == 0 ? file.substr(3) : file;
+        caption = caption.size() >= 4 ? caption.substr(0, caption.size() - 4) : std::string();
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(images.front())), Q(caption), &list);
+        SetDownloaded(*item, downloaded(caption));
+    }
+    DecodeIcons(list, images, [folder, files](size_t i) {
         QImage icon = WhiteSquare(kTemplateIcon);
         // A thumbnail that does not decode keeps its place with a blank picture, so the list stays aligned
         // with the file list.
         try {
             TBitmap32 bitmap;
             TdtpImageFiler filer;
-            filer.SetFileName(folder + "/" + file);
+            filer.SetFileName(folder + "/" + files[i]);
             filer.Load(&bitmap);
             QPainter painter(&icon);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRect(0, 0, kTemplateIcon, kTemplateThumbHeight), ToImage(bitmap));
         } catch (const std::exception& error) {
-            qWarning("start page: thumbnail %s: %s", file.c_str(), error.what());
+            qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
         }
-        images.push_back(icon);
-        std::string caption = file.rfind("TB_", 0) == 0 ? file.substr(3) : file;
-        caption = caption.size() >= 4 ? caption.substr(0, caption.size() - 4) : std::string();
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(icon)), Q(caption), &list);
-        SetDownloaded(*item, library.ContentItemExists(TContentKind::ckTemplates, category, caption));
-    }
+        return icon;
+    });
     return files;
 }
 
@@ -547,30 +584,32 @@ std::vector<std::string> TfrmHomePage::FillObjectList(QTableWidget& grid, QListW
     const std::string category = CurrentCategory(grid);
     const TContentDownloader library(nullptr, contentRoot);
     std::vector<std::string> files;
+    std::string folder;
     if (IsSafeContentName(category)) {
-        const std::string folder = library.ThumbnailFolder(TContentKind::ckObjects, category);
+        folder = library.ThumbnailFolder(TContentKind::ckObjects, category);
         files = ListFilesByMask(folder, prefix + "*.png", "");
         SortThumbnailFiles(files);
     }
     list.clear();
-    images.clear();
-    images.reserve(files.size());
+    images.assign(files.size(), WhiteSquare(kObjectIcon));
+    const auto downloaded = library.ContentItemsPresent(TContentKind::ckObjects, category);
     for (const std::string& file : files) {
+        std::string caption = file.rfind("TB_", 0) == 0 ? file.substr(3) : file;
+        caption = caption.size() >= 4 ? caption.substr(0, caption.size() - 4) : std::string();
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(images.front())), Q(caption), &list);
+        SetDownloaded(*item, downloaded(caption));
+    }
+    DecodeIcons(list, images, [folder, files](size_t i) {
         QImage icon = WhiteSquare(kObjectIcon);
         try {
             TBitmap32 bitmap;
-            LoadThumbnailIcon(library.ThumbnailFolder(TContentKind::ckObjects, category) + "/" + file,
-                              kObjectIcon, bitmap);
+            LoadThumbnailIcon(folder + "/" + files[i], kObjectIcon, bitmap);
             icon = ToImage(bitmap);
         } catch (const std::exception& error) {
-            qWarning("start page: thumbnail %s: %s", file.c_str(), error.what());
+            qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
         }
-        images.push_back(icon);
-        std::string caption = file.rfind("TB_", 0) == 0 ? file.substr(3) : file;
-        caption = caption.size() >= 4 ? caption.substr(0, caption.size() - 4) : std::string();
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(icon)), Q(caption), &list);
-        SetDownloaded(*item, library.ContentItemExists(TContentKind::ckObjects, category, caption));
-    }
+        return icon;
+    });
     return files;
 }
 

@@ -89,7 +89,9 @@ public:
     QMenu* PopupMenuobject;
     QAction* MenuItem1;
 
-    // The pictures of the two lists, index-aligned with their entries.
+    // The pictures of the two lists, index-aligned with their entries. A long list shows its first icons at
+    // once and gets the rest decoded a few at a time between events; a blank square stands for an icon not
+    // yet decoded.
     std::vector<QImage> ilTemplates;
     std::vector<QImage> ilObjects;
     // The thumbnail files of the lists, in list order; the recent project paths, row r showing entry r - 1.
@@ -167,8 +169,18 @@ private:
     void RefillObjects();
     bool Busy() const;
     TMessagePump& Pump() const;
+    // The icons of list still to decode, each decoder giving entry i's icon; the first ones at once.
+    void DecodeIcons(QListWidget& list, std::vector<QImage>& images, std::function<QImage(size_t)> decode);
+    void DecodeMoreIcons();
 
     THomePageHost& FHost;
     THomePageEnvironment FEnv;
     bool FFirstActivation = false;
+    struct TPendingIcons {
+        QListWidget* List = nullptr;
+        std::vector<QImage>* Images = nullptr;
+        std::function<QImage(size_t)> Decode;
+        size_t Next = 0;
+    };
+    std::vector<TPendingIcons> FPendingIcons;
 };

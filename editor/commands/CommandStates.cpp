@@ -210,6 +210,8 @@ std::span<const TInfoLabel> InfoLabels()
 bool IsOwnSelectionData(const std::string& text)
 {
     if (!text.starts_with("<?xml")) return false;
+    // More than a paste takes is not parsed at every change of the clipboard; the paste says why it refuses.
+    if (text.size() > TdtpDocument::kMaxPasteBytes) return true;
     pugi::xml_document document;
     if (!document.load_string(text.c_str())) return false;
     return std::string_view(document.document_element().name()) == "Selection";

@@ -104,12 +104,24 @@ void NudgeHeight(TdtpShape* shape)
     shape->SetDocHeight(height);
 }
 
+// A paste that cannot be taken (too much, or data that is no shape) is told; the page stays as it was.
+bool PasteTelling(TEditorContext& ctx)
+{
+    try {
+        ctx.FDocument.Paste();
+        return true;
+    } catch (const std::exception& error) {
+        ctx.Services.MessageDlg(error.what(), mtError, mbOK);
+        return false;
+    }
+}
+
 void PasteAndRestore(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
     {
         const TUndoGroup group(document);
-        document.Paste();
+        if (!PasteTelling(ctx)) return;
         const std::vector<TdtpShape*> pasted = SelectedShapes(document);
         for (size_t i = 0; i < pasted.size(); ++i) {
             TdtpShape* shape = pasted[i];
@@ -333,7 +345,7 @@ void AdvGlowButtonCutClick(TEditorContext& ctx)
 void AdvGlowButtonPasteClick(TEditorContext& ctx)
 {
     if (!ctx.FDocument.CanPaste()) return;
-    ctx.FDocument.Paste();
+    PasteTelling(ctx);
     SyncPanelsToFocus(ctx);
 }
 

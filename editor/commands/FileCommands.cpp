@@ -30,6 +30,7 @@
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterFormats.h"
+#include "platform/Streams.h"
 #include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
@@ -319,6 +320,9 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
         ctx.Services.MessageDlg(reason, mtError, mbOK);
         return false;
     }
+    // What saves and exports into the project's folder left there when their process was killed goes now,
+    // not when each of those files happens to be saved again.
+    if (!asTemplate) SweepStaleSideFiles(fs::path(fileName).parent_path().string());
     if (ctx.State.DocumentFileVersion < kProjectFileVersion) RepairOldDocument(ctx);
     FillMissingEffectStacks(ctx);
     ctx.State.CurrentFileName = asTemplate ? std::string() : fileName;

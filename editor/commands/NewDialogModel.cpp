@@ -352,6 +352,8 @@ bool TNewDialogModel::PassesChecks(double& width, double& height, int& resolutio
     resolution = TextToInteger(resolutionText);
     if (resolution < kMinNewResolution)
         return Refuse(kNewLowResolutionText, mtInformation, TNewField::Resolution);
+    if (resolution > kMaxNewResolution)
+        return Refuse(kNewHighResolutionText, mtInformation, TNewField::Resolution);
 
     const struct {
         const std::string& Text;
@@ -363,6 +365,8 @@ bool TNewDialogModel::PassesChecks(double& width, double& height, int& resolutio
         const std::string bad = NumberReaderMessage(text, false);
         if (!bad.empty()) return Refuse(bad, mtError, side.Field);
         side.Value = TextToFloat(text);
+        // A pasted or stored side of 0 or less (the keys give neither) makes no canvas.
+        if (!(side.Value > 0)) return Refuse(kNewEmptySizeText, mtWarning, side.Field);
         if (IsCanvasSizeTooLarge(unit, static_cast<float>(side.Value), resolution))
             return Refuse(kNewTooLargeText, mtWarning, side.Field);
     }

@@ -19,6 +19,8 @@ inline constexpr const char* kNewNoFolderText = "Please select a Folder";
 inline constexpr const char* kNewInvalidNameText = "The file name is invalid! Please enter valid file name.";
 inline constexpr const char* kNewLowResolutionText = "Cannot enter reslution less than 25.";
 inline constexpr const char* kNewTooLargeText = "Please enter Canvas width less thas 25 inches";
+inline constexpr const char* kNewHighResolutionText = "Cannot enter resolution more than 999.";
+inline constexpr const char* kNewEmptySizeText = "Please enter Canvas width and height greater than 0";
 inline constexpr const char* kNewMissingFolderText =
     "The destination folder not exists,Please change the path?";
 inline constexpr const char* kNewNoPictureText = "Please Select Background file!.";
@@ -36,6 +38,8 @@ inline constexpr const char* kOutputPicture = "BackgroundImage";
 inline constexpr std::array<const char*, 4> kNewUnits = {"Pixels", "Inches", "Cm", "Mm"};
 // The lowest resolution OK takes, in dots per inch.
 inline constexpr int kMinNewResolution = 25;
+// The highest: the resolution box holds three digits.
+inline constexpr int kMaxNewResolution = 999;
 
 // The text rules of the canvas size boxes, which the New dialog and the Canvas Setup page share.
 namespace sizeboxes {

@@ -14,31 +14,39 @@
 
 namespace {
 
-struct TRecentEntry {
-    std::string Path;
-    std::string ProjectName;
-    std::string Date;
-};
-
-// The stored count, within what the list may hold; a hand-edited count of millions reads no more than that.
-// A store without a count gets "0" written when asked to.
-int StoredCount(TSettingsStore& store, bool writeMissing)
+// The list as one reading of the store gives it: a list edited by hand to hundreds of thousands of entries
+// costs one reading of its file, not one per value. The stored count is taken within most entries; a store
+// without a count gets "0" written when asked to.
+std::vector<TRecentProjectEntry> ReadList(TSettingsStore& store, int most, bool writeMissing)
 {
-    if (writeMissing && store.CanRead() && !store.ValueExists(RecentFilesKey, MruCountValue))
+    std::vector<std::string> names = {MruCountValue};
+    for (int i = 1; i <= most; ++i) {
+        const std::string n = std::to_string(i);
+        names.insert(names.end(), {n, "C" + n, "D" + n});
+    }
+    const std::vector<std::string> values = store.ReadStrings(RecentFilesKey, names);
+    if (writeMissing && values[0].empty() && store.CanRead() && store.CanWrite() &&
+        !store.ValueExists(RecentFilesKey, MruCountValue))
         store.WriteString(RecentFilesKey, MruCountValue, "0");
-    const std::string text = store.ReadString(RecentFilesKey, MruCountValue);
-    return std::clamp(TextToInt(TrimBlanks(text), 0), 0, kMaxRecentProjects);
+    const int count = std::clamp(TextToInt(TrimBlanks(values[0]), 0), 0, most);
+    std::vector<TRecentProjectEntry> entries;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+        entries.push_back({static_cast<int>(i) + 1, values[3 * i + 1], values[3 * i + 2], values[3 * i + 3]});
+    return entries;
 }
 
-std::vector<TRecentEntry> ReadEntries(TSettingsStore& store, int count)
+// The values that store the list, its count included.
+std::vector<std::pair<std::string, std::string>> ValuesOf(const std::vector<TRecentProjectEntry>& entries)
 {
-    std::vector<TRecentEntry> entries;
-    for (int i = 1; i <= count; ++i) {
-        const std::string n = std::to_string(i);
-        entries.push_back({store.ReadString(RecentFilesKey, n), store.ReadString(RecentFilesKey, "C" + n),
-                           store.ReadString(RecentFilesKey, "D" + n)});
+    std::vector<std::pair<std::string, std::string>> values;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        values.emplace_back(n, entries[i].Path);
+        values.emplace_back("C" + n, entries[i].ProjectName);
+        values.emplace_back("D" + n, entries[i].Date);
     }
-    return entries;
+    values.emplace_back(MruCountValue, std::to_string(entries.size()));
+    return values;
 }
 
 bool SamePath(std::string_view a, std::string_view b)
@@ -66,55 +74,51 @@ void AddRecentFile(TEditorContext& ctx, const std::string& fileName)
 {
     TSettingsStore store;
     if (!store.CanRead() || !store.CanWrite()) return;
-    const int count = StoredCount(store, false);
-    std::vector<TRecentEntry> entries = ReadEntries(store, count);
+    std::vector<TRecentProjectEntry> entries = ReadList(store, kMaxRecentProjects, false);
 
     // The older of two equal entries (a list edited by hand) is the one that moves up.
-    for (int i = count - 1; i >= 0; --i)
+    for (size_t i = entries.size(); i-- > 0;)
         if (SamePath(entries[i].Path, fileName)) {
-            entries.erase(entries.begin() + i);
+            entries.erase(entries.begin() + static_cast<ptrdiff_t>(i));
             break;
         }
     // The dates move as the text they were stored as: read back, a two-digit year might change century.
     const TItemObject& project = ctx.State.ProjectInfo;
     entries.insert(entries.begin(),
-                   {fileName, project.ProjectName,
+                   {0, fileName, project.ProjectName,
                     QLocale().toString(project.LastModified.date(), QLocale::ShortFormat).toStdString()});
     if (entries.size() > static_cast<size_t>(kMaxRecentProjects)) entries.resize(kMaxRecentProjects);
 
-    std::vector<std::pair<std::string, std::string>> values;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string n = std::to_string(i + 1);
-        values.emplace_back(n, entries[i].Path);
-        values.emplace_back("C" + n, entries[i].ProjectName);
-        values.emplace_back("D" + n, entries[i].Date);
-    }
-    const int newCount = static_cast<int>(entries.size());
-    if (newCount != count) values.emplace_back(MruCountValue, std::to_string(newCount));
-    store.WriteStrings(RecentFilesKey, values);
+    // Only the list is written back: entries beyond it that a hand edit left are dropped with the write.
+    store.ReplaceStrings(RecentFilesKey, ValuesOf(entries));
+}
+
+std::vector<TRecentProjectEntry> ReadRecentProjectList(int most)
+{
+    TSettingsStore store;
+    return ReadList(store, most, true);
 }
 
 std::vector<std::string> readRecentProjects()
 {
     TSettingsStore store;
-    const int count = StoredCount(store, true);
+    std::vector<TRecentProjectEntry> entries = ReadList(store, kMaxRecentProjects, true);
+    // A list edited by hand to more values than it holds is written back as the list, once, at start-up:
+    // every later reading of the store then reads a small file.
+    if (store.ValueNames(RecentFilesKey).size() > 3 * entries.size() + 1 && store.CanWrite())
+        store.ReplaceStrings(RecentFilesKey, ValuesOf(entries));
     std::vector<std::string> paths;
-    for (int i = 1; i <= count; ++i) {
-        std::string path = store.ReadString(RecentFilesKey, std::to_string(i));
-        if (!path.empty()) paths.push_back(std::move(path));
-    }
+    for (TRecentProjectEntry& entry : entries)
+        if (!entry.Path.empty()) paths.push_back(std::move(entry.Path));
     return paths;
 }
 
 void loadRecentProjectsMenu(TEditorContext& ctx)
 {
-    TSettingsStore store;
-    const int count = std::min(StoredCount(store, true), kRecentMenuEntries);
     std::vector<TMenuListEntry> items;
-    for (int i = 1; i <= count; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string path = store.ReadString(RecentFilesKey, n);
-        if (!path.empty()) items.push_back({"_menu" + n, n + "." + MenuText(path), path});
+    for (const TRecentProjectEntry& entry : ReadRecentProjectList(kRecentMenuEntries)) {
+        const std::string n = std::to_string(entry.Index);
+        if (!entry.Path.empty()) items.push_back({"_menu" + n, n + "." + MenuText(entry.Path), entry.Path});
     }
     ctx.Frames.FillMenuList(ctl::mnuRecentProjects, items, OpenRecentProject);
 }

@@ -26,6 +26,16 @@ inline constexpr int kRecentMenuEntries = 10;
 // the oldest. The new list is made whole and written at once: a store that cannot be written keeps its old
 // list.
 void AddRecentFile(TEditorContext& ctx, const std::string& fileName);
+// One entry of the stored list: its number (1 for the newest), path, project name and date.
+struct TRecentProjectEntry {
+    int Index = 0;
+    std::string Path;
+    std::string ProjectName;
+    std::string Date;
+};
+// The first entries of the stored list, at most most of them, from one reading of the store. A store without
+// a count gets "0" written.
+std::vector<TRecentProjectEntry> ReadRecentProjectList(int most);
 // The non-empty paths, newest first. A store without a count gets "0" written.
 std::vector<std::string> readRecentProjects();
 // The classic menu: the first ten entries, "_menu1".. captioned "1.path".

@@ -11,6 +11,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/Folders.h"
+#include "platform/Streams.h"
 #include "platform/TextValues.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +162,9 @@ bool TSaveDialogModel::PassesChecks()
     // The project may come from a file that was opened: it becomes a folder name, so it must be one.
     if (!IsSafeProjectName(project)) return Refuse(kSaveInvalidNameText, mtInformation, TSaveField::Project);
     const char* extension = FRequest.Mode == kSaveModeTemplate ? ".mkt" : ".mkw";
-    if (!IsValidFileName(name) || name.size() + std::string_view(extension).size() > kMaxFileNameBytes)
+    // The save writes a temporary file beside the project first, whose name is longer by some bytes.
+    if (!IsValidFileName(name) ||
+        name.size() + std::string_view(extension).size() + kSideFileExtraBytes > kMaxFileNameBytes)
         return Refuse(kSaveInvalidNameText, mtInformation, TSaveField::FileName);
     std::error_code error;
     if (fs::exists(JoinSavePath({location, project, name, 0}, extension), error) &&

@@ -14,6 +14,7 @@
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
+#include "editor/commands/RecentProjects.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
@@ -138,15 +139,8 @@ void imgTPreviewClick(TEditorContext& ctx)
 
 std::vector<THomePageRecent> ReadRecentProjectEntries()
 {
-    TSettingsStore store;
-    if (store.CanRead() && store.CanWrite() && !store.ValueExists(RecentFilesKey, "mrucount"))
-        store.WriteString(RecentFilesKey, "mrucount", "0");
-    const int count = std::clamp(std::atoi(store.ReadString(RecentFilesKey, "mrucount").c_str()), 0, 1000);
     std::vector<THomePageRecent> entries;
-    for (int i = 1; i <= count; ++i) {
-        const std::string n = std::to_string(i);
-        entries.push_back(
-            {i, store.ReadString(RecentFilesKey, n), store.ReadString(RecentFilesKey, "D" + n)});
-    }
+    for (TRecentProjectEntry& entry : ReadRecentProjectList(1000))
+        entries.push_back({entry.Index, std::move(entry.Path), std::move(entry.Date)});
     return entries;
 }

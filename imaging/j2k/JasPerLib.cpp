@@ -2,8 +2,10 @@
 // loads every JPEG 2000 file OpenJPEG reads whose components share one size, scaled to 8 bits, and saves
 // losslessly.
 
+#include <fcntl.h>
 #include <openjpeg.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,7 +28,72 @@ constexpr uint32_t kMaxComponents = 15;
 constexpr uint64_t kSamplesPerByte = 4096;
 constexpr uint64_t kFreeSamples = uint64_t{1} << 24;
 
+// Every tile holds one tile-part at least: its start-of-tile segment (12 bytes) and start-of-data marker.
+constexpr uint64_t kLeastTileBytes = 14;
+
 void Quiet(const char*, void*) {}
+
+// The bytes of a picture, in memory or in its file, read at any offset.
+struct TSource {
+    const uint8_t* Data = nullptr;
+    int Handle = -1;
+    uint64_t Size = 0;
+    bool Read(uint64_t at, uint8_t* out, size_t count) const
+    {
+        if (at > Size || count > Size - at) return false;
+        if (Data) {
+            std::memcpy(out, Data + at, count);
+            return true;
+        }
+        return ::pread(Handle, out, count, static_cast<off_t>(at)) == static_cast<ssize_t>(count);
+    }
+};
+
+uint64_t BigEndian(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// The tiles the codestream's size segment asks for, and how many bytes that codestream has: a JP2 file's is
+// the content of its "jp2c" box. Zero tiles when the header is not as expected; OpenJPEG then says why.
+uint64_t ClaimedTiles(const TSource& source, OPJ_CODEC_FORMAT format, uint64_t& length)
+{
+    uint64_t start = 0;
+    length = source.Size;
+    if (format == OPJ_CODEC_JP2) {
+        // Boxes: a 32-bit length (1: a 64-bit one follows the type; 0: to the end), then the type.
+        for (int boxes = 0; start < source.Size && boxes < 1024; ++boxes) {
+            uint8_t box[16];
+            if (!source.Read(start, box, 8)) return 0;
+            uint64_t size = BigEndian(box, 4), header = 8;
+            if (size == 1) {
+                if (!source.Read(start + 8, box + 8, 8)) return 0;
+                size = BigEndian(box + 8, 8);
+                header = 16;
+            } else if (size == 0) {
+                size = source.Size - start;
+            }
+            if (size < header || size > source.Size - start) return 0;
+            if (std::memcmp(box + 4, "jp2c", 4) == 0) {
+                start += header;
+                length = size - header;
+                break;
+            }
+            start += size;
+        }
+    }
+    // SOC, then SIZ: its length, capabilities, then eight 32-bit sizes and offsets.
+    uint8_t siz[42];
+    if (!source.Read(start, siz, sizeof siz) || BigEndian(siz, 2) != 0xFF4F || BigEndian(siz + 2, 2) != 0xFF51)
+        return 0;
+    const uint64_t width = BigEndian(siz + 8, 4), height = BigEndian(siz + 12, 4);
+    const uint64_t tileWidth = BigEndian(siz + 24, 4), tileHeight = BigEndian(siz + 28, 4);
+    const uint64_t tileX = BigEndian(siz + 32, 4), tileY = BigEndian(siz + 36, 4);
+    if (tileWidth == 0 || tileHeight == 0 || tileX >= width || tileY >= height) return 0;
+    return ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
+}
 
 OPJ_CODEC_FORMAT CodecOf(const char* extension)
 {
@@ -136,7 +203,30 @@ J2K_EXPORT int LibLoadImageEx(const uint8_t* bytes, size_t size, const char* fil
     if (format == OPJ_CODEC_UNKNOWN) return kContainerBadPixelFormat;
     TCodec codec;
     TMemory memory{data, size, 0};
-    uint64_t length = size;
+    TSource source;
+    source.Data = data;
+    source.Size = size;
+    struct THandle {
+        int Value = -1;
+        ~THandle()
+        {
+            if (Value >= 0) ::close(Value);
+        }
+    } handle;
+    if (!data) {
+        // A regular file only: opening a pipe does not wait for a writer.
+        handle.Value = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        if (handle.Value < 0 || fstat(handle.Value, &status) != 0 || !S_ISREG(status.st_mode))
+            return kContainerCannotOpen;
+        source.Handle = handle.Value;
+        source.Size = static_cast<uint64_t>(status.st_size);
+    }
+    // OpenJPEG sets up every tile the header claims when it reads the header: a count the codestream's bytes
+    // cannot hold is refused first.
+    uint64_t codestream = 0;
+    if (ClaimedTiles(source, format, codestream) > codestream / kLeastTileBytes) return kContainerBadData;
+    uint64_t length = source.Size;
     if (data) {
         codec.Stream = opj_stream_create(kMemoryChunk, OPJ_TRUE);
         if (!codec.Stream) return kContainerBadData;
@@ -146,9 +236,6 @@ J2K_EXPORT int LibLoadImageEx(const uint8_t* bytes, size_t size, const char* fil
         opj_stream_set_skip_function(codec.Stream, SkipMemory);
         opj_stream_set_seek_function(codec.Stream, SeekMemory);
     } else {
-        struct stat status;
-        if (stat(fileName, &status) != 0 || !S_ISREG(status.st_mode)) return kContainerCannotOpen;
-        length = static_cast<uint64_t>(status.st_size);
         codec.Stream = opj_stream_create_default_file_stream(fileName, OPJ_TRUE);
         if (!codec.Stream) return kContainerCannotOpen;
     }

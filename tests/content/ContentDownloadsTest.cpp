@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLocale>
 #include <chrono>
@@ -159,6 +160,9 @@ TEST(ContentThumbnails, ListsSortedWithoutRegardToCase)
     for (const char* name : {"TB_b.png", "TB_A.png", "x.png", "TB_c.gif"})
         WriteText(root.Path() + "/Thumbnails/Objects/Shapes/" + name, "o");
     fs::create_directories(root.Path() + "/Thumbnails/Templates/Animals/folder.png");
+    // Pipes of thumbnail names: opening one would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo((root.Path() + "/Thumbnails/Templates/Animals/pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root.Path() + "/Thumbnails/Objects/Shapes/TB_pipe.png").c_str(), 0600), 0);
 
     const TContentDownloader downloader(nullptr, root.Path());
     EXPECT_EQ(downloader.ListThumbnailFiles(TContentKind::ckTemplates, "Animals"),

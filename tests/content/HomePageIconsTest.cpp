@@ -3,9 +3,13 @@
 // decoded.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "Peers.h"
@@ -48,4 +52,38 @@ TEST(HomePageIcons, ObjectIconsShowTheTopLeftQuarterAndSkipPicturesLargerThanAny
             for (int x = 0; x < 32; ++x)
                 ASSERT_EQ(icon.pixelColor(x, y), colour) << index << " " << x << "," << y;
     }
+}
+
+// A category of hundreds of thumbnails, and a pipe named as one: the page shows at once with its first
+// icons decoded, the rest follow between events, and the pipe is neither listed nor opened.
+TEST(HomePageIcons, AFolderOfManyThumbnailsShowsTheFirstIconsAtOnceAndTheRestBetweenEvents)
+{
+    peers::TTempDir dir;
+    const fs::path thumbs = fs::path(dir.Path()) / "Thumbnails/Objects/Shapes";
+    constexpr int kCount = 600;
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(QColor(30, 158, 158));
+    for (int i = 0; i < kCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TB_%04d.png", i);
+        SavePng(small, thumbs / name);
+    }
+    ASSERT_EQ(mkfifo((thumbs / "TB_pipe.png").c_str(), 0600), 0);
+
+    TQuietHomePageHost host;
+    THomePageEnvironment env;
+    env.ContentFolder = dir.Path();
+    TfrmHomePage page(host, env);
+    ASSERT_EQ(page.ilObjects.size(), size_t{kCount});
+    const auto decoded = [&page] {
+        return std::count_if(page.ilObjects.begin(), page.ilObjects.end(),
+                             [](const QImage& icon) { return icon.pixelColor(0, 0) != QColor(Qt::white); });
+    };
+    EXPECT_GT(decoded(), 0);
+    EXPECT_LE(decoded(), 64) << "the page decoded every icon before it could show";
+    EXPECT_EQ(page.ilObjects.front().pixelColor(0, 0), QColor(30, 158, 158));
+    for (int turn = 0; turn < 10000 && decoded() < kCount; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(decoded(), kCount);
+    EXPECT_EQ(page.LvObjectsView->count(), kCount);
+    EXPECT_EQ(page.LvObjectsView->item(kCount - 1)->text(), "0599");
 }

@@ -743,6 +743,31 @@ TEST_F(ProjectFilesTest, TextThatIsNoSelectionPastesNothing)
     }
 }
 
+TEST_F(ProjectFilesTest, APasteOfMoreThanOnePasteTakesIsRefusedWholeBeforeAShapeIsMade)
+{
+    const std::string packed = PackedShape({}, "<shape><Name>x</Name></shape>");
+    const std::string one = "<shape><ClassName>TdtpShape</ClassName>" + packed + "</shape>";
+    std::string manyShapes = "<?xml version=\"1.0\"?><Selection>";
+    for (int i = 0; i <= TdtpDocument::kMaxPastedShapes; ++i) manyShapes += one;
+    manyShapes += "</Selection>";
+    // One shape whose text runs past the byte bound.
+    std::string manyBytes = Selection("TdtpShape", packed);
+    manyBytes.insert(manyBytes.find("<shape>") + 7,
+                     "<Padding>" + std::string(TdtpDocument::kMaxPasteBytes, 'x') + "</Padding>");
+    for (const std::string* text : {&manyShapes, &manyBytes}) {
+        TdtpDocument document;
+        AddShape(document, "kept", 0, 0)->SetSelected(true);
+        try {
+            document.InsertSelectionXml(*text);
+            ADD_FAILURE() << "a paste of " << text->size() << " bytes was taken";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), TdtpDocument::kPasteTooLargeText);
+        }
+        EXPECT_EQ(document.ShapeCount(), 1);
+        EXPECT_TRUE(document.GetShape(0)->Selected());
+    }
+}
+
 TEST_F(ProjectFilesTest, AnUnknownClassNameBecomesAPlainShape)
 {
     TdtpDocument document;

@@ -108,6 +108,19 @@ TEST_F(Jpeg2000, LosslessFilesOfOpjCompressLoadExactly)
             std::string(name) == "grey.pgm" ? ReadNetpbm(FFolder / name) : Opaque(TestPicture(29, 13, true));
         EXPECT_EQ(MaxDifference(Load(jp2), expected), 0);
     }
+    // 32 tiles of 8 x 4 pixels, as a bare codestream and as a JP2 file: a count their bytes hold.
+    for (const char* tiled : {"tiled.j2k", "tiled.jp2"}) {
+        SCOPED_TRACE(tiled);
+        ASSERT_EQ(RunQuietly("opj_compress -n 2 -t 8,4 -i " + Quote(FFolder / "colour.ppm") + " -o " +
+                             Quote(FFolder / tiled)),
+                  0);
+        std::string errorText;
+        TJ2KBitmap picture;
+        J2KLoadBitmap((FFolder / tiled).string(), errorText, picture);
+        EXPECT_EQ(errorText, "");
+        EXPECT_EQ(picture.Width, 29);
+        EXPECT_EQ(picture.Height, 13);
+    }
 
     std::string errorText;
     TJ2KBitmap picture;
@@ -223,6 +236,40 @@ TEST_F(Jpeg2000, AHeaderFarBeyondItsBytesIsRefusedCheaply)
     }
     const int64_t grown = PeakResidentKiB(false) - before;
     EXPECT_LT(grown, 32 * 1024) << "the peak grew by " << grown << " KiB";
+}
+
+TEST_F(Jpeg2000, MoreTilesThanTheCodestreamCanHoldAreRefusedBeforeDecoding)
+{
+    // grey.j2k made 252 x 252 pixels of 1 x 1 tiles: 63,504 tiles claimed by some hundred bytes, each of
+    // which OpenJPEG would set up when it reads the header. Few pixels, so only the tile count can refuse it.
+    std::vector<uint8_t> codestream = ReadBytes(SC_SOURCE_DIR "/tests/fuzz/corpus/jpeg2000_load/grey.j2k");
+    ASSERT_EQ(codestream[3], 0x51);
+    const auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) codestream[at + size_t(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(8, 252), put(12, 252), put(24, 1), put(28, 1);
+    // The same codestream inside a JP2 file's boxes: signature, file type, then the codestream box.
+    std::vector<uint8_t> jp2 = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A,
+                                0, 0, 0, 20, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
+                                0, 0, 0, 0, 'j', 'p', '2', ' ', 0, 0, 0, 0};
+    const uint32_t box = static_cast<uint32_t>(codestream.size() + 8);
+    for (int i = 0; i < 4; ++i) jp2.push_back(static_cast<uint8_t>(box >> (24 - 8 * i)));
+    jp2.insert(jp2.end(), {'j', 'p', '2', 'c'});
+    jp2.insert(jp2.end(), codestream.begin(), codestream.end());
+    const int64_t before = PeakResidentKiB(true);
+    for (const auto& [name, bytes] : {std::pair{"tiles.j2k", &codestream}, std::pair{"tiles.jp2", &jp2}})
+        for (const bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (inMemory ? " from memory" : " from a file"));
+            const auto file = FFolder / name;
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+            std::string errorText;
+            TJ2KBitmap picture;
+            J2KLoadBitmap(file.string(), inMemory ? bytes : nullptr, TPoint{0, 0}, errorText, picture);
+            EXPECT_EQ(errorText, "Error in bitmap data");
+        }
+    const int64_t grown = PeakResidentKiB(false) - before;
+    EXPECT_LT(grown, 16 * 1024) << "the peak grew by " << grown << " KiB";
 }
 
 TEST_F(Jpeg2000, PicturesLoadFromMemoryAndAtAReducedLevelForAMaximumSize)

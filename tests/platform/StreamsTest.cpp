@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,6 +110,71 @@ TEST(SafeFileWriter, RemovesWhatADeadSaveOfTheSameFileLeft)
     WriteFileAtomically(dir / "doc.mkw", std::vector<uint8_t>{7});
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST(SafeFileWriter, OpeningAProjectSweepsWhatDeadSavesAndExportsOfAnyOfItsFilesLeft)
+{
+    TempDir dir;
+    const std::string dead = std::to_string(DeadPid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {
+        dir / (".doc.mkw." + dead + ".0.17.tmp"),
+        dir / (".a.b c.mkw." + dead + ".12.99999.tmp"),  // dots and blanks in the saved name
+        dir / (".logo.png." + dead + ".export.png"),
+        dir / (".logo.png." + dead + ".export.png." + dead + ".0.1.tmp"),  // the export writer's own
+    };
+    const std::vector<std::string> kept = {
+        dir / (".doc.mkw." + alive + ".0.17.tmp"),  // a save running in another process
+        dir / (".logo.png." + alive + ".export.png"),
+        dir / (".doc.mkw." + dead + ".0.17.tmp.bak"),  // not ours
+        dir / (".doc.mkw.x" + dead + ".0.1.tmp"),
+        dir / ("doc.mkw." + dead + ".0.17.tmp"),  // not hidden: the user's
+        dir / (".doc.mkw." + dead + ".export."),
+        dir / ("." + dead + ".0.17.tmp"),  // no saved name
+    };
+    for (const std::string& name : stale) Touch(name);
+    for (const std::string& name : kept) Touch(name);
+    EXPECT_EQ(SweepStaleSideFiles(dir.Path()), static_cast<int>(stale.size()));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST(FileStream, AFailedWriteSaysWhyAndNamesTheFileBeingSaved)
+{
+    // /dev/full fails every write as a full disk does.
+    try {
+        TFileStream full("/dev/full", fmOpenWrite);
+        full.WriteBuffer("x", 1);
+        ADD_FAILURE() << "a write to a full device passed";
+    } catch (const EWriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write file \"/dev/full\". No space left on device");
+    }
+    // A save past the process's file size limit: the message names the saved file, not its side file.
+    TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteFileAtomically(dir / "doc.mkw", std::vector<uint8_t>(10000, 7));
+        } catch (const EWriteError& e) {
+            ::_exit(std::string(e.what()) == "Cannot write file \"" + (dir / "doc.mkw") + "\". File too large" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save passed; 2: another message";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0);
+}
+
+TEST(FileStream, APipeIsRefusedWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.mkw").c_str(), 0600), 0);
+    EXPECT_THROW(TFileStream(dir / "pipe.mkw", fmOpenRead), EFOpenError);
 }
 
 // An export writes its picture beside the target under the same kind of name.

@@ -3,7 +3,10 @@
 // (tests/peers/page_thumbnail.py).
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +202,35 @@ TEST_F(FileCommandsTest, OnlyFilesBeforeVersionTwoHaveTheirPlainTextsSized)
     ASSERT_TRUE(OpenDocument(Context, current.string(), false));
     EXPECT_EQ(State.DocumentFileVersion, 2);
     EXPECT_EQ(autoSizes(), (std::vector<bool>{false, false}));
+}
+
+// A save or export killed part-way leaves its hidden side file in the project's folder; opening the project
+// clears them all, whichever of its files they were for. A template's folder is the library's: left alone.
+TEST_F(FileCommandsTest, OpeningAProjectClearsWhatKilledSavesLeftInItsFolder)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const fs::path folder = Home.Root() / "Acme";
+    const fs::path templates = Home.Root() / "Library";
+    for (const fs::path& at : {folder, templates}) {
+        fs::create_directories(at);
+        SaveDocumentFile(Context, (at / "Logo.mkw").string());
+        for (const std::string& name : {".Logo.mkw." + dead + ".3.12345.tmp", ".Other.mkw." + dead + ".0.7.tmp",
+                                        ".Logo.png." + dead + ".export.png"})
+            std::ofstream(at / name) << "left";
+    }
+    ASSERT_TRUE(OpenDocument(Context, (templates / "Logo.mkw").string(), true));
+    ASSERT_TRUE(OpenDocument(Context, (folder / "Logo.mkw").string(), false));
+    const auto names = [](const fs::path& at) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(at)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(names(folder), (std::vector<std::string>{"Logo.mkw", "Logo.png"}));
+    EXPECT_EQ(names(templates).size(), 5u);
 }
 
 // ---- Revert -----------------------------------------------------------------------------------------------

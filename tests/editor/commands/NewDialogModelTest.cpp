@@ -339,6 +339,8 @@ TEST_F(NewDialogModelTest, OkRunsItsChecksInOrderAndStopsAtTheFirstThatFails)
     const TExpectedPrompt tooLarge{kNewTooLargeText, mtWarning, mrOk};
     const TExpectedPrompt invalid{kNewInvalidNameText, mtInformation, mrOk};
     const TExpectedPrompt lowResolution{kNewLowResolutionText, mtInformation, mrOk};
+    const TExpectedPrompt highResolution{kNewHighResolutionText, mtInformation, mrOk};
+    const TExpectedPrompt emptySize{kNewEmptySizeText, mtWarning, mrOk};
     const TExpectedPrompt noProject{kNewNoProjectText, mtWarning, mrOk};
     const TExpectedPrompt noFolder{kNewNoFolderText, mtWarning, mrOk};
     const TExpectedPrompt missingFolder{kNewMissingFolderText, mtWarning, mrOk};
@@ -365,6 +367,13 @@ TEST_F(NewDialogModelTest, OkRunsItsChecksInOrderAndStopsAtTheFirstThatFails)
         {"resolution not whole", "Acme", dest, "5", "5", "Inches", "30.5", white, "", notInteger("30.5"),
          Resolution},
         {"resolution 25", "Acme", dest, "5", "5", "Inches", "25", white, "", pass, None},
+        {"resolution 999", "Acme", dest, "5", "5", "Inches", "999", white, "", pass, None},
+        {"resolution 1000", "Acme", dest, "5", "5", "Inches", "1000", white, "", highResolution, Resolution},
+        {"resolution 10^9", "Acme", dest, "5", "5", "Pixels", "1000000000", white, "", highResolution,
+         Resolution},
+        {"width -5", "Acme", dest, "-5", "5", "Mm", "300", white, "", emptySize, Width},
+        {"width 0", "Acme", dest, "0", "5", "Inches", "300", white, "", emptySize, Width},
+        {"height -0.1", "Acme", dest, "5", "-0.1", "Cm", "300", white, "", emptySize, Height},
         {"width 25.01 inches", "Acme", dest, "25.01", "30", "Inches", "300", white, "", tooLarge, Width},
         {"width 25 inches", "Acme", dest, "25", "25", "Inches", "300", white, "", pass, None},
         {"width 7501 pixels", "Acme", dest, "7501", "10", "Pixels", "300", white, "", tooLarge, Width},

@@ -2,7 +2,9 @@
 // driven with scripted services and recorded frames on a fresh store each time.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLocale>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "../EditorFakes.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/StartPageHost.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "platform/SettingsStore.h"
@@ -198,4 +201,64 @@ TEST_F(RecentProjectsTest, BothMenusShowTheFirstTenAndSkipEmptyPaths)
     EXPECT_EQ(app[2].Caption, "3   a&&b.mkw");
     EXPECT_EQ(app[2].Path, "/p/a&b.mkw");
     EXPECT_EQ(app[9].Path, "/p/11.mkw");
+}
+
+// Counts the times a file is opened while it lives.
+class TOpenCounter {
+public:
+    explicit TOpenCounter(const std::string& file)
+        : FHandle(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (FHandle >= 0) inotify_add_watch(FHandle, file.c_str(), IN_OPEN);
+    }
+    ~TOpenCounter() { close(FHandle); }
+    int Opens() const
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(FHandle, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+
+private:
+    int FHandle;
+};
+
+TEST_F(RecentProjectsTest, AListEditedToHundredsOfThousandsOfValuesIsReadOnceAndWrittenBackWhole)
+{
+    // The 25 entries, then entries 26 .. 40,000 in the same group of the file, as a hand edit leaves them.
+    Store(FullList());
+    ASSERT_TRUE(TSettingsStore().WriteString(RecentFilesKey, MruCountValue, "40000"));
+    const std::string file = TSettingsStore().FileName();
+    std::string text = FileText(file);
+    const size_t last = text.find("D25=");
+    ASSERT_NE(last, std::string::npos);
+    const size_t lineStart = text.rfind('\n', last) + 1;
+    const std::string prefix = text.substr(lineStart, last - lineStart);
+    std::string more;
+    for (int i = 26; i <= 40000; ++i) {
+        const std::string n = std::to_string(i);
+        more += prefix + n + "=/p/" + n + ".mkw\n" + prefix + "C" + n + "=P\n" + prefix + "D" + n + "=1/1/25\n";
+    }
+    text.insert(text.find('\n', last) + 1, more);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(TSettingsStore().ValueNames(RecentFilesKey).size(), 40000u * 3 + 1);
+
+    // What the start-up reads: the start page's list and both menus.
+    const TOpenCounter counter(file);
+    const std::vector<THomePageRecent> start = ReadRecentProjectEntries();
+    FillRecentProjectsMenu(Context);
+    loadRecentProjectsMenu(Context);
+    EXPECT_LE(counter.Opens(), 12) << "each reading of the store opens its file";
+    ASSERT_EQ(start.size(), 1000u);
+    EXPECT_EQ(start[999].Path, "/p/1000.mkw");
+    EXPECT_EQ(Frames.MenuLists.at(std::string(ctl::mnuRecentProjects)).size(), 10u);
+    // The list was written back as the 25 entries it holds: later readings read a small file.
+    EXPECT_EQ(TSettingsStore().ValueNames(RecentFilesKey).size(), 76u);
+    EXPECT_EQ(Stored(), FullList());
+    AddRecentFile(Context, "/p/new.mkw");
+    EXPECT_EQ(TSettingsStore().ValueNames(RecentFilesKey).size(), 76u);
+    EXPECT_EQ(Stored().front().Path, "/p/new.mkw");
 }

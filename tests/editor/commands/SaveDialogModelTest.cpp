@@ -18,6 +18,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/SettingsStore.h"
+#include "platform/Streams.h"
 #include "platform/TextValues.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,8 @@ TEST_F(SaveDialogModelTest, OkRunsItsChecksInOrderAndStaysOpenOnTheFirstThatFail
 {
     const std::string dest = Dest.string();
     const std::string missing = (Home.Root() / "Missing").string();
-    const std::string longest(251, 'n');  // with ".mkw" exactly 255 bytes
+    // With ".mkw", and the bytes the save's temporary file adds, exactly 255 bytes.
+    const std::string longest(255 - 4 - kSideFileExtraBytes, 'n');
     struct TCase {
         const char* Why;
         std::string Project, Name, Location;
@@ -109,7 +111,7 @@ TEST_F(SaveDialogModelTest, OkRunsItsChecksInOrderAndStaysOpenOnTheFirstThatFail
         {"bad file name", "Acme", "a?b", dest, 0, "", {invalid}, TSaveField::FileName, false},
         {"project leaving the location", "..", "Logo", dest, 0, "", {invalid}, TSaveField::Project, false},
         {"project holding a separator", "a/b", "Logo", dest, 0, "", {invalid}, TSaveField::Project, false},
-        {"file name past 255 bytes",
+        {"file name whose temporary file passes 255 bytes",
          "Acme",
          longest + "n",
          dest,
@@ -118,7 +120,7 @@ TEST_F(SaveDialogModelTest, OkRunsItsChecksInOrderAndStaysOpenOnTheFirstThatFail
          {invalid},
          TSaveField::FileName,
          false},
-        {"file name of 255 bytes", "Acme", longest, dest, 0, "", {}, TSaveField::None, true},
+        {"file name whose temporary file has 255 bytes", "Acme", longest, dest, 0, "", {}, TSaveField::None, true},
         {"existing project, No",
          "Acme",
          "X",
@@ -182,6 +184,9 @@ TEST_F(SaveDialogModelTest, OkRunsItsChecksInOrderAndStaysOpenOnTheFirstThatFail
         EXPECT_EQ(result.Name, std::string(TrimBlanks(c.Name)));
         EXPECT_EQ(result.PreviewPageIndex, 0);
         EXPECT_TRUE(fs::is_directory(Dest / "Acme"));
+        // The name takes a save, through its temporary file.
+        EXPECT_NO_THROW(WriteFileAtomically(JoinSavePath(result, c.Mode == 2 ? ".mkt" : ".mkw"),
+                                            std::vector<uint8_t>{1}));
         // The stored location reads back through a store of its own.
         SaveLocation.clear();
         LoadLocations();

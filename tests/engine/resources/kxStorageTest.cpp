@@ -596,7 +596,8 @@ TEST(kxStorage, FailedSaveLeavesThePreviousFile)
         const std::string error = ErrorOf([&] { storage.SaveToFile(file); });
         ::setrlimit(RLIMIT_FSIZE, &saved);
         ::sigaction(SIGXFSZ, &old, nullptr);
-        EXPECT_EQ(error, "Stream write error");
+        // The system's reason, and the file being saved.
+        EXPECT_EQ(error, "Cannot write file \"" + file + "\". File too large");
     }
     EXPECT_EQ(ReadFileBytes(file), previous);
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"logo.mkw"});  // no temporary file left

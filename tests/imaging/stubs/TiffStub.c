@@ -21,3 +21,4 @@ void TIFFNumberOfTiles(void) {}
 void TIFFGetStrileByteCount(void) {}
 void TIFFScanlineSize64(void) {}
 void TIFFTileSize64(void) {}
+void TIFFReadScanline(void) {}
