@@ -259,9 +259,7 @@ void TdtpShape::PaintView(TBitmap32& dest, const TdtpViewTransform& view, bool r
     if (!std::isfinite(view.Left) || !std::isfinite(view.Top)) return;
     const TFloatRect viewRect = ViewRectOf(view, dest);
     const TFloatRect outer = relative ? GetOuterRect() : GetDocBoundingRect(true);
-    // A page's shapes may lie beside its sheet, where designers park them: a root draws whatever part of the
-    // view is asked of it, and each child tests its own box.
-    if (FParent && !Intersects(outer, viewRect)) return;
+    if (!Intersects(outer, viewRect)) return;
     if (NeedsBitmap()) {
         PaintViaCache(dest, view, relative, info);
         return;
