@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/dtpPage.h"
+#include "engine/dtpRemovedShape.h"
 #include "engine/resources/dtpBitmapResource.h"
 #include "engine/text/dtpTruetypeFonts.h"
 #include "platform/Exceptions.h"
@@ -246,8 +247,9 @@ void TdtpDocument::DeletePage(int index)
 {
     TdtpPage* page = GetPage(index);
     if (!page) return;
+    RecordPageRemoved(*this, *page, index);
     RemovePageStreams(index);
-    // Page deletion cannot be undone, so records of its shapes would only fail later.
+    // The page's record brings its shapes back with it; records of each shape would only fail later.
     DisableUndo();
     try {
         page->ClearShapes();

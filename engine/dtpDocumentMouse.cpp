@@ -482,6 +482,8 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     if (FMouseState == kMouseInsertWait) {
         if (!FInsertByFrame) {
             EndInsert(true);
+            // A drawing placed by this press starts its first stroke with it.
+            if (FMouseState == kMouseEditing && FEditedShape) FEditedShape->EditMouseDown(button, shift, p);
         } else {
             FMouseState = kMouseInsertFrame;
             DrawOverlayChange();

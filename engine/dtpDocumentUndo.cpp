@@ -6,7 +6,9 @@
 
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/dtpRemovedShape.h"
 #include "platform/Exceptions.h"
+#include "platform/TextValues.h"
 
 namespace {
 
@@ -125,6 +127,7 @@ void TdtpDocument::RunUndoList(std::deque<std::unique_ptr<TdtpCommand>>& list, b
     FUndoGroupTrimmed = false;
     runFlag = true;
     bool structureChanged = false;
+    bool failed = false;
     BeginUndo();
     const auto finish = [&] {
         runFlag = false;
@@ -139,12 +142,18 @@ void TdtpDocument::RunUndoList(std::deque<std::unique_ptr<TdtpCommand>>& list, b
             if (&list == &FUndoList) FUndoSize -= command->GetSize();
             structureChanged = structureChanged || command->Kind != ckProperty;
             try {
-                ApplyUndoCommand(*command);
+                failed = !ApplyUndoCommand(*command) || failed;
             } catch (const std::exception&) {
                 // A record that no longer fits its shape is skipped like one whose shape is gone.
                 ShowMessage(kUnableToUndo);
+                failed = true;
             }
             if (!command->Grouped) break;
+        }
+        // The steps behind one that could not be undone rest on it: they go, and the command with them.
+        if (failed) {
+            list.clear();
+            if (&list == &FUndoList) FUndoSize = 0;
         }
     } catch (...) {
         finish();
@@ -182,6 +191,11 @@ void TdtpDocument::Redo()
 bool TdtpDocument::ApplyUndoCommand(const TdtpCommand& command)
 {
     if (command.Id == 0) return false;
+    if (command.Kind == ckPageRemoved || command.Kind == ckPageAdded) {
+        if (ApplyPageCommand(*this, command)) return true;
+        ShowMessage(kUnableToUndo);
+        return false;
+    }
     if (TdtpPage* page = CurrentPage())
         for (int i = 0; i < page->ShapeCount(); ++i)
             if (page->GetShape(i)->ApplyUndoCommand(&command)) return true;
@@ -224,4 +238,72 @@ void TdtpDocument::TellBrokenFiles()
         messages.swap(FBrokenFilesToTell);
     }
     for (const std::string& message : messages) ShowMessage(message);
+}
+
+// ---- Pages ----
+
+namespace {
+
+void RecordPageCommand(TdtpDocument& document, std::unique_ptr<TdtpCommand> command)
+{
+    if (document.UndoEnabled())
+        document.AddUndoCommand(std::move(command));
+    else if (document.RecordsRedo())
+        document.AddRedoCommand(std::move(command));
+}
+
+// The page comes back at its index with its shapes and their Ids, and is shown. Nothing is recorded while it
+// is rebuilt; one page-added record follows.
+void RestorePage(TdtpDocument& document, const TdtpCommand& command)
+{
+    const TRemovedShape removed = ReadRemovedShape(command);
+    if (removed.Index > document.PageCount()) throw Exception("Cannot insert a page at that position");
+    auto owned = std::make_unique<TdtpPage>();
+    TdtpPage* page = owned.get();
+    document.DisableUndo();
+    try {
+        // Loaded before it is inserted, so that the page shows and is announced as it was.
+        owned->SetDocument(&document);
+        owned->LoadFromBinary(removed.Packed, /*keepArchiveNames=*/true);
+        document.InsertPage(removed.Index, std::move(owned));
+    } catch (...) {
+        document.EnableUndo();
+        throw;
+    }
+    document.EnableUndo();
+    RestoreRemovedIds(*page, removed);
+    RecordPageCommand(document, TdtpCommand::Create(ckPageAdded, page->Id(), "Page",
+                                                    IntToText(document.IndexOfPage(page))));
+}
+
+}  // namespace
+
+void RecordPageRemoved(TdtpDocument& document, TdtpPage& page, int index)
+{
+    if (!document.UndoEnabled() && !document.RecordsRedo()) return;
+    std::vector<uint8_t> data;
+    try {
+        page.EnsureLoaded();
+        data = PackRemovedShape(index, page);
+    } catch (const std::exception&) {
+        if (document.UndoEnabled()) document.ClearUndo();
+        return;
+    }
+    RecordPageCommand(document, TdtpCommand::CreateWithData(ckPageRemoved, page.Id(), "Page", IntToText(index),
+                                                            std::move(data)));
+}
+
+bool ApplyPageCommand(TdtpDocument& document, const TdtpCommand& command)
+{
+    if (command.Kind == ckPageRemoved) {
+        RestorePage(document, command);
+        return true;
+    }
+    if (command.Kind != ckPageAdded) return false;
+    for (int i = 0; i < document.PageCount(); ++i)
+        if (document.GetPage(i)->Id() == command.Id) {
+            document.DeletePage(i);
+            return true;
+        }
+    return false;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
+#include "engine/dtpRemovedShape.h"
 #include "engine/dtpShape.h"
 #include "platform/BinaryIO.h"
 #include "platform/Exceptions.h"
@@ -24,49 +25,17 @@ void CollectSubtree(const TdtpShape& shape, std::vector<TdtpShape*>& list)
     }
 }
 
-// The data of a removed-child record: the child's index, its Id, the length and bytes of its packed form,
-// then the Ids of its descendants in depth-first order. Records made earlier for those descendants name
-// them by Id, so a rebuilt subtree must answer to the same Ids.
-std::vector<uint8_t> RemovedChildData(const TdtpShape& parent, const TdtpShape& child)
-{
-    std::vector<uint8_t> data;
-    TBinaryWriter writer(data);
-    writer.WriteI32(parent.IndexOfShape(&child));
-    writer.WriteI32(child.Id());
-    const std::vector<uint8_t> packed = child.SaveToBinary();
-    writer.WriteI32(static_cast<int32_t>(packed.size()));
-    writer.WriteBytes(packed);
-    std::vector<TdtpShape*> descendants;
-    CollectSubtree(child, descendants);
-    writer.WriteI32(static_cast<int32_t>(descendants.size()));
-    for (const TdtpShape* shape : descendants) writer.WriteI32(shape->Id());
-    return data;
-}
-
 // Rebuilds a removed child at its old index with its old Ids. Nothing is recorded while it is rebuilt (its
 // own children come back with it, not as separate additions); one child-added record follows when it stands.
 void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
 {
-    if (!command.Data) throw Exception(kUndoDataError);
-    TBinaryReader reader(command.Data->Bytes(), kUndoDataError);
-    const int32_t index = reader.ReadI32();
-    const int32_t id = reader.ReadI32();
-    const int32_t length = reader.ReadI32();
-    reader.Require(index >= 0 && length >= 0 && static_cast<size_t>(length) <= reader.Remaining());
-    const auto packed = reader.ReadBytes(static_cast<uint32_t>(length));
-    std::vector<int> ids;
-    if (reader.Remaining() > 0) {
-        const int32_t count = reader.ReadI32();
-        reader.Require(count >= 0 && static_cast<size_t>(count) <= reader.Remaining() / 4);
-        for (int32_t i = 0; i < count; ++i) ids.push_back(reader.ReadI32());
-    }
-
+    const TRemovedShape removed = ReadRemovedShape(command);
     std::unique_ptr<TdtpShape> shape = FindShapeClass(command.Value).Create();
     TdtpShape* child = shape.get();
     parent.DisableUndo();
     try {
-        parent.InsertShape(index, std::move(shape));
-        child->LoadFromBinary(packed, /*keepArchiveNames=*/true);
+        parent.InsertShape(removed.Index, std::move(shape));
+        child->LoadFromBinary(removed.Packed, /*keepArchiveNames=*/true);
     } catch (...) {
         const int at = parent.IndexOfShape(child);
         if (at >= 0) parent.DeleteShape(at);
@@ -74,11 +43,7 @@ void RestoreChild(TdtpShape& parent, const TdtpCommand& command)
         throw;
     }
     parent.EnableUndo();
-    child->SetId(id);
-    std::vector<TdtpShape*> descendants;
-    CollectSubtree(*child, descendants);
-    if (descendants.size() == ids.size())
-        for (size_t i = 0; i < ids.size(); ++i) descendants[i]->SetId(ids[i]);
+    RestoreRemovedIds(*child, removed);
     parent.RecordUndoInteger(ckChildAdded, "", parent.IndexOfShape(child));
 }
 
@@ -95,6 +60,54 @@ void ExchangeRecordedChildren(TdtpShape& parent, std::string_view value)
 }
 
 }  // namespace
+
+// ---- Removed shapes ----
+
+// The record's data: the index, the Id, the length and bytes of the packed form, then the Ids of the
+// descendants in depth-first order.
+std::vector<uint8_t> PackRemovedShape(int index, const TdtpShape& shape)
+{
+    std::vector<uint8_t> data;
+    TBinaryWriter writer(data);
+    writer.WriteI32(index);
+    writer.WriteI32(shape.Id());
+    const std::vector<uint8_t> packed = shape.SaveToBinary();
+    writer.WriteI32(static_cast<int32_t>(packed.size()));
+    writer.WriteBytes(packed);
+    std::vector<TdtpShape*> descendants;
+    CollectSubtree(shape, descendants);
+    writer.WriteI32(static_cast<int32_t>(descendants.size()));
+    for (const TdtpShape* descendant : descendants) writer.WriteI32(descendant->Id());
+    return data;
+}
+
+TRemovedShape ReadRemovedShape(const TdtpCommand& command)
+{
+    if (!command.Data) throw Exception(kUndoDataError);
+    TBinaryReader reader(command.Data->Bytes(), kUndoDataError);
+    TRemovedShape removed;
+    removed.Index = reader.ReadI32();
+    removed.Id = reader.ReadI32();
+    const int32_t length = reader.ReadI32();
+    reader.Require(removed.Index >= 0 && length >= 0 && static_cast<size_t>(length) <= reader.Remaining());
+    const auto packed = reader.ReadBytes(static_cast<uint32_t>(length));
+    removed.Packed.assign(packed.begin(), packed.end());
+    if (reader.Remaining() > 0) {
+        const int32_t count = reader.ReadI32();
+        reader.Require(count >= 0 && static_cast<size_t>(count) <= reader.Remaining() / 4);
+        for (int32_t i = 0; i < count; ++i) removed.DescendantIds.push_back(reader.ReadI32());
+    }
+    return removed;
+}
+
+void RestoreRemovedIds(TdtpShape& shape, const TRemovedShape& removed)
+{
+    shape.SetId(removed.Id);
+    std::vector<TdtpShape*> descendants;
+    CollectSubtree(shape, descendants);
+    if (descendants.size() == removed.DescendantIds.size())
+        for (size_t i = 0; i < descendants.size(); ++i) descendants[i]->SetId(removed.DescendantIds[i]);
+}
 
 // ---- Text forms ----
 
@@ -202,7 +215,7 @@ void TdtpShape::RecordChildUndo(int kind, TdtpShape* child)
     const bool toUndo = FDocument->UndoEnabled();
     if (!toUndo && !FDocument->RecordsRedo()) return;
     auto command = TdtpCommand::CreateWithData(ckChildRemoved, FId, "ClassName", child->ClassName(),
-                                               RemovedChildData(*this, *child));
+                                               PackRemovedShape(IndexOfShape(child), *child));
     if (toUndo)
         FDocument->AddUndoCommand(std::move(command));
     else

@@ -309,6 +309,8 @@ void ChooseFillPicture(TEditorContext& ctx, bool importedImages)
         // it was.
         if (!SetSelectionTexturePicture(ctx, *chosen)) return;
         SetSelectionReplaceChannel(ctx, clBlue, "Texture");
+        // The picture lies as the Tiled box shows (both copies of the box show the same).
+        SetSelectionTextureTiled(ctx, ctx.Frames.Checked(ctl::CbImageTiled));
     }
     ctx.Frames.Apply(ShowValue(ctl::txtFileName, QString::fromStdString(*chosen)));
     EnableCancel(ctx, ctl::btnTextureCancel);

@@ -71,8 +71,9 @@ struct TSavedFillStyle {
     float SavedFillAlpha = 255;
 };
 
-// What a shape had in the previewed effect's slot when the preview began: the effect's parameters as its
-// undo record holds them, and the shape's opacity. Cancel gives both back.
+// What a shape had in every effect slot when the preview began: each effect's parameters as its undo record
+// holds them (the records one after another, each ended by a NUL), and the shape's opacity. Cancel gives all
+// of it back: a preview may switch other slots too.
 struct TEffectPreviewKept {
     std::string EffectXml;
     int MasterAlpha = 255;

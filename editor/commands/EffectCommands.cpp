@@ -302,9 +302,13 @@ void KeepEffectPreview(TEditorContext& ctx, TEffectStackSlot slot)
     for (TdtpShape* shape : SelectedShapes(ctx.FDocument)) {
         if (state.KeptEffects.count(shape) != 0) continue;
         const auto* owner = dynamic_cast<const TdtpEffectShape*>(shape);
-        const TdtpEffect* effect = owner != nullptr ? owner->GetEffect(slot) : nullptr;
-        if (effect == nullptr) continue;
-        state.KeptEffects[shape] = {EffectRecord(*effect), shape->MasterAlpha()};
+        if (owner == nullptr || owner->GetEffect(slot) == nullptr) continue;
+        TEffectPreviewKept& kept = state.KeptEffects[shape];
+        kept.MasterAlpha = shape->MasterAlpha();
+        for (int i = 0; i < owner->EffectCount(); ++i) {
+            kept.EffectXml += EffectRecord(*owner->GetEffect(i));
+            kept.EffectXml += '\0';
+        }
     }
 }
 
@@ -314,11 +318,18 @@ void ForgetAllKept(TEditorState& state)
     state.KeptEffectSlot = kNoEffectSlot;
 }
 
-// Puts one shape back as it was kept: the effect through its undo record's property, the opacity through
-// its setter, so one Undo takes the Cancel back.
-void RestoreKept(TdtpEffectShape& shape, TEffectStackSlot slot, const TEffectPreviewKept& kept)
+// Puts one shape back as it was kept: each changed effect through its undo record's property, the opacity
+// through its setter, so one Undo takes the Cancel back.
+void RestoreKept(TdtpEffectShape& shape, const TEffectPreviewKept& kept)
 {
-    shape.SetPropertyByName("Effect:" + std::to_string(slot), kept.EffectXml);
+    size_t start = 0;
+    for (int i = 0; i < shape.EffectCount(); ++i) {
+        const size_t end = kept.EffectXml.find('\0', start);
+        if (end == std::string::npos) break;
+        const std::string xml = kept.EffectXml.substr(start, end - start);
+        start = end + 1;
+        if (EffectRecord(*shape.GetEffect(i)) != xml) shape.SetPropertyByName("Effect:" + std::to_string(i), xml);
+    }
     shape.SetMasterAlpha(kept.MasterAlpha);
 }
 
@@ -448,7 +459,7 @@ void CancelEffect(TEditorContext& ctx, TEffectKind kind)
         const auto kept =
             state.KeptEffectSlot == row.Slot ? state.KeptEffects.find(shape) : state.KeptEffects.end();
         if (owner != nullptr && kept != state.KeptEffects.end()) {
-            RestoreKept(*owner, row.Slot, kept->second);
+            RestoreKept(*owner, kept->second);
             continue;
         }
         if (TdtpEffect* effect = owner != nullptr ? owner->GetEffect(row.Slot) : nullptr)

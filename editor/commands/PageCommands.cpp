@@ -357,8 +357,12 @@ void deleteSelectedPages(TEditorContext& ctx)
                                      ? Formatted(kDeleteOnePageText, "%s", pages.front()->GetName())
                                      : Formatted(kDeletePagesText, "%d", std::to_string(pages.size()));
     if (ctx.Services.MessageDlg(question, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) return;
-    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
-        document.DeletePage(document.IndexOfPage(*page));
+    {
+        // Pages deleted together come back together.
+        const TUndoGroup group(document);
+        for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+            document.DeletePage(document.IndexOfPage(*page));
+    }
     SelectCurrentThumbnail(ctx);
     ChoosePanels(ctx);
 }

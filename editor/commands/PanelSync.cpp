@@ -308,7 +308,7 @@ void AddTextStates(TStates& s, TdtpDocument& document, TdtpShape& shape)
         s.Number(ctl::XTBOutlineWidth, polygon->OutlineWidth());
     }
     if (IsExactly<TdtpCurvedText>(&shape))
-        s.Number(ctl::XTBCircleAngle, static_cast<TdtpCurvedText&>(shape).CurveAngle());
+        s.Number(ctl::XTBCircleAngle, static_cast<double>(static_cast<TdtpCurvedText&>(shape).CurveAngle()) * 2);
     if (IsExactly<TdtpWavyText>(&shape)) {
         const auto& wavy = static_cast<TdtpWavyText&>(shape);
         s.Number(ctl::XTBWavyTextVertW, wavy.WaveY().WaveLength());

@@ -418,9 +418,10 @@ void SetSelectionCircleAngle(TEditorContext& ctx, int angle)
     const std::vector<TdtpShape*> shapes = SelectedShapes(ctx.FDocument);
     if (shapes.empty()) return;
     const TFlagHold syncOff(ctx.State.SelectionSyncOn, false);
+    // The control shows the angle of the arc the text runs on; the shape keeps half of it.
     for (TdtpShape* shape : shapes)
         if (IsExactly<TdtpCurvedText>(shape))
-            static_cast<TdtpCurvedText*>(shape)->SetCurveAngle(static_cast<float>(angle));
+            static_cast<TdtpCurvedText*>(shape)->SetCurveAngle(static_cast<float>(angle) / 2);
 }
 
 void ReplaceSelectionText(TEditorContext& ctx, const QString& caption)

@@ -504,7 +504,8 @@ void SetSelectionBrightnessContrast(TEditorContext& ctx, int brightness, int con
 {
     const bool ran = ForSlotEffect<TdtpBrightContrEffect>(
         ctx, TGuard::Std, esBrightContr, [&](TdtpEffectShape& shape, TdtpBrightContrEffect& e) {
-            SetSlotsEnabled(shape, {esGradient, esTexture, esHSLAdjust, esGradient2, esFillGradient}, false);
+            // The adjustment works on the shape's fill as it is: the fill slots stay as they are.
+            SetSlotsEnabled(shape, {esHSLAdjust}, false);
             e.SetEnabled(true);
             e.SetBrightness(brightness / 1000.0f * 200);
             const float factor = contrast / 1000.0f + 1;
@@ -517,7 +518,7 @@ void SetSelectionHsl(TEditorContext& ctx, int hue, int saturation, int lightness
 {
     const bool ran = ForSlotEffect<TdtpHSLAdjustEffect>(
         ctx, TGuard::Std, esHSLAdjust, [&](TdtpEffectShape& shape, TdtpHSLAdjustEffect& e) {
-            SetSlotsEnabled(shape, {esGradient, esTexture, esBrightContr}, false);
+            SetSlotsEnabled(shape, {esBrightContr}, false);
             e.SetEnabled(true);
             e.SetHue(hue / 1000.0f);
             e.SetSaturation(saturation / 1000.0f);

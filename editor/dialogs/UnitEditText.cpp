@@ -1,5 +1,8 @@
 #include "editor/dialogs/UnitEditText.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -31,7 +34,8 @@ TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
     QWidget* box = nullptr;
     if (multiLine) {
         FMemo = new QPlainTextEdit(this);
-        FMemo->setTabChangesFocus(true);
+        // Tab, F2 and Ctrl+Enter confirm; Enter alone starts a line.
+        FMemo->installEventFilter(this);
         box = FMemo;
     } else {
         FLine = new QLineEdit(this);
@@ -47,6 +51,35 @@ TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
 QString TpopupEditText::EditedText() const
 {
     return FMemo ? FMemo->toPlainText() : FLine->text();
+}
+
+void TpopupEditText::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) FCancelled = true;
+    QDialog::keyPressEvent(event);
+}
+
+bool TpopupEditText::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
+        // A click anywhere else confirms the text and does nothing more.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (isVisible() && widget != nullptr && widget->window() != this) {
+            accept();
+            return true;
+        }
+    }
+    if (watched == FMemo && type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_F2 ||
+            (enter && (key->modifiers() & Qt::ControlModifier))) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TpopupEditText::showEvent(QShowEvent* event)
@@ -69,8 +102,18 @@ bool ShowTextEditPopup(QWidget* parent, const QString& caption, QString& text, b
     popup.setWindowTitle(caption.trimmed());
     // The memo's lines may end in CR LF; the box knows only LF.
     popup.Text = multiLine ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : text;
-    popup.exec();
+    // Not modal: a click on the page must reach the pop-up's watch, which a modal pop-up's window blocks.
+    // The watch eats that click, so nothing else happens until the pop-up is gone.
+    QEventLoop loop;
+    QObject::connect(&popup, &QDialog::finished, &loop, &QEventLoop::quit);
+    qApp->installEventFilter(&popup);
+    popup.show();
+    popup.activateWindow();
+    if (popup.isVisible()) loop.exec();
+    qApp->removeEventFilter(&popup);
+    // The keys go back to the window the pop-up stood over, Ctrl+Z and the other shortcuts with them.
+    if (parent != nullptr) parent->window()->activateWindow();
     text = popup.EditedText();
     if (multiLine) text.replace(QChar(u'\n'), QStringLiteral("\r\n"));
-    return true;
+    return !popup.Cancelled();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The small pop-up in which the text of a text shape is typed first, before the shape is edited on the page.
-// It has no buttons: however it is closed, what it holds is taken.
+// The small pop-up in which the text of a text shape is typed. Closing it ends the edit: Esc cancels it;
+// Enter (one line), Tab, F2, Ctrl+Enter, a click anywhere else or closing the window confirm it.
 
 #include <QDialog>
 #include <QString>
@@ -17,18 +17,23 @@ public:
     QString Text;
     // What the box holds now.
     QString EditedText() const;
+    // Esc closed the pop-up.
+    bool Cancelled() const { return FCancelled; }
 
     QLineEdit* txtTextEdit() const { return FLine; }
     QPlainTextEdit* txtTextMemo() const { return FMemo; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* FLine = nullptr;
     QPlainTextEdit* FMemo = nullptr;
+    bool FCancelled = false;
 };
 
-// Shows the pop-up modally over parent with caption and text; text becomes what it held when it closed.
-// Always true: closing it is how the user says the text is done.
+// Shows the pop-up over parent with caption and text until it closes; text becomes what it held when it
+// closed. False when Esc cancelled it.
 bool ShowTextEditPopup(QWidget* parent, const QString& caption, QString& text, bool multiLine);

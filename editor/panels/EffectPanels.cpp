@@ -44,7 +44,7 @@ QToolButton& AddButton(TFramePlacer& placer, QWidget& cell, N name, const char* 
     return button;
 }
 
-void AddSlider(TFramePlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row)
+TSliderEdit& AddSlider(TFramePlacer& placer, TEditorContext* ctx, const TEffectSliderRow* row)
 {
     QWidget& cell = placer.Cell(row->Caption);
     auto& slider = placer.Add<TPanelSlider>(cell, row->Slider);
@@ -67,6 +67,7 @@ void AddSlider(TFramePlacer& placer, TEditorContext* ctx, const TEffectSliderRow
     QObject::connect(&edit, &TSliderEdit::Entered, &edit, [ctx, row](int position) {
         Run(ctx, row->Caption, true, [&] { EffectSliderChanged(*ctx, *row, position); });
     });
+    return edit;
 }
 
 void AddColor(TFramePlacer& placer, TEditorContext* ctx, const TEffectColorRow* row)
@@ -79,11 +80,14 @@ void AddColor(TFramePlacer& placer, TEditorContext* ctx, const TEffectColorRow* 
 }
 
 void AddApplyCancel(TFramePlacer& placer, TEditorContext* ctx, TEffectKind kind, N apply, N cancel,
-                    bool legacy)
+                    bool legacy, const std::vector<TSliderEdit*>& edits)
 {
     QWidget& cell = placer.Cell();
-    AddButton(placer, cell, apply, "Apply",
-              [ctx, kind] { Run(ctx, "effect apply", true, [&] { ApplyEffect(*ctx, kind); }); });
+    AddButton(placer, cell, apply, "Apply", [ctx, kind, edits] {
+        // A number typed without Enter is what the person sees, so it is what Apply keeps.
+        for (TSliderEdit* edit : edits) edit->CommitTyped();
+        Run(ctx, "effect apply", true, [&] { ApplyEffect(*ctx, kind); });
+    });
     QToolButton& cancelButton = AddButton(placer, cell, cancel, "Cancel", [ctx, kind] {
         Run(ctx, "effect cancel", true, [&] { CancelEffect(*ctx, kind); });
     });
@@ -96,12 +100,13 @@ void BuildSet(TPanelSite& site, const TEffectRow& effect, TEffectSet set)
     TEditorContext* ctx = &site.Context;
     const bool legacy = set == TEffectSet::Legacy;
     TFramePlacer placer(site, legacy ? effect.LegacyPanel : effect.RibbonBar);
+    std::vector<TSliderEdit*> edits;
     for (const TEffectSliderRow& row : EffectSliderRows())
-        if (row.Kind == effect.Kind && row.Set == set) AddSlider(placer, ctx, &row);
+        if (row.Kind == effect.Kind && row.Set == set) edits.push_back(&AddSlider(placer, ctx, &row));
     for (const TEffectColorRow& row : EffectColorRows())
         if (row.Kind == effect.Kind && row.Set == set) AddColor(placer, ctx, &row);
     AddApplyCancel(placer, ctx, effect.Kind, legacy ? effect.LegacyApply : effect.RibbonApply,
-                   legacy ? effect.LegacyCancel : effect.RibbonCancel, legacy);
+                   legacy ? effect.LegacyCancel : effect.RibbonCancel, legacy, edits);
 }
 
 void BuildMaskBar(TPanelSite& site)

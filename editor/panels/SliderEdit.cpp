@@ -40,6 +40,11 @@ void TSliderEdit::ShowPosition(int position)
     setText(QString::number(FFromSlider ? FFromSlider(position) : position));
 }
 
+void TSliderEdit::CommitTyped()
+{
+    if (text() != QString::number(FFromSlider ? FFromSlider(FSlider.value()) : FSlider.value())) Commit();
+}
+
 void TSliderEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -36,6 +36,9 @@ public:
                       std::function<std::optional<int>(const std::string& text)> enterNumber);
     // Shows the number for a slider position.
     void ShowPosition(int position);
+    // Text typed but not entered yet is entered now, as Enter would: an Apply beside the edit counts what it
+    // shows.
+    void CommitTyped();
 
 signals:
     // Enter moved the slider (silently) to this position; the panel applies it.

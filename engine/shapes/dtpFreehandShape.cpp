@@ -14,6 +14,13 @@ namespace {
 // Points nearer than this (in mm, squared) to the last one add nothing to a stroke.
 constexpr float kMinStepSquared = 0.25f;
 
+// Ends the drawing's undo group, which BeginEdit opened and then let the document's updates go.
+void CloseDrawingGroup(TdtpDocument& document)
+{
+    document.BeginUpdate();
+    document.EndUndo();
+}
+
 }  // namespace
 
 TdtpFreehandShape::TdtpFreehandShape()
@@ -113,8 +120,10 @@ void TdtpFreehandShape::BeginEdit()
     FDrawing = false;
     FEditStart = ContoursText();
     FEditOpen = Document() != nullptr;
-    // The whole drawing, from here to EndEdit, is one undo step.
+    // The whole drawing, from here to EndEdit, is one undo step. The group holds the document's updates
+    // too; each stroke is shown as it is drawn, so they are let go until the group closes.
     BeginUndo();
+    if (FEditOpen) Document()->EndUpdate();
 }
 
 void TdtpFreehandShape::EndEdit(bool accept)
@@ -133,11 +142,11 @@ void TdtpFreehandShape::EndEdit(bool accept)
             document->RemoveShape(this);
         else if (parent)
             parent->DeleteShape(parent->IndexOfShape(this));
-        if (groupOpen) document->EndUndo();
+        if (groupOpen) CloseDrawingGroup(*document);
         return;
     }
     Repaint();
-    if (groupOpen) document->EndUndo();
+    if (groupOpen) CloseDrawingGroup(*document);
 }
 
 void TdtpFreehandShape::EditMouseDown(TMouseButton button, TShiftState, TPoint p)

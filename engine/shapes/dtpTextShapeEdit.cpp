@@ -82,7 +82,10 @@ void TdtpTextBaseShape::BeginEdit()
             std::string text = WideToUtf8(FText);
             host->EditTextPopup(kPopupCaption, text, FMultiLine);
             if (FLineEdit) FLineEdit->SetText(Utf8ToWide(text));
+            const std::u16string beforePopup = FTextBeforeEdit;
             AcceptPopupText();
+            // The change became undoable only now: those told of it hear of it again.
+            if (FTextBeforeEdit != beforePopup) Changed();
         }
     }
     if (host) host->SetInputMethodEnabled(true);

@@ -762,7 +762,16 @@ bool TDocumentView::EditTextPopup(const std::string& caption, std::string& text,
     } else {
         value = QInputDialog::getText(this, title, QString(), QLineEdit::Normal, value, &accepted);
     }
-    if (accepted || TextPopup()) text = value.toStdString();
+    if (TextPopup()) {
+        // The pop-up is the whole edit: once the shape has taken its text the edit ends, confirmed or
+        // cancelled as the pop-up was closed. An edit left open would take the next keys and click unseen.
+        if (accepted) text = value.toStdString();
+        QTimer::singleShot(0, this, [this, accepted] {
+            if (FDocument.EditedShape() != nullptr) FDocument.EndShapeEdit(accepted);
+        });
+    } else if (accepted) {
+        text = value.toStdString();
+    }
     return accepted;
 }
 

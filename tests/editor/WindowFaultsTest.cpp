@@ -303,7 +303,8 @@ protected:
 
 }  // namespace
 
-// Text typed in the pop-up and taken with Enter survives Esc on the page; Undo takes it back.
+// Text typed in the pop-up and taken with Enter ends the edit and survives Esc on the page; Undo takes it
+// back.
 TEST_F(WindowFaultsOnScreen, EnterInThePopupKeepsItsTextThroughEscOnThePage)
 {
     Start({});
@@ -327,7 +328,8 @@ TEST_F(WindowFaultsOnScreen, EnterInThePopupKeepsItsTextThroughEscOnThePage)
     document.BeginShapeEdit(text);
     EXPECT_EQ(title, QStringLiteral("Text Edit"));
     EXPECT_EQ(text->Text(), u"Nova Logo");
-    ASSERT_EQ(document.EditedShape(), text);
+    // Enter closed the pop-up and with it the edit.
+    EXPECT_TRUE(QTest::qWaitFor([&document] { return document.EditedShape() == nullptr; }));
 
     QWidget* canvas = Window->DocumentFrame()->View();
     canvas->setFocus();

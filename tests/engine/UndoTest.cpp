@@ -377,14 +377,16 @@ TEST_F(UndoTest, NothingIsRecordedWhileUndoIsOffOrSuspended)
     EXPECT_EQ(document.UndoCount(), 0);
 }
 
-TEST_F(UndoTest, DeletingAPageOrClearingLeavesNoRecords)
+TEST_F(UndoTest, DeletingAPageLeavesOneRecordAndClearingNone)
 {
     document.AddPage();
     document.SetCurrentPageIndex(1);
     AddBox(0, 0, 10, 10);
     AddBox(0, 0, 10, 10);
     document.DeletePage(1);
-    EXPECT_EQ(document.UndoCount(), 0);
+    // The page's own record brings its shapes back with it; none is made for each shape.
+    EXPECT_EQ(document.UndoCount(), 1);
+    document.ClearUndo();
 
     AddBox(0, 0, 10, 10)->SetMasterAlpha(1);
     document.Clear();

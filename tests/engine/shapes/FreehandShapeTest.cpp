@@ -32,7 +32,8 @@ protected:
 
     TdtpPage& Page() { return *document.CurrentPage(); }
 
-    // Inserts a freehand shape by a click at (x, y), which starts the drawing mode.
+    // Inserts a freehand shape by a click at (x, y), which starts the drawing mode and with it a stroke; without
+    // AutoRestart that click alone is the whole drawing.
     TdtpFreehandShape* StartDrawing(int x, int y, bool autoRestart = true)
     {
         auto shape = std::make_unique<TdtpFreehandShape>();
@@ -41,7 +42,7 @@ protected:
         document.InsertShapeByClick(std::move(shape));
         document.MouseDown(mbLeft, ssLeft, x, y);
         document.MouseUp(mbLeft, 0, x, y);
-        EXPECT_TRUE(document.IsEditing(raw));
+        EXPECT_EQ(document.IsEditing(raw), autoRestart);
         return raw;
     }
     void Press(int x, int y) { document.MouseDown(mbLeft, ssLeft, x, y); }
