@@ -169,7 +169,10 @@ QToolButton* Button(QWidget& parent, N name)
 QGridLayout& CanvasPageBar(TPanelSite& site, N name, const char* caption)
 {
     QWidget& page = FrameOf<QWidget>(site, frames::AdvToolBarPage3);
-    TRibbonToolBar* bar = TRibbonPager::AddToolBar(&page, ToQString(name), QString::fromLatin1(caption));
+    auto* bar = new TRibbonToolBar(ToQString(name), QString::fromLatin1(caption), &page);
+    auto* row = static_cast<QHBoxLayout*>(page.layout());
+    // The page's row ends in a stretch.
+    row->insertWidget(row->count() - 1, bar);
     auto* holder = new QWidget(bar);
     auto* grid = new QGridLayout(holder);
     grid->setContentsMargins(0, 0, 0, 0);

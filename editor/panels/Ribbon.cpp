@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent)
 {
@@ -44,173 +44,6 @@ void TRibbonToolBar::SetCaption(const QString& caption)
     FCaption->setText(caption);
 }
 
-namespace {
-
-// A page's tool bars, left to right, in as many rows as the window's width needs: a bar that does not fit
-// beside the ones before it starts the next row, so a small screen or a large scale makes the ribbon taller
-// instead of cutting bars off behind a scroll bar. The bars of one row share its height.
-class TRibbonRowLayout final : public QLayout {
-public:
-    explicit TRibbonRowLayout(QWidget* page) : QLayout(page)
-    {
-        setContentsMargins(2, 2, 2, 2);
-        setSpacing(2);
-    }
-    ~TRibbonRowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { FItems.push_back(item); }
-    int count() const override { return static_cast<int>(FItems.size()); }
-    QLayoutItem* itemAt(int index) const override
-    {
-        return index >= 0 && index < count() ? FItems[static_cast<size_t>(index)] : nullptr;
-    }
-    QLayoutItem* takeAt(int index) override
-    {
-        if (index < 0 || index >= count()) return nullptr;
-        QLayoutItem* item = FItems[static_cast<size_t>(index)];
-        FItems.erase(FItems.begin() + index);
-        return item;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        Arrange(rect, true);
-    }
-    // All bars in one row.
-    QSize sizeHint() const override
-    {
-        int width = 0, height = 0, shown = 0;
-        for (QLayoutItem* item : FItems) {
-            if (item->isEmpty()) continue;
-            const QSize size = item->sizeHint();
-            width += size.width();
-            height = std::max(height, size.height());
-            ++shown;
-        }
-        return QSize(width + std::max(0, shown - 1) * spacing(), height) + Margins();
-    }
-    // The widest bar alone in its row.
-    QSize minimumSize() const override
-    {
-        QSize size(0, 0);
-        for (QLayoutItem* item : FItems)
-            if (!item->isEmpty()) size = size.expandedTo(QSize(item->minimumSize().width(), item->sizeHint().height()));
-        return size + Margins();
-    }
-
-private:
-    QSize Margins() const
-    {
-        const QMargins m = contentsMargins();
-        return {m.left() + m.right(), m.top() + m.bottom()};
-    }
-
-    // Places the bars row by row inside `rect` (only measures without `place`); the height they take.
-    int Arrange(const QRect& rect, bool place) const
-    {
-        const QRect area = rect.marginsRemoved(contentsMargins());
-        std::vector<std::pair<QLayoutItem*, int>> row;
-        int top = area.top(), left = area.left(), rowHeight = 0;
-        const auto endRow = [&] {
-            if (place)
-                for (auto [item, x] : row) item->setGeometry(QRect(x, top, item->sizeHint().width(), rowHeight));
-            if (!row.empty()) top += rowHeight + spacing();
-            row.clear();
-            left = area.left();
-            rowHeight = 0;
-        };
-        for (QLayoutItem* item : FItems) {
-            if (item->isEmpty()) continue;
-            const QSize size = item->sizeHint();
-            if (!row.empty() && left + size.width() > area.right() + 1) endRow();
-            row.emplace_back(item, left);
-            left += size.width() + spacing();
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        endRow();
-        const int used = top == area.top() ? 0 : top - spacing() - area.top();
-        return used + contentsMargins().top() + contentsMargins().bottom();
-    }
-
-    std::vector<QLayoutItem*> FItems;
-};
-
-}  // namespace
-
-// The pages, one shown at a time over the whole of this widget, which is as tall as the page it shows needs
-// at its width (not as its tallest page, as a stacked layout would make it).
-class TRibbonPages final : public QWidget {
-public:
-    explicit TRibbonPages(QWidget* parent) : QWidget(parent) {}
-
-    void Add(QWidget* page)
-    {
-        page->setParent(this);
-        FPages.push_back(page);
-        page->setVisible(FPages.size() == 1);
-        Fit();
-    }
-    void SetCurrent(int index)
-    {
-        if (index < 0 || index >= static_cast<int>(FPages.size()) || index == FCurrent) return;
-        FPages[static_cast<size_t>(index)]->show();
-        FPages[static_cast<size_t>(FCurrent)]->hide();
-        FCurrent = index;
-        Fit();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QWidget* page = Current();
-        return page && page->layout() ? page->layout()->totalHeightForWidth(width) : 0;
-    }
-    QSize sizeHint() const override
-    {
-        const QWidget* page = Current();
-        return page ? page->sizeHint() : QSize();
-    }
-    QSize minimumSizeHint() const override
-    {
-        QSize size(0, 0);
-        for (const QWidget* page : FPages) size = size.expandedTo(page->minimumSizeHint());
-        return size;
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        // A page's bars shown, hidden or filled: its height at this width may change.
-        if (event->type() == QEvent::LayoutRequest) Fit();
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (QWidget* page = Current()) page->setGeometry(rect());
-    }
-
-private:
-    QWidget* Current() const { return FPages.empty() ? nullptr : FPages[static_cast<size_t>(FCurrent)]; }
-    // The layouts above keep the heights they asked for at each width: every one of them asks again.
-    void Fit()
-    {
-        if (QWidget* page = Current()) page->setGeometry(rect());
-        updateGeometry();
-        for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget())
-            if (above->layout() != nullptr) above->layout()->invalidate();
-    }
-
-    std::vector<QWidget*> FPages;
-    int FCurrent = 0;
-};
-
 TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdvToolBarPager"));
@@ -219,19 +52,78 @@ TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
     column->setSpacing(0);
     FTabs = new QTabBar(this);
     FTabs->setObjectName(QStringLiteral("AdvToolBarPagerTabs"));
-    FPages = new TRibbonPages(this);
+    FPages = new QStackedWidget(this);
     FPages->setObjectName(QStringLiteral("AdvToolBarPagerPages"));
     column->addWidget(FTabs);
     column->addWidget(FPages);
-    connect(FTabs, &QTabBar::currentChanged, FPages, [this](int index) { FPages->SetCurrent(index); });
+    connect(FTabs, &QTabBar::currentChanged, FPages, &QStackedWidget::setCurrentIndex);
 }
+
+namespace {
+
+// A page's row of tool bars never gets less room than its tool bars' content asks for: a window narrower
+// than the row (a small screen, a large scale) scrolls the row instead of laying tool bars over each other.
+class TRibbonPageScroller : public QScrollArea {
+public:
+    explicit TRibbonPageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // As high as the row, and the scroll bar under it only while the row is wider than the window, so the
+    // bar never covers the tool bars and takes no room when it is not shown.
+    QSize minimumSizeHint() const override
+    {
+        const int row = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {0, row + ScrollBarRoom()};
+    }
+    QSize sizeHint() const override
+    {
+        const QSize row = widget() ? widget()->sizeHint() : QSize();
+        return {row.width(),
+                std::max(row.height(), minimumSizeHint().height() - ScrollBarRoom()) + ScrollBarRoom()};
+    }
+
+protected:
+    // A tool bar shown or filled later makes the row taller: the ribbon grows with it instead of cutting off
+    // the bars' captions. The scroll area already watches its row; it only never passes the change up.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const bool needed = widget() && widget()->minimumSizeHint().width() > width();
+        if (needed == FScrollBarNeeded) return;
+        FScrollBarNeeded = needed;
+        updateGeometry();
+    }
+
+private:
+    int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
+
+    bool FScrollBarNeeded = false;
+};
+
+}  // namespace
 
 QWidget* TRibbonPager::AddPage(const QString& name, const QString& caption)
 {
-    auto* page = new QWidget(FPages);
+    auto* scroller = new TRibbonPageScroller(FPages);
+    scroller->setObjectName(name + QStringLiteral("Scroller"));
+    auto* page = new QWidget(scroller);
     page->setObjectName(name);
-    new TRibbonRowLayout(page);
-    FPages->Add(page);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    row->addStretch(1);
+    scroller->setWidget(page);
+    FPages->addWidget(scroller);
     FTabs->addTab(caption);
     return page;
 }
@@ -239,7 +131,8 @@ QWidget* TRibbonPager::AddPage(const QString& name, const QString& caption)
 TRibbonToolBar* TRibbonPager::AddToolBar(QWidget* page, const QString& name, const QString& caption)
 {
     auto* bar = new TRibbonToolBar(name, caption, page);
-    page->layout()->addWidget(bar);
+    auto* row = static_cast<QHBoxLayout*>(page->layout());
+    row->insertWidget(row->count() - 1, bar);
     return bar;
 }
 

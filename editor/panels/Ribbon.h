@@ -1,13 +1,13 @@
 #pragma once
-// The ribbon on plain widgets: a tab bar over a stack of pages, each page a row of tool bars that wraps onto
-// further rows where the window is too narrow for it. A tool bar is a frame with its controls above and its
-// caption and option button below; a hidden tool bar takes no room.
+// The ribbon on plain widgets: a tab bar over a stack of pages, each page a row of tool bars. A tool bar is a
+// frame with its controls above and its caption and option button below; a hidden tool bar takes no room.
 
 #include <QFrame>
 #include <QWidget>
 
 class QHBoxLayout;
 class QLabel;
+class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
@@ -27,20 +27,18 @@ private:
     QToolButton* FOptionButton;
 };
 
-class TRibbonPages;
-
 class TRibbonPager : public QWidget {
     Q_OBJECT
 public:
     explicit TRibbonPager(QWidget* parent = nullptr);
-    // A new page; its tool bars are added left to right, in as many rows as the window's width needs.
+    // A new page; its tool bars are added left to right.
     QWidget* AddPage(const QString& name, const QString& caption);
-    static TRibbonToolBar* AddToolBar(QWidget* page, const QString& name, const QString& caption);
+    TRibbonToolBar* AddToolBar(QWidget* page, const QString& name, const QString& caption);
     void SetCurrentPage(int index);
     int CurrentPage() const;
     QTabBar* Tabs() const { return FTabs; }
 
 private:
     QTabBar* FTabs;
-    TRibbonPages* FPages;
+    QStackedWidget* FPages;
 };
