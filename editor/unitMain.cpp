@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -67,7 +68,8 @@ TfrmMain::TfrmMain(TEditorServices& services, const std::vector<std::string>& ar
 {
     setObjectName(ToQString(frames::frmMain));
     setWindowTitle(QStringLiteral("Sigilcraft"));
-    resize(1024, 720);
+    // A small or highly scaled screen gets a window no larger than itself.
+    resize(QSize(1024, 720).boundedTo(screen()->availableGeometry().size()));
     FController =
         std::make_unique<TMainController>(TEditorContext{*FDocumentObject, FState, FServices, *this});
     BuildDocumentView();

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -22,6 +24,20 @@ QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent)
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setBuddy(buddy);
     return label;
+}
+
+void FitWidthTo(QLineEdit* edit, const QString& sample)
+{
+    // What the style adds around the text: its frame, the box's own margins and the text margins.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int kInnerMargins = 2 * 2;
+    const int text = edit->fontMetrics().horizontalAdvance(sample) + margins.left() + margins.right() +
+                     kInnerMargins + 1;
+    const QSize size = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, 0), edit);
+    edit->setMinimumWidth(size.width());
 }
 
 void ShowText(QLineEdit* edit, const std::string& text)

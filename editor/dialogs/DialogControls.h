@@ -28,6 +28,8 @@ T* Named(T* widget, std::string_view name)
 
 // A label that hands its mnemonic to the control beside it.
 QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent);
+// A number box at least wide enough to show `sample` whole, such as the widest value it is given.
+void FitWidthTo(QLineEdit* edit, const QString& sample);
 // Sets a text only when it differs, so that the cursor of a field being typed into stays where it is.
 void ShowText(QLineEdit* edit, const std::string& text);
 // Replaces the box's items only when they differ.

@@ -73,6 +73,34 @@ QTreeWidget* NewList(QWidget* parent, const char* name,
     return list;
 }
 
+// The selected row, or -1. Not the current row: keys move the selection before the current row follows, so
+// while the selection changes the current row is still the one the keys left.
+int SelectedRow(const QTreeWidget& list)
+{
+    const QList<QTreeWidgetItem*> selected = list.selectedItems();
+    return selected.isEmpty() ? -1 : list.indexOfTopLevelItem(selected.front());
+}
+
+// The rows shown selected, and the keys' cursor on the selected row, so that Down and Up move on from it.
+void ShowSelectedRow(QTreeWidget& list, int row)
+{
+    for (int i = 0; i < list.topLevelItemCount(); ++i) list.topLevelItem(i)->setSelected(i == row);
+    if (QTreeWidgetItem* item = list.topLevelItem(row))
+        list.selectionModel()->setCurrentIndex(list.indexFromItem(item), QItemSelectionModel::NoUpdate);
+}
+
+// A stage's panel takes no keys itself: its first control that Tab reaches gets them.
+void FocusFirstControl(QWidget& panel)
+{
+    for (QWidget* widget = panel.nextInFocusChain(); widget != &panel; widget = widget->nextInFocusChain())
+        if (panel.isAncestorOf(widget) && widget->isVisibleTo(&panel) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    panel.setFocus();
+}
+
 template <class T>
 T* Named(T* widget, const char* name)
 {
@@ -265,9 +293,7 @@ QWidget* TfrmExport::BuildStage1()
                       QString::fromLatin1(group.Description1)});
     layout->addWidget(FGroups);
     connect(FGroups, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (FRefreshing) return;
-        const QModelIndex current = FGroups->currentIndex();
-        FModel->SelectGroup(FGroups->selectedItems().isEmpty() ? -1 : current.row());
+        if (!FRefreshing) FModel->SelectGroup(SelectedRow(*FGroups));
     });
     connect(FGroups, &QTreeWidget::itemDoubleClicked, this, [this] { Run([this] { FModel->Next(); }); });
     return panel;
@@ -280,9 +306,7 @@ QWidget* TfrmExport::BuildStage2()
     FFileTypes = NewList(panel, "cmblstFiletypes", {{"", 20}, {"Type", 75}, {"Description", 150}});
     layout->addWidget(FFileTypes);
     connect(FFileTypes, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (FRefreshing) return;
-        const QModelIndex current = FFileTypes->currentIndex();
-        FModel->SelectFileType(FFileTypes->selectedItems().isEmpty() ? -1 : current.row());
+        if (!FRefreshing) FModel->SelectFileType(SelectedRow(*FFileTypes));
     });
     connect(FFileTypes, &QTreeWidget::itemDoubleClicked, this, [this] { Run([this] { FModel->Next(); }); });
     return panel;
@@ -509,7 +533,7 @@ void TfrmExport::Refresh()
         QWidget* panel = FStages->widget(m.ExportStage - 1);
         if (FStages->currentWidget() != panel) {
             FStages->setCurrentWidget(panel);
-            panel->setFocus();
+            FocusFirstControl(*panel);
         }
     }
     FBack->setEnabled(m.BackEnabled);
@@ -518,8 +542,7 @@ void TfrmExport::Refresh()
     FCancel->setEnabled(m.CancelEnabled);
 
     // Stages 1 and 2.
-    for (int i = 0; i < FGroups->topLevelItemCount(); ++i)
-        FGroups->topLevelItem(i)->setSelected(i == m.GroupIndex);
+    ShowSelectedRow(*FGroups, m.GroupIndex);
     if (FFileTypes->topLevelItemCount() != static_cast<int>(m.FileTypes.size()) ||
         (FFileTypes->topLevelItemCount() > 0 &&
          FFileTypes->topLevelItem(0)->text(2) != QString::fromLatin1(m.FileTypes[0].Description))) {
@@ -528,8 +551,7 @@ void TfrmExport::Refresh()
             new QTreeWidgetItem(FFileTypes, {QString(), QString::fromLatin1(type.Type),
                                              QString::fromLatin1(type.Description)});
     }
-    for (int i = 0; i < FFileTypes->topLevelItemCount(); ++i)
-        FFileTypes->topLevelItem(i)->setSelected(i == m.FileTypeIndex);
+    ShowSelectedRow(*FFileTypes, m.FileTypeIndex);
 
     // Stage 3: only the box of the chosen type.
     FJpegBox->setVisible(m.OptionBox == "JPEG");

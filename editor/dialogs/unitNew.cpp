@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -119,6 +120,13 @@ void TNewColorButton::paintEvent(QPaintEvent*)
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    // The swatch covers the middle of the button, where the style shows the focus: it is shown round it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 // ---- The dialog -------------------------------------------------------------------------------------------
@@ -221,9 +229,16 @@ TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char
     box.Width->setMaxLength(kMaxSideLength);
     box.Height->setMaxLength(kMaxSideLength);
     box.Resolution->setMaxLength(kMaxResolutionLength);
+    // Sizes such as "1024.00" and resolutions of three digits show whole however narrow the page is.
+    FitWidthTo(box.Width, QStringLiteral("00000.00"));
+    FitWidthTo(box.Height, QStringLiteral("00000.00"));
+    FitWidthTo(box.Resolution, QStringLiteral("000"));
     box.Mesure = Named(new QComboBox(canvas), newproject::cmbMesure);
     for (const char* unit : kNewUnits) box.Mesure->addItem(QString::fromLatin1(unit));
     box.PageSizes = Named(new QComboBox(canvas), newproject::cmbPageSizes);
+    // A long preset name is cut in the closed box (its list shows it whole) before it narrows the size boxes.
+    box.PageSizes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box.PageSizes->setMinimumContentsLength(10);
     box.Landscape =
         Named(new QCheckBox(QString::fromUtf8(landscapeCaption), canvas), newproject::chkLandscape);
     QGridLayout* grid = box.Grid;

@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 constexpr int kSwatchMargin = 4;
@@ -36,4 +38,11 @@ void TColorButton::paintEvent(QPaintEvent* event)
     painter.fillRect(swatch, isEnabled() ? FColor : FColor.lighter(150));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    // The swatch covers the middle of the button, where the style shows the focus: it is shown round it.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = swatch.adjusted(-2, -2, 2, 2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -178,12 +179,29 @@ void LayOutTemplatePreview(QDockWidget& preview)
     preview.setVisible(false);
 }
 
-// The tips window floats over the main window; each message carries the tips' light.
+// The tips window: a list that closes on Esc, as every tool window does.
+class TTipsWindow final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
+// The tips window floats over the main window, with a title and a close button; each message carries the
+// tips' light.
 void LayOutTipsWindow(QMainWindow& window)
 {
-    auto* tips = new QListWidget(&window);
+    auto* tips = new TTipsWindow(&window);
     tips->setObjectName(ToQString(frames::alertTips));
-    tips->setWindowFlags(Qt::Tool);
+    tips->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     tips->setWindowTitle(QStringLiteral("Tips"));
     tips->setWordWrap(true);
     tips->setSpacing(4);

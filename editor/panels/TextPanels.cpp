@@ -142,6 +142,15 @@ private:
     std::map<QWidget*, TFrameRows> FRows;
 };
 
+// The narrowest a slider of the Advanced Tools gets: still a handle's many widths to drag along.
+constexpr int kDockSliderWidth = 60;
+
+bool InAdvancedTools(N frame)
+{
+    const auto containers = AdvancedToolsContainers();
+    return std::ranges::find(containers, frame) != containers.end();
+}
+
 void AddToCell(QWidget& cell, QWidget* control, bool beforeStretch)
 {
     auto* line = static_cast<QHBoxLayout*>(cell.layout());
@@ -260,7 +269,8 @@ private:
             case W::Slider: {
                 auto* slider = Named(new TPanelSlider(&cell), twin.Name);
                 slider->setRange(property.Min, property.Max);
-                slider->setMinimumWidth(90);
+                // The Advanced Tools dock is narrow: there a slider gives its caption the room first.
+                slider->setMinimumWidth(InAdvancedTools(twin.Frame) ? kDockSliderWidth : 90);
                 AddToCell(cell, slider, false);
                 TSliderEdit* edit = nullptr;
                 if (!twin.Edit.empty()) {
