@@ -14,6 +14,7 @@ std::span<const N> Names()
         ToolBarStandard,
         ToolBarFormatting,
         popupObject,
+        popupTextEdit,
         cmbZoom,
         RibbonArea,
         AdvPreviewMainMenu,

@@ -21,6 +21,11 @@ inline constexpr N MainMenu = "MainMenu";
 inline constexpr N ToolBarStandard = "ToolBarStandard";
 inline constexpr N ToolBarFormatting = "ToolBarFormatting";
 inline constexpr N popupObject = "popupObject";
+// The document's own menu while a text is edited in place: Cut, Copy and Paste of the edited text.
+inline constexpr N popupTextEdit = "popupTextEdit";
+inline constexpr N popupTextEditCut = "popupTextEditCut";
+inline constexpr N popupTextEditCopy = "popupTextEditCopy";
+inline constexpr N popupTextEditPaste = "popupTextEditPaste";
 inline constexpr N cmbZoom = "cmbZoom";
 
 // The ribbon: the application menu, the pager and its three pages.
