@@ -19,6 +19,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/panels/Ribbon.h"
@@ -218,6 +219,12 @@ void LayOutRibbonLists(QMainWindow& window)
     styles->setFixedSize(120, 64);
     styles->setVisible(false);
     textBar.Content()->addWidget(styles);
+    // The character map's button: its command binds to it as to a quick button.
+    auto* symbol = new QToolButton(&textBar);
+    symbol->setObjectName(ToQString(cmd::btnInsertSymbol));
+    symbol->setText(QStringLiteral("Symbol"));
+    symbol->setAutoRaise(true);
+    textBar.Content()->addWidget(symbol);
 
     TRibbonToolBar& colorBar = BarOf(window, frames::AdvToolBarColor);
     auto* color = new QToolButton(&colorBar);

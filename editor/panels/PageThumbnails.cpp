@@ -25,6 +25,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/ExportNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/PageCommands.h"
@@ -287,7 +288,8 @@ QMenu& BuildPopup(TPanelSite& site)
                                       cmd::mnuPreviousPage,
                                       cmd::mnuNextPage,
                                       {},
-                                      cmd::mnuAutomaticThumbnail};
+                                      cmd::mnuAutomaticThumbnail,
+                                      cmd::mnuExportFullColorLogo};
     for (std::string_view name : items) {
         if (name.empty())
             popup->addSeparator();
