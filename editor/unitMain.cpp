@@ -225,6 +225,7 @@ void TfrmMain::BuildPanels()
 {
     TPanelSite site{*this, Context()};
     for (const TPanelUnit& unit : PanelUnits()) unit.Build(site);
+    LetRightDocksNarrow(*this);
 }
 
 // ---- Life -------------------------------------------------------------------------------------------------

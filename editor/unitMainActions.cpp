@@ -40,8 +40,10 @@ void SendToEditedText(TEditorContext& ctx)
 constexpr TMainActionSpec kWindowActions[] = {
     {cmd::mnuExit, "Exit", "Alt+F4", TActionPlace::FileMenu, true, "", mnuExitClick},
     {cmd::AdvPreviewMainMenuButtonExit, "Exit", "", TActionPlace::AppMenuButton, true, "", mnuExitClick},
-    {frames::popupTextEditCut, "Cut\tCtrl+X", "", TActionPlace::TextEditPopup, true, "", SendToEditedText<24>},
-    {frames::popupTextEditCopy, "Copy\tCtrl+C", "", TActionPlace::TextEditPopup, true, "", SendToEditedText<3>},
+    {frames::popupTextEditCut, "Cut\tCtrl+X", "", TActionPlace::TextEditPopup, true, "",
+     SendToEditedText<24>},
+    {frames::popupTextEditCopy, "Copy\tCtrl+C", "", TActionPlace::TextEditPopup, true, "",
+     SendToEditedText<3>},
     {frames::popupTextEditPaste, "Paste\tCtrl+V", "", TActionPlace::TextEditPopup, true, "",
      SendToEditedText<22>},
 };

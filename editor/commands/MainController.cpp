@@ -111,7 +111,8 @@ void TMainController::BindDocumentEvents()
     document.OnDblClick = [this](TdtpDocument*) { FDocumentDblClick(); };
     document.OnClick = [this](TdtpDocument*) { FDocumentClick(); };
     document.OnMouseUp = [this](TdtpDocument*, TMouseButton, TShiftState, int, int) { FDocumentMouseUp(); };
-    document.OnCreateHandlePainter = [this](TdtpDocument*, TdtpShape*, std::unique_ptr<TdtpHandlePainter>& painter) {
+    document.OnCreateHandlePainter = [this](TdtpDocument*, TdtpShape*,
+                                            std::unique_ptr<TdtpHandlePainter>& painter) {
         painter = FDocumentCreateHandlePainter();
     };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };

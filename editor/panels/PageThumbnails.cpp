@@ -364,7 +364,9 @@ void AddButton(TPanelSite& site, std::string_view bar, std::string_view name, co
 void BindOptionButton(TPanelSite& site, std::string_view bar, TRoutine routine)
 {
     TEditorContext* ctx = &site.Context;
-    QObject::connect(FrameOf<TRibbonToolBar>(site, bar).OptionButton(), &QToolButton::clicked, &site.Window,
+    QToolButton* option = FrameOf<TRibbonToolBar>(site, bar).OptionButton();
+    option->setVisible(true);
+    QObject::connect(option, &QToolButton::clicked, &site.Window,
                      [ctx, routine] { Guarded("bar option", [&] { routine(*ctx); }); });
 }
 

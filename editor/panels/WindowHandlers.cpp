@@ -75,7 +75,9 @@ void Run(const char* where, TEditorContext* ctx, TRoutine routine)
 void BindOption(TPanelSite& site, std::string_view bar, TRoutine routine)
 {
     TEditorContext* ctx = &site.Context;
-    QObject::connect(FrameOf<TRibbonToolBar>(site, bar).OptionButton(), &QToolButton::clicked, &site.Window,
+    QToolButton* option = FrameOf<TRibbonToolBar>(site, bar).OptionButton();
+    option->setVisible(true);
+    QObject::connect(option, &QToolButton::clicked, &site.Window,
                      [ctx, routine] { Run("bar option", ctx, routine); });
 }
 

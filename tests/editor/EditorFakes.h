@@ -330,7 +330,6 @@ public:
 private:
     static void Check(std::string_view name)
     {
-        if (!IsDeclaredName(name))
-            throw std::logic_error("no object named " + std::string(name));
+        if (!IsDeclaredName(name)) throw std::logic_error("no object named " + std::string(name));
     }
 };

@@ -1,5 +1,6 @@
-// An installed Sigilcraft reads JPEG 2000 pictures: `cmake --install` puts the codec library into the installed
-// tree, and a program in that tree's program folder finds it from its own place, wherever the tree lies.
+// An installed Sigilcraft reads JPEG 2000 pictures: `cmake --install` puts the codec library into the
+// installed tree, and a program in that tree's program folder finds it from its own place, wherever the tree
+// lies.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ using namespace picture_tools;
 
 namespace {
 
-// A grey picture whose green values add up to a known sum; opj_compress writes it losslessly.
+// A grey picture whose green values add up to a known sum; opj_compress writes it losslessly, at one
+// resolution, as a picture this small needs.
 constexpr int kWidth = 7, kHeight = 5;
 
 uint64_t WriteGreyPicture(const std::filesystem::path& file)
@@ -47,7 +49,7 @@ TEST(Jpeg2000Install, AProgramInTheInstalledTreeReadsAJp2Picture)
     TTempFolder folder;
     const uint64_t sum = WriteGreyPicture(folder / "grey.pgm");
     const std::filesystem::path picture = folder / "grey.jp2";
-    ASSERT_EQ(RunQuietly("opj_compress -i " + Quote(folder / "grey.pgm") + " -o " + Quote(picture)), 0);
+    ASSERT_EQ(RunQuietly("opj_compress -n 1 -i " + Quote(folder / "grey.pgm") + " -o " + Quote(picture)), 0);
 
     const std::filesystem::path prefix = folder / "prefix";
     ASSERT_EQ(RunQuietly(std::string(SC_CMAKE_COMMAND) + " --install " + Quote(SC_BINARY_DIR) + " --prefix " +
