@@ -76,6 +76,7 @@ std::span<const N> Names()
         AdvToolBarNCCanvas,
         AdvFormatCanvasTool,
         AdvToolBar4,
+        AdvToolBarTools,
         dockpanelLeft1,
         DockpanelLeft2,
         DockPanelLeft3,

@@ -100,6 +100,8 @@ inline constexpr N ConceptInfoPanel = "ConceptInfoPanel";
 inline constexpr N AdvToolBarNCCanvas = "AdvToolBarNCCanvas";
 inline constexpr N AdvFormatCanvasTool = "AdvFormatCanvasTool";
 inline constexpr N AdvToolBar4 = "AdvToolBar4";
+// The "Tools" bar, whose option brings the Advanced Tools dock back.
+inline constexpr N AdvToolBarTools = "AdvToolBarTools";
 
 // Docks.
 inline constexpr N dockpanelLeft1 = "dockpanelLeft1";

@@ -302,7 +302,7 @@ void AdvFormatShapeOptionClick(TEditorContext& ctx)
         TFrameStates{Shown(frames::ScrollBoxRight, true), Shown(frames::dockPanelRight3, true)});
 }
 
-void AdvToolBar4OptionClick(TEditorContext& ctx)
+void AdvToolBarToolsOptionClick(TEditorContext& ctx)
 {
     ctx.Frames.ShowFrame(frames::dockPanelRight3, true);
 }

@@ -67,7 +67,8 @@ constexpr TBarSpec kColorBars[] = {
 };
 constexpr TBarSpec kCanvasBars[] = {{frames::AdvToolBarNCCanvas, "Canvas"},
                                     {frames::AdvFormatCanvasTool, "Canvas Tools"},
-                                    {frames::AdvToolBar4, "Tools"}};
+                                    {frames::AdvToolBar4, "Logo Canvas"},
+                                    {frames::AdvToolBarTools, "Tools"}};
 
 struct TPageSpec {
     N Name;

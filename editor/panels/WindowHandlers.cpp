@@ -125,7 +125,7 @@ void BuildWindowHandlers(TPanelSite& site)
     BindOption(site, frames::AdvToolBarLayers, AdvToolBarLayersOptionClick);
     BindOption(site, frames::AdvToolBarText, AdvToolBarTextOptionClick);
     BindOption(site, frames::AdvFormatShape, AdvFormatShapeOptionClick);
-    BindOption(site, frames::AdvToolBar4, AdvToolBar4OptionClick);
+    BindOption(site, frames::AdvToolBarTools, AdvToolBarToolsOptionClick);
     BindOption(site, frames::AdvToolBarSolid, AdvToolBarSolidOptionClick);
     BindColorItem(site, frames::AdvColorMenuSolid, ColorMenuSolidClick);
     BindColorItem(site, frames::AdvColorMenuHSL, ColorMenuHSLClick);

@@ -26,6 +26,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "WindowDriving.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/ExportNames.h"
 #include "editor/commands/FrameNames.h"
@@ -50,6 +51,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using N = std::string_view;
+
+// Whether anything listens to a signal of an object: Qt tells its own subclasses only.
+struct TConnections : QObject {
+    static bool Has(const QObject& object, const QMetaMethod& signal)
+    {
+        return (object.*(&TConnections::isSignalConnected))(signal);
+    }
+};
 
 class WiringWindowTest : public ::testing::Test {
 protected:
@@ -250,7 +259,7 @@ TEST_F(WiringWindowTest, TheToolsOptionBringsTheClosedAdvancedToolsBack)
     QTabBar& tabs = *Named<TRibbonPager>(frames::AdvToolBarPager).Tabs();
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
     ASSERT_EQ(tabs.currentIndex(), 2);
-    QTest::mouseClick(Named<TRibbonToolBar>(frames::AdvToolBar4).OptionButton(), Qt::LeftButton);
+    QTest::mouseClick(Named<TRibbonToolBar>(frames::AdvToolBarTools).OptionButton(), Qt::LeftButton);
     EXPECT_TRUE(advanced.isVisible());
 }
 
@@ -280,7 +289,7 @@ TEST_F(WiringWindowTest, EveryControlTheWindowBuildsReachesAHandler)
     const auto connected = [](const QObject& object, const char* signal) {
         const QMetaObject& meta = *object.metaObject();
         const int index = meta.indexOfSignal(QMetaObject::normalizedSignature(signal));
-        return index >= 0 && object.isSignalConnected(meta.method(index));
+        return index >= 0 && TConnections::Has(object, meta.method(index));
     };
     std::vector<std::string> unbound;
     int checked = 0;
