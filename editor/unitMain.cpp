@@ -225,7 +225,6 @@ void TfrmMain::BuildPanels()
 {
     TPanelSite site{*this, Context()};
     for (const TPanelUnit& unit : PanelUnits()) unit.Build(site);
-    LetRightDocksNarrow(*this);
 }
 
 // ---- Life -------------------------------------------------------------------------------------------------

@@ -348,18 +348,3 @@ void LayOutDocks(QMainWindow& window)
                        {kLayersHeight, kAdvancedToolsHeight}, Qt::Vertical);
     window.resizeDocks({&Dock(window, frames::dockPanelRight3)}, {kRightDockMaxWidth}, Qt::Horizontal);
 }
-
-void LetRightDocksNarrow(QMainWindow& window)
-{
-    // The Advanced Tools scroll their containers already.
-    for (N name : {frames::DockPanelRight1, frames::DockPanelRight2}) {
-        QDockWidget& dock = Dock(window, name);
-        QWidget* content = dock.widget();
-        if (content == nullptr) continue;
-        auto* scroll = new QScrollArea(&dock);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(content);
-        dock.setWidget(scroll);
-    }
-}

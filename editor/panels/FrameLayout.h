@@ -11,6 +11,3 @@ class TRibbonPager;
 TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu);
 // The docks around the page, and the tips window that floats over it.
 void LayOutDocks(QMainWindow& window);
-// Once the panels have filled them: the Layers and Alignment docks hold their controls in a scroll area, so
-// that the right column narrows to its least width however wide a row of controls is.
-void LetRightDocksNarrow(QMainWindow& window);

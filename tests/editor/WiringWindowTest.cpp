@@ -1,8 +1,8 @@
 // Controls of the main window reach what they are for when a person uses them (offscreen): a click on the
 // empty canvas puts the ribbon back to no selection, the template preview opens its template, the document's
-// own edit menu acts on a text edited in place, the ribbon's Symbol button, the page menu's export item, the
-// Tools option that brings the Advanced Tools back, and the right docks that narrow to 100 pixels. One table
-// walks every control the window builds and checks that its click or choice reaches a handler.
+// own edit menu acts on a text edited in place, the ribbon's Symbol button, the page menu's export item and the
+// Tools option that brings the Advanced Tools back. One table walks every control the window builds and checks
+// that its click reaches a handler.
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,6 @@ TEST_F(WiringWindowTest, AClickOnTheEmptyCanvasPutsTheRibbonBackToNoSelection)
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAtCentreOf(*shape));
     ASSERT_TRUE(shape->Selected());
     ASSERT_TRUE(Shown(frames::AdvFormatShape));
-    ASSERT_TRUE(Shown(frames::AdvToolBarSolid2));
     ASSERT_TRUE(Shown(frames::ScrollBoxRight));
 
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAt(100, 100));
@@ -261,21 +260,6 @@ TEST_F(WiringWindowTest, TheToolsOptionBringsTheClosedAdvancedToolsBack)
     ASSERT_EQ(tabs.currentIndex(), 2);
     QTest::mouseClick(Named<TRibbonToolBar>(frames::AdvToolBarTools).OptionButton(), Qt::LeftButton);
     EXPECT_TRUE(advanced.isVisible());
-}
-
-// The right column narrows to 100 pixels whichever of its docks is in front, and no further.
-TEST_F(WiringWindowTest, TheRightDocksNarrowToAHundredPixels)
-{
-    Start();
-    for (N name : {frames::DockPanelRight1, frames::DockPanelRight2, frames::dockPanelRight3}) {
-        auto& dock = Named<QDockWidget>(name);
-        dock.raise();
-        for (const auto& [asked, given] : {std::pair{100, 100}, std::pair{60, 100}}) {
-            Window->resizeDocks({&dock}, {asked}, Qt::Horizontal);
-            QApplication::processEvents();
-            EXPECT_EQ(dock.width(), given) << name << " asked " << asked;
-        }
-    }
 }
 
 // ---- Every control ----
