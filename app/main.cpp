@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "content/ui/unitMigrate.h"
+#include "content/ui/unitS3.h"
 #include "editor/QtServices.h"
 #include "editor/commands/Publisher.h"
 #include "editor/dialogs/unitPro.h"
@@ -51,8 +53,12 @@ int main(int argc, char* argv[])
         TfrmMain frmMain(services, arguments);
         // The wait window comes with the main window and, made after it, goes before it.
         Tfrmpro waitWindow(&frmMain);
+        // So do the content wait windows, which the main window centres them on.
+        CreatefrmS3(&frmMain);
+        CreatefrmMigrate(&frmMain);
         frmMain.showMaximized();
         result = QApplication::exec();
+        FreeContentWaitWindows();
     } catch (const std::exception& error) {
         result = Fail(error.what());
     } catch (...) {

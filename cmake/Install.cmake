@@ -4,6 +4,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS sigilcraft kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The JPEG 2000 library goes to the program's own library folder, where the program looks for it from its
+# executable's place (imaging/CMakeLists.txt).
+if(TARGET JasPerLib)
+    install(TARGETS JasPerLib LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sigilcraft COMPONENT jpeg2000)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/program/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sigilcraft)
 install(FILES ${PROJECT_SOURCE_DIR}/data/sigilcraft.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The software centre's entry, which Check for Product Update opens by its id.

@@ -124,6 +124,8 @@ void TfrmMain::BuildActions()
     sendMenu->setObjectName(ToQString(frames::AdvPreviewMainMenuItem8Popup));
     auto* popup = new QMenu(this);
     popup->setObjectName(ToQString(frames::popupObject));
+    auto* textEditPopup = new QMenu(this);
+    textEditPopup->setObjectName(ToQString(frames::popupTextEdit));
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(ToQString(frames::AdvPreviewHelpMenu));
     const std::map<TActionPlace, QMenu*> menus = {
@@ -134,6 +136,7 @@ void TfrmMain::BuildActions()
         {TActionPlace::WindowMenu, menuBar->addMenu(QStringLiteral("&Window"))},
         {TActionPlace::HelpMenu, menuBar->addMenu(QStringLiteral("&Help"))},
         {TActionPlace::CanvasPopup, popup},
+        {TActionPlace::TextEditPopup, textEditPopup},
         {TActionPlace::AppMenu, appMenu},
         {TActionPlace::AppOpenMenu, openMenu},
         {TActionPlace::AppExportMenu, exportMenu},

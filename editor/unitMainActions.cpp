@@ -16,6 +16,7 @@
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"
 #include "editor/dialogs/unitExport.h"
+#include "engine/dtpDocument.h"
 
 namespace {
 
@@ -28,9 +29,23 @@ void mnuExitClick(TEditorContext&)
             window->close();
 }
 
+// The document's own edit menu hands the edited text the control characters its keys would: Ctrl+X is 24,
+// Ctrl+C 3 and Ctrl+V 22. The keys themselves reach the text through the view, so the items carry none.
+template <char32_t Key>
+void SendToEditedText(TEditorContext& ctx)
+{
+    ctx.FDocument.KeyPress(Key);
+}
+
 constexpr TMainActionSpec kWindowActions[] = {
     {cmd::mnuExit, "Exit", "Alt+F4", TActionPlace::FileMenu, true, "", mnuExitClick},
     {cmd::AdvPreviewMainMenuButtonExit, "Exit", "", TActionPlace::AppMenuButton, true, "", mnuExitClick},
+    {frames::popupTextEditCut, "Cut\tCtrl+X", "", TActionPlace::TextEditPopup, true, "",
+     SendToEditedText<24>},
+    {frames::popupTextEditCopy, "Copy\tCtrl+C", "", TActionPlace::TextEditPopup, true, "",
+     SendToEditedText<3>},
+    {frames::popupTextEditPaste, "Paste\tCtrl+V", "", TActionPlace::TextEditPopup, true, "",
+     SendToEditedText<22>},
 };
 
 std::vector<TMainActionSpec> Join(std::initializer_list<TActionSpecs> units)

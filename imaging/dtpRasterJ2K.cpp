@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "imaging/j2k/TImageContainer.h"
@@ -92,13 +93,23 @@ void ContainerToBitmap(const TImageContainer& container, std::string& errorText,
     }
 }
 
+// A build tree keeps the library beside the program; an installed program keeps it in its own library
+// folder, found from the executable's place so that the installed tree can move as a whole.
+std::string ProgramLibraryPath()
+{
+    const std::string beside = ProgramFolder() + kJpeg2000LibraryName;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) return beside;
+    return ProgramFolder() + SC_PROGRAM_LIBRARY_FOLDER + "/" + kJpeg2000LibraryName;
+}
+
 }  // namespace
 
 bool LoadJpeg2000Library(const std::string& path)
 {
     gJasPerLibTried = true;
     auto lib = std::make_unique<TJasPerLib>();
-    lib->Library = TDynamicLibrary(path.empty() ? ProgramFolder() + kJpeg2000LibraryName : path);
+    lib->Library = TDynamicLibrary(path.empty() ? ProgramLibraryPath() : path);
     const bool bound = lib->Library.Bind(lib->LoadImage, "LibLoadImage") &&
                        lib->Library.Bind(lib->SaveImage, "LibSaveImage") &&
                        lib->Library.Bind(lib->FreeImage, "LibFreeImage");

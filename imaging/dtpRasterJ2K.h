@@ -12,7 +12,8 @@
 
 inline constexpr const char* kJpeg2000LibraryName = "libJasPerLib.so";
 
-// Binds the library from a path (the program folder's by default), replacing an earlier binding. Not to be
+// Binds the library from a path (by default the program folder's, else the installed program's library
+// folder), replacing an earlier binding. Not to be
 // called while a picture is being read or written.
 bool LoadJpeg2000Library(const std::string& path = {});
 void UnloadJpeg2000Library();

@@ -19,6 +19,8 @@ enum class TActionPlace {
     WindowMenu,
     HelpMenu,
     CanvasPopup,
+    // The document's own menu while a text is edited in place.
+    TextEditPopup,
     AppMenu,
     // The sub-menu of the application menu's "Open" item.
     AppOpenMenu,

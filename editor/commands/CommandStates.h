@@ -45,7 +45,7 @@ inline constexpr N lblNoofTextsValue = "lblNoofTextsValue";
 inline constexpr N lblCanvasSizeValue = "lblCanvasSizeValue";
 inline constexpr N lblResolutionValue = "lblResolutionValue";
 inline constexpr N lblWorkingFileSavedValue = "lblWorkingFileSavedValue";
-// Controls of the object preview, the common opacity slider and the layers panel, built by later steps.
+// Controls of the object preview, the common opacity slider and the layers panel.
 inline constexpr N imageObjectPreview = "imageObjectPreview";
 inline constexpr N tbarOpacityCommon = "tbarOpacityCommon";
 inline constexpr N chkAllLayer = "chkAllLayer";

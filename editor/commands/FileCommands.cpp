@@ -554,27 +554,6 @@ std::string JoinSavePath(const TSaveDialogResult& result, const char* extension)
     return folder + PathDelim + std::string(TrimBlanks(result.Name)) + extension;
 }
 
-TSaveDialogResult SaveResultForPickedFile(const std::string& path)
-{
-    const fs::path file(path);
-    const fs::path folder = file.parent_path().lexically_normal();
-    const auto isLocation = [&folder](const std::string& location) {
-        if (TrimBlanks(location).empty()) return false;
-        fs::path normal = fs::path(std::string(TrimBlanks(location))).lexically_normal();
-        if (!normal.has_filename()) normal = normal.parent_path();
-        return normal == folder;
-    };
-    TSaveDialogResult result;
-    result.Name = file.stem().string();
-    if (isLocation(ProjectsFolder) || isLocation(SaveLocation) || !folder.has_relative_path()) {
-        result.Location = folder.string();
-    } else {
-        result.Project = folder.filename().string();
-        result.Location = folder.parent_path().string();
-    }
-    return result;
-}
-
 void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
 {
     TWaitCursor wait(ctx.Services);

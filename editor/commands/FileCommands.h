@@ -118,10 +118,6 @@ bool mnuSaveClick(TEditorContext& ctx);
 bool mnuSaveAsClick(TEditorContext& ctx);
 // Save As Template: a copy as a template; the open document keeps its name and its Modified flag.
 bool mnuSaveTemplateClick(TEditorContext& ctx);
-// What a file picker standing in for the Save dialog hands back for the chosen file: the file's folder is the
-// project and the folder above it the location. A file chosen right in the projects folder or in the last
-// save location has no project; the save then gives it a project folder of its own.
-TSaveDialogResult SaveResultForPickedFile(const std::string& path);
 // Location/Project/Name plus the extension, each of the three trimmed.
 std::string JoinSavePath(const TSaveDialogResult& result, const char* extension);
 // Writes the document and its page picture and updates the recent projects; CurrentFileName becomes fileName

@@ -21,6 +21,11 @@ inline constexpr N MainMenu = "MainMenu";
 inline constexpr N ToolBarStandard = "ToolBarStandard";
 inline constexpr N ToolBarFormatting = "ToolBarFormatting";
 inline constexpr N popupObject = "popupObject";
+// The document's own menu while a text is edited in place: Cut, Copy and Paste of the edited text.
+inline constexpr N popupTextEdit = "popupTextEdit";
+inline constexpr N popupTextEditCut = "popupTextEditCut";
+inline constexpr N popupTextEditCopy = "popupTextEditCopy";
+inline constexpr N popupTextEditPaste = "popupTextEditPaste";
 inline constexpr N cmbZoom = "cmbZoom";
 
 // The ribbon: the application menu, the pager and its three pages.
@@ -95,6 +100,8 @@ inline constexpr N ConceptInfoPanel = "ConceptInfoPanel";
 inline constexpr N AdvToolBarNCCanvas = "AdvToolBarNCCanvas";
 inline constexpr N AdvFormatCanvasTool = "AdvFormatCanvasTool";
 inline constexpr N AdvToolBar4 = "AdvToolBar4";
+// The "Tools" bar, whose option brings the Advanced Tools dock back.
+inline constexpr N AdvToolBarTools = "AdvToolBarTools";
 
 // Docks.
 inline constexpr N dockpanelLeft1 = "dockpanelLeft1";

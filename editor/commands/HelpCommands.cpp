@@ -171,7 +171,7 @@ constexpr TMainActionSpec kHelpActions[] = {
     {cmd::mnuWWW, "On the Web", "", P::HelpMenu, true, "", mnuWWWClick},
     {cmd::mnuCheckForUpdate, "Check For Product Update", "", P::HelpMenu, true, "", mnuCheckForUpdateClick},
     {cmd::mnuAboutUs, "About", "", P::HelpMenu, true, "", mnuAboutUsClick},
-    {cmd::btnInsertSymbol, "Symbol", "", P::InsertMenu, true, "", btnInsertSymbolClick},
+    {cmd::btnInsertSymbol, "Symbol", "", P::QuickBar, true, "", btnInsertSymbolClick},
     {cmd::AdvPreviewHelpMenuItem0, "Help Topics ", "", P::RibbonHelpMenu, true, "", HelpIndexClick},
     {cmd::AdvPreviewHelpMenuItem1, "Online Tutorials", "", P::RibbonHelpMenu, true, "", TutorialsClick},
     {cmd::AdvPreviewHelpMenuItem3, "Web Site", "", P::RibbonHelpMenu, true, "", mnuWWWClick},

@@ -32,6 +32,7 @@
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/dtpHandles.h"
+#include "engine/dtpW2K3Handles.h"
 #include "platform/Rounding.h"
 #include "platform/TextValues.h"
 
@@ -109,6 +110,12 @@ void TMainController::BindDocumentEvents()
     };
     document.OnShapeDestroy = [this](TdtpDocument*, TdtpShape* shape) { FDocumentShapeDestroy(shape); };
     document.OnDblClick = [this](TdtpDocument*) { FDocumentDblClick(); };
+    document.OnClick = [this](TdtpDocument*) { FDocumentClick(); };
+    document.OnMouseUp = [this](TdtpDocument*, TMouseButton, TShiftState, int, int) { FDocumentMouseUp(); };
+    document.OnCreateHandlePainter = [this](TdtpDocument*, TdtpShape*,
+                                            std::unique_ptr<TdtpHandlePainter>& painter) {
+        painter = FDocumentCreateHandlePainter();
+    };
     document.OnPageChanged = [this](TdtpDocument*, TdtpPage* page) { FDocumentPageChanged(page); };
     document.OnShapeListChanged = [this](TdtpDocument*) {
         Guarded("shape list changed", [this] { refreshLayerGrid(FContext); });
@@ -199,7 +206,6 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     TEditorState& state = ctx.State;
     state.PanelSnapshotList.clear();
     state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
-    AdvanceStartSplash(8);
 
     InstallHelpHandler(ctx);
     for (N item : {cmd::mnuTriangle, cmd::mnuPentagon, cmd::mnuStar}) ctx.Frames.ShowFrame(item, true);
@@ -303,10 +309,10 @@ void TMainController::FormKeyDown(QKeyCombination key)
 
 // ---- Events of the document -------------------------------------------------------------------------------
 
-// Shapes get the plain handle painter until the editor's own painter is built.
+// A document set to custom handles still gives every shape the editor's round handles.
 std::unique_ptr<TdtpHandlePainter> TMainController::FDocumentCreateHandlePainter()
 {
-    return nullptr;
+    return std::make_unique<TdtpW2K3HandlePainter>();
 }
 
 void TMainController::FDocumentDocumentChanged()
@@ -478,6 +484,13 @@ void TMainController::FDocumentMouseDown(TMouseButton button)
 {
     if (button != mbRight) return;
     Guarded("canvas pop-up", [this] {
+        // While a text is edited in place, the menu is the document's own, acting on the edited text; the
+        // object menu would end the edit and cut or copy the whole shape.
+        const TdtpDocument& document = FContext.FDocument;
+        if (document.IsEditing(document.EditedShape())) {
+            FContext.Frames.PopupMenu(frames::popupTextEdit);
+            return;
+        }
         if (CanvasRightButtonDown(FContext)) FContext.Frames.PopupMenu(frames::popupObject);
     });
 }

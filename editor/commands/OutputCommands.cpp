@@ -186,13 +186,6 @@ void PrintDocument(TEditorContext& ctx)
     }
 }
 
-std::string QuickExportFileName(TEditorContext& ctx, const std::string& extension)
-{
-    return (fs::path(GetSpecialFolder(kFolderDesktop)) /
-            (SafePathComponent(ctx.State.DocumentTitle) + "." + extension))
-        .string();
-}
-
 void ExportToPdf(TEditorContext& ctx)
 {
     TExportServices& services = ctx.Services.QuickExport();

@@ -57,8 +57,6 @@ int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, cons
 std::string AddPictureToWordDocument(TShellService& shell, const std::string& fileName, int pictureWidth,
                                      int pictureHeight, int left, int top, int height, int width,
                                      bool& opened);
-// The desktop file a quick export writes: the desktop, the document's title as one safe file name, extension.
-std::string QuickExportFileName(TEditorContext& ctx, const std::string& extension);
 
 // The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
 // Easy Use" and the application menu's "Print..." and "Send" enabled.

@@ -7,6 +7,7 @@
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/FlagHold.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
@@ -583,20 +584,6 @@ void FollowPageSize(TEditorContext& ctx)
     ctx.Frames.ApplyStates(AlignmentPageRangeStates(ctx.FDocument));
 }
 
-void resetEffectControls(TEditorContext& ctx)
-{
-    TFrameStates states = EffectControlResetStates();
-    // The sepia slider is reset once selection sync is back on, as the other panels expect.
-    const TFrameState sepia = states.back();
-    states.pop_back();
-    {
-        const TFlagHold syncOff(ctx.State.SelectionSyncOn, false);
-        ctx.Frames.ApplyStates(states);
-    }
-    ctx.State.SelectionSyncOn = true;
-    ctx.Frames.Apply(sepia);
-}
-
 void initialiseAllignmentControls(TEditorContext& ctx)
 {
     ctx.Frames.ApplyStates(AlignmentControlStates(ctx.FDocument));
@@ -612,12 +599,12 @@ void SetPropertySliderRanges(TEditorContext& ctx)
 // panel fills the width of the window's column, so filling a parent needs nothing more.
 void LayOutPropertyPanels(TEditorContext& ctx)
 {
-    TFrameStates states = {{.Name = std::string(ctl::panelColorGradient), .Visible = true},
-                           {.Name = std::string(ctl::panelObjectShadow), .Visible = true}};
+    TFrameStates states = {{.Name = std::string(ctl::panelColorGradient), .Visible = true}};
     for (N panel : {ctl::panelPolygonColor, ctl::panelColorSolid, ctl::panelColorImage,
                     ctl::panelBrightnessContrast, ctl::panelHSL})
         states.push_back({.Name = std::string(panel), .Visible = false});
     ctx.Frames.ApplyStates(states);
+    showEffectPanel(ctx, "SHADOW");
     showToolPanelGroup(ctx, ctl::panelToolObject);
 }
 

@@ -14,8 +14,7 @@
 class TdtpShape;
 class TdtpDocument;
 
-// The property controls these routines fill. Most of them are built by the panel steps still to come (see
-// NamesToCome.h), which take their names from here.
+// The property controls these routines fill; the panel units build them under these names.
 namespace ctl {
 using N = std::string_view;
 // Size, opacity, aspect, rotation and flips.
@@ -212,7 +211,6 @@ TFrameStates ClearedPropertyStates();
 // Fills the panels from the first selected shape. shape is the caller's focused shape; the panels follow the
 // selection whatever it is.
 void syncPanelsFromShape(TEditorContext& ctx, TdtpShape* shape);
-void resetEffectControls(TEditorContext& ctx);
 void initialiseAllignmentControls(TEditorContext& ctx);
 // The sliders' ranges at start-up.
 void SetPropertySliderRanges(TEditorContext& ctx);

@@ -302,6 +302,11 @@ void AdvFormatShapeOptionClick(TEditorContext& ctx)
         TFrameStates{Shown(frames::ScrollBoxRight, true), Shown(frames::dockPanelRight3, true)});
 }
 
+void AdvToolBarToolsOptionClick(TEditorContext& ctx)
+{
+    ctx.Frames.ShowFrame(frames::dockPanelRight3, true);
+}
+
 void dockpanelLeft1Close(TEditorContext& ctx)
 {
     ctx.Frames.ShowFrame(frames::ConceptInfoPanel, false);

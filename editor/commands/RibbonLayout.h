@@ -54,6 +54,8 @@ void AdvToolBarLayersOptionClick(TEditorContext& ctx);
 // The text style list: filled and shown when hidden, hidden when shown.
 void AdvToolBarTextOptionClick(TEditorContext& ctx);
 void AdvFormatShapeOptionClick(TEditorContext& ctx);
+// The "Tools" bar's option: the Advanced Tools dock comes back after it was closed.
+void AdvToolBarToolsOptionClick(TEditorContext& ctx);
 // The Concept && Info dock was closed.
 void dockpanelLeft1Close(TEditorContext& ctx);
 // The "Color" button's menu: each item shows its colour bar alone.

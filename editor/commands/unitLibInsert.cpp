@@ -448,5 +448,3 @@ void DropPictureFiles(TEditorContext& ctx, const std::vector<std::string>& files
     }
     if (!refused.empty()) ctx.Services.MessageDlg(NoPictureMessage(refused), mtError, mbOK);
 }
-
-void InsertObject(TEditorContext& ctx, const std::string& fileName) {}

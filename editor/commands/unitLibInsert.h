@@ -91,6 +91,3 @@ inline constexpr std::string_view kRibbonTextKinds[] = {"Simpletext", "Circulart
 // effect stack and selected. Files that hold no picture are named to the user once, together.
 void DropPictureFiles(TEditorContext& ctx, const std::vector<std::string>& files, TPoint viewPoint,
                       TPoint viewSize);
-
-// Inserts a library object from its file.
-void InsertObject(TEditorContext& ctx, const std::string& fileName);

@@ -20,6 +20,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/panels/Ribbon.h"
@@ -67,7 +68,8 @@ constexpr TBarSpec kColorBars[] = {
 };
 constexpr TBarSpec kCanvasBars[] = {{frames::AdvToolBarNCCanvas, "Canvas"},
                                     {frames::AdvFormatCanvasTool, "Canvas Tools"},
-                                    {frames::AdvToolBar4, "Tools"}};
+                                    {frames::AdvToolBar4, "Logo Canvas"},
+                                    {frames::AdvToolBarTools, "Tools"}};
 
 struct TPageSpec {
     N Name;
@@ -236,6 +238,12 @@ void LayOutRibbonLists(QMainWindow& window)
     styles->setFixedSize(120, 64);
     styles->setVisible(false);
     textBar.Content()->addWidget(styles);
+    // The character map's button: its command binds to it as to a quick button.
+    auto* symbol = new QToolButton(&textBar);
+    symbol->setObjectName(ToQString(cmd::btnInsertSymbol));
+    symbol->setText(QStringLiteral("Symbol"));
+    symbol->setAutoRaise(true);
+    textBar.Content()->addWidget(symbol);
 
     TRibbonToolBar& colorBar = BarOf(window, frames::AdvToolBarColor);
     auto* color = new QToolButton(&colorBar);

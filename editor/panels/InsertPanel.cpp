@@ -70,7 +70,8 @@ void BuildInsertPanel(TPanelSite& site)
     edit->setObjectName(ToQString(ctl::txtCommonText));
     edit->setFixedWidth(104);
     grid->addWidget(edit, 0, 0, 2, 1, Qt::AlignVCenter);
-    textBar.Content()->addWidget(tools);
+    // First on the bar, before the style list and the Symbol button the frame layout put there.
+    textBar.Content()->insertWidget(0, tools);
     constexpr int kButtonsPerRow = 3;
     for (size_t i = 0; i < std::size(kTextButtons); ++i) {
         QToolButton* button = MakeButton(tools, kTextButtons[i].Name, kTextButtons[i].Caption);

@@ -25,6 +25,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
+#include "editor/commands/ExportNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/PageCommands.h"
@@ -287,7 +288,8 @@ QMenu& BuildPopup(TPanelSite& site)
                                       cmd::mnuPreviousPage,
                                       cmd::mnuNextPage,
                                       {},
-                                      cmd::mnuAutomaticThumbnail};
+                                      cmd::mnuAutomaticThumbnail,
+                                      cmd::mnuExportFullColorLogo};
     for (std::string_view name : items) {
         if (name.empty())
             popup->addSeparator();
@@ -362,7 +364,9 @@ void AddButton(TPanelSite& site, std::string_view bar, std::string_view name, co
 void BindOptionButton(TPanelSite& site, std::string_view bar, TRoutine routine)
 {
     TEditorContext* ctx = &site.Context;
-    QObject::connect(FrameOf<TRibbonToolBar>(site, bar).OptionButton(), &QToolButton::clicked, &site.Window,
+    QToolButton* option = FrameOf<TRibbonToolBar>(site, bar).OptionButton();
+    option->setVisible(true);
+    QObject::connect(option, &QToolButton::clicked, &site.Window,
                      [ctx, routine] { Guarded("bar option", [&] { routine(*ctx); }); });
 }
 

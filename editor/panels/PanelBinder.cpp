@@ -7,10 +7,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +23,6 @@
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FlagHold.h"
-#include "editor/commands/NamesToCome.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/widgets/RsRulerWidgets.h"
 
@@ -362,49 +359,10 @@ QObject* TNamedObjects::FindOrNull(std::string_view name)
     return found->second;
 }
 
-namespace {
-
-// Sees every child added anywhere in the program; a new control always arrives as one.
-class TGrowthWatcher final : public QObject {
-public:
-    explicit TGrowthWatcher(bool& grown) : FGrown(grown) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded) FGrown = true;
-        return false;
-    }
-
-private:
-    bool& FGrown;
-};
-
-}  // namespace
-
-TNamedObjects::TNamedObjects(QObject& root) : FRoot(root)
-{
-    // Without an application no event is seen: every batch may search again, as if the window always grew.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        FGrowthWatcher = std::make_unique<TGrowthWatcher>(FGrown);
-        application->installEventFilter(FGrowthWatcher.get());
-    }
-}
-
-TNamedObjects::~TNamedObjects() = default;
-
-QObject* TNamedObjects::FindToCome(std::string_view name)
-{
-    const bool missing = FObjects.find(name) == FObjects.end();
-    const bool searchedSinceGrowth = !FGrown && FGrowthWatcher != nullptr;
-    if (missing && (searchedSinceGrowth || FIndexedInBatch == FBatch)) return nullptr;
-    return FindOrNull(name);
-}
+TNamedObjects::TNamedObjects(QObject& root) : FRoot(root) {}
 
 void TNamedObjects::Index()
 {
-    FIndexedInBatch = FBatch;
-    FGrown = false;
     FObjects.clear();
     QList<QObject*> all = FRoot.findChildren<QObject*>();
     all.push_front(&FRoot);
@@ -419,21 +377,12 @@ void TNamedObjects::Index()
 void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state)
 {
     const TFlagHold updating(state.UpdatingControls, true);
-    objects.BeginBatch();
-    for (const TFrameState& frameState : states) {
-        // A control of a panel step still to come has no widget yet; any other missing name is a fault.
-        QObject* object = IsNameToCome(frameState.Name) ? objects.FindToCome(frameState.Name)
-                                                        : &objects.Find(frameState.Name);
-        if (object != nullptr) Apply(*object, frameState);
-    }
+    for (const TFrameState& frameState : states) Apply(objects.Find(frameState.Name), frameState);
 }
 
 TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name)
 {
-    objects.BeginBatch();
-    const QObject* found = IsNameToCome(name) ? objects.FindToCome(name) : &objects.Find(name);
-    if (found == nullptr) return TFrameState{.Name = std::string(name)};
-    const QObject& object = *found;
+    const QObject& object = objects.Find(name);
     TFrameState state{.Name = std::string(name),
                       .Value = ValueOf(object),
                       .Items = ItemsOf(object),

@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,20 +20,12 @@ struct TEditorState;
 class TNamedObjects {
 public:
     explicit TNamedObjects(QObject& root);
-    ~TNamedObjects();
     TNamedObjects(const TNamedObjects&) = delete;
     TNamedObjects& operator=(const TNamedObjects&) = delete;
     // The one object with this name; raises when there is none, or more than one.
     QObject& Find(std::string_view name);
     // The same, or null when no object has the name.
     QObject* FindOrNull(std::string_view name);
-    // A control of a step still to come: null while it does not exist. The window is searched again for
-    // such names only once some object has been made since the last search, and then at most once per batch
-    // of states: a sync names dozens of them, and searching the whole window for each took most of a
-    // selection change.
-    QObject* FindToCome(std::string_view name);
-    // Starts a batch of lookups (one list of states applied or one read).
-    void BeginBatch() { ++FBatch; }
 
 private:
     void Index();
@@ -52,14 +42,8 @@ private:
     };
     // A name held by several objects maps to null.
     std::unordered_map<std::string, QPointer<QObject>, TNameHash, std::equal_to<>> FObjects;
-    unsigned FBatch = 1;
-    unsigned FIndexedInBatch = 0;
-    // Set when any object of the program gains a child (a control being made), cleared by a search.
-    bool FGrown = true;
-    std::unique_ptr<QObject> FGrowthWatcher;
 };
 
-// States of names still to come (NamesToCome.h) whose controls do not exist yet are skipped and read back
-// empty; any other unknown name raises.
+// An unknown name raises.
 void ApplyFrameStates(TNamedObjects& objects, std::span<const TFrameState> states, TEditorState& state);
 TFrameState ReadFrameState(TNamedObjects& objects, std::string_view name);

@@ -30,6 +30,8 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     FOptionButton->setAutoRaise(true);
     FOptionButton->setArrowType(Qt::DownArrow);
     FOptionButton->setFixedSize(14, 14);
+    // Only a bar whose option does something shows it: the unit that binds it shows it.
+    FOptionButton->setVisible(false);
     footer->addWidget(FOptionButton);
     column->addLayout(footer);
 }

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/RibbonLayout.h"
+#include "editor/commands/StartPageHost.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 
@@ -41,6 +43,30 @@ private:
     TEditorContext& FContext;
 };
 
+// A left click on a picture, which has no click of its own: the button goes up where it went down.
+class TPictureClickFilter : public QObject {
+public:
+    TPictureClickFilter(QWidget& picture, TEditorContext& ctx, TRoutine routine)
+        : QObject(&picture), FPicture(picture), FContext(ctx), FRoutine(routine)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &FPicture || event->type() != QEvent::MouseButtonRelease) return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && FPicture.rect().contains(mouse->position().toPoint()))
+            Guarded("picture click", [this] { FRoutine(FContext); });
+        return false;
+    }
+
+private:
+    QWidget& FPicture;
+    TEditorContext& FContext;
+    TRoutine FRoutine;
+};
+
 void Run(const char* where, TEditorContext* ctx, TRoutine routine)
 {
     Guarded(where, [ctx, routine] { routine(*ctx); });
@@ -49,7 +75,9 @@ void Run(const char* where, TEditorContext* ctx, TRoutine routine)
 void BindOption(TPanelSite& site, std::string_view bar, TRoutine routine)
 {
     TEditorContext* ctx = &site.Context;
-    QObject::connect(FrameOf<TRibbonToolBar>(site, bar).OptionButton(), &QToolButton::clicked, &site.Window,
+    QToolButton* option = FrameOf<TRibbonToolBar>(site, bar).OptionButton();
+    option->setVisible(true);
+    QObject::connect(option, &QToolButton::clicked, &site.Window,
                      [ctx, routine] { Run("bar option", ctx, routine); });
 }
 
@@ -90,11 +118,14 @@ void BuildWindowHandlers(TPanelSite& site)
         if (!ctx->State.UpdatingControls) Run("ribbon page", ctx, AdvToolBarPagerChange);
     });
     site.Window.installEventFilter(new TWindowPressFilter(site.Window, site.Context));
+    auto& preview = FrameOf<QWidget>(site, frames::imgTPreview);
+    preview.installEventFilter(new TPictureClickFilter(preview, site.Context, imgTPreviewClick));
     BindDocks(site);
 
     BindOption(site, frames::AdvToolBarLayers, AdvToolBarLayersOptionClick);
     BindOption(site, frames::AdvToolBarText, AdvToolBarTextOptionClick);
     BindOption(site, frames::AdvFormatShape, AdvFormatShapeOptionClick);
+    BindOption(site, frames::AdvToolBarTools, AdvToolBarToolsOptionClick);
     BindOption(site, frames::AdvToolBarSolid, AdvToolBarSolidOptionClick);
     BindColorItem(site, frames::AdvColorMenuSolid, ColorMenuSolidClick);
     BindColorItem(site, frames::AdvColorMenuHSL, ColorMenuHSLClick);

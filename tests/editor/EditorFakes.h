@@ -19,7 +19,6 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"
-#include "editor/commands/NamesToCome.h"
 #include "platform/MessagePump.h"
 #include "platform/ScreenSource.h"
 
@@ -266,8 +265,8 @@ public:
     TExportServices* QuickExportTarget = nullptr;
 };
 
-// Records every state the commands apply, merged by name, and refuses a name no unit declared and no panel
-// step is still to build, as the real window does.
+// Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real
+// window does.
 class TFakeFrames : public TMainFrames {
 public:
     void ApplyStates(std::span<const TFrameState> states) override
@@ -331,7 +330,6 @@ public:
 private:
     static void Check(std::string_view name)
     {
-        if (!IsDeclaredName(name) && !IsNameToCome(name))
-            throw std::logic_error("no object named " + std::string(name));
+        if (!IsDeclaredName(name)) throw std::logic_error("no object named " + std::string(name));
     }
 };

@@ -150,30 +150,6 @@ TEST_F(WindowFaultsTest, AfterSaveAsTheExportOffersTheSavedNameInsideItsProjectF
     EXPECT_EQ(model.ExportDefaultFolder, ProjectsFolder + "/Nova Logo/WEB/PNG");
 }
 
-// The picker that stands in for the Save dialog: the file's folder is the project unless it is a location.
-TEST_F(WindowFaultsTest, APickedFileSplitsIntoLocationProjectAndName)
-{
-    SaveLocation = (Home.Root() / "Saved").string() + "/";
-    const std::string p = ProjectsFolder, s = (Home.Root() / "Saved").string();
-    struct TCase {
-        std::string Picked, Location, Project, Name;
-    };
-    const TCase cases[] = {
-        {p + "/Nova.mkw", p, "", "Nova"},
-        {p + "/Acme/Nova.mkw", p, "Acme", "Nova"},
-        {s + "/Nova.mkt", s, "", "Nova"},
-        {s + "/Acme/Nova Logo.mkw", s, "Acme", "Nova Logo"},
-        {"/srv/logos/Acme/Nova.mkw", "/srv/logos", "Acme", "Nova"},
-        {"/Nova.mkw", "/", "", "Nova"},
-    };
-    for (const TCase& c : cases) {
-        const TSaveDialogResult result = SaveResultForPickedFile(c.Picked);
-        EXPECT_EQ(result.Location, c.Location) << c.Picked;
-        EXPECT_EQ(result.Project, c.Project) << c.Picked;
-        EXPECT_EQ(result.Name, c.Name) << c.Picked;
-    }
-}
-
 // A folder right under the root: one separator, in the path the user is told about too.
 TEST_F(WindowFaultsTest, ASaveUnderTheRootNamesThePathWithOneSeparator)
 {

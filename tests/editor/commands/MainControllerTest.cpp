@@ -122,8 +122,9 @@ TEST_F(MainControllerTest, StartsWithOneBlankSquarePageInInches)
 TEST_F(MainControllerTest, TheSplashShowsFirstAndGoesWithItsBarFull)
 {
     Controller.FormCreate({});
+    // 4, then twelve steps of 8: the bar stands at 100 when the splash goes.
     std::vector<std::string> expected = {"show", "4"};
-    expected.insert(expected.end(), 13, "8");
+    expected.insert(expected.end(), 12, "8");
     expected.push_back("free");
     EXPECT_EQ(Services.Splash, expected);
 }

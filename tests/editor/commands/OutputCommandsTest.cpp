@@ -206,14 +206,12 @@ TEST_F(OutputCommands, TheDesktopFileIsOneSafeNameMadeOfTheTitle)
         {"", "Untitled.pdf"}, {"..", "Untitled.pdf"}, {"../../etc/passwd", "....etcpasswd.pdf"}};
     for (const auto& [title, file] : cases) {
         State.DocumentTitle = title;
-        const fs::path path = QuickExportFileName(Context, "pdf");
-        EXPECT_EQ(path.parent_path(), Desktop) << title;
-        EXPECT_EQ(path.filename().string().find('/'), std::string::npos) << title;
-        EXPECT_NE(path.filename(), "..pdf") << title;
+        ExportToPdf(Context);
+        EXPECT_TRUE(fs::exists(Desktop / file)) << title;
+        // Nothing is written outside the desktop, whatever the title names.
+        EXPECT_EQ(std::distance(fs::directory_iterator(Desktop), fs::directory_iterator()), 1) << title;
+        fs::remove(Desktop / file);
     }
-    State.DocumentTitle = "";
-    ExportToPdf(Context);
-    EXPECT_TRUE(fs::exists(Desktop / "Untitled.pdf"));
 }
 
 TEST_F(OutputCommands, WithoutAMailProgramTheMessageNamesTheJpeg)

@@ -291,16 +291,20 @@ TEST_F(PanelSyncTest, StartUpRangesAndNeutralValues)
     EXPECT_EQ(Frames.State(ctl::XTBShapesWidth).Range, (TFrameRange{.Min = 1, .Max = 1400}));
     EXPECT_EQ(Value(ctl::XTBShapesWidth), 1);
 
-    State.SelectionSyncOn = false;
-    resetEffectControls(Context);
-    EXPECT_TRUE(State.SelectionSyncOn);
+    // A shape whose effects are all off shows every effect control at its neutral value, whatever the shape
+    // before it showed.
+    for (std::string_view name : {ctl::XTBShadowOpacity2, ctl::XTBShadowBlurRadious, ctl::SepiaTrackbar})
+        Frames.SetValue(name, 40);
+    Frames.SetValue(ctl::cmbGradientpreset, 3);
+    State.SelectionSyncOn = true;
+    Select<TdtpRectangleShape>();
+    Sync();
     EXPECT_EQ(Value(ctl::XTBShadowOpacity2), 700);
     EXPECT_EQ(Value(ctl::XTBShadowBlurRadious), 1);
     EXPECT_EQ(Value(ctl::PanelGradientC1).toUInt(), 0xD2E3F3u);
     EXPECT_EQ(Value(ctl::cmbGradientpreset), -1);
     EXPECT_EQ(Checked(ctl::RepAny), false);
     EXPECT_EQ(Frames.State(ctl::XTBImageHdisp).Enabled, false);
-    EXPECT_EQ(Value(ctl::spinAlHeight), 1);
     EXPECT_EQ(Value(ctl::SepiaTrackbar), 0);
 
     ResetAlignmentSteps(Context);

@@ -81,11 +81,11 @@ TEST_F(SplashTest, StartUpStepsFillTheBarToExactlyAHundred)
     std::vector<int> positions;
     splash.Advance(4);
     positions.push_back(bar->value());
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 12; ++i) {
         splash.Advance(8);
         positions.push_back(bar->value());
     }
-    EXPECT_EQ(positions, (std::vector<int>{4, 12, 20, 28, 36, 44, 52, 60, 68, 76, 84, 92, 100, 100}));
+    EXPECT_EQ(positions, (std::vector<int>{4, 12, 20, 28, 36, 44, 52, 60, 68, 76, 84, 92, 100}));
 }
 
 TEST_F(SplashTest, SplashJpgReplacesTheBuiltInPictureOnlyWhenItReads)

@@ -25,7 +25,6 @@
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/LayerNames.h"
-#include "editor/commands/NamesToCome.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelBinder.h"
@@ -219,24 +218,12 @@ TEST(PanelBinder, PanelValuesRangesCopiesAndColoursLandWithoutRunningAHandler)
     EXPECT_FALSE(state.UpdatingControls);
 }
 
-TEST(PanelBinder, ANameStillToComeIsSkippedUntilItsControlExists)
+TEST(PanelBinder, ANameNobodyDeclaredRaises)
 {
     TestApplication();
     QWidget window;
     TEditorState state;
     TNamedObjects objects(window);
-    ASSERT_TRUE(IsNameToCome(ctl::imageObjectPreview));
-    EXPECT_NO_THROW(ApplyFrameStates(
-        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
-        state));
-    EXPECT_FALSE(ReadFrameState(objects, ctl::imageObjectPreview).Value.isValid());
-    auto* preview = new QLabel(&window);
-    preview->setObjectName(QString::fromLatin1(ctl::imageObjectPreview.data()));
-    ApplyFrameStates(
-        objects, TFrameStates{{.Name = std::string(ctl::imageObjectPreview), .Value = QStringLiteral("5")}},
-        state);
-    EXPECT_EQ(preview->text(), QStringLiteral("5"));
-    // A name nobody declared still raises.
     EXPECT_THROW(ApplyFrameStates(objects, TFrameStates{{.Name = "NoSuchControl", .Value = 1}}, state),
                  std::logic_error);
 }

@@ -9,7 +9,6 @@
 #include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
 #include "editor/DeclaredNames.h"
-#include "editor/commands/NamesToCome.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 
@@ -29,16 +28,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(PanelSyncWindowTest, NoNameStillToComeIsAWidgetOrDeclared)
-{
-    ASSERT_FALSE(NamesToCome().empty());
-    for (std::string_view name : NamesToCome()) {
-        const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        EXPECT_EQ(Window->findChild<QObject*>(wanted), nullptr) << name << " exists: take it off the list";
-        EXPECT_FALSE(IsDeclaredName(name)) << name;
-    }
-}
 
 TEST_F(PanelSyncWindowTest, SelectingEachKindLeavesTheDocumentAsItWas)
 {
