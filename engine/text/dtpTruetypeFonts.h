@@ -164,11 +164,6 @@ struct TdtpGlyphPlacement {
 using TdtpGlyphPlacementList = std::vector<TdtpGlyphPlacement>;
 
 // Lays out one run of text in a font; made for each layout, not owned by the font.
-// A text whose outlines would pass the layout's point cap.
-class ETextTooLarge : public EFormatError {
-public:
-    using EFormatError::EFormatError;
-};
 
 class TdtpFontRenderer {
 public:
