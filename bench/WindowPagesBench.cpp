@@ -24,6 +24,7 @@
 #include "editor/commands/PageCommands.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/dtpPage.h"
+#include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +80,7 @@ struct TProjectWindow {
 
     TDocumentView& View()
     {
-        return *Window.findChild<TDocumentView*>(QString::fromLatin1(frames::FDocument.data()));
+        return *Window.DocumentFrame()->View();
     }
     QListView& Pages()
     {

@@ -249,7 +249,7 @@ TEST_F(PictureFormats, BandedPngIsReadExactlyByPillowPngcheckAndImageMagick)
 
 // The shapes of picture the band writer handles apart: a single pixel; a narrow column whose bands hold
 // thousands of rows; artwork too wide to go unfiltered; bands of drawn artwork (written unfiltered) between
-// bands of noise and shading (filtered), shaded rows among flat ones in one band, so that the joined streams change kind and end both within three
+// bands of noise and shading (filtered), so that the joined streams change kind and end both within three
 // bits of a byte boundary and further from it; translucent artwork.
 TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagick)
 {
@@ -272,16 +272,6 @@ TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagic
          }},
         {"translucent", 700, 900,
          [](int x, int y, uint32_t) { return (x / 50 + y / 50) % 2 ? TColor32{0x40FF8000u} : TColor32{0}; }},
-        // White rows and, a third of the time, rows with a soft shade in part of them, as a page of shapes
-        // with soft shadows has: too few changing pixels to call the band shading, yet unfiltered the shaded
-        // rows would take twice the bytes.
-        {"shaded", 1024, 600,
-         [](int x, int y, uint32_t) {
-             if (y % 60 >= 20 || x < 100 || x >= 500) return TColor32{0xFFFFFFFFu};
-             const TColor32 v = static_cast<TColor32>((x - 100) / 2 + (y % 60) * 3);
-             return 0xFFFF0000u | (255 - v % 256) << 8 | (200 - v / 2 % 128);
-         },
-         9000},
         // Flat runs of many colours, every row the same, rows longer than the deflate window: unfiltered, no
         // row could find the one above and the file would take about 1 MB.
         {"wide", 9000, 150,

@@ -27,6 +27,7 @@
 #include "engine/effects/dtpFrameEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"
+#include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
 
 namespace {
@@ -248,7 +249,7 @@ TEST_F(PageThumbnailsTest, APageShownAgainAfterASwitchMatchesThePageDrawnFresh)
                                    i % 3 == 0 ? 25.0f + i : 0);
         }
     }
-    auto& view = *Find<TDocumentView>(*Window, frames::FDocument);
+    TDocumentView& view = *Window->DocumentFrame()->View();
     ClickRow(0);
     const QImage first = view.PagePixels();
     ClickRow(1);
