@@ -123,4 +123,6 @@ function(sc_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
     target_compile_definitions(${name} PRIVATE SC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Collected for bench_targets, which builds every benchmark without running one.
+    set_property(GLOBAL APPEND PROPERTY SC_BENCHMARKS ${name})
 endfunction()

@@ -51,7 +51,7 @@ public:
     virtual void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
     // True when each result pixel comes from the pixels around it, no farther than the margins reach: the
     // effect may then run on a cache clipped to what can be seen. Effects laid out over the whole bitmap
-    // (gradients, textures, masks, frames) keep their caches whole.
+    // (gradients, textures, masks) keep their caches whole.
     virtual bool RunsOnAWindow() const { return false; }
     // Rebuilds what is derived from the parameters (tables, palettes).
     virtual void UpdateCache() {}

@@ -486,11 +486,13 @@ void TdtpPage::DrawToBitmap(TBitmap32& target, const TRect& rect, double maxDpm,
     const double width = DocWidth(), height = DocHeight();
     if (!(width > 0 && height > 0) || rect.IsEmpty()) return;
 
-    const double renderDpm = std::min(document ? document->RenderDpm() : kDefaultDpm, maxDpm);
     // The picture is drawn no larger than it is shown: a page list thumbnail never costs what the zoomed
     // view would.
     double bitmapDpm = std::min(document ? document->ScreenDpm() : kDefaultDpm, maxDpm);
     if (fit) bitmapDpm = std::min(bitmapDpm, std::min(rect.Height() / height, rect.Width() / width));
+    // Caches and effects are drawn at the picture's own resolution too: a 160-pixel thumbnail of a page
+    // has no use for caches twenty times its pixels. Caches of a finer view that are still there serve.
+    const double renderDpm = std::min({document ? document->RenderDpm() : kDefaultDpm, maxDpm, bitmapDpm});
     const int bitmapWidth = std::max(1, RoundToInt(width * bitmapDpm));
     const int bitmapHeight = std::max(1, RoundToInt(height * bitmapDpm));
     if (!(renderDpm > 0) || !(bitmapDpm > 0)) return;

@@ -327,9 +327,16 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
     // into the next row's start; the inner half feeds the effects what they read around the shown pixels.
     const double reach = 1.5 * std::max({FMarginLeft, FMarginTop, FMarginRight, FMarginBottom, 0.0f});
     const std::shared_ptr<TdtpCacheBudget> budget = FDocument ? FDocument->CacheBudget() : nullptr;
+    // Every cache, kept or short-lived, stays within the document's budget: a cache the budget cannot hold
+    // renders at a coarser scale. A short-lived cache may still take as many pixels as this paint shows,
+    // which the target being painted holds already.
+    const double shownPixels = shown.Width() * viewScale * shown.Height() * viewScale;
     // First a cache kept for later paints, holding all that can be seen; when the budget has no room for it,
     // or the caches are freed after each paint anyway, one of only what this paint shows.
     for (const bool keep : {true, false}) {
+        double cap = static_cast<double>(TBitmap32::kMaxPixels);
+        if (budget && !keep)
+            cap = std::min(cap, std::max(static_cast<double>(budget->Limit()), shownPixels));
         if (keep && info.FreeCaches) continue;
         const TDoubleBox wanted = !CacheMayBeClipped() ? BoxOf(outer)
                                   : keep               ? Union(shown, SeenLocalRect())
@@ -348,21 +355,23 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
             window = WindowOf(e, s, wanted, pad + 2 * band);
             if (FMirrored) MirrorSpan(window.Left, window.Right, e.Width());
             if (FFlipped) MirrorSpan(window.Top, window.Bottom, e.Height());
-            // The highest scale up to the requested one whose cache stays within the bitmap cap: a huge
-            // shape at a high resolution renders coarser instead of asking for gigabytes.
+            // The highest scale up to the requested one whose cache stays within the cap: a huge shape at a
+            // high resolution renders coarser instead of asking for gigabytes. A cache to keep that the
+            // budget cannot hold is drawn short-lived instead, coarser where it must be.
             const double pixels = window.Width() * window.Height();
-            if (std::isfinite(pixels) && pixels <= static_cast<double>(TBitmap32::kMaxPixels)) break;
-            s *= std::isfinite(pixels) ? std::sqrt(static_cast<double>(TBitmap32::kMaxPixels) / pixels) * 0.99
-                                       : 0.5;
+            if (std::isfinite(pixels) && pixels <= cap) break;
+            s *= std::isfinite(pixels) ? std::sqrt(cap / pixels) * 0.99 : 0.5;
         }
         if (!(window.Width() >= 1 && window.Height() >= 1)) return;
-        if (keep && budget) {
-            if (!budget->Reserve(this, static_cast<int64_t>(window.Width() * window.Height()))) continue;
-            FCacheBudget = budget;
+        if (budget) {
+            // A short-lived cache makes room as a kept one does, by dropping the caches used least recently;
+            // when caches being drawn hold the room, it is drawn all the same, as small as the cap made it.
+            const bool reserved = budget->Reserve(this, static_cast<int64_t>(window.Width() * window.Height()));
+            if (keep && !reserved) continue;
+            if (reserved) FCacheBudget = budget;
         }
         try {
             const int width = static_cast<int>(window.Width()), height = static_cast<int>(window.Height());
-            bool clear = true;
             const int64_t pixels = int64_t{width} * height;
             // The old buffer is taken when the new size fits it with no more than an eighth left idle, as
             // when an effect's step moves the margins by a few pixels back and forth.
@@ -385,12 +394,12 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
                     FRenderCache->SetSizeForOverwrite(width, roomy);
                 FRenderCache->SetSizeForOverwrite(width, height);
             } else {
-                FRenderCache = std::make_unique<TBitmap32>(width, height);
-                // A new bitmap starts out zero, which is already a clear background.
-                clear = info.Background != 0;
+                // Sized without zeroing: the clear below writes every pixel, once.
+                FRenderCache = std::make_unique<TBitmap32>();
+                FRenderCache->SetSizeForOverwrite(width, height);
             }
             TBitmap32& cache = *FRenderCache;
-            if (clear) cache.Clear(info.Background);
+            cache.Clear(info.Background);
             cache.SetOuterColor(info.Background);
             cache.SetCombineMode(TCombineMode::cmMerge);
             cache.SetDrawMode(TDrawMode::dmBlend);

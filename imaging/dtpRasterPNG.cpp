@@ -210,10 +210,10 @@ private:
 // The rows are cut into bands that are filtered and deflated apart on the thread pool. Drawn artwork (flat
 // fills, text, the same shape many times) deflates smallest unfiltered: the matcher finds its repeats byte
 // for byte, while a filter chosen row by row differs between rows that hold the same shape and hides them (a
-// page of 20 shapes came out 7 % smaller so). Photographs and soft shading need prediction instead. So a band
-// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours (and its rows fit
-// the deflate window); otherwise each row takes the filter whose output has the smallest sum of magnitudes
-// (libpng's own choice).
+// page of 20 shapes came out 7 % smaller so). Photographs and soft shading need prediction instead. So a row
+// goes unfiltered when fewer than a quarter of its pixels differ from their left neighbours (and it fits the
+// deflate window); otherwise it takes the filter whose output has the smallest sum of magnitudes (libpng's
+// own choice).
 //
 // libdeflate deflates each band at level 9, the highest of its levels that search as zlib's do (its 10 to
 // 12 parse optimally at many times the cost), as zlib's own 9 is the highest of zlib's. A band's stream
@@ -358,54 +358,51 @@ void RgbaRow(const TColor32* source, int width, uint8_t* out)
     }
 }
 
-// Whether rows [first, last) are drawn artwork rather than a photograph: fewer than a quarter of their pixels
-// differ from the pixel to their left. Unfiltered rows only find the row above within the 32 KB deflate
-// window, so rows longer than that are always filtered.
-bool FlatRows(const TBandRows& bitmap, int width, int first, int last)
+// Whether a row is drawn artwork rather than shading: fewer than a quarter of its pixels differ from the
+// pixel to their left. Unfiltered rows only find the row above within the 32 KB deflate window, so rows
+// longer than that are always filtered.
+bool FlatRow(const TColor32* row, int width)
 {
     if (static_cast<size_t>(width) * 4 + 1 > kWindow) return false;
     uint64_t changes = 0;
-    for (int y = first; y < last; ++y) {
-        const TColor32* row = bitmap.Row(y);
-        int x = 1;
+    int x = 1;
 #if defined(__SSE2__)
-        // Each lane counts down once for every pixel equal to its left neighbour.
-        __m128i same = _mm_setzero_si128();
-        for (; x + 4 <= width; x += 4)
-            same = _mm_add_epi32(
-                same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1))));
-        int32_t lanes[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same);
-        changes += static_cast<uint64_t>(x - 1) +
-                   static_cast<uint64_t>(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
+    // Each lane counts down once for every pixel equal to its left neighbour.
+    __m128i same = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4)
+        same = _mm_add_epi32(same,
+                             _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1))));
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), same);
+    changes += static_cast<uint64_t>(x - 1) +
+               static_cast<uint64_t>(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
 #endif
-        for (; x < width; ++x) changes += row[x] != row[x - 1];
-    }
-    return changes * 4 < static_cast<uint64_t>(width) * static_cast<uint64_t>(last - first);
+    for (; x < width; ++x) changes += row[x] != row[x - 1];
+    return changes * 4 < static_cast<uint64_t>(width);
 }
 
-// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes).
+// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes). The choice is made row by row: a page
+// of flat shapes with soft shadows and gradients between them has both kinds of row in every band, and each
+// deflates smallest its own way.
 void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t* out)
 {
     const size_t bytes = static_cast<size_t>(width) * 4;
-    if (FlatRows(bitmap, width, first, last)) {
-        for (int y = first; y < last; ++y, out += bytes + 1) {
-            out[0] = 0;
-            RgbaRow(bitmap.Row(y), width, out + 1);
-        }
-        return;
-    }
     // Each row is kept behind four zero bytes: the pixel left of the first one, to the filters.
     constexpr size_t kLead = 16;
     std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes, 0),
                                     std::vector<uint8_t>(kLead + bytes, 0)};
     if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data() + kLead);
-    for (int y = first; y < last; ++y) {
+    for (int y = first; y < last; ++y, out += bytes + 1) {
         const uint8_t* prior = rows[(y - first) & 1].data() + kLead;
         uint8_t* row = rows[(y - first + 1) & 1].data() + kLead;
         RgbaRow(bitmap.Row(y), width, row);
-        FilterRow(row, prior, bytes, out + (bytes + 1) * static_cast<size_t>(y - first));
+        if (FlatRow(bitmap.Row(y), width)) {
+            out[0] = 0;
+            std::memcpy(out + 1, row, bytes);
+        } else {
+            FilterRow(row, prior, bytes, out);
+        }
     }
 }
 

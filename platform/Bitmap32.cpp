@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -99,6 +101,71 @@ TKernelBlockPool& KernelBlocks()
     return *pool;
 }
 
+// Buffers from kMidThreshold up to the kernel's threshold (the render caches of shapes, the scratch of their
+// effects) are sized by class, four classes to each doubling, and given back to a pool instead of the C
+// library. A page shown again, or the next page, builds caches of much the sizes the last one freed: they
+// take that memory, already faulted in, instead of fresh pages the kernel must fault and clear. The idle
+// memory is bounded; the buffers given back longest ago go first.
+constexpr size_t kMidThreshold = size_t{64} << 10;
+constexpr size_t kMidIdleBytes = size_t{64} << 20;
+
+size_t MidClassSize(size_t bytes)
+{
+    size_t step = size_t{1} << (std::bit_width(bytes - 1) - 3);
+    step = std::max<size_t>(step, 4096);
+    return (bytes + step - 1) & ~(step - 1);
+}
+
+class TMidBlockPool {
+public:
+    void* Take(size_t size)
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        // The buffer given back last is the likeliest to be in the caches still.
+        for (size_t i = FBlocks.size(); i-- > 0;)
+            if (FBlocks[i].Size == size) {
+                void* memory = FBlocks[i].Memory;
+                FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+                FIdle -= size;
+                return memory;
+            }
+        return nullptr;
+    }
+
+    void Keep(void* memory, size_t size) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        try {
+            FBlocks.push_back({memory, size});
+        } catch (...) {
+            ::operator delete(memory);
+            return;
+        }
+        FIdle += size;
+        size_t drop = 0;
+        for (; drop < FBlocks.size() && FIdle > kMidIdleBytes; ++drop) {
+            FIdle -= FBlocks[drop].Size;
+            ::operator delete(FBlocks[drop].Memory);
+        }
+        FBlocks.erase(FBlocks.begin(), FBlocks.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+
+private:
+    struct TBlock {
+        void* Memory;
+        size_t Size;
+    };
+    std::mutex FMutex;
+    std::vector<TBlock> FBlocks;  // oldest first
+    size_t FIdle = 0;
+};
+
+TMidBlockPool& MidBlocks()
+{
+    static auto* pool = new TMidBlockPool;
+    return *pool;
+}
+
 // Sizes the buffer to count pixels; the storage is replaced rather than grown so nothing old is copied.
 // Returns whether the pixels already read as zero.
 template <class Vector>
@@ -119,7 +186,12 @@ bool ResizeStorage(Vector& bits, size_t count)
 void* AllocatePixelMemory(size_t bytes)
 {
     tLastAllocationZeroed = false;
-    if (bytes < kKernelThreshold) return ::operator new(bytes);
+    if (bytes < kMidThreshold) return ::operator new(bytes);
+    if (bytes < kKernelThreshold) {
+        const size_t size = MidClassSize(bytes);
+        if (void* kept = MidBlocks().Take(size)) return kept;
+        return ::operator new(size);
+    }
     const size_t size = KernelSize(bytes);
     if (void* kept = KernelBlocks().Take(size)) return kept;
     // Mapped with a huge page's slack, then trimmed to an aligned start, so every 2 MB of the buffer can
@@ -142,8 +214,10 @@ void* AllocatePixelMemory(size_t bytes)
 void FreePixelMemory(void* memory, size_t bytes) noexcept
 {
     if (!memory) return;
-    if (bytes < kKernelThreshold)
+    if (bytes < kMidThreshold)
         ::operator delete(memory);
+    else if (bytes < kKernelThreshold)
+        MidBlocks().Keep(memory, MidClassSize(bytes));
     else if (!KernelBlocks().Keep(memory, KernelSize(bytes)))
         ::munmap(memory, KernelSize(bytes));
 }

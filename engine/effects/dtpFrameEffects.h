@@ -28,6 +28,8 @@ public:
     void SetFrameColor(TColor value);
 
     void Apply(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    // The plate is placed through the owner's render transform, which knows where a clipped cache lies.
+    bool RunsOnAWindow() const override { return true; }
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     void LoadFromXml(pugi::xml_node node) override;
     void SaveToXml(pugi::xml_node node) const override;

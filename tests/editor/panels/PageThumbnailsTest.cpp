@@ -24,7 +24,11 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/effects/dtpFrameEffects.h"
+#include "engine/effects/dtpShadowEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
 
 namespace {
 
@@ -217,4 +221,49 @@ TEST_F(PageThumbnailsTest, APageWithoutThumbnailShowsTheQuestionMarkPlaceholder)
         }
     EXPECT_GT(dark, 10) << "a question mark shows";
     EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::white));
+}
+
+// Two pages of turned, shadowed and framed shapes: the first page shown again after a click on the second
+// (its caches were freed on leaving it, and the second page's memory has been used and given back since)
+// shows the very pixels of the same page drawn from nothing.
+TEST_F(PageThumbnailsTest, APageShownAgainAfterASwitchMatchesThePageDrawnFresh)
+{
+    Click(ctl::AdvGBtnNew);
+    for (int p = 0; p < 2; ++p) {
+        TdtpPage& page = *Document().GetPage(p);
+        for (int i = 0; i < 12; ++i) {
+            auto shape = std::make_unique<TdtpEllipseShape>();
+            shape->SetFillColor(RGB(30 + 17 * i, 200 - 40 * p, 90 + 9 * i));
+            auto shadow = std::make_unique<TdtpShadowEffect>();
+            shadow->SetBlur(1.0f + p);
+            shape->AddEffect(std::move(shadow));
+            if (i % 2 == 0) {
+                auto frame = std::make_unique<TdtpFrameEffect>();
+                frame->SetFrameWidth(0.5f);
+                frame->SetFrameSpacing(1.0f);
+                shape->AddEffect(std::move(frame));
+            }
+            TdtpShape* raw = shape.get();
+            page.AddShape(std::move(shape));
+            raw->SetDocBoundsAngle(10 + (i % 4) * 45.0f + p * 3, 15 + (i / 4) * 60.0f, 35 + p * 4, 40,
+                                   i % 3 == 0 ? 25.0f + i : 0);
+        }
+    }
+    TDocumentView& view = *Window->DocumentFrame()->View();
+    ClickRow(0);
+    const QImage first = view.PagePixels();
+    ClickRow(1);
+    ASSERT_EQ(Document().CurrentPageIndex(), 1);
+    const QImage second = view.PagePixels();
+    ClickRow(0);
+    ASSERT_EQ(Document().CurrentPageIndex(), 0);
+    const QImage again = view.PagePixels();
+
+    Document().CurrentPage()->FreeRenderCaches();
+    view.InvalidateAll();
+    const QImage fresh = view.PagePixels();
+    ASSERT_FALSE(fresh.isNull());
+    EXPECT_NE(second, fresh) << "the two pages differ";
+    EXPECT_EQ(first, fresh);
+    EXPECT_EQ(again, fresh);
 }
