@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,13 +40,18 @@ protected:
 
     void SetUp() override
     {
-        // The pop-up is answered without a modal loop: it sees the text and leaves it as it is.
-        TDocumentView::SetTextPopup([this](QWidget*, const QString& caption, QString& text, bool multiLine) {
-            popupCaption = caption;
-            popupText = text;
-            popupMultiLine = multiLine;
-            return true;
-        });
+        // A program's own pop-up is the whole edit: it ends the edit when it closes. Without one the view asks
+        // with the plain dialog, and editing goes on in place once that dialog is answered (here at once).
+        if (UsesPopup()) {
+            TDocumentView::SetTextPopup([this](QWidget*, const QString& caption, QString& text, bool multiLine) {
+                popupCaption = caption;
+                popupText = text;
+                popupMultiLine = multiLine;
+                return true;
+            });
+        } else {
+            TDocumentView::SetTextPopup(nullptr);
+        }
         window.setCentralWidget(frame = new TDocumentFrame(document));
         other = new QLineEdit(&window);
         window.resize(640, 480);
@@ -57,6 +64,10 @@ protected:
         memo->SetFontHeight(10);
         memo->SetText(u"ab");
         View().setFocus();
+        if (!UsesPopup())
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+            });
         document.BeginShapeEdit(memo);
         QApplication::processEvents();
     }
@@ -66,6 +77,7 @@ protected:
         TDocumentView::SetTextPopup(nullptr);
     }
 
+    virtual bool UsesPopup() const { return false; }
     TDocumentView& View() { return *frame->View(); }
 
     // What an input method learns when it asks the view, as the platform asks.
@@ -94,11 +106,21 @@ protected:
     bool popupMultiLine = false;
 };
 
-TEST_F(TextInputWidgetTest, ThePopupSeesTheTextAndKnowsAMemoHasLines)
+class TextPopupWidgetTest : public TextInputWidgetTest {
+protected:
+    bool UsesPopup() const override { return true; }
+};
+
+TEST_F(TextPopupWidgetTest, ThePopupSeesTheTextKnowsAMemoHasLinesAndEndsTheEdit)
 {
     EXPECT_EQ(popupCaption, QStringLiteral("Text Edit "));
     EXPECT_EQ(popupText, QStringLiteral("ab"));
     EXPECT_TRUE(popupMultiLine);
+    EXPECT_EQ(document.EditedShape(), nullptr);
+}
+
+TEST_F(TextInputWidgetTest, WithoutAPopupOfItsOwnTheEditGoesOnInPlace)
+{
     EXPECT_EQ(document.EditedShape(), memo);
 }
 

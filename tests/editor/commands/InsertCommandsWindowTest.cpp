@@ -559,8 +559,10 @@ TEST_F(InsertCommandsWindowTest, AFileHoldingNoPictureIsNamedAndInsertsNothing)
     const fs::path file = Pictures / "notes.png";
     std::ofstream(file) << "these are notes, not a picture\n";
     Services.OpenFileAnswer = file.string();
+    // The reader's own reason follows the name.
     Services.ExpectedPrompts.push_back(
-        {"This file holds no picture and was not inserted:\n" + file.string(), mtError, mrOk});
+        {"The picture could not be read and was not inserted:\n" + file.string() + "\nNot a PNG file", mtError,
+         mrOk});
     Trigger(cmd::mnuImportImage);
     EXPECT_EQ(Pending(), nullptr);
     EXPECT_FALSE(fs::exists(Imported / "notes.png"));

@@ -413,7 +413,7 @@ TEST_F(NewDialogModelTest, OkRunsItsChecksInOrderAndStopsAtTheFirstThatFails)
         EXPECT_EQ(Stored(CanvasWidthValue).empty(), !c.Prompt.Text.empty());
         EXPECT_EQ(Stored(OpenLocationValue).empty(), !c.Prompt.Text.empty());
     }
-    EXPECT_EQ(Services.Prompts.size(), 17u);
+    EXPECT_EQ(Services.Prompts.size(), 22u);
     EXPECT_FALSE(fs::exists(Home.Root() / "a"));
     EXPECT_TRUE(fs::is_empty(Dest)) << "a project outside the default location is made by its first save";
 }

@@ -70,13 +70,17 @@ void Choose(TfrmMain& window, N menuItem)
     Control<QAction>(window, menuItem).trigger();
 }
 
-// The checks, by name: argv is plain.png, effect.png, the view's rectangle, the check's name. The square is
+// The checks, by name: argv is plain.png, effect.png, the view's rectangle in the plain picture, the check's
+// name and the view's rectangle in the effect's picture (the ribbon above it may have grown a scroll bar). The square is
 // where the plain picture is pure red; mm is the square's side in pixels over 40.
 constexpr const char* kCheck = R"(
 import sys
 from PIL import Image
-left, top, right, bottom = (int(v) for v in sys.argv[3].split())
-plain, shot = (Image.open(p).convert('RGB').crop((left, top, right + 1, bottom + 1)) for p in sys.argv[1:3])
+def view(rect):
+    left, top, right, bottom = (int(v) for v in rect.split())
+    return (left, top, right + 1, bottom + 1)
+plain = Image.open(sys.argv[1]).convert('RGB').crop(view(sys.argv[3]))
+shot = Image.open(sys.argv[2]).convert('RGB').crop(view(sys.argv[5]))
 mask = Image.new('L', plain.size)
 mask.putdata([255 if p == (255, 0, 0) else 0 for p in plain.getdata()])
 box = mask.getbbox()
@@ -232,6 +236,8 @@ TEST(EffectPanelsShots, DISABLED_EachEffectOnARedSquare)
         step.Drive(window);
         settle();
         ASSERT_TRUE(shots::ShootScreen(dir / (std::string(step.Name) + ".png")));
+        std::ofstream(dir / (std::string(step.Name) + ".view.txt")) << shots::ScreenRect(*window.centralWidget())
+                                                                    << '\n';
     }
     // For a person to look at: the colour page with the shadow bar and the chooser.
     window.Context().Frames.SetValue(frames::AdvToolBarPager, 1);
@@ -262,9 +268,12 @@ TEST(EffectPanelsScreenshots, EachEffectAsPillowSeesIt)
     const std::string plain = (dir / "plain.png").string();
     for (const TCheck& check : kChecks) {
         const std::string shot = (dir / (std::string(check.Shot) + ".png")).string();
-        EXPECT_EQ(
-            shots::RunPython(dir, std::string(check.Shot) + ".py", kCheck, {plain, shot, view, check.Check}),
-            0)
+        std::ifstream shotRect(dir / (std::string(check.Shot) + ".view.txt"));
+        std::string shotView;
+        ASSERT_TRUE(std::getline(shotRect, shotView)) << check.Shot;
+        EXPECT_EQ(shots::RunPython(dir, std::string(check.Shot) + ".py", kCheck,
+                                   {plain, shot, view, check.Check, shotView}),
+                  0)
             << check.Shot << ": see " << (dir / (std::string(check.Shot) + ".py.log"));
     }
 }
