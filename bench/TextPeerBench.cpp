@@ -283,23 +283,11 @@ void BM_OutlineText_Ours(benchmark::State& state)
     state.counters["mean_diff"] = MeanDifference(bitmap, [&](int x, int y) { return cairo.Alpha(x, y); });
     state.counters["points_per_glyph"] = scene.PointsPerGlyph();
 }
-BENCHMARK(BM_OutlineText_Ours)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly();
-
 void BM_OutlineText_Cairo(benchmark::State& state)
 {
     TCairoText cairo(Scene(12, true), true);
     for (auto _ : state) cairo.Paint();
 }
-BENCHMARK(BM_OutlineText_Cairo)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly();
-
 void BM_FilledText_Ours(benchmark::State& state)
 {
     const TTextScene& scene = Scene(static_cast<int>(state.range(0)), false);
@@ -313,14 +301,6 @@ void BM_FilledText_Ours(benchmark::State& state)
     state.counters["mean_diff"] = MeanDifference(bitmap, [&](int x, int y) { return freetype.Alpha(x, y); });
     state.counters["points_per_glyph"] = scene.PointsPerGlyph();
 }
-BENCHMARK(BM_FilledText_Ours)
-    ->Arg(12)
-    ->Arg(72)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly();
-
 void BM_PlainText_Ours(benchmark::State& state)
 {
     const TTextScene& scene = Scene(static_cast<int>(state.range(0)), false);
@@ -340,14 +320,6 @@ void BM_PlainText_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(bitmap.Bits());
     }
 }
-BENCHMARK(BM_PlainText_Ours)
-    ->Arg(12)
-    ->Arg(72)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly();
-
 void BM_FilledText_FreeType(benchmark::State& state)
 {
     TFreeTypeText freetype(Scene(static_cast<int>(state.range(0)), false));
@@ -356,12 +328,30 @@ void BM_FilledText_FreeType(benchmark::State& state)
         benchmark::DoNotOptimize(freetype.Pixels.data());
     }
 }
-BENCHMARK(BM_FilledText_FreeType)
-    ->Arg(12)
-    ->Arg(72)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly();
+
+// Every run is measured the same way: the fastest of seven, in microseconds; the texts whose size is an
+// argument run at 12 and at 72 pixels.
+const bool kRegistered = [] {
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+        bool sized;
+    } runs[] = {
+        {"BM_OutlineText_Ours", BM_OutlineText_Ours, false},
+        {"BM_OutlineText_Cairo", BM_OutlineText_Cairo, false},
+        {"BM_FilledText_Ours", BM_FilledText_Ours, true},
+        {"BM_PlainText_Ours", BM_PlainText_Ours, true},
+        {"BM_FilledText_FreeType", BM_FilledText_FreeType, true},
+    };
+    for (const auto& run : runs) {
+        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(run.name, run.run);
+        if (run.sized) bench->Arg(12)->Arg(72);
+        bench->Unit(benchmark::kMicrosecond)
+            ->Repetitions(7)
+            ->ComputeStatistics("min", Fastest)
+            ->ReportAggregatesOnly();
+    }
+    return true;
+}();
 
 }  // namespace
