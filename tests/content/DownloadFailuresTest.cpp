@@ -17,6 +17,8 @@
 #include "content/ui/unitS3Item.h"
 #include "imaging/dtpRasterPNG.h"
 #include "platform/MessagePump.h"
+#include "tests/EventPump.h"
+#include "tests/QuietHomePageHost.h"
 
 namespace {
 
@@ -76,45 +78,6 @@ TEST(StoreRefusals, ARefusedKeyIsToldApartFromAStoreThatCannotBeReached)
     }
     ContentStore.reset();
 }
-
-class TNoHost : public THomePageHost {
-public:
-    bool AskToSaveChangesStep() override { return true; }
-    bool SaveDocument() override { return true; }
-    void ResetToBlankDocument() override {}
-    void SetBlankDocumentSettings() override {}
-    bool OpenDocument(const std::string&, bool) override { return true; }
-    void initialiseAllignmentControls() override {}
-    void BuildObjectLibrary() override {}
-    void EnableOutputCommands() override {}
-    void ShowTemplatePreview(const std::string&, const std::string&) override {}
-    void InsertObject(const std::string&) override {}
-    void ZoomToPage() override {}
-};
-
-// Runs the application's events and counts the time the waits ask for; OnPump sees every turn.
-class TEventPump : public TMessagePump {
-public:
-    int64_t TickCount() override { return FTicks; }
-    void ProcessMessages() override
-    {
-        if (OnPump) OnPump();
-        QCoreApplication::processEvents();
-    }
-    bool WaitForMessage(int64_t ms) override
-    {
-        FTicks += ms;
-        WaitedMs += ms;
-        ProcessMessages();
-        return false;
-    }
-    bool Terminating() override { return false; }
-    std::function<void()> OnPump;
-    int64_t WaitedMs = 0;
-
-private:
-    int64_t FTicks = 0;
-};
 
 // A press and a release of the left button in the middle of the widget, as a person's click arrives.
 void Click(QWidget& widget)
@@ -183,7 +146,7 @@ protected:
     std::string Content;
     peers::TStreamingServer Trickle{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 1, 100ms};
     std::chrono::seconds Stall{30};
-    TNoHost Host;
+    TQuietHomePageHost Host;
     TEventPump Pump;
     THomePageEnvironment Env;
     std::vector<std::string> Messages;

@@ -19,6 +19,7 @@
 #include "content/ui/unitS3Item.h"
 #include "imaging/dtpRasterPNG.h"
 #include "platform/MessagePump.h"
+#include "tests/EventPump.h"
 
 namespace {
 
@@ -50,29 +51,6 @@ public:
     void Log(const std::string& call) { Calls.push_back(call); }
     bool AskAnswer = true;
     std::vector<std::string> Calls;
-};
-
-// Runs the application's events; its clock jumps, so waits end at once. OnPump sees every turn.
-class TFastPump : public TMessagePump {
-public:
-    int64_t TickCount() override { return FTicks += 250; }
-    void ProcessMessages() override
-    {
-        ++Turns;
-        if (OnPump) OnPump();
-        QCoreApplication::processEvents();
-    }
-    bool WaitForMessage(int64_t) override
-    {
-        ProcessMessages();
-        return false;
-    }
-    bool Terminating() override { return false; }
-    std::function<void()> OnPump;
-    int Turns = 0;
-
-private:
-    int64_t FTicks = 0;
 };
 
 void SavePng(const fs::path& file, QSize size, QColor colour)
@@ -154,6 +132,8 @@ protected:
         Env.ShowInformation = [this](const std::string& text) { Boxes.push_back(text); };
         Env.OpenUrl = [this](const std::string& url) { return Urls.push_back(url), true; };
         Env.WebSite = "https://example.test/";
+        // Its clock jumps, so waits end at once.
+        Pump.TickStep = 250;
         Env.Pump = &Pump;
         Env.FinalMessageMs = 0;
     }
@@ -178,7 +158,7 @@ protected:
     peers::TTempDir Dir;
     std::string Content;
     TFakeHost Host;
-    TFastPump Pump;
+    TEventPump Pump;
     THomePageEnvironment Env;
     bool Online = true;
     std::string Endpoint;
