@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <deque>
 #include <functional>
 #include <map>
@@ -263,6 +265,12 @@ public:
     TFakeScreen FScreen;
     TFakePrinting FPrinting;
     TExportServices* QuickExportTarget = nullptr;
+};
+
+// The fakes with the system clipboard, whose change notice enables Paste.
+class TClipboardServices : public TFakeServices {
+public:
+    std::string ClipboardText() override { return QGuiApplication::clipboard()->text().toStdString(); }
 };
 
 // Records every state the commands apply, merged by name, and refuses a name no unit declared, as the real

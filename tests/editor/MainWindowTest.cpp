@@ -15,6 +15,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "WindowFixture.h"
 #include "editor/DeclaredNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
@@ -44,18 +45,14 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
     }
     void TearDown() override { Window.reset(); }
 
     // Shown, active and past its start page.
     void ShowWindow()
     {
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
     }
     QString StatusText(int panel) const
     {

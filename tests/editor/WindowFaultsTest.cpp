@@ -17,6 +17,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "WindowFixture.h"
 #include "ExportFakes.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
@@ -266,10 +267,8 @@ protected:
     }
     void Start(const std::vector<std::string>& arguments)
     {
-        Window = std::make_unique<TfrmMain>(Services, arguments);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        Window = NewMainWindow(Services, arguments);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
     }
 
     TTestHome Home;

@@ -26,6 +26,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "WindowFixture.h"
 #include "WindowDriving.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/ExportNames.h"
@@ -71,11 +72,9 @@ protected:
 
     void Start()
     {
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         View().setFocus();
     }
 

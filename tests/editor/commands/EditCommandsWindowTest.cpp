@@ -23,6 +23,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -40,23 +41,13 @@ namespace {
 
 using N = std::string_view;
 
-// The fakes with the system clipboard, whose change notice enables Paste.
-class TClipboardServices : public TFakeServices {
-public:
-    std::string ClipboardText() override { return QGuiApplication::clipboard()->text().toStdString(); }
-};
-
 class EditCommandsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         View().setFocus();
     }
     void TearDown() override { Window.reset(); }

@@ -15,6 +15,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLib.h"
@@ -40,13 +41,9 @@ protected:
     static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
         ProjectsFolder = (Home.Root() / "Projects").string();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        Window = NewMainWindow(Services);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
     }
     void TearDown() override
     {

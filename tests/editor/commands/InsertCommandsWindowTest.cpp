@@ -22,6 +22,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLib.h"
 #include "editor/commands/unitLibInsert.h"
@@ -97,13 +98,9 @@ protected:
     static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services));
         Pictures = Home.Root() / "pictures";
         fs::create_directories(Pictures);
         Imported = fs::path(UserDataFolder) / kImportedImagesFolder;

@@ -13,6 +13,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "../ExportFakes.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/OutputCommands.h"
@@ -31,17 +32,13 @@ class OutputWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
         ProjectsFolder = (Home.Root() / "Projects").string();
         Services.QuickExportTarget = &Export;
         Export.WritePdf = [](const std::string& file, const TBitmap32& picture, double w, double h) {
             SaveExportPdf(file, picture, w, h);
         };
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        Window = NewMainWindow(Services);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         ASSERT_GE(Window->FDocument().PageCount(), 1);
     }
     void TearDown() override

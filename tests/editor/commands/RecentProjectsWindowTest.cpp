@@ -13,6 +13,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/FrameNames.h"
@@ -42,7 +43,7 @@ protected:
 
     void OpenWindow()
     {
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
     }

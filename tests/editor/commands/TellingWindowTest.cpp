@@ -14,6 +14,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/QtShell.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/FileCommands.h"
@@ -47,18 +48,14 @@ class TellingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
         // A desktop where no program is set for any page: no browser, no handler of the desktop's own.
         Home.Set("BROWSER", "");
         Home.Set("XDG_CURRENT_DESKTOP", "");
         Home.Set("XDG_DATA_DIRS", (Home.Root() / "no-programs").string());
         Home.Set("XDG_CONFIG_DIRS", (Home.Root() / "no-settings").string());
         ProjectsFolder = (Home.Root() / "Projects").string();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        Window = NewMainWindow(Services);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
+#include "../WindowFixture.h"
 #include "../PanelStandIns.h"
 #include "../SelectionKeepsDocument.h"
 #include "../WindowDriving.h"
@@ -49,9 +50,7 @@ public:
     static void TearDownTestSuite() { SetGlyphFontConfigFile(""); }
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
     }
     void TearDown() override { Window.reset(); }
 

@@ -12,6 +12,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/unitLib.h"
@@ -42,7 +43,7 @@ protected:
         screen.Width = screen.Height = 3;
         for (uint32_t i = 0; i < 9; ++i) screen.Pixels.push_back(Pixel(i));
         screen.Cursor = {1, 1};
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->show();
     }
     void TearDown() override { Window.reset(); }

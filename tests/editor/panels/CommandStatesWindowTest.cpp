@@ -15,6 +15,7 @@
 
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/FrameNames.h"
@@ -34,7 +35,7 @@ protected:
         TestApplication();
         InitializeUnits();
         QGuiApplication::clipboard()->clear();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
     }
     void TearDown() override { QGuiApplication::clipboard()->clear(); }
 

@@ -17,6 +17,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "content/ui/UnitHomepage.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
@@ -35,25 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Picture(const fs::path& file, int width, int height)
-{
-    fs::create_directories(file.parent_path());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(30, 158, 158));
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
-}
-
 class ContentBrowsersWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services));
         Content = fs::path(ContentFolder);
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "../EditorFakes.h"
+#include "../WindowFixture.h"
 #include "../PanelStandIns.h"
 #include "../WindowDriving.h"
 #include "editor/commands/CommandStates.h"
@@ -41,9 +42,7 @@ class EffectPanelsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         for (int i = 0; i < 2; ++i) {
             auto shape = std::make_unique<TdtpRectangleShape>();
             Shapes[i] = shape.get();

@@ -18,6 +18,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/FileCommands.h"
@@ -37,12 +38,8 @@ class LayersPanelWindowTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        Window = NewMainWindow(Services);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         Grid = Find<TLayerGrid>(*Window, ctl::grdlayerOptions);
         ASSERT_NE(Grid, nullptr);
     }

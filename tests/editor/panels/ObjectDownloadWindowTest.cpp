@@ -13,9 +13,11 @@
 #include <filesystem>
 
 #include "../../TestHome.h"
+#include "../../EventPump.h"
 #include "../../content/Peers.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "content/ContentDownloads.h"
 #include "content/ContentStore.h"
 #include "content/ui/unitS3Item.h"
@@ -32,53 +34,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the application's events while a command waits, and shows each turn to the test; waits end at once.
-class TEventPump : public TMessagePump {
-public:
-    int64_t TickCount() override { return FTicks; }
-    void ProcessMessages() override
-    {
-        if (OnPump) OnPump();
-        QCoreApplication::processEvents();
-    }
-    bool WaitForMessage(int64_t ms) override
-    {
-        FTicks += ms;
-        ProcessMessages();
-        return false;
-    }
-    bool Terminating() override { return false; }
-    std::function<void()> OnPump;
-
-private:
-    int64_t FTicks = 0;
-};
-
 class TPumpingServices : public TFakeServices {
 public:
     TMessagePump& Pump() override { return Events; }
     TEventPump Events;
 };
 
-void Picture(const fs::path& file, int width, int height)
-{
-    fs::create_directories(file.parent_path());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(30, 158, 158));
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
-}
-
 class ObjectDownloadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services));
         Content = fs::path(ContentFolder);
         // Category "cat" with the thumbnail of Moon, whose picture is not on the machine yet.
         Picture(Content / "Thumbnails/Objects/cat/TB_Moon.png", 40, 40);

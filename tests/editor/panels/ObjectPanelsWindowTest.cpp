@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "../EditorFakes.h"
+#include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
 #include "../WindowDriving.h"
 #include "editor/commands/FrameNames.h"
@@ -58,9 +59,7 @@ class ObjectPanelsWindowTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Add(std::make_unique<TdtpRectangleShape>(), true);
         Add(std::make_unique<TdtpStarShape>(), true);
         Add(std::make_unique<TdtpLineShape>(), true);

@@ -30,6 +30,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "../PanelStandIns.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
@@ -56,23 +57,13 @@ namespace {
 
 using N = std::string_view;
 
-// The fakes with the system clipboard, whose change notice enables Paste.
-class TClipboardServices : public TFakeServices {
-public:
-    std::string ClipboardText() override { return QGuiApplication::clipboard()->text().toStdString(); }
-};
-
 class PagePanelsWindowTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1400, 950);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         Grid = Find<TLayerGrid>(*Window, ctl::grdlayerOptions);
         Thumbs = Find<QListView>(*Window, ctl::lvThumbs);
         ASSERT_NE(Grid, nullptr);

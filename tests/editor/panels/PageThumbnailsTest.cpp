@@ -16,6 +16,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/EditorState.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/PageCommands.h"
@@ -36,13 +37,9 @@ class PageThumbnailsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->SetValue(frames::AdvToolBarPager, 2);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
         List = Find<QListView>(*Window, ctl::lvThumbs);
         ASSERT_NE(List, nullptr);
     }

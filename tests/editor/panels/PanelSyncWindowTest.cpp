@@ -7,6 +7,7 @@
 
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
 #include "editor/DeclaredNames.h"
 #include "editor/unitMain.h"
@@ -18,9 +19,7 @@ class PanelSyncWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
     }
 
     TFakeServices Services;

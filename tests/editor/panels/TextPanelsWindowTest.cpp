@@ -20,6 +20,7 @@
 
 #include "../../platform/PeerScript.h"
 #include "../EditorFakes.h"
+#include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
 #include "../WindowDriving.h"
 #include "editor/commands/PanelSync.h"
@@ -61,9 +62,7 @@ public:
 
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Add(std::make_unique<TdtpTextShape>(), u"Plain", true);
         Add(std::make_unique<TdtpTextShape>(), u"Italic", true);
         Add(std::make_unique<TdtpCurvedText>(), u"Curved", true);

@@ -19,6 +19,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../WindowFixture.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
@@ -35,13 +36,9 @@ class ViewPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->resize(1200, 800);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services));
         // The zoom controls live on the Canvas page of the ribbon.
         Window->SetValue(frames::AdvToolBarPager, 2);
         QApplication::processEvents();
