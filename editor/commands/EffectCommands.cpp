@@ -346,11 +346,28 @@ void RereadPanels(TEditorContext& ctx)
     choosePanelsForShape(ctx, focused);
 }
 
+// True when a selected shape has the effect of slot switched off.
+bool SlotOffOnSelection(TEditorContext& ctx, TEffectStackSlot slot)
+{
+    for (TdtpShape* shape : SelectedShapes(ctx.FDocument)) {
+        const auto* owner = dynamic_cast<const TdtpEffectShape*>(shape);
+        const TdtpEffect* effect = owner != nullptr ? owner->GetEffect(slot) : nullptr;
+        if (effect != nullptr && !effect->Enabled()) return true;
+    }
+    return false;
+}
+
 void Changed(TEditorContext& ctx, TEffectKind kind, TEffectSet set,
              void (*routine)(TEditorContext&, TEffectSet))
 {
     const TEffectRow& row = EffectRowOf(kind);
+    const bool switchesOn = !ctx.State.UpdatingControls && SlotOffOnSelection(ctx, row.Slot);
     KeepEffectPreview(ctx, row.Slot);
+    // A shadow that one control switches on takes every value its panel shows, not only that control's:
+    // otherwise it keeps its own opacity while the panel shows another, until Apply reads the shape back.
+    if (switchesOn && kind == K::Shadow)
+        for (auto* value : {ShadowIntensity, ShadowBlur, ShadowColor, ShadowDeltaX, ShadowDeltaY})
+            value(ctx, set);
     routine(ctx, set);
     if (!row.LegacyCancel.empty()) ctx.Frames.EnableCommand(row.LegacyCancel, true);
 }

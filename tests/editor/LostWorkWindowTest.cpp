@@ -22,6 +22,7 @@
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
+#include "WindowFixture.h"
 #include "PanelStandIns.h"
 #include "WindowDriving.h"
 #include "editor/commands/ColorFill.h"
@@ -69,14 +70,10 @@ protected:
 
     void SetUp() override
     {
-        TestApplication();
-        InitializeUnits();
-        Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
+        Window = NewMainWindow(Services);
         Window->SetValue(frames::AdvToolBarPager, 2);
         Window->resize(1200, 900);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
+        ASSERT_TRUE(ShowMainWindow(*Window, Services));
         // A step that cannot be undone would show a message box and wait for a person.
         Document().OnShowMessage = [this](TdtpDocument*, const std::string& text) { Messages.push_back(text); };
     }
@@ -241,6 +238,37 @@ TEST_F(LostWorkWindowTest, ANumberTypedWithoutEnterCountsOnApply)
     // Read back from the shape, the panels show the same.
     Window->Controller().FDocumentSelectionChanged();
     EXPECT_EQ(Control<QLineEdit>(ctl::txtEffectShadowSOpacity).text(), QStringLiteral("200"));
+}
+
+// A shadow switched on by one of its other controls takes the opacity its panel shows, so the panel still shows
+// it after Apply and when the shape is chosen again.
+TEST_F(LostWorkWindowTest, AShadowTakesTheOpacityItsPanelShowedWhenAnotherControlSwitchesItOn)
+{
+    const struct {
+        N Blur;
+        N Opacity;
+        N Apply;
+    } panels[] = {
+        {ctl::XTBShadowBlurRadious, ctl::txtEffectShadowSOpacity, ctl::AdvGbEShadowApply},
+        {ctl::tbarShadowhdisp, ctl::txtObjectShadowOpacity, ctl::btnSadowApply},
+    };
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(std::string(panel.Opacity));
+        auto& shape = Add<TdtpRectangleShape>(10, 10, 40, 40);
+        auto& other = Add<TdtpRectangleShape>(70, 10, 20, 20);
+        ClickCanvas(OnCanvas(30, 30));
+        ASSERT_TRUE(shape.Selected() && !other.Selected());
+        const QString shown = Control<QLineEdit>(panel.Opacity).text();
+        auto& slider = Control<QAbstractSlider>(panel.Blur);
+        StepSlider(slider, slider.value());
+        Click(panel.Apply);
+        const auto& shadow = dynamic_cast<TdtpShadowEffect&>(*shape.GetEffect(esShadow));
+        EXPECT_TRUE(shadow.Enabled());
+        EXPECT_EQ(Control<QLineEdit>(panel.Opacity).text(), shown);
+        ClickCanvas(OnCanvas(80, 20));
+        ClickCanvas(OnCanvas(30, 30));
+        EXPECT_EQ(Control<QLineEdit>(ctl::txtEffectShadowSOpacity).text(), shown);
+    }
 }
 
 TEST_F(LostWorkWindowTest, APictureFillLiesAsTheTiledBoxShowsAfterApply)
