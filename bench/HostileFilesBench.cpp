@@ -95,7 +95,9 @@ void BM_ExportInBands(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_SaveAndReopen, many_pages, "many-pages.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SaveAndReopen, many_pages, "many-pages.mkw")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_ExportInBands)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, many_pages, "many-pages.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, plaintext, "plaintext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -143,7 +143,8 @@ TEST_F(ContentBrowsersWindowTest, ACategoryOfAThousandShowsAtOnceAndDecodesItsIc
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
     ASSERT_EQ(Objects().count(), kCount);
     const auto decoded = [this](int i) {
-        return Objects().item(i)->icon().pixmap(kObjectIconSide).toImage().pixelColor(0, 0) != QColor(Qt::white);
+        return Objects().item(i)->icon().pixmap(kObjectIconSide).toImage().pixelColor(0, 0) !=
+               QColor(Qt::white);
     };
     const auto decodedCount = [&] {
         int count = 0;
