@@ -1,6 +1,9 @@
 // Hostile projects of under 1 MB (tests/peers/hostile_projects.py writes them, and the project's own fuzz
 // seed of thousands of missing pages): each opened and its first page shown as the view shows it, at the
-// screen's 96 dpi and zoomed in four times. Every one should show within 2 s on one core.
+// screen's 96 dpi and zoomed in four times. Every one should show within 2 s on one core. Then the fuzz
+// target's work on the seed of thousands of missing pages (open, save, open again), which should take well
+// under a second even under the sanitizers, and an export of 16384 x 16384 pixels rendered band by band as
+// the wizard hands the bands to a writer.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,10 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "editor/commands/ExportModel.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/GlyphOutlines.h"
+#include "platform/Streams.h"
+#include "tests/ShapeGridScene.h"
 
 namespace {
 
@@ -57,8 +63,42 @@ void BM_OpenAndShow(benchmark::State& state, const char* name)
     for (auto _ : state) OpenAndShow(file);
 }
 
+void BM_SaveAndReopen(benchmark::State& state, const char* name)
+{
+    InitializeUnits();
+    const std::string file = (Folder() / name).string();
+    for (auto _ : state) {
+        TdtpDocument document;
+        document.LoadFromFile(file);
+        TMemoryStream saved;
+        document.SaveToStream(saved);
+        saved.SetPosition(0);
+        TdtpDocument reloaded;
+        reloaded.LoadFromStream(saved);
+        benchmark::DoNotOptimize(reloaded.PageCount());
+    }
+}
+
+void BM_ExportInBands(benchmark::State& state)
+{
+    InitializeUnits();
+    TdtpDocument document;
+    BuildExportScene(document, 20);
+    constexpr int kSide = 16384, kRows = 256;
+    TBitmap32 band(kSide, kRows);
+    for (auto _ : state)
+        for (int top = 0; top < kSide; top += kRows) {
+            band.Clear(0);
+            RenderPageBand(*document.CurrentPage(), kSide, kSide, top, band, dtPrinter, [] {});
+        }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_SaveAndReopen, many_pages, "many-pages.mkw")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ExportInBands)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, many_pages, "many-pages.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, plaintext, "plaintext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, accents, "accents.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -492,6 +492,10 @@ void TdtpDocument::SaveToArchive()
 
     const int count = PageCount();
     const auto total = static_cast<float>(count);
+    // One document serves every page: emptied, it keeps its last block of node memory for the next page,
+    // where a document per page would take a fresh block each time (thousands, for a file naming thousands
+    // of pages).
+    pugi::xml_document document;
     for (int i = 0; i < count; ++i) {
         TdtpPage& page = *GetPage(i);
         const std::string name = PageStreamName(i + 1);
@@ -501,7 +505,7 @@ void TdtpDocument::SaveToArchive()
         // A page whose stream was missing from the file has nothing to read: it is saved as the empty page
         // it shows.
         if (!stored) page.SetIsLoaded(true);
-        pugi::xml_document document;
+        document.remove_children();
         const pugi::xml_node pageNode = document.append_child("Page");
         xml::AddInteger(pageNode, "Index", i + 1);
         page.SaveToXml(pageNode);

@@ -91,14 +91,18 @@ std::string StripTrailingBackslash(std::string_view path)
     return std::string(path);
 }
 
-// The root folder stands where a drive letter alone ("C:") stood: it always exists and is never made.
+// The root folder stands where a drive letter alone ("C:") stood: it always exists and is never made. The
+// path's bytes are used as they are: a name that is not UTF-8 (a project name read from a file) must make
+// the very folder the save then writes into, not a copy with its bytes replaced.
 bool ForceFolders(std::string_view path)
 {
     const std::string folder = StripTrailingBackslash(path);
-    if (!folder.empty() && !IsFolder(ToQString(folder))) {
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
         const size_t delim = folder.rfind(PathDelim);
         const std::string parent = delim == std::string::npos ? std::string() : folder.substr(0, delim + 1);
-        if (parent != folder) return ForceFolders(parent) && QDir().mkdir(ToQString(folder));
+        if (parent != folder)
+            return ForceFolders(parent) && std::filesystem::create_directory(folder, error) && !error;
     }
     return !path.empty();
 }

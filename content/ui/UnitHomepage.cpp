@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "content/ContentMigration.h"
 #include "content/ContentStore.h"
+#include "content/ui/LazyIcons.h"
 #include "content/ui/unitS3Item.h"
 #include "imaging/dtpPngThumbnail.h"
 #include "imaging/dtpRasterFormats.h"
@@ -224,7 +224,8 @@ TfrmHomePage::TfrmHomePage(THomePageHost& host, THomePageEnvironment environment
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       FHost(host),
-      FEnv(std::move(environment))
+      FEnv(std::move(environment)),
+      FIcons(new TLazyIcons(this))
 {
     setObjectName("frmHomePage");
     setWindowTitle(kProductName);
@@ -502,40 +503,6 @@ std::string TfrmHomePage::CurrentCategory(const QTableWidget& grid)
     return StripSizeSuffix(TrimmedCell(grid, row).toStdString());
 }
 
-// Icons decoded before a fill returns, enough for the first screen of either list; the rest follow between
-// events, this many milliseconds of decoding at a time.
-constexpr size_t kIconsAtOnce = 48;
-constexpr qint64 kIconSliceMs = 30;
-
-void TfrmHomePage::DecodeIcons(QListWidget& list, std::vector<QImage>& images,
-                               std::function<QImage(size_t)> decode)
-{
-    std::erase_if(FPendingIcons, [&list](const TPendingIcons& pending) { return pending.List == &list; });
-    TPendingIcons pending{&list, &images, std::move(decode), 0};
-    for (; pending.Next < images.size() && pending.Next < kIconsAtOnce; ++pending.Next) {
-        images[pending.Next] = pending.Decode(pending.Next);
-        list.item(static_cast<int>(pending.Next))->setIcon(QIcon(QPixmap::fromImage(images[pending.Next])));
-    }
-    if (pending.Next >= images.size()) return;
-    FPendingIcons.push_back(std::move(pending));
-    if (FPendingIcons.size() == 1) QTimer::singleShot(0, this, [this] { DecodeMoreIcons(); });
-}
-
-void TfrmHomePage::DecodeMoreIcons()
-{
-    QElapsedTimer slice;
-    slice.start();
-    while (!FPendingIcons.empty() && slice.elapsed() < kIconSliceMs) {
-        TPendingIcons& pending = FPendingIcons.front();
-        const size_t i = pending.Next++;
-        (*pending.Images)[i] = pending.Decode(i);
-        if (QListWidgetItem* item = pending.List->item(static_cast<int>(i)))
-            item->setIcon(QIcon(QPixmap::fromImage((*pending.Images)[i])));
-        if (pending.Next >= pending.Images->size()) FPendingIcons.erase(FPendingIcons.begin());
-    }
-    if (!FPendingIcons.empty()) QTimer::singleShot(0, this, [this] { DecodeMoreIcons(); });
-}
-
 std::vector<std::string> TfrmHomePage::FillTemplateList(QTableWidget& grid, QListWidget& list,
                                                         std::vector<QImage>& images,
                                                         const std::string& contentRoot)
@@ -555,23 +522,26 @@ std::vector<std::string> TfrmHomePage::FillTemplateList(QTableWidget& grid, QLis
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(images.front())), Q(caption), &list);
         SetDownloaded(*item, downloaded(caption));
     }
-    DecodeIcons(list, images, [folder, files](size_t i) {
-        QImage icon = WhiteSquare(kTemplateIcon);
-        // A thumbnail that does not decode keeps its place with a blank picture, so the list stays aligned
-        // with the file list.
-        try {
-            TBitmap32 bitmap;
-            TdtpImageFiler filer;
-            filer.SetFileName(folder + "/" + files[i]);
-            filer.Load(&bitmap);
-            QPainter painter(&icon);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(0, 0, kTemplateIcon, kTemplateThumbHeight), ToImage(bitmap));
-        } catch (const std::exception& error) {
-            qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
-        }
-        return icon;
-    });
+    FIcons->Fill(
+        list, images.size(),
+        [folder, files](size_t i) {
+            QImage icon = WhiteSquare(kTemplateIcon);
+            // A thumbnail that does not decode keeps its place with a blank picture, so the list stays
+            // aligned with the file list.
+            try {
+                TBitmap32 bitmap;
+                TdtpImageFiler filer;
+                filer.SetFileName(folder + "/" + files[i]);
+                filer.Load(&bitmap);
+                QPainter painter(&icon);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRect(0, 0, kTemplateIcon, kTemplateThumbHeight), ToImage(bitmap));
+            } catch (const std::exception& error) {
+                qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
+            }
+            return icon;
+        },
+        &images);
     return files;
 }
 
@@ -599,17 +569,20 @@ std::vector<std::string> TfrmHomePage::FillObjectList(QTableWidget& grid, QListW
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(images.front())), Q(caption), &list);
         SetDownloaded(*item, downloaded(caption));
     }
-    DecodeIcons(list, images, [folder, files](size_t i) {
-        QImage icon = WhiteSquare(kObjectIcon);
-        try {
-            TBitmap32 bitmap;
-            LoadThumbnailIcon(folder + "/" + files[i], kObjectIcon, bitmap);
-            icon = ToImage(bitmap);
-        } catch (const std::exception& error) {
-            qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
-        }
-        return icon;
-    });
+    FIcons->Fill(
+        list, images.size(),
+        [folder, files](size_t i) {
+            QImage icon = WhiteSquare(kObjectIcon);
+            try {
+                TBitmap32 bitmap;
+                LoadThumbnailIcon(folder + "/" + files[i], kObjectIcon, bitmap);
+                icon = ToImage(bitmap);
+            } catch (const std::exception& error) {
+                qWarning("start page: thumbnail %s: %s", files[i].c_str(), error.what());
+            }
+            return icon;
+        },
+        &images);
     return files;
 }
 

@@ -22,6 +22,8 @@
 #include "content/ContentDownloads.h"
 #include "content/HomePageHost.h"
 
+class TLazyIcons;
+
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -169,18 +171,9 @@ private:
     void RefillObjects();
     bool Busy() const;
     TMessagePump& Pump() const;
-    // The icons of list still to decode, each decoder giving entry i's icon; the first ones at once.
-    void DecodeIcons(QListWidget& list, std::vector<QImage>& images, std::function<QImage(size_t)> decode);
-    void DecodeMoreIcons();
 
     THomePageHost& FHost;
     THomePageEnvironment FEnv;
     bool FFirstActivation = false;
-    struct TPendingIcons {
-        QListWidget* List = nullptr;
-        std::vector<QImage>* Images = nullptr;
-        std::function<QImage(size_t)> Decode;
-        size_t Next = 0;
-    };
-    std::vector<TPendingIcons> FPendingIcons;
+    TLazyIcons* FIcons;  // the icons of both lists, decoded a few at a time
 };

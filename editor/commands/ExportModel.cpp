@@ -206,6 +206,10 @@ bool RenderPageBand(TdtpPage& page, int width, int height, int top, TBitmap32& b
     info.Device = device;
     info.Background = 0;
     info.Quality = TStretchFilter::sfLinear;
+    // Each shape draws through a cache of only what this band shows, freed once drawn: a cache kept for
+    // the whole shape at the export's scale would take as much memory as the picture itself (a gigabyte and
+    // more for the largest), and the budget would drop and rebuild such caches band after band.
+    info.FreeCaches = true;
     // The view and scales exactly as the page's whole render computes them; a band is the view moved down.
     const double viewWidth = static_cast<float>(page.DocWidth());
     const double viewHeight = static_cast<float>(page.DocHeight());

@@ -237,25 +237,25 @@ void loadObjectThumbnails(TEditorContext& ctx, TObjectLibrary& library)
     const std::vector<std::string>& files = library.ObjectThumbnailFiles;
     const int count = static_cast<int>(files.size());
     view.BeginObjects(count);
-    const std::string folder =
-        files.empty() ? std::string() : content.ThumbnailFolder(TContentKind::ckObjects, category);
-    TBitmap32 icon;
     for (int i = 0; i < count; ++i) {
         view.SetProgress(static_cast<int>(std::lround(100.0 * i / count)));
-        const std::string& file = files[size_t(i)];
+        const std::string caption = ObjectCaptionOf(files[size_t(i)]);
+        view.AddObject(caption, !Exists(ObjectItemFile(ContentFolder, category, caption)));
+    }
+    view.EndObjects();
+    const std::string folder =
+        files.empty() ? std::string() : content.ThumbnailFolder(TContentKind::ckObjects, category);
+    view.FillObjectIcons(files.size(), [folder, files](size_t i, TBitmap32& icon) {
         // A thumbnail that does not decode keeps its place with a blank icon, so the list stays aligned with
         // the file list.
         try {
-            LoadThumbnailIcon(folder + "/" + file, kObjectIconSide, icon);
+            LoadThumbnailIcon(folder + "/" + files[i], kObjectIconSide, icon);
         } catch (const std::exception& error) {
-            qWarning("objects dock: thumbnail %s: %s", file.c_str(), error.what());
+            qWarning("objects dock: thumbnail %s: %s", files[i].c_str(), error.what());
             icon.SetSize(kObjectIconSide, kObjectIconSide);
             icon.Clear(0xFFFFFFFF);
         }
-        const std::string caption = ObjectCaptionOf(file);
-        view.AddObject(icon, caption, !Exists(ObjectItemFile(ContentFolder, category, caption)));
-    }
-    view.EndObjects();
+    });
 }
 
 void InsertLibraryObject(TEditorContext& ctx, const std::string& fileName)

@@ -7,6 +7,7 @@
 // The routines work on a TObjectLibraryView, which the dock's widgets implement and tests fake; the window
 // attaches its view to its editor state.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +54,16 @@ public:
     // The items of the Objects menu, replacing those there.
     virtual void SetObjectsMenu(const std::vector<TMenuListEntry>& items) = 0;
     virtual void SetDownloadButtonVisible(bool visible) = 0;
-    // The thumbnails: cleared with the progress bar shown, one item each, then the bar hidden.
+    // The thumbnails: cleared with the progress bar shown, one item each with a blank icon, then the bar
+    // hidden.
     virtual void BeginObjects(int count) = 0;
-    virtual void AddObject(const TBitmap32& icon, const std::string& caption, bool missing) = 0;
+    virtual void AddObject(const std::string& caption, bool missing) = 0;
     virtual void SetProgress(int percent) = 0;
     virtual void EndObjects() = 0;
+    // The icons of the first count items, decode filling item i's: a category may hold thousands, so a
+    // window decodes the first at once and the rest between events.
+    using TDecodeIcon = std::function<void(size_t index, TBitmap32& icon)>;
+    virtual void FillObjectIcons(size_t count, TDecodeIcon decode) = 0;
     // The selected thumbnail's index, -1 for none; its caption; its red (missing) or black look.
     virtual int SelectedObject() const = 0;
     virtual std::string ObjectCaption(int index) const = 0;

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 namespace {
@@ -21,6 +23,22 @@ QFont EditFont()
     return font;
 }
 
+// The memo refuses a paste longer than any text takes, before laying out a character of it.
+class TMemo : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source->hasText() && source->text().size() > kMaxPastedTextChars) {
+            QMessageBox::information(this, QString(), QString::fromLatin1(kTextPasteTooLargeText));
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+};
+
 }  // namespace
 
 TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
@@ -33,7 +51,7 @@ TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
     setFixedSize(kClientWidth, height);
     QWidget* box = nullptr;
     if (multiLine) {
-        FMemo = new QPlainTextEdit(this);
+        FMemo = new TMemo(this);
         // Tab, F2 and Ctrl+Enter confirm; Enter alone starts a line.
         FMemo->installEventFilter(this);
         box = FMemo;
@@ -64,8 +82,11 @@ bool TpopupEditText::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
         // A click anywhere else confirms the text and does nothing more.
+        // A message the pop-up raised (a refused paste) takes its own clicks.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (isVisible() && widget != nullptr && widget->window() != this) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (isVisible() && widget != nullptr && widget->window() != this &&
+            !(modal != nullptr && modal != this && widget->window() == modal)) {
             accept();
             return true;
         }

@@ -8,6 +8,12 @@
 class QLineEdit;
 class QPlainTextEdit;
 
+// What one paste into the pop-up may bring: as many characters as the one-line box holds at most. A longer
+// text would keep the window busy laying it out for minutes; it is refused whole, with this message.
+inline constexpr int kMaxPastedTextChars = 32767;
+inline constexpr char kTextPasteTooLargeText[] =
+    "The clipboard holds more text than a text can take (32767 characters); nothing was pasted.";
+
 class TpopupEditText : public QDialog {
 public:
     // One line, or several (Enter starts a new line) for a multi-line shape.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "content/ContentStore.h"
+#include "content/ui/LazyIcons.h"
 #include "content/ui/unitS3Item.h"
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorState.h"
@@ -108,14 +109,27 @@ public:
         Progress->setValue(0);
         Progress->setVisible(count > 0);
     }
-    void AddObject(const TBitmap32& icon, const std::string& caption, bool missing) override
+    void AddObject(const std::string& caption, bool missing) override
     {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(ToImage(icon))), ToQString(caption));
+        if (FBlankIcon.isNull()) {
+            QImage blank(kObjectIconSide, kObjectIconSide, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            FBlankIcon = QIcon(QPixmap::fromImage(blank));
+        }
+        auto* item = new QListWidgetItem(FBlankIcon, ToQString(caption));
         item->setSizeHint(kObjectCell);
         SetMissing(*item, missing);
         Objects->addItem(item);
     }
     void SetProgress(int percent) override { Progress->setValue(percent); }
+    void FillObjectIcons(size_t count, TDecodeIcon decode) override
+    {
+        FIcons.Fill(*Objects, count, [decode = std::move(decode)](size_t i) {
+            TBitmap32 icon;
+            decode(i, icon);
+            return ToImage(icon);
+        });
+    }
     void EndObjects() override
     {
         Progress->hide();
@@ -216,6 +230,8 @@ private:
     QWidget* FOwner;
     TObjectLibrary FLibrary;
     QPointer<TfrmS3Item> FWait;
+    TLazyIcons FIcons{this};
+    QIcon FBlankIcon;
 };
 
 QToolButton* RibbonButton(QWidget* parent, N name, const char* caption)

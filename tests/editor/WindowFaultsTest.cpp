@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "engine/shapes/dtpMemoShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
@@ -313,6 +318,42 @@ TEST_F(WindowFaultsOnScreen, EnterInThePopupKeepsItsTextThroughEscOnThePage)
     EXPECT_EQ(text->Text(), u"Nova Logo");
     document.Undo();
     EXPECT_EQ(text->Text(), u"Before");
+}
+
+// 64 MB of text pasted into the pop-up of a multi-line text is refused whole with a message, at once; the
+// pop-up stays open for what is typed next.
+TEST_F(WindowFaultsOnScreen, AHugeTextPastedIntoThePopupIsRefusedWithAMessage)
+{
+    Start({});
+    TdtpDocument& document = Window->FDocument();
+    auto owned = std::make_unique<TdtpMemoShape>();
+    TdtpMemoShape* text = owned.get();
+    document.AddShape(std::move(owned));
+    text->SetText(u"Before");
+    QApplication::clipboard()->setText(QString(64 << 20, QLatin1Char('w')));
+
+    QString told;
+    QTimer::singleShot(0, [&told] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popup = dynamic_cast<TpopupEditText*>(widget); popup && popup->isVisible()) {
+                // The message is closed with a click on its button, as a user closes it.
+                QTimer::singleShot(50, [&told] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        told = box->text();
+                        QAbstractButton* ok = box->buttons().value(0);
+                        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+                    }
+                });
+                QWidget* memo = popup->txtTextMemo();
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClicks(memo, QStringLiteral(" after"));
+                QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+            }
+    });
+    document.BeginShapeEdit(text);
+    EXPECT_EQ(told.toStdString(), kTextPasteTooLargeText);
+    EXPECT_EQ(text->Text(), u"Before after");
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(WindowFaultsOnScreen, ATemplateFromTheCommandLineIsNotOverwrittenByCtrlS)

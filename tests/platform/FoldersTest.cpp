@@ -45,6 +45,8 @@ TEST(ForceFolders, CreatesEveryMissingLevel)
         {root + "/a/b/c/", true, "a/b/c"},
         {root + "/a/b/c", true, "a/b/c"},
         {root + "/x y/ünï/", true, "x y/ünï"},
+        // Bytes that are not UTF-8 make the folder of those bytes.
+        {root + "/bad\xFF\xFE/", true, "bad\xFF\xFE"},
         {root + "/file", false, nullptr},
         {root + "/file/below/", false, nullptr},
     };
@@ -55,6 +57,9 @@ TEST(ForceFolders, CreatesEveryMissingLevel)
         }
     }
     EXPECT_FALSE(fs::exists(home.Root() / "file/below"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Root())) ++entries;
+    EXPECT_EQ(entries, 4);  // file, a, x y, and the bytes' folder
 }
 
 TEST(StripTrailingBackslash, RemovesOneDelimiter)

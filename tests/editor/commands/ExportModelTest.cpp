@@ -8,6 +8,7 @@
 #include <new>
 
 #include "../ExportFakes.h"
+#include "engine/RenderCacheBudget.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpWriterOptions.h"
 #include "tests/PeakMemory.h"
@@ -510,13 +511,20 @@ TEST_F(ExportFixture, ThePageRenderedInBandsEqualsTheWholeRender)
         for (int y = 0; y < band.Height(); ++y)
             std::copy_n(band.ScanLine(y), 500, assembled.ScanLine(top + y));
     }
-    int worst = 0;
+    // A band's caches hold only what it shows, and a clipped cache paints as the whole one did within a
+    // level or two, on a few pixels at most.
+    int worst = 0, mismatched = 0;
     for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 500; ++x)
+        for (int x = 0; x < 500; ++x) {
+            int pixel = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int(whole->ScanLine(y)[x] >> shift & 0xFF) -
+                pixel = std::max(pixel, std::abs(int(whole->ScanLine(y)[x] >> shift & 0xFF) -
                                                  int(assembled.ScanLine(y)[x] >> shift & 0xFF)));
-    EXPECT_LE(worst, 1);
+            worst = std::max(worst, pixel);
+            mismatched += pixel > 1;
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(mismatched, 500 * 500 / 1000);
     TBitmap32 wrong(400, 10);
     EXPECT_FALSE(RenderPageBand(page, 500, 500, 0, wrong, dtPrinter, [] {}));
 }
@@ -548,6 +556,34 @@ TEST_F(ExportFixture, ALargeExportIsWrittenBandByBandInLittleMemory)
     EXPECT_EQ(bmp.substr(54, 3), "\xFF\xFF\xFF");
     EXPECT_EQ(bmp.substr(bmp.size() - 3), "\xFF\xFF\xFF");
     EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 1);
+}
+
+// An export 16384 pixels wide draws each shadowed, framed shape through a cache of only the band it writes:
+// no cache of a whole shape at the export's scale is kept, and the peak stays near one band. Pillow reads the
+// file back.
+TEST_F(ExportFixture, AnExportSixteenThousandPixelsWideKeepsNoWholeShapeCache)
+{
+    // 127 x 8 mm at 16384 pixels across: 16384 x 1032 pixels, 129 pixels to the millimetre.
+    BuildExportScene(Document, 5, 127, 8);
+    auto model = Open(kExportModeQuick);
+    model->ExportFolder = Out.string();
+    model->ExportFileName = "Wide";
+    model->ExportExtension = "png";
+    model->ExportWidth = 16384;
+    model->ExportHeight = 1032;
+    peak_memory::ResetPeak();
+    const int64_t before = peak_memory::PeakResidentKiB();
+    model->procExport();
+    const int64_t grown = peak_memory::PeakResidentKiB() - before;
+    EXPECT_FALSE(model->ExportFailed);
+    EXPECT_LT(grown, 512 * 1024) << "the peak grew by " << grown << " KiB";
+    EXPECT_EQ(Document.CacheBudget()->Used(), 0);
+    TdtpPage& page = *Document.CurrentPage();
+    for (int i = 0; i < page.ShapeCount(); ++i) EXPECT_EQ(page.GetShape(i)->RenderCache(), nullptr) << i;
+
+    const std::string file = (Out / "Wide.png").string();
+    EXPECT_EQ(Peer("info '" + file + "'"), "16384 1032 RGBA");
+    EXPECT_EQ(Peer("pixel '" + file + "' 0 0"), "255 255 255");
 }
 
 namespace {

@@ -160,6 +160,23 @@ TEST_F(FileCommandsTest, EverySaveWritesThePictureBesideTheFileThroughARename)
     EXPECT_EQ(ReadBytes(picture), before);
 }
 
+// A project name whose bytes are not UTF-8 (one read from a mailed file) names one folder: the one the Save
+// dialog makes is the one the project and its picture are written into.
+TEST_F(FileCommandsTest, AProjectNameThatIsNotUtf8MakesOneFolderAndTheSaveUsesIt)
+{
+    const fs::path location = Home.Root() / "saves";
+    fs::create_directories(location);
+    const std::string project = "Acme\xFF\xFE";
+    fs::create_directory(location / project);  // as the Save dialog's OK makes it
+    Services.SaveAnswer = TSaveDialogResult{location.string(), project, "Logo", 0};
+    ASSERT_TRUE(mnuSaveAsClick(Context));
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(location)) folders.push_back(entry.path().filename());
+    EXPECT_EQ(folders, std::vector<std::string>{project});
+    EXPECT_TRUE(fs::is_regular_file(location / project / "Logo.mkw"));
+    EXPECT_TRUE(fs::is_regular_file(location / project / "Logo.png"));
+}
+
 // ---- Old files --------------------------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, OnlyFilesBeforeVersionTwoHaveTheirPlainTextsSized)

@@ -75,10 +75,13 @@ public:
         Progress = {0};
         Selected = -1;
     }
-    void AddObject(const TBitmap32& icon, const std::string& caption, bool missing) override
+    void AddObject(const std::string& caption, bool missing) override
     {
         Items.push_back({caption, missing, {}});
-        Items.back().Icon.Assign(icon);
+    }
+    void FillObjectIcons(size_t count, TDecodeIcon decode) override
+    {
+        for (size_t i = 0; i < count; ++i) decode(i, Items.at(i).Icon);
     }
     void SetProgress(int percent) override { Progress.push_back(percent); }
     void EndObjects() override {}

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstdio>
 #include <filesystem>
 
 #include "../../TestHome.h"
@@ -111,6 +112,40 @@ TEST_F(ContentBrowsersWindowTest, ACategoryClickShowsItsThumbnailsRedWhileMissin
     EXPECT_EQ(Objects().item(0)->foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(Objects().item(1)->text(), "Star");
     EXPECT_EQ(Objects().item(1)->foreground().color(), QColor(0, 0, 0));
+}
+
+// A category of a thousand thumbnails shows its items at once, with the first icons decoded; the rest follow
+// between events, so the window takes input meanwhile.
+TEST_F(ContentBrowsersWindowTest, ACategoryOfAThousandShowsAtOnceAndDecodesItsIconsBetweenEvents)
+{
+    constexpr int kCount = 1000;
+    const fs::path thumbs = Content / "Thumbnails/Objects/many";
+    Picture(thumbs / "TB_0000.png", 32, 32);
+    for (int i = 1; i < kCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TB_%04d.png", i);
+        fs::copy_file(thumbs / "TB_0000.png", thumbs / name);
+    }
+    BuildObjectLibrary(Window->Context());
+    auto* grid = Find<QTableWidget>(*Window, ctl::AdvSGObjectList);
+    ASSERT_EQ(grid->rowCount(), 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+    ASSERT_EQ(Objects().count(), kCount);
+    const auto decoded = [this](int i) {
+        return Objects().item(i)->icon().pixmap(kObjectIconSide).toImage().pixelColor(0, 0) !=
+               QColor(Qt::white);
+    };
+    const auto decodedCount = [&] {
+        int count = 0;
+        for (int i = 0; i < kCount; ++i) count += decoded(i);
+        return count;
+    };
+    const int atOnce = decodedCount();
+    EXPECT_GT(atOnce, 0);
+    EXPECT_LE(atOnce, 64) << "the dock decoded every icon before the window could take input";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return decoded(kCount - 1); }, 20000));
+    EXPECT_EQ(decodedCount(), kCount);
+    EXPECT_EQ(Objects().item(kCount - 1)->text(), "0999");
 }
 
 TEST_F(ContentBrowsersWindowTest, TheRightButtonAndAnArrowKeyPutTheObjectIntoTheSelectedPicture)
