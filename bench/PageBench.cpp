@@ -7,7 +7,8 @@
 //    compare by eye, and the mean difference of the two per channel is the counter "mean_diff".
 //  - the PNG writer on the page's 1500 x 1500 pixels, at the level the export uses, against cairo's
 //    cairo_surface_write_to_png (libpng defaults) on the same pixels; goal <= 1.0x on two cores and no
-//    larger file.
+//    larger file. Argument 0 is that page, argument 1 a page of soft shadows, glows and gradients, whose
+//    rows are shading rather than flat artwork (file no more than 5 % larger than cairo's there).
 // Run: taskset -c 2 build/release/bench/bench_page --benchmark_filter=Page
 //      taskset -c 2,3 build/release/bench/bench_page --benchmark_filter=Png
 // with --benchmark_enable_random_interleaving=true; every benchmark repeats and reports its median.
@@ -35,6 +36,7 @@
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
+#include "tests/ShadowPageScene.h"
 #include "imaging/dtpRasterFormats.h"
 #include "platform/Streams.h"
 #include "tests/ShapeGridScene.h"
@@ -252,18 +254,26 @@ BENCHMARK(BM_PageRsvg)
     ->Repetitions(7)
     ->ReportAggregatesOnly();
 
-// The page's pixels, as the PNG writers get them.
-const TBitmap32& PngPixels()
+// A page of soft shadows, glows and gradients (tests/ShadowPageScene.h) over the same 127 mm, at 1500 x 1500:
+// its rows are shading, where the page of 20 shapes is mostly flat artwork.
+std::unique_ptr<TBitmap32> RenderShadowPage()
 {
-    static const std::unique_ptr<TBitmap32> pixels = Scene().Render(1500);
-    return *pixels;
+    return shadowpage::RenderPage(127, 127, 64, 8, 127.0f / 8, 1500.0f / 127);
+}
+
+// The pixels the PNG writers get: the page's (argument 0) or the soft-shadow page's (argument 1).
+const TBitmap32& PngPixels(int64_t which)
+{
+    static const std::unique_ptr<TBitmap32> page = Scene().Render(1500);
+    static const std::unique_ptr<TBitmap32> shadows = RenderShadowPage();
+    return which == 0 ? *page : *shadows;
 }
 
 void BM_PngOurs(benchmark::State& state)
 {
-    const std::string file = TempFile("sc-bench-page.png");
+    const std::string file = TempFile("sc-bench-page-" + std::to_string(state.range(0)) + ".png");
     for (auto _ : state) {
-        SavePng(file, const_cast<TBitmap32&>(PngPixels()));
+        SavePng(file, const_cast<TBitmap32&>(PngPixels(state.range(0))));
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
@@ -274,6 +284,8 @@ double Fastest(const std::vector<double>& times)
 }
 
 BENCHMARK(BM_PngOurs)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)
@@ -282,17 +294,19 @@ BENCHMARK(BM_PngOurs)
 
 void BM_PngCairo(benchmark::State& state)
 {
-    const TBitmap32& pixels = PngPixels();
+    const TBitmap32& pixels = PngPixels(state.range(0));
     // cairo keeps premultiplied pixels; the page is opaque, so they are the same numbers.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<TColor32*>(pixels.Bits())), CAIRO_FORMAT_ARGB32,
         pixels.Width(), pixels.Height(), pixels.Width() * 4);
-    const std::string file = TempFile("sc-bench-page-cairo.png");
+    const std::string file = TempFile("sc-bench-page-" + std::to_string(state.range(0)) + "-cairo.png");
     for (auto _ : state) cairo_surface_write_to_png(surface, file.c_str());
     cairo_surface_destroy(surface);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
 BENCHMARK(BM_PngCairo)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)

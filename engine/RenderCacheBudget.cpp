@@ -6,6 +6,7 @@
 
 bool TdtpCacheBudget::Reserve(TdtpShape* shape, int64_t pixels)
 {
+    const std::lock_guard lock(FLock);
     Release(shape);
     if (pixels > FLimit) return false;
     while (FUsed + pixels > FLimit) {
@@ -27,12 +28,14 @@ bool TdtpCacheBudget::Reserve(TdtpShape* shape, int64_t pixels)
 
 void TdtpCacheBudget::Touch(const TdtpShape* shape)
 {
+    const std::lock_guard lock(FLock);
     for (TEntry& entry : FEntries)
         if (entry.Shape == shape) entry.Stamp = ++FClock;
 }
 
 void TdtpCacheBudget::Release(const TdtpShape* shape)
 {
+    const std::lock_guard lock(FLock);
     const auto it =
         std::find_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Shape == shape; });
     if (it == FEntries.end()) return;

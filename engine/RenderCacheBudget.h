@@ -5,6 +5,7 @@
 // then is drawn through a short-lived cache of only what one paint shows.
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class TdtpShape;
@@ -21,7 +22,11 @@ public:
     int64_t Limit() const { return FLimit; }
     void SetLimit(int64_t pixels) { FLimit = pixels; }
     // Pixels held by the caches registered now.
-    int64_t Used() const { return FUsed; }
+    int64_t Used() const
+    {
+        const std::lock_guard lock(FLock);
+        return FUsed;
+    }
 
     // Makes room for a cache of `pixels` owned by shape, dropping the least recently used caches of shapes
     // that are not being painted; registers it and returns true when it fits, else false (nothing is
@@ -38,6 +43,8 @@ private:
         int64_t Pixels;
         uint64_t Stamp;
     };
+    // Caches of a page are built on several threads at once. Recursive: a dropped cache releases itself.
+    mutable std::recursive_mutex FLock;
     int64_t FLimit;
     int64_t FUsed = 0;
     uint64_t FClock = 0;

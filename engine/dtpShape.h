@@ -4,6 +4,7 @@
 // binary form and the registry through which shapes are created by class name.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -252,6 +253,10 @@ public:
     std::unique_ptr<TBitmap32> RenderToBitmap(int width, int height, TDeviceType device, int border);
     // The shape's own drawing through the render transform.
     virtual void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
+    // Brings up to date, on the interface thread, what the shape and its children would otherwise rebuild
+    // while painting and share with the rest of the document (fonts, layouts): their caches are then built
+    // on other threads.
+    virtual void PrepareToPaint();
     // Drawing that needs the GDI-like canvas; drawn pixels come out opaque, others keep their alpha.
     virtual bool NeedsCanvas() const { return false; }
     virtual void PaintOnCanvas(TCanvas& canvas, const TdtpRenderInfo& info) {}
@@ -502,6 +507,20 @@ private:
     void PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                        const TdtpRenderInfo& info);
     void RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale);
+    // What a paint into dest through view shows, in the shape's own millimetres.
+    TDoubleBox ShownLocalRect(const TBitmap32& dest, const TdtpViewTransform& view, bool relative) const;
+    // Whether the cache as it stands serves a paint showing `shown` at viewScale.
+    bool CacheServes(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale) const;
+    // Draws the children in z-order; the caches they draw from are built several at once on the shared pool.
+    void PaintChildren(TBitmap32& dest, const TdtpViewTransform& view, const TdtpRenderInfo& info);
+    // A child whose cache a paint builds, and what that paint shows of it (its own millimetres).
+    struct TBuild {
+        size_t Index;
+        TDoubleBox Shown;
+    };
+    // Whether the caches of these children fit the document's budget beside those it holds, so that
+    // building them at once drops no cache.
+    bool FitsCacheBudget(std::span<const TBuild> part, const TdtpRenderInfo& info) const;
     // What can be seen of the drawing (its root's outer box) in this shape's own millimetres.
     TDoubleBox SeenLocalRect() const;
 
@@ -527,7 +546,8 @@ private:
     double FCacheShiftY = 0;
     TDoubleBox FCacheTrusted;
     bool FCacheTransient = false;
-    bool FCacheInUse = false;
+    // Read by the cache budget from whichever thread is making room.
+    std::atomic<bool> FCacheInUse{false};
     std::shared_ptr<TdtpCacheBudget> FCacheBudget;
     TAffineMatrix FTransform;
     float FMarginLeft = 0;

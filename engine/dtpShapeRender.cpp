@@ -12,6 +12,7 @@
 #include "imaging/dtpUtil.h"
 #include "platform/Canvas.h"
 #include "platform/Rounding.h"
+#include "platform/ThreadPool.h"
 
 namespace {
 
@@ -293,9 +294,89 @@ void TdtpShape::PaintTree(TBitmap32& dest, const TdtpViewTransform& view, const 
         TCanvas canvas(dest);
         PaintOnCanvas(canvas, info);
     }
-    for (const auto& child : FChildren)
-        if (child->Visible()) child->PaintView(dest, view, false, info);
+    PaintChildren(dest, view, info);
     PaintForeground(dest);
+}
+
+void TdtpShape::PrepareToPaint()
+{
+    for (const auto& child : FChildren) child->PrepareToPaint();
+}
+
+bool TdtpShape::FitsCacheBudget(std::span<const TBuild> part, const TdtpRenderInfo& info) const
+{
+    const std::shared_ptr<TdtpCacheBudget> budget = FDocument ? FDocument->CacheBudget() : nullptr;
+    if (!budget) return true;
+    // A whole cache at the paint's scale is the most any of them can take.
+    double pixels = static_cast<double>(budget->Used());
+    for (const TBuild& build : part) {
+        const TCacheExtents e = CacheExtents(FChildren[build.Index]->GetOuterRect(), info.Scale);
+        pixels += e.Width() * e.Height();
+    }
+    return pixels <= static_cast<double>(budget->Limit());
+}
+
+void TdtpShape::PaintChildren(TBitmap32& dest, const TdtpViewTransform& view, const TdtpRenderInfo& info)
+{
+    size_t next = 0;  // the first child not drawn yet
+    const auto drawUpTo = [&](size_t end) {
+        for (; next < end; ++next)
+            if (FChildren[next]->Visible()) FChildren[next]->PaintView(dest, view, false, info);
+    };
+    TThreadPool& pool = SharedThreadPool();
+    if (pool.ThreadCount() >= 2 && FChildren.size() >= 2 && UsableScale(info.Scale) &&
+        std::isfinite(view.Left) && std::isfinite(view.Top)) {
+        // The children whose caches this paint must build: they do not depend on one another until they
+        // are merged, so several are built at once on the shared pool, and then drawn one after the other
+        // in z-order, as they would be one by one.
+        const TFloatRect viewRect = ViewRectOf(view, dest);
+        const double viewScale = std::min(view.ScaleX, view.ScaleY);
+        std::vector<TBuild> builds;
+        for (size_t i = 0; i < FChildren.size(); ++i) {
+            TdtpShape& shape = *FChildren[i];
+            if (!shape.Visible() || !shape.NeedsBitmap() ||
+                !Intersects(shape.GetDocBoundingRect(true), viewRect))
+                continue;
+            const TDoubleBox shown = shape.ShownLocalRect(dest, view, false);
+            if (!shape.CacheServes(info, shown, viewScale)) builds.push_back({i, shown});
+        }
+        // A few at a time: caches freed right after drawing, or short-lived for want of budget, then never
+        // stand in greater number than the threads that fill them (or a few times that).
+        const size_t batch = pool.ThreadCount() * (info.FreeCaches ? 1 : 4);
+        for (size_t first = 0; first + 1 < builds.size(); first += batch) {
+            const std::span<TBuild> part(builds.data() + first, std::min(batch, builds.size() - first));
+            if (!FitsCacheBudget(part, info)) {
+                // Room would have to be made: which caches go depends on the order the shapes ask, so
+                // these are built one by one as they are drawn, and the least recently used go first.
+                drawUpTo(part.back().Index + 1);
+                continue;
+            }
+            // Shared state (fonts, layouts) is settled here, and the shapes being built are marked in use,
+            // so that the budget drops none of them while another makes room.
+            for (const TBuild& build : part) {
+                FChildren[build.Index]->PrepareToPaint();
+                FChildren[build.Index]->FCacheInUse = true;
+            }
+            const auto done = [&] {
+                for (const TBuild& build : part) FChildren[build.Index]->FCacheInUse = false;
+            };
+            try {
+                pool.ParallelFor(
+                    part.size(),
+                    [&](size_t begin, size_t end) {
+                        for (size_t i = begin; i < end; ++i)
+                            FChildren[part[i].Index]->RebuildRenderCache(info, part[i].Shown, viewScale);
+                    },
+                    part.size());
+            } catch (...) {
+                done();
+                throw;
+            }
+            done();
+            drawUpTo(part.back().Index + 1);
+        }
+    }
+    drawUpTo(FChildren.size());
 }
 
 TDoubleBox TdtpShape::SeenLocalRect() const
@@ -430,31 +511,37 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
     }
 }
 
+TDoubleBox TdtpShape::ShownLocalRect(const TBitmap32& dest, const TdtpViewTransform& view, bool relative) const
+{
+    const TDoubleBox shown{view.Left, view.Top, view.Left + dest.Width() / view.ScaleX,
+                           view.Top + dest.Height() / view.ScaleY};
+    return relative ? shown : ToLocalBox(shown, FDocLeft, FDocTop, FAngleCos, FAngleSin);
+}
+
+bool TdtpShape::CacheServes(const TdtpRenderInfo& info, const TDoubleBox& shown, double viewScale) const
+{
+    if (!FRenderCache || !(FCacheScale > 0) || info.Scale > FCacheScale) return false;
+    if (info.Scale < FCacheScale && info.ExactScale) return false;
+    // A cache clipped for earlier paints may not hold what this one shows.
+    const double s = FCachePixelScale;
+    return Contains(FCacheTrusted,
+                    WindowOf(CacheExtents(GetOuterRect(), s), s, shown, 2 + std::ceil(s / viewScale)));
+}
+
 void TdtpShape::PaintViaCache(TBitmap32& dest, const TdtpViewTransform& view, bool relative,
                               const TdtpRenderInfo& info)
 {
     if (!UsableScale(info.Scale)) return;
-    // What this paint shows, in the shape's own millimetres.
-    TDoubleBox shown{view.Left, view.Top, view.Left + dest.Width() / view.ScaleX,
-                     view.Top + dest.Height() / view.ScaleY};
-    if (!relative) shown = ToLocalBox(shown, FDocLeft, FDocTop, FAngleCos, FAngleSin);
+    const TDoubleBox shown = ShownLocalRect(dest, view, relative);
     const double viewScale = std::min(view.ScaleX, view.ScaleY);
     struct TInUse {
-        bool& Flag;
+        std::atomic<bool>& Flag;
         bool Was;
-        explicit TInUse(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+        explicit TInUse(std::atomic<bool>& flag) : Flag(flag), Was(flag) { Flag = true; }
         ~TInUse() { Flag = Was; }
     } inUse(FCacheInUse);
 
-    bool valid = FRenderCache && FCacheScale > 0 && !(info.Scale > FCacheScale);
-    if (valid && info.Scale < FCacheScale && info.ExactScale) valid = false;
-    if (valid) {
-        // A cache clipped for earlier paints may not hold what this one shows.
-        const double s = FCachePixelScale;
-        valid = Contains(FCacheTrusted,
-                         WindowOf(CacheExtents(GetOuterRect(), s), s, shown, 2 + std::ceil(s / viewScale)));
-    }
-    if (!valid) RebuildRenderCache(info, shown, viewScale);
+    if (!CacheServes(info, shown, viewScale)) RebuildRenderCache(info, shown, viewScale);
     if (!FRenderCache || FRenderCache->Empty()) return;
     if (FCacheBudget) FCacheBudget->Touch(this);
 

@@ -24,11 +24,17 @@ struct TGlyphLibrary {
     }
 };
 
+// FreeType lets faces of one library be used from different threads, but their creation and disposal
+// change the library itself: those are taken one at a time, whichever source or document asks.
+static std::recursive_mutex gFaceLifeMutex;  // a face refused inside Open is disposed of under it
+
 struct TGlyphFace::TFace {
     FT_Face Face = nullptr;
     ~TFace()
     {
-        if (Face) FT_Done_Face(Face);
+        if (!Face) return;
+        std::lock_guard lock(gFaceLifeMutex);
+        FT_Done_Face(Face);
     }
 };
 
@@ -299,6 +305,7 @@ std::unique_ptr<TGlyphFace> TGlyphOutlineSource::OpenFile(const std::string& fil
 
 std::unique_ptr<TGlyphFace> TGlyphOutlineSource::Open(const TGlyphFaceMatch& match)
 {
+    std::lock_guard lock(gFaceLifeMutex);
     if (!FLibrary) {
         auto library = std::make_shared<TGlyphLibrary>();
         if (FT_Init_FreeType(&library->Library) != 0) return nullptr;

@@ -60,10 +60,14 @@ struct TFaceGlyph {
 struct TTextFace::TImpl {
     std::unique_ptr<TGlyphFace> Face;
     TGlyphFaceMetrics Metrics;
+    // Shapes of a page are drawn on several threads at once, each asking its faces for glyphs: the glyph
+    // map and the FreeType face behind it are touched by one at a time. A glyph once in the map stays put.
+    std::mutex GlyphLock;
     std::unordered_map<char16_t, TFaceGlyph> Glyphs;
 
     const TFaceGlyph& Glyph(char16_t code)
     {
+        std::lock_guard guard(GlyphLock);
         auto found = Glyphs.find(code);
         if (found != Glyphs.end()) return found->second;
         TFaceGlyph glyph;

@@ -7,8 +7,8 @@
 //   hinting, no kerning and no prefix processing ("&" is a character like any other).
 // A surrogate pair is one glyph: its first half carries the advance, its second half none.
 //
-// Faces come from a shared cache and live as long as the program. They are not safe for use from two threads
-// at once.
+// Faces come from a shared cache and live as long as the program. Shapes drawn on different threads may
+// use one face at once: its glyph cache takes one thread at a time.
 
 #include <cstdint>
 #include <memory>

@@ -391,6 +391,12 @@ std::shared_ptr<const TdtpPolygonText::TDeviceContours> TdtpPolygonText::DeviceC
     return FDeviceContours;
 }
 
+void TdtpPolygonText::PrepareToPaint()
+{
+    if (FGlyphsStale) BuildGlyphPolygons();
+    TdtpShape::PrepareToPaint();
+}
+
 void TdtpPolygonText::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info)
 {
     if (FGlyphsStale) BuildGlyphPolygons();

@@ -59,6 +59,8 @@ public:
     void Pasted() override;
     void SetDocument(TdtpDocument* document) override;
     void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    // Stale glyph outlines are laid out here: that takes the document's fonts.
+    void PrepareToPaint() override;
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
 
     void PrepareMeasure() override { BuildGlyphPolygons(); }

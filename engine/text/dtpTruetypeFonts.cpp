@@ -278,6 +278,8 @@ void TdtpFont::CreateHandle()
 
 TdtpGlyph* TdtpFont::GetGlyph(char16_t ch)
 {
+    // Texts of a page are laid out on several threads at once; a glyph, once added, stays where it is.
+    std::lock_guard guard(FGlyphLock);
     if (TdtpGlyph* glyph = FGlyphs.FindGlyph(ch)) return glyph;
     auto glyph = std::make_unique<TdtpGlyph>(this, ch);
     CreateHandle();

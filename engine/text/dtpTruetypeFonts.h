@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,7 @@ public:
     TdtpFontManager* Manager() const { return FManager; }
 
 private:
+    std::mutex FGlyphLock;  // GetGlyph may be called from several threads at once
     TdtpGlyphList FGlyphs;
     TdtpFontManager* FManager;
     std::string FName;
