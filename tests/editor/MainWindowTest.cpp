@@ -15,7 +15,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
-#include "editor/DeclaredNames.h"
+#include "tests/editor/DeclaredNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"

@@ -8,7 +8,6 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
-#include "editor/DeclaredNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 
