@@ -28,6 +28,7 @@
 #include "EditorTestApp.h"
 #include "WindowDriving.h"
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/ExportNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
@@ -40,6 +41,7 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
+#include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
@@ -128,7 +130,8 @@ protected:
 TEST_F(WiringWindowTest, AClickOnTheEmptyCanvasPutsTheRibbonBackToNoSelection)
 {
     Start();
-    TdtpShape* shape = Rect(20, 20, 40, 30);
+    auto* shape = dynamic_cast<TdtpEffectShape*>(Rect(20, 20, 40, 30));
+    ASSERT_NE(shape, nullptr);
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAtCentreOf(*shape));
     ASSERT_TRUE(shape->Selected());
     ASSERT_TRUE(Shown(frames::AdvFormatShape));
@@ -191,6 +194,32 @@ TEST_F(WiringWindowTest, TheRightButtonOnATextEditedInPlaceOffersCutAndPasteOfIt
     ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }));
     ClickItem(menu, frames::popupTextEditPaste);
     EXPECT_EQ(text->Text(), u"Nova");
+}
+
+// ---- Effects ----
+
+// A blur previewed and neither applied nor cancelled is taken back when the person goes to another effect.
+TEST_F(WiringWindowTest, ChoosingAnotherEffectTakesBackAPreviewNeitherAppliedNorCancelled)
+{
+    Start();
+    auto* shape = dynamic_cast<TdtpEffectShape*>(Rect(20, 20, 40, 30));
+    ASSERT_NE(shape, nullptr);
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAtCentreOf(*shape));
+    ASSERT_TRUE(shape->Selected());
+    auto& radius = Named<QLineEdit>(ctl::txtEffectBlurRadious);
+    radius.clear();
+    QTest::keyClicks(&radius, QStringLiteral("40"));
+    QTest::keyClick(&radius, Qt::Key_Return);
+    ASSERT_TRUE(shape->GetEffect(esBlur)->Enabled());
+    ASSERT_TRUE(Window->State().PreviewPending);
+
+    auto& menu = Named<QMenu>(ctl::AdvPMEffectSelect);
+    menu.popup(Window->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }));
+    ClickItem(menu, ctl::Sepia1);
+    EXPECT_FALSE(shape->GetEffect(esBlur)->Enabled());
+    EXPECT_FALSE(Window->State().PreviewPending);
+    EXPECT_FALSE(Named<QWidget>(frames::AdvToolBarBlurTools).isVisibleTo(Window.get()));
 }
 
 // ---- Docks and the ribbon ----
