@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/DeclaredNames.h"
+#include "tests/editor/DeclaredNames.h"
 #include "editor/QtServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/unitMain.h"

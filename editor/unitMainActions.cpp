@@ -15,6 +15,7 @@
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"
+#include "editor/dialogs/UnitEditText.h"
 #include "editor/dialogs/unitExport.h"
 #include "engine/dtpDocument.h"
 
@@ -34,6 +35,11 @@ void mnuExitClick(TEditorContext&)
 template <char32_t Key>
 void SendToEditedText(TEditorContext& ctx)
 {
+    // The text is typed in its pop-up: the edited text is the pop-up's.
+    if (TpopupEditText* popup = ShownTextEditPopup()) {
+        popup->EditCommand(Key);
+        return;
+    }
     ctx.FDocument.KeyPress(Key);
 }
 

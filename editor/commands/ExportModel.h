@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/commands/EditorContext.h"
+#include "editor/commands/LibMessages.h"
 #include "platform/Bitmap32.h"
 
 class TdtpPage;
@@ -73,8 +74,7 @@ inline constexpr const char* kExportGifFailedText =
     "Some colors used in your design does not support exporting to transparent GIF format";  // 64747
 inline constexpr const char* kExportNoGroupText = "Please select one Group format.";         // 64748
 inline constexpr const char* kExportNoTypeText = "Please select one File format.";           // 64749
-inline constexpr const char* kExportInvalidNameText =
-    "The file name is invalid! Please enter valid file name.";  // 64574
+inline constexpr const char* kExportInvalidNameText = LibMessage(64574);
 
 // What the export needs of the window system besides the editor's services.
 class TExportServices {

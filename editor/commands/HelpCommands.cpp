@@ -38,10 +38,6 @@ constexpr N kContextTopics[] = {
     "::/Exporting/Choosing_a_folder.htm",
 };
 
-constexpr N kTopics[] = {kTopicIntroduction, kTopicFirstLogo,   kTopicSavingLogo,  kTopicColorPalettes,
-                         kContextTopics[0],  kContextTopics[1], kContextTopics[2], kContextTopics[3],
-                         kContextTopics[4],  kContextTopics[5]};
-
 constexpr N kTopicMark = "::/";
 
 // The page a help path names, or nothing when the topic would leave the help folder.
@@ -193,11 +189,6 @@ TActionSpecs HelpActionSpecs()
 }
 
 // ---- Help -------------------------------------------------------------------------------------------------
-
-std::span<const std::string_view> HelpTopics()
-{
-    return kTopics;
-}
 
 std::string_view HelpContextTopic(int context)
 {

@@ -46,8 +46,6 @@ inline constexpr std::string_view kTopicFirstLogo = "::/Creating_your_first_Logo
 inline constexpr std::string_view kTopicSavingLogo = "::/Saving_your_logo.htm";
 inline constexpr std::string_view kTopicColorPalettes =
     "::/Advanced_Features/Accessing_Advanced_Color_Palettes.htm";
-// Every topic above and every page a context number leads to.
-std::span<const std::string_view> HelpTopics();
 // The topic of a context number, as the export wizard's stages name them; the index ("") for an unknown one.
 std::string_view HelpContextTopic(int context);
 

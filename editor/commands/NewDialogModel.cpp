@@ -139,9 +139,8 @@ void TNewDialogModel::readStoredCanvas()
     Height = store.ReadString(ProjectKey, CanvasHeightValue);
     Resolution = store.ReadString(ProjectKey, CanvasResolutionValue);
     const std::string unit = store.ReadString(ProjectKey, CanvasMeasureTypeValue);
-    const std::string_view wanted = TrimBlanks(unit);
-    for (std::size_t i = 0; i < kNewUnits.size(); ++i)
-        if (SameText(wanted, kNewUnits[i])) UnitIndex = static_cast<int>(i);
+    // A text that is none of the units leaves the choice as it was.
+    if (const int index = FindComboItem(kNewUnits, unit); index >= 0) UnitIndex = index;
     StoredUnit = unit;
     const std::string output = store.ReadString(ProjectKey, CanvasOutputValue);
     if (output == kOutputWhite) {

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/LibMessages.h"
 #include "platform/Colors.h"
 
 // The messages of OK's checks.
-inline constexpr const char* kNewNoProjectText = "Please enter Project name";
-inline constexpr const char* kNewNoFolderText = "Please select a Folder";
-inline constexpr const char* kNewInvalidNameText = "The file name is invalid! Please enter valid file name.";
-inline constexpr const char* kNewLowResolutionText = "Cannot enter reslution less than 25.";
-inline constexpr const char* kNewTooLargeText = "Please enter Canvas width less thas 25 inches";
+inline constexpr const char* kNewNoProjectText = LibMessage(64565);
+inline constexpr const char* kNewNoFolderText = LibMessage(64566);
+inline constexpr const char* kNewInvalidNameText = LibMessage(64574);
+inline constexpr const char* kNewLowResolutionText = LibMessage(64568);
+inline constexpr const char* kNewTooLargeText = LibMessage(64569);
 inline constexpr const char* kNewHighResolutionText = "Cannot enter resolution more than 999.";
 inline constexpr const char* kNewEmptySizeText = "Please enter Canvas width and height greater than 0";
-inline constexpr const char* kNewMissingFolderText =
-    "The destination folder not exists,Please change the path?";
-inline constexpr const char* kNewNoPictureText = "Please Select Background file!.";
-inline constexpr const char* kNewMissingPictureText = "Cannot find this Background file!.";
+inline constexpr const char* kNewMissingFolderText = LibMessage(64570);
+inline constexpr const char* kNewNoPictureText = LibMessage(64572);
+inline constexpr const char* kNewMissingPictureText = LibMessage(64573);
 inline constexpr const char* kNewBrowseFolderTitle = "Select Destination Folder";
 inline constexpr const char* kNewBrowsePictureTitle = "Select background image";
 

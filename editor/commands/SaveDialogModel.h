@@ -9,16 +9,15 @@
 
 #include "editor/commands/EditorContext.h"
 #include "editor/commands/EditorServices.h"
+#include "editor/commands/LibMessages.h"
 
 // The messages of OK's checks.
-inline constexpr const char* kSaveNoProjectText = "Please enter Project name";
-inline constexpr const char* kSaveNoFileNameText = "Please enter File name";
-inline constexpr const char* kSaveNoFolderText = "Please select a Folder";
-inline constexpr const char* kSaveInvalidNameText = "The file name is invalid! Please enter valid file name.";
-inline constexpr const char* kSaveOverwriteText =
-    "The destination file is already exists.Do you want to overwrite?";
-inline constexpr const char* kSaveMissingFolderText =
-    "The destination folder not exists,Please change the path?";
+inline constexpr const char* kSaveNoProjectText = LibMessage(64565);
+inline constexpr const char* kSaveNoFileNameText = LibMessage(64567);
+inline constexpr const char* kSaveNoFolderText = LibMessage(64566);
+inline constexpr const char* kSaveInvalidNameText = LibMessage(64574);
+inline constexpr const char* kSaveOverwriteText = LibMessage(64571);
+inline constexpr const char* kSaveMissingFolderText = LibMessage(64570);
 inline constexpr const char* kSaveBrowseTitle = "Select Destination Folder";
 // The form's own title, shown until the dialog's caption replaces it.
 inline constexpr const char* kSaveFormTitle = "Save Project";

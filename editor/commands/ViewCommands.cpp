@@ -326,28 +326,6 @@ void ApplyMeasureUnit(TEditorContext& ctx, std::string_view unitName)
         if (unit.Name == unitName) SetMeasureUnit(ctx, unit.Units);
 }
 
-std::string_view ShortUnitName(TRulerUnit units)
-{
-    switch (units) {
-        case ruInch:
-            return "in";
-        case ruPixel:
-            return "px";
-        case ruCenti:
-            return "cm";
-        case ruMilli:
-        case ruNone:
-            break;
-    }
-    return "mm";
-}
-
-std::string pageSizeText(TRulerUnit units, double widthMm, double heightMm, double dpi)
-{
-    return FloatToText(MillimetresToUnit(units, widthMm, dpi)) + " X " +
-           FloatToText(MillimetresToUnit(units, heightMm, dpi)) + " " + std::string(ShortUnitName(units));
-}
-
 void ShowMousePosition(TEditorContext& ctx, int x, int y)
 {
     TdtpDocument& document = ctx.FDocument;

@@ -99,10 +99,6 @@ void rsrCornerClick(TEditorContext& ctx);
 TRulerUnit NextRulerUnit(TRulerUnit units);
 // "Inches", "Pixels", "Cm" or "Mm" set on the document and the rulers; any other name changes nothing.
 void ApplyMeasureUnit(TEditorContext& ctx, std::string_view unitName);
-// "in", "px", "cm", "mm".
-std::string_view ShortUnitName(TRulerUnit units);
-// A page's size in a unit: "8.27 X 11.69 in"; dpi converts to pixels.
-std::string pageSizeText(TRulerUnit units, double widthMm, double heightMm, double dpi);
 // The mouse at client pixel (x, y) of the view, shown in the read-out in the rulers' unit as a point of the
 // current page; nothing without a page.
 void ShowMousePosition(TEditorContext& ctx, int x, int y);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "editor/commands/StrMan.h"
 #include "platform/Rounding.h"
 
 std::string PictureFilter;
@@ -173,7 +174,12 @@ char32_t FileNameKeyFilter(char32_t key)
 
 char32_t SingleDecimalPointFilter(std::string_view text, char32_t key)
 {
-    return text.find('.') == std::string_view::npos ? key : 0;
+    static const TCharSet point = [] {
+        TCharSet set;
+        set.set('.');
+        return set;
+    }();
+    return StringManager().CountCharsInSet(text, point) == 0 ? key : 0;
 }
 
 // ---- Tests and choosers -----------------------------------------------------------------------------------
@@ -184,13 +190,6 @@ bool IsValidFileName(std::string_view name)
 }
 
 // ---- Paths and lists --------------------------------------------------------------------------------------
-
-std::string ExtractLastPathPart(std::string_view path)
-{
-    const size_t delim = path.rfind(PathDelim);
-    if (delim == std::string_view::npos) return {};
-    return std::string(path.substr(delim + 1));
-}
 
 std::string ShortenPath(std::string_view path, int maxLength)
 {
@@ -249,17 +248,25 @@ std::string BuildPictureFilter(bool tiffLibraryLoaded, bool jpeg2000LibraryLoade
     return filter;
 }
 
+int FindComboItem(std::span<const char* const> items, std::string_view text)
+{
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toUpper();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (QString::fromUtf8(items[i]).trimmed().toUpper() == wanted) return static_cast<int>(i);
+    return -1;
+}
+
 QString DialogNameFilters(std::string_view filter)
 {
-    const QStringList parts =
-        QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())).split(u'|');
+    std::vector<std::string> parts;
+    SplitIntoList(parts, filter, "|");
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1].trimmed();
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = QString::fromStdString(parts[i + 1]).trimmed();
         patterns.replace(u';', u' ');
         // Descriptions often show their patterns already, as "(*.mkw)"; Qt shows the patterns it is given,
         // so a shown list is replaced by the real one rather than repeated.
-        QString description = parts[i].trimmed();
+        QString description = QString::fromStdString(parts[i]).trimmed();
         const qsizetype open = description.lastIndexOf(u'(');
         if (description.endsWith(u')') && open >= 0 && description.indexOf(u'*', open) > open)
             description = description.left(open).trimmed();
@@ -278,32 +285,3 @@ const std::array<const char*, 9> GradientDirectionNames = {
 const std::array<const char*, 4> GradientFillMethodNames = {"Color1 to Color2", "Color2 to Color1",
                                                             "Color1-Color2-Color1", "Color2-Color1-Color2"};
 
-// ---- Messages ---------------------------------------------------------------------------------------------
-
-const char* LibMessage(int id)
-{
-    switch (id) {
-        case 64565:
-            return "Please enter Project name";
-        case 64566:
-            return "Please select a Folder";
-        case 64567:
-            return "Please enter File name";
-        case 64568:
-            return "Cannot enter reslution less than 25.";
-        case 64569:
-            return "Please enter Canvas width less thas 25 inches";
-        case 64570:
-            return "The destination folder not exists,Please change the path?";
-        case 64571:
-            return "The destination file is already exists.Do you want to overwrite?";
-        case 64572:
-            return "Please Select Background file!.";
-        case 64573:
-            return "Cannot find this Background file!.";
-        case 64574:
-            return "The file name is invalid! Please enter valid file name.";
-        default:
-            return "";
-    }
-}

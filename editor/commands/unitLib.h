@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/commands/LibMessages.h"
 #include "engine/RsRuler.h"
 #include "platform/Folders.h"
 #include "platform/MessagePump.h"
@@ -128,8 +130,6 @@ inline int IfThenInt(bool condition, int whenTrue, int whenFalse)
 
 // ---- Paths and lists --------------------------------------------------------------------------------------
 
-// The text after the last PathDelim; '' when there is none or the path ends with one.
-std::string ExtractLastPathPart(std::string_view path);
 // The path itself when it has at most maxLength characters; otherwise the folders up to the first PathDelim
 // past maxLength minus the file name's length, then ".../" and the file name; '' when no folder qualifies.
 // The result may be longer than maxLength.
@@ -158,7 +158,8 @@ extern const std::array<const char*, 24> GradientPresetNames;
 extern const std::array<const char*, 9> GradientDirectionNames;
 extern const std::array<const char*, 4> GradientFillMethodNames;
 
-// ---- Messages of the shared dialogs -----------------------------------------------------------------------
+// The index of the first of a combo box's items equal to text, both trimmed and compared in upper case; -1
+// when none.
+int FindComboItem(std::span<const char* const> items, std::string_view text);
 
-// The text of a message number 64565..64574; '' for any other number.
-const char* LibMessage(int id);
+// ---- Messages of the shared dialogs: LibMessage, editor/commands/LibMessages.h -----------------------

@@ -4,9 +4,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <utility>
+
+#include "editor/QtStrings.h"
+#include "editor/commands/FrameNames.h"
 
 namespace {
 
@@ -61,6 +66,13 @@ TpopupEditText::TpopupEditText(bool multiLine, QWidget* parent)
         connect(FLine, &QLineEdit::returnPressed, this, &QDialog::accept);
         box = FLine;
     }
+    // A right click offers the window's own edit menu, whose Cut, Copy and Paste act on this text.
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) {
+        QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        auto* menu = owner != nullptr ? owner->findChild<QMenu*>(ToQString(frames::popupTextEdit)) : nullptr;
+        if (menu != nullptr) menu->exec(box->mapToGlobal(at));
+    });
     box->setObjectName(QStringLiteral("txtTextEdit"));
     box->setFont(EditFont());
     box->setGeometry(0, 0, kClientWidth - 2, height);
@@ -84,8 +96,10 @@ bool TpopupEditText::eventFilter(QObject* watched, QEvent* event)
         // A click anywhere else confirms the text and does nothing more.
         // A message the pop-up raised (a refused paste) takes its own clicks.
         auto* widget = qobject_cast<QWidget*>(watched);
+        // The edit menu acts on the text; a click on it is no click elsewhere.
         const QWidget* modal = QApplication::activeModalWidget();
         if (isVisible() && widget != nullptr && widget->window() != this &&
+            qobject_cast<QMenu*>(widget->window()) == nullptr &&
             !(modal != nullptr && modal != this && widget->window() == modal)) {
             accept();
             return true;
@@ -115,6 +129,29 @@ void TpopupEditText::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+namespace {
+TpopupEditText* ShownPopup = nullptr;
+}  // namespace
+
+TpopupEditText* ShownTextEditPopup()
+{
+    return ShownPopup;
+}
+
+void TpopupEditText::EditCommand(char32_t key)
+{
+    constexpr char32_t kCut = 24, kCopy = 3, kPaste = 22;
+    if (FMemo != nullptr) {
+        if (key == kCut) FMemo->cut();
+        if (key == kCopy) FMemo->copy();
+        if (key == kPaste) FMemo->paste();
+    } else {
+        if (key == kCut) FLine->cut();
+        if (key == kCopy) FLine->copy();
+        if (key == kPaste) FLine->paste();
+    }
+}
+
 bool ShowTextEditPopup(QWidget* parent, const QString& caption, QString& text, bool multiLine)
 {
     TpopupEditText popup(multiLine, parent);
@@ -128,10 +165,12 @@ bool ShowTextEditPopup(QWidget* parent, const QString& caption, QString& text, b
     QEventLoop loop;
     QObject::connect(&popup, &QDialog::finished, &loop, &QEventLoop::quit);
     qApp->installEventFilter(&popup);
+    TpopupEditText* const outer = std::exchange(ShownPopup, &popup);
     popup.show();
     popup.activateWindow();
     if (popup.isVisible()) loop.exec();
     qApp->removeEventFilter(&popup);
+    ShownPopup = outer;
     // The keys go back to the window the pop-up stood over, Ctrl+Z and the other shortcuts with them.
     if (parent != nullptr) parent->window()->activateWindow();
     text = popup.EditedText();

@@ -26,6 +26,9 @@ public:
     // Esc closed the pop-up.
     bool Cancelled() const { return FCancelled; }
 
+    // Cut (24), Copy (3) or Paste (22), the control characters of their keys, on the text in the box.
+    void EditCommand(char32_t key);
+
     QLineEdit* txtTextEdit() const { return FLine; }
     QPlainTextEdit* txtTextMemo() const { return FMemo; }
 
@@ -39,6 +42,9 @@ private:
     QPlainTextEdit* FMemo = nullptr;
     bool FCancelled = false;
 };
+
+// The pop-up that is open now, or null.
+TpopupEditText* ShownTextEditPopup();
 
 // Shows the pop-up over parent with caption and text until it closes; text becomes what it held when it
 // closed. False when Esc cancelled it.

@@ -18,6 +18,7 @@
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
+#include "editor/commands/unitLibEffectStack.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/FramePlacer.h"
 #include "editor/panels/PanelSite.h"
@@ -147,8 +148,14 @@ void BuildChooser(TPanelSite& site)
         QAction* action = menu->addAction(QString::fromLatin1(item.Caption));
         action->setObjectName(ToQString(item.Name));
         const N name = item.Name;
-        QObject::connect(action, &QAction::triggered, action,
-                         [ctx, name] { Guarded("effect menu", [&] { ChooseEffectBar(*ctx, name); }); });
+        // Going to another effect leaves the one being edited: a preview neither applied nor cancelled is
+        // taken back, as moving to another row of the effect list took it back.
+        QObject::connect(action, &QAction::triggered, action, [ctx, name] {
+            Guarded("effect menu", [&] {
+                leaveEffectEditing(*ctx);
+                ChooseEffectBar(*ctx, name);
+            });
+        });
     }
     button->setMenu(menu);
     bar.Content()->addWidget(button);

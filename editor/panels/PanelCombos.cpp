@@ -1,7 +1,6 @@
 #include "editor/panels/PanelCombos.h"
 
 #include <QComboBox>
-#include <QString>
 #include <array>
 
 #include "editor/commands/unitLib.h"
@@ -16,14 +15,6 @@ void FillCombo(QComboBox& combo, const std::array<const char*, N>& names)
 }
 
 }  // namespace
-
-int FindComboItem(const QComboBox& combo, const QString& text)
-{
-    const QString wanted = text.trimmed().toUpper();
-    for (int i = 0; i < combo.count(); ++i)
-        if (combo.itemText(i).trimmed().toUpper() == wanted) return i;
-    return -1;
-}
 
 void FillGradientCombos(QComboBox& presetCombo, QComboBox& directionCombo, QComboBox& fillMethodCombo)
 {

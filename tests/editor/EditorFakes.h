@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/DeclaredNames.h"
+#include "tests/editor/DeclaredNames.h"
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/MainFrames.h"

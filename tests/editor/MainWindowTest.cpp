@@ -16,7 +16,7 @@
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
 #include "WindowFixture.h"
-#include "editor/DeclaredNames.h"
+#include "tests/editor/DeclaredNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"

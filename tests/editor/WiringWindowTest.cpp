@@ -1,6 +1,7 @@
 // Controls of the main window reach what they are for when a person uses them (offscreen): a click on the
 // empty canvas puts the ribbon back to no selection, the template preview opens its template, the document's
-// own edit menu acts on a text edited in place, the ribbon's Symbol button, the page menu's export item and the
+// own edit menu acts on a text edited in place and on the text typed in its pop-up, another effect chosen
+// takes back a preview left open, the ribbon's Symbol button, the page menu's export item and the
 // Tools option that brings the Advanced Tools back. One table walks every control the window builds and checks
 // that its click reaches a handler.
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include "WindowFixture.h"
 #include "WindowDriving.h"
 #include "editor/commands/CommandStates.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/ExportNames.h"
 #include "editor/commands/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
@@ -41,6 +44,7 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
+#include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
@@ -127,7 +131,8 @@ protected:
 TEST_F(WiringWindowTest, AClickOnTheEmptyCanvasPutsTheRibbonBackToNoSelection)
 {
     Start();
-    TdtpShape* shape = Rect(20, 20, 40, 30);
+    auto* shape = dynamic_cast<TdtpEffectShape*>(Rect(20, 20, 40, 30));
+    ASSERT_NE(shape, nullptr);
     QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAtCentreOf(*shape));
     ASSERT_TRUE(shape->Selected());
     ASSERT_TRUE(Shown(frames::AdvFormatShape));
@@ -190,6 +195,72 @@ TEST_F(WiringWindowTest, TheRightButtonOnATextEditedInPlaceOffersCutAndPasteOfIt
     ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }));
     ClickItem(menu, frames::popupTextEditPaste);
     EXPECT_EQ(text->Text(), u"Nova");
+}
+
+// The text is typed in its pop-up: a right click there offers the document's edit menu, whose Cut acts on the
+// typed text and leaves the shape on the page.
+TEST_F(WiringWindowTest, TheRightButtonInTheTextPopUpOffersCutOfTheTypedText)
+{
+    Start();
+    auto owned = std::make_unique<TdtpTextShape>();
+    TdtpTextShape* text = owned.get();
+    Document().AddShape(std::move(owned));
+    text->SetText(u"Nova");
+    text->SetDocBounds(20, 20, 60, 20);
+    Document().ClearUndo();
+    auto& menu = Named<QMenu>(frames::popupTextEdit);
+    QString left;
+    bool objectMenu = true;
+    QTimer::singleShot(0, [&] {
+        TpopupEditText* popup = ShownTextEditPopup();
+        ASSERT_NE(popup, nullptr);
+        QLineEdit* box = popup->txtTextEdit();
+        box->setSelection(0, 2);
+        QTimer::singleShot(50, [&, box] {
+            objectMenu = Named<QMenu>(frames::popupObject).isVisible();
+            if (menu.isVisible()) ClickItem(menu, frames::popupTextEditCut);
+            QTimer::singleShot(0, [&, box] {
+                left = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        });
+        // What the window system sends for a right click on the box (offscreen, a test's click brings none).
+        const QPoint at(8, box->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &click);
+    });
+    Document().BeginShapeEdit(text);
+    EXPECT_FALSE(objectMenu);
+    EXPECT_EQ(left, QStringLiteral("va"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Document().EditedShape() == nullptr; }));
+    EXPECT_EQ(text->Text(), u"va");
+    EXPECT_EQ(Document().ShapeCount(), 1);
+}
+
+// ---- Effects ----
+
+// A blur previewed and neither applied nor cancelled is taken back when the person goes to another effect.
+TEST_F(WiringWindowTest, ChoosingAnotherEffectTakesBackAPreviewNeitherAppliedNorCancelled)
+{
+    Start();
+    auto* shape = dynamic_cast<TdtpEffectShape*>(Rect(20, 20, 40, 30));
+    ASSERT_NE(shape, nullptr);
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, ClientAtCentreOf(*shape));
+    ASSERT_TRUE(shape->Selected());
+    auto& radius = Named<QLineEdit>(ctl::txtEffectBlurRadious);
+    radius.clear();
+    QTest::keyClicks(&radius, QStringLiteral("40"));
+    QTest::keyClick(&radius, Qt::Key_Return);
+    ASSERT_TRUE(shape->GetEffect(esBlur)->Enabled());
+    ASSERT_TRUE(Window->State().PreviewPending);
+
+    auto& menu = Named<QMenu>(ctl::AdvPMEffectSelect);
+    menu.popup(Window->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }));
+    ClickItem(menu, ctl::Sepia1);
+    EXPECT_FALSE(shape->GetEffect(esBlur)->Enabled());
+    EXPECT_FALSE(Window->State().PreviewPending);
+    EXPECT_FALSE(Named<QWidget>(frames::AdvToolBarBlurTools).isVisibleTo(Window.get()));
 }
 
 // ---- Docks and the ribbon ----

@@ -90,14 +90,15 @@ std::string WriteFile(const fs::path& file, const std::string& text)
 TEST(ShippedHelp, HasAPageForEveryTopicAndContextAndNoBrokenLink)
 {
     ASSERT_TRUE(fs::is_regular_file(kShippedHelp / "index.htm"));
-    for (std::string_view topic : HelpTopics()) {
+    std::vector<std::string_view> topics = {kTopicIntroduction, kTopicFirstLogo, kTopicSavingLogo,
+                                            kTopicColorPalettes};
+    for (int context = 0; context <= 5; ++context) {
+        topics.push_back(HelpContextTopic(context));
+        EXPECT_FALSE(topics.back().empty()) << context;
+    }
+    for (std::string_view topic : topics) {
         ASSERT_TRUE(topic.starts_with("::/")) << topic;
         EXPECT_TRUE(fs::is_regular_file(TopicPage(topic))) << topic;
-    }
-    for (int context = 0; context <= 5; ++context) {
-        const std::string_view topic = HelpContextTopic(context);
-        EXPECT_FALSE(topic.empty()) << context;
-        EXPECT_NE(std::find(HelpTopics().begin(), HelpTopics().end(), topic), HelpTopics().end()) << topic;
     }
     const std::regex link(R"rx((?:href|src)="([^"#:]+)")rx");
     for (const auto& entry : fs::recursive_directory_iterator(kShippedHelp)) {

@@ -171,14 +171,6 @@ TEST_F(ViewCommandsTest, MeasureUnitByNameAndNothingForAnotherName)
     }
 }
 
-TEST_F(ViewCommandsTest, PageSizeTextInEachUnit)
-{
-    EXPECT_EQ(pageSizeText(ruInch, 210, 297, 300), "8.27 X 11.69 in");
-    EXPECT_EQ(pageSizeText(ruPixel, 210, 297, 300), "2480 X 3508 px");
-    EXPECT_EQ(pageSizeText(ruCenti, 210, 297, 300), "21 X 29.7 cm");
-    EXPECT_EQ(pageSizeText(ruMilli, 127, 33.333, 300), "127 X 33.33 mm");
-}
-
 TEST_F(ViewCommandsTest, ReadOutShowsTheMouseAsAPointOfThePageInTheRulersUnit)
 {
     Document.NewDocument();

@@ -159,15 +159,6 @@ TEST(IsValidFileName, RejectsEmptyNamesAndReservedCharacters)
         EXPECT_TRUE(IsValidFileName(good)) << good;
 }
 
-TEST(Paths, ExtractLastPathPart)
-{
-    EXPECT_EQ(ExtractLastPathPart("/home/ana/Projects/"), "");
-    EXPECT_EQ(ExtractLastPathPart("/home/ana/Projects"), "Projects");
-    EXPECT_EQ(ExtractLastPathPart("/home/ana/logo.mkw"), "logo.mkw");
-    EXPECT_EQ(ExtractLastPathPart("logo.mkw"), "");
-    EXPECT_EQ(ExtractLastPathPart(""), "");
-}
-
 TEST(Paths, ShortenPath)
 {
     const std::string name60(60, 'n');
@@ -256,15 +247,12 @@ TEST(PictureFilter, BecomesQtNameFilters)
 
 TEST(Combos, FindComboItemIgnoresBlanksAndCase)
 {
-    WidgetApplication application;
-    QComboBox combo;
-    combo.addItems({QStringLiteral("ACME"), QStringLiteral(" Brightvane "), QStringLiteral("ÉCOLE"),
-                    QStringLiteral("acme")});
-    EXPECT_EQ(FindComboItem(combo, QStringLiteral("  acme ")), 0);
-    EXPECT_EQ(FindComboItem(combo, QStringLiteral("BRIGHTVANE")), 1);
-    EXPECT_EQ(FindComboItem(combo, QStringLiteral("école")), 2);
-    EXPECT_EQ(FindComboItem(combo, QStringLiteral("acm")), -1);
-    EXPECT_EQ(FindComboItem(QComboBox(), QStringLiteral("")), -1);
+    constexpr std::array<const char*, 4> items = {"ACME", " Brightvane ", "ÉCOLE", "acme"};
+    EXPECT_EQ(FindComboItem(items, "  acme "), 0);
+    EXPECT_EQ(FindComboItem(items, "BRIGHTVANE"), 1);
+    EXPECT_EQ(FindComboItem(items, "école"), 2);
+    EXPECT_EQ(FindComboItem(items, "acm"), -1);
+    EXPECT_EQ(FindComboItem({}, ""), -1);
 }
 
 TEST(Combos, FillGradientCombosListsNamesAtTheirValues)

@@ -9,7 +9,6 @@
 #include "../EditorTestApp.h"
 #include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
-#include "editor/DeclaredNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 

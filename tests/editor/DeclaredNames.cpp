@@ -1,4 +1,4 @@
-#include "editor/DeclaredNames.h"
+#include "tests/editor/DeclaredNames.h"
 
 #include <algorithm>
 #include <vector>
