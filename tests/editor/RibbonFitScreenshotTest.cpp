@@ -111,7 +111,6 @@ TEST(RibbonFitShots, DISABLED_EveryPageOfEverySelection)
         Select(window, selection.Make(window.FDocument()));
         for (int page = 0; page < tabs.count(); ++page) {
             QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(page).center());
-            QTest::qWait(100);
             ASSERT_EQ(pager->CurrentPage(), page);
             const std::string where = std::string(selection.Name) + " page " + std::to_string(page + 1);
             const QWidget* ribbon = pager->findChild<QWidget*>(
@@ -119,6 +118,10 @@ TEST(RibbonFitShots, DISABLED_EveryPageOfEverySelection)
                                                frames::AdvToolBarPage3}[size_t(page)]
                                         .data()));
             ASSERT_NE(ribbon, nullptr);
+            // The row fits its bars to the window once the page's layout has run; a loaded machine may take
+            // a while.
+            QTest::qWaitFor([ribbon] { return fit::CutOffControls(*ribbon).empty(); }, 1500);
+            QTest::qWait(50);
             int shown = 0;
             for (const QWidget* child : ribbon->findChildren<QWidget*>()) shown += child->isVisible();
             report << "checked " << where << ' ' << shown << '\n';
