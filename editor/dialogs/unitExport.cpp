@@ -517,10 +517,8 @@ void TfrmExport::Run(Action action)
     }
     FRunning = false;
     Refresh();
-    // The wizard moves the focus as a key would, so that the control shows it has the keys.
     if (!FModel->FocusRequest.empty())
-        if (auto* widget = findChild<QWidget*>(ToQString(FModel->FocusRequest)))
-            widget->setFocus(Qt::TabFocusReason);
+        if (auto* widget = findChild<QWidget*>(ToQString(FModel->FocusRequest))) widget->setFocus();
     if (FModel->CloseRequested) accept();
 }
 
