@@ -38,7 +38,7 @@ protected:
         TestApplication();
         InitializeUnits();
         Window = std::make_unique<TfrmMain>(Services, std::vector<std::string>{});
-        Window->resize(1200, 800);
+        Window->resize(1920, 800);  // wide enough for the Canvas page's bars to stand whole
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Services.StartPageRuns == 1; }));
