@@ -93,10 +93,9 @@ bool TpopupEditText::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
-        // A click anywhere else confirms the text and does nothing more.
-        // A message the pop-up raised (a refused paste) takes its own clicks.
+        // A click anywhere else confirms the text and does nothing more. The edit menu acts on the text, and a
+        // message the pop-up raised (a refused paste) takes its own clicks: neither is a click elsewhere.
         auto* widget = qobject_cast<QWidget*>(watched);
-        // The edit menu acts on the text; a click on it is no click elsewhere.
         const QWidget* modal = QApplication::activeModalWidget();
         if (isVisible() && widget != nullptr && widget->window() != this &&
             qobject_cast<QMenu*>(widget->window()) == nullptr &&

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,6 +344,33 @@ TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu)
     return *ribbon;
 }
 
+namespace {
+
+class TFloatingEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The filter also sees the dock's last events while it is taken apart, when it is no dock any more.
+        auto* dock = qobject_cast<QDockWidget*>(watched);
+        if (dock != nullptr && event->type() == QEvent::KeyPress && dock->isFloating() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            dock->close();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void CloseOnEscapeWhileFloating(QDockWidget& dock)
+{
+    dock.installEventFilter(new TFloatingEscape(&dock));
+}
+
 void LayOutDocks(QMainWindow& window)
 {
     for (const TDockSpec& spec : kDocks) {
@@ -350,6 +378,7 @@ void LayOutDocks(QMainWindow& window)
         auto* dock = new QDockWidget(
             QString::fromLatin1(spec.Caption).replace(QStringLiteral("&&"), QStringLiteral("&")), &window);
         dock->setObjectName(ToQString(spec.Name));
+        CloseOnEscapeWhileFloating(*dock);
         window.addDockWidget(spec.Area, dock);
     }
     // Docks of one side share their room as tabs, so the page keeps the middle of the window.

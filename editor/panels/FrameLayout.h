@@ -2,6 +2,7 @@
 // The main window's empty frames, laid out from tables: the quick bar and the ribbon's pages and bars above
 // the page, and the docks with the Advanced Tools containers around it. Panel units fill them afterwards.
 
+class QDockWidget;
 class QMainWindow;
 class QMenu;
 class TRibbonPager;
@@ -11,3 +12,5 @@ class TRibbonPager;
 TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu);
 // The docks around the page, and the tips window that floats over it.
 void LayOutDocks(QMainWindow& window);
+// A dock floating as its own window closes on Esc, as a tool window does; docked, it leaves Esc alone.
+void CloseOnEscapeWhileFloating(QDockWidget& dock);

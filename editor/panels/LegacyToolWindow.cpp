@@ -10,6 +10,7 @@
 #include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/Guarded.h"
+#include "editor/panels/FrameLayout.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/panels/PanelSite.h"
 
@@ -24,6 +25,7 @@ void BuildLegacyToolWindow(TPanelSite& site)
     auto& window = static_cast<QMainWindow&>(site.Window);
     auto* dock = new QDockWidget(QStringLiteral("Tools"), &window);
     dock->setObjectName(ToQString(ctl::dockToolWindow));
+    CloseOnEscapeWhileFloating(*dock);
     auto* column = new QWidget(dock);
     // A hidden panel takes no room, so the shown ones stack from the top, each below the one before.
     auto* stack = new QVBoxLayout(column);

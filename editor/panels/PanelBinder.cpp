@@ -332,7 +332,11 @@ void Apply(QObject& object, const TFrameState& state)
     }
     if (state.Width) {
         if (widget == nullptr) Unsupported(object, "width");
-        widget->setFixedWidth(*state.Width);
+        // A ribbon bar's width is the room it likes: a narrow window shrinks it, then collapses it.
+        if (auto* bar = qobject_cast<TRibbonToolBar*>(widget))
+            bar->SetPreferredWidth(*state.Width);
+        else
+            widget->setFixedWidth(*state.Width);
     }
     if (state.ControlsEnabled) SetControlsEnabled(object, *state.ControlsEnabled);
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -10,22 +11,30 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent)
 {
     setObjectName(name);
     setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    FBody = new QWidget(this);
+    FBody->setObjectName(name + QStringLiteral("Body"));
+    FBody->installEventFilter(this);
+    frame->addWidget(FBody);
+    auto* column = new QVBoxLayout(FBody);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
     FContent = new QHBoxLayout;
     column->addLayout(FContent, 1);
     auto* footer = new QHBoxLayout;
-    FCaption = new QLabel(caption, this);
+    FCaption = new QLabel(caption, FBody);
     FCaption->setObjectName(name + QStringLiteral("Caption"));
     FCaption->setAlignment(Qt::AlignCenter);
     footer->addWidget(FCaption, 1);
-    FOptionButton = new QToolButton(this);
+    FOptionButton = new QToolButton(FBody);
     FOptionButton->setObjectName(name + QStringLiteral("Option"));
     FOptionButton->setAutoRaise(true);
     FOptionButton->setArrowType(Qt::DownArrow);
@@ -34,6 +43,91 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     FOptionButton->setVisible(false);
     footer->addWidget(FOptionButton);
     column->addLayout(footer);
+
+    FCollapseButton = new QToolButton(this);
+    FCollapseButton->setObjectName(name + QStringLiteral("Collapsed"));
+    FCollapseButton->setText(caption);
+    FCollapseButton->setToolTip(caption);
+    FCollapseButton->setArrowType(Qt::DownArrow);
+    FCollapseButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FCollapseButton->setAutoRaise(true);
+    FCollapseButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    FCollapseButton->setVisible(false);
+    frame->addWidget(FCollapseButton);
+    connect(FCollapseButton, &QToolButton::clicked, this, &TRibbonToolBar::ShowDropDown);
+
+    FDropDown = new QFrame(this, Qt::Popup);
+    FDropDown->setObjectName(name + QStringLiteral("DropDown"));
+    FDropDown->setFrameShape(QFrame::StyledPanel);
+    auto* dropped = new QVBoxLayout(FDropDown);
+    dropped->setContentsMargins(0, 0, 0, 0);
+}
+
+void TRibbonToolBar::SetPreferredWidth(int width)
+{
+    if (width == FPreferredWidth) return;
+    FPreferredWidth = width;
+    updateGeometry();
+}
+
+QSize TRibbonToolBar::sizeHint() const
+{
+    const QSize natural = QFrame::sizeHint();
+    return FCollapsed ? natural : QSize(std::max(natural.width(), FPreferredWidth), natural.height());
+}
+
+int TRibbonToolBar::ExpandedWidth() const
+{
+    return FBody->minimumSizeHint().width() + 2 * frameWidth();
+}
+
+int TRibbonToolBar::CollapsedWidth() const
+{
+    return FCollapseButton->sizeHint().width() + 2 * frameWidth();
+}
+
+void TRibbonToolBar::SetCollapsed(bool collapsed)
+{
+    if (collapsed == FCollapsed) return;
+    FCollapsed = collapsed;
+    if (collapsed) {
+        layout()->removeWidget(FBody);
+        FDropDown->layout()->addWidget(FBody);
+        FBody->setVisible(true);
+        FCollapseButton->setVisible(true);
+    } else {
+        FDropDown->hide();
+        FDropDown->layout()->removeWidget(FBody);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, FBody);
+        FBody->setVisible(true);
+        FCollapseButton->setVisible(false);
+    }
+}
+
+// The controls drop down under the button, inside the screen, and the first of them takes the keys.
+void TRibbonToolBar::ShowDropDown()
+{
+    FDropDown->adjustSize();
+    QPoint at = FCollapseButton->mapToGlobal(QPoint(0, FCollapseButton->height()));
+    if (const QScreen* screen = FCollapseButton->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - FDropDown->width())));
+        at.setY(std::min(at.y(), std::max(room.top(), room.bottom() + 1 - FDropDown->height())));
+    }
+    FDropDown->move(at);
+    FDropDown->show();
+    for (QWidget* control : FBody->findChildren<QWidget*>())
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(Qt::PopupFocusReason);
+            break;
+        }
+}
+
+// Controls that come and go inside a collapsed bar change what it would need once expanded: the page is told.
+bool TRibbonToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FBody && FCollapsed && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QFrame::eventFilter(watched, event);
 }
 
 QString TRibbonToolBar::Caption() const
@@ -44,6 +138,8 @@ QString TRibbonToolBar::Caption() const
 void TRibbonToolBar::SetCaption(const QString& caption)
 {
     FCaption->setText(caption);
+    FCollapseButton->setText(caption);
+    FCollapseButton->setToolTip(caption);
 }
 
 TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
@@ -63,8 +159,9 @@ TRibbonPager::TRibbonPager(QWidget* parent) : QWidget(parent)
 
 namespace {
 
-// A page's row of tool bars never gets less room than its tool bars' content asks for: a window narrower
-// than the row (a small screen, a large scale) scrolls the row instead of laying tool bars over each other.
+// A page's row of tool bars never gets less room than its tool bars' content asks for. A window narrower than
+// the row (a small screen, a large scale) first collapses the bars from the right, each to its button; only a
+// row that is still too wide scrolls, instead of laying tool bars over each other.
 class TRibbonPageScroller : public QScrollArea {
 public:
     explicit TRibbonPageScroller(QWidget* parent) : QScrollArea(parent)
@@ -93,12 +190,16 @@ protected:
     // the bars' captions. The scroll area already watches its row; it only never passes the change up.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            Fit();
+            updateGeometry();
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
     void resizeEvent(QResizeEvent* event) override
     {
+        Fit();
         QScrollArea::resizeEvent(event);
         const bool needed = widget() && widget()->minimumSizeHint().width() > width();
         if (needed == FScrollBarNeeded) return;
@@ -107,6 +208,36 @@ protected:
     }
 
 private:
+    // Which bars are collapsed follows from the bars' expanded widths and the room alone, never from which
+    // are collapsed now, so that the change it makes does not change it again.
+    void Fit()
+    {
+        auto* row = widget() ? qobject_cast<QBoxLayout*>(widget()->layout()) : nullptr;
+        if (row == nullptr || width() <= 0) return;
+        std::vector<TRibbonToolBar*> bars;
+        const QMargins margins = row->contentsMargins();
+        int need = margins.left() + margins.right();
+        int items = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget* item = row->itemAt(i)->widget();
+            if (item == nullptr || item->isHidden()) continue;
+            ++items;
+            if (auto* bar = qobject_cast<TRibbonToolBar*>(item)) {
+                bars.push_back(bar);
+                need += bar->ExpandedWidth();
+            } else {
+                need += item->minimumSizeHint().width();
+            }
+        }
+        need += std::max(0, items - 1) * std::max(0, row->spacing());
+        std::vector<bool> collapse(bars.size(), false);
+        for (size_t i = bars.size(); i-- > 0 && need > width();) {
+            collapse[i] = true;
+            need -= bars[i]->ExpandedWidth() - bars[i]->CollapsedWidth();
+        }
+        for (size_t i = 0; i < bars.size(); ++i) bars[i]->SetCollapsed(collapse[i]);
+    }
+
     int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
 
     bool FScrollBarNeeded = false;

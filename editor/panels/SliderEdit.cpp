@@ -1,5 +1,8 @@
 #include "editor/panels/SliderEdit.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -17,7 +20,13 @@ void TPanelSlider::sliderChange(SliderChange change)
 TSliderEdit::TSliderEdit(QAbstractSlider& slider, int min, int max, bool singleDecimalPoint, QWidget* parent)
     : QLineEdit(parent), FSlider(slider), FMin(min), FMax(max), FSingleDecimalPoint(singleDecimalPoint)
 {
-    setMaximumWidth(48);
+    // Narrow, but never so narrow that a row short of room cuts the widest value.
+    const QFontMetrics metrics = fontMetrics();
+    const int widest = std::max(metrics.horizontalAdvance(QString::number(min)),
+                                metrics.horizontalAdvance(QString::number(max)));
+    constexpr int kFrameAndMargins = 14;
+    setMinimumWidth(widest + kFrameAndMargins);
+    setMaximumWidth(std::max(48, widest + kFrameAndMargins));
     ShowPosition(slider.value());
 }
 

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, StartsOnABlankSquarePageWithTheStatusOfAnUnsavedFile)
         EXPECT_EQ(ruler->Units(), ruInch) << ruler->objectName().toStdString();
     EXPECT_TRUE(frame.RulerTop()->HairLine());
     EXPECT_TRUE(frame.RulerLeft()->HairLine());
-    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("AdvToolBarSolid"))->width(), 430);
+    EXPECT_EQ(Window->findChild<QWidget*>(QStringLiteral("AdvToolBarSolid"))->sizeHint().width(), 430);
     EXPECT_TRUE(Window->FrameVisible("mnuStar"));
     // Save As Template is on no menu: only its key reaches it.
     EXPECT_EQ(Window->findChild<QAction*>(QStringLiteral("mnuSaveTemplate"))->associatedObjects().size(), 1);

@@ -39,6 +39,7 @@ bool HasTool(const std::string& tool)
 
 const fs::path kShots = fs::path(SC_BINARY_DIR) / "tests" / "ribbon-shots";
 constexpr const char* kCaption = "AdvToolBarShadowToolCaption";
+constexpr const char* kCollapsedCaption = "AdvToolBarShadowToolCollapsed";
 
 }  // namespace
 
@@ -60,8 +61,11 @@ TEST(RibbonScaleShots, DISABLED_ShowTheColorPage)
     // Each shown caption drawn alone, at the screen's scale, and where it stands on the screen in device
     // pixels.
     std::ofstream list(dir + "/captions.txt");
-    for (QLabel* caption : page->findChildren<QLabel*>()) {
-        if (!caption->isVisible() || !caption->objectName().endsWith(QStringLiteral("Caption"))) continue;
+    // A bar the row has no room for shows its caption on the button it collapsed to.
+    for (QWidget* caption : page->findChildren<QWidget*>()) {
+        if (!caption->isVisible() || !(caption->objectName().endsWith(QStringLiteral("Caption")) ||
+                                       caption->objectName().endsWith(QStringLiteral("Collapsed"))))
+            continue;
         const QString name = caption->objectName();
         ASSERT_TRUE(caption->grab().save(QString::fromStdString(dir + "/") + name + QStringLiteral(".png")));
         const qreal scale = caption->devicePixelRatioF();
@@ -128,5 +132,5 @@ TEST(RibbonScaleScreenshots, EveryCaptionOfTheColorPageIsWholeAtScaleTwo)
         EXPECT_EQ(lost, 0) << "caption pixels hidden on the screen";
         EXPECT_EQ(foreign, 0) << "something drawn over the caption";
     }
-    EXPECT_EQ(names.count(kCaption), 1u) << "the Shadow caption is not shown";
+    EXPECT_EQ(names.count(kCaption) + names.count(kCollapsedCaption), 1u) << "the Shadow caption is not shown";
 }

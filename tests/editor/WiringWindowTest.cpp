@@ -146,7 +146,9 @@ TEST_F(WiringWindowTest, AClickOnTheEmptyCanvasPutsTheRibbonBackToNoSelection)
     EXPECT_FALSE(Shown(frames::ScrollBoxRight));
     EXPECT_FALSE(Shown(frames::AdvToolBarSolid2));
     EXPECT_TRUE(Shown(frames::AdvToolBarSolid));
-    EXPECT_EQ(Named<QWidget>(frames::AdvToolBarSolid).width(), 430);
+    // The row fits its bars to the window once the events of the change have run.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Named<QWidget>(frames::AdvToolBarSolid).width() == 430; }, 2000))
+        << Named<QWidget>(frames::AdvToolBarSolid).width();
     EXPECT_EQ(Named<TRibbonPager>(frames::AdvToolBarPager).CurrentPage(), 1);
 }
 

@@ -64,7 +64,8 @@ TEST_F(ColorPickerPanel, TheMenuItemShowsThePickerBarAloneWithItsControls)
 {
     ShowPickerBar();
     EXPECT_TRUE(Window->FrameVisible(frames::AdvToolBarCPicker));
-    EXPECT_EQ(Window->ReadState(frames::AdvToolBarCPicker).Width, 205);
+    // The width the bar takes where its row has room; a narrow window shrinks or collapses it.
+    EXPECT_EQ(Widget(frames::AdvToolBarCPicker)->sizeHint().width(), 205);
     for (std::string_view bar :
          {frames::AdvToolBarSolid, frames::AdvToolBarSolid2, frames::AdvToolBarHSlight,
           frames::AdvToolBarPiture, frames::AdvToolBarGradient, frames::AdvToolBarBrightness})

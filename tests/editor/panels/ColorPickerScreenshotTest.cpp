@@ -130,7 +130,8 @@ TEST_F(ColorPickerOnX11, DISABLED_Drive)
     InitializeUnits();
     TX11Services services;
     TfrmMain window(services, {});
-    window.setGeometry(0, 0, 1000, 680);
+    // As wide as the screen, so that the ribbon keeps the picker bars whole; the blocks stand below it.
+    window.setGeometry(0, 0, 1280, 680);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.SetValue(frames::AdvToolBarPager, 1);

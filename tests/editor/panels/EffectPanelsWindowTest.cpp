@@ -233,7 +233,7 @@ TEST_F(EffectPanelsWindowTest, TheEffectMenuShowsOneBarAtItsWidth)
             auto& bar = Control<QWidget>(other.Bar);
             EXPECT_EQ(!bar.isHidden(), other.Name == item) << other.Bar;
             if (other.Name == item) {
-                EXPECT_EQ(bar.width(), width);
+                EXPECT_EQ(bar.sizeHint().width(), width);
             }
         }
     }

@@ -95,7 +95,7 @@ TEST(ObjectPanelsScreenshots, RedStarInShapeTools)
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/deps.sh installs it)";
     const fs::path dir = shots::FreshFolder("object-panel-shots");
     ASSERT_TRUE(
-        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "ObjectPanelsShots.DISABLED_ShowARedStar"))
+        shots::RunUnderVirtualDisplay(dir, kFolderVariable, "ObjectPanelsShots.DISABLED_ShowARedStar", 1920, 1000))
         << "see " << (dir / "run.log");
 
     std::ifstream rects(dir / "rects.txt");

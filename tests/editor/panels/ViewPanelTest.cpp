@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         Window = NewMainWindow(Services);
-        Window->resize(1200, 800);
+        Window->resize(1920, 800);  // wide enough for the Canvas page's bars to stand whole
         ASSERT_TRUE(ShowMainWindow(*Window, Services));
         // The zoom controls live on the Canvas page of the ribbon.
         Window->SetValue(frames::AdvToolBarPager, 2);
