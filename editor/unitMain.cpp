@@ -78,6 +78,7 @@ TfrmMain::TfrmMain(TEditorServices& services, const std::vector<std::string>& ar
     LayOutDocks(*this);
     BuildStatusBar();
     BuildPanels();
+    LetDocksNarrow(*this);
     FController->BindDocumentEvents();
     // The window sees every key first, to observe it; the application filter is how Qt lets a window do that.
     qApp->installEventFilter(this);

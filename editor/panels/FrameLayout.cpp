@@ -204,7 +204,8 @@ void LayOutTipsWindow(QMainWindow& window)
 {
     auto* tips = new TTipsWindow(&window);
     tips->setObjectName(ToQString(frames::alertTips));
-    tips->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    tips->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint);
     tips->setWindowTitle(QStringLiteral("Tips"));
     tips->setWordWrap(true);
     tips->setSpacing(4);
@@ -365,6 +366,40 @@ protected:
 };
 
 }  // namespace
+
+// Scrolls a dock's controls sideways once the dock is narrower than they need; otherwise it asks for the
+// room they ask for, so that the docks share the column as they would without it.
+class TNarrowingScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        return widget() != nullptr ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QScrollArea::minimumSizeHint();
+        if (widget() != nullptr) least.setHeight(widget()->minimumSizeHint().height());
+        return least;
+    }
+};
+
+void LetDocksNarrow(QMainWindow& window)
+{
+    for (N name : WidthLimitedDocks()) {
+        QDockWidget& dock = Dock(window, name);
+        QWidget* content = dock.widget();
+        if (content == nullptr || content->minimumSizeHint().width() <= kDockMinWidth) continue;
+        auto* scroll = new TNarrowingScroll(&dock);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        // The dock's own minimum is then the only limit; the content keeps its own below it and scrolls.
+        scroll->setMinimumWidth(1);
+        scroll->setSizePolicy(content->sizePolicy());
+        scroll->setWidget(content);
+        dock.setWidget(scroll);
+    }
+}
 
 void CloseOnEscapeWhileFloating(QDockWidget& dock)
 {

@@ -12,5 +12,8 @@ class TRibbonPager;
 TRibbonPager& LayOutRibbon(QMainWindow& window, QMenu& appMenu);
 // The docks around the page, and the tips window that floats over it.
 void LayOutDocks(QMainWindow& window);
+// The width-limited docks whose controls need more than the narrowest such dock scroll them sideways below
+// that width, so that the person can narrow the column down to it; called once every panel is in its dock.
+void LetDocksNarrow(QMainWindow& window);
 // A dock floating as its own window closes on Esc, as a tool window does; docked, it leaves Esc alone.
 void CloseOnEscapeWhileFloating(QDockWidget& dock);
