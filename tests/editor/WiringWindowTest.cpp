@@ -92,6 +92,18 @@ protected:
     }
     bool Shown(N name) { return Window->FrameVisible(name); }
 
+    // A text "Nova" on a page with no undo history.
+    TdtpTextShape* NovaText()
+    {
+        auto owned = std::make_unique<TdtpTextShape>();
+        TdtpTextShape* text = owned.get();
+        Document().AddShape(std::move(owned));
+        text->SetText(u"Nova");
+        text->SetDocBounds(20, 20, 60, 20);
+        Document().ClearUndo();
+        return text;
+    }
+
     TdtpShape* Rect(float left, float top, float width, float height)
     {
         auto owned = std::make_unique<TdtpRectangleShape>();
@@ -166,12 +178,7 @@ TEST_F(WiringWindowTest, AClickOnAnEmptyPageClearsThePropertyControls)
 TEST_F(WiringWindowTest, TheRightButtonOnATextEditedInPlaceOffersCutAndPasteOfItsText)
 {
     Start();
-    auto owned = std::make_unique<TdtpTextShape>();
-    TdtpTextShape* text = owned.get();
-    Document().AddShape(std::move(owned));
-    text->SetText(u"Nova");
-    text->SetDocBounds(20, 20, 60, 20);
-    Document().ClearUndo();
+    TdtpTextShape* text = NovaText();
     // The text's pop-up comes first; Enter takes its text as it is.
     QTimer::singleShot(0, [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -204,12 +211,7 @@ TEST_F(WiringWindowTest, TheRightButtonOnATextEditedInPlaceOffersCutAndPasteOfIt
 TEST_F(WiringWindowTest, TheRightButtonInTheTextPopUpOffersCutOfTheTypedText)
 {
     Start();
-    auto owned = std::make_unique<TdtpTextShape>();
-    TdtpTextShape* text = owned.get();
-    Document().AddShape(std::move(owned));
-    text->SetText(u"Nova");
-    text->SetDocBounds(20, 20, 60, 20);
-    Document().ClearUndo();
+    TdtpTextShape* text = NovaText();
     auto& menu = Named<QMenu>(frames::popupTextEdit);
     QString left;
     bool objectMenu = true;
