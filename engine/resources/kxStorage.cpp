@@ -594,29 +594,6 @@ const TkxStorage::TLayout& TkxStorage::Layout() const
     return FLayout;
 }
 
-// A long index pushes many blocks out of its way one by one; rebuilding the layout after each would cost a
-// pass over all blocks per move.
-void TkxStorage::MoveInLayout(int64_t from, int64_t to, int64_t size)
-{
-    if (!FLayout.Valid) return;
-    std::vector<TExtent>& blocks = FLayout.Blocks;
-    auto byOffset = [](const TExtent& a, int64_t offset) { return a.Offset < offset; };
-    auto old = std::lower_bound(blocks.begin(), blocks.end(), from, byOffset);
-    while (old != blocks.end() && old->Offset == from && old->Size != size) ++old;
-    if (old == blocks.end() || old->Offset != from) {
-        FLayout.Valid = false;
-        return;
-    }
-    // The gap the block leaves joins those beside it; the sum bounds it, and an upper bound of the widest
-    // gap only costs a search that finds nothing.
-    if (old != blocks.begin() && old + 1 != blocks.end())
-        FLayout.MaxGap = std::max(FLayout.MaxGap, (old + 1)->Offset - (old - 1)->Offset);
-    blocks.erase(old);
-    blocks.insert(std::lower_bound(blocks.begin(), blocks.end(), to, byOffset), TExtent{to, size});
-    FLayout.End = std::max(FLayout.End, to + size);
-    FLayout.DataEnd = std::max(FLayout.DataEnd, to + size);
-}
-
 int64_t TkxStorage::IndexSize() const
 {
     if (FIndexSize >= 0) return FIndexSize;
@@ -629,18 +606,6 @@ int64_t TkxStorage::IndexSize() const
 int64_t TkxStorage::DataEnd() const
 {
     return Layout().DataEnd;
-}
-
-int TkxStorage::FirstBlock() const
-{
-    int first = -1;
-    for (size_t i = 0; i < FIndex.size(); ++i) {
-        const TEntry& entry = FIndex[i];
-        if (entry.InSource || entry.Size == 0) continue;
-        if (first < 0 || entry.Offset < FIndex[static_cast<size_t>(first)].Offset)
-            first = static_cast<int>(i);
-    }
-    return first;
 }
 
 // Empty streams occupy no bytes: they are left out of every search for space, so that neither the gaps nor
@@ -731,7 +696,9 @@ void TkxStorage::CommitIndex(const std::vector<uint8_t>& index)
 }
 
 // Keeps the region in front of the first block free for the index, so that the working store is always a
-// readable archive.
+// readable archive. The blocks in the region's way go behind everything in one pass, in the order they lie:
+// an update that wrote thousands of streams ends with an index that covers thousands of them, and moving them
+// one at a time, each move a search over all blocks for the lowest and for a gap, cost seconds.
 void TkxStorage::UpdateIndex()
 {
     if (FUpdateDepth > 0) {
@@ -740,18 +707,24 @@ void TkxStorage::UpdateIndex()
     }
     FIndexPending = false;
     const int64_t regionEnd = IndexSize() + kHeadSize;
-    for (int first = FirstBlock(); first >= 0; first = FirstBlock()) {
-        TEntry& entry = FIndex[static_cast<size_t>(first)];
-        if (entry.Offset <= 0 || entry.Offset >= regionEnd) break;
-        // The new place lies at or behind the block's own end, so every move takes it further. In direct mode
-        // a gap in front of it (among blocks the file still names) may be offered instead; the block then
-        // goes behind everything, so that it moves once.
-        int64_t place = FindFreeSpace(entry.Size);
-        if (Direct() && place < regionEnd) place = SpaceEnd();
-        GrowWorkingStore(place + entry.Size);
-        MoveBlock(*FWorking, entry.Offset, place, entry.Size);
-        MoveInLayout(entry.Offset, place, entry.Size);
-        entry.Offset = place;
+    std::vector<TEntry*> inTheWay;
+    for (TEntry& entry : FIndex)
+        if (!entry.InSource && entry.Size > 0 && entry.Offset > 0 && entry.Offset < regionEnd)
+            inTheWay.push_back(&entry);
+    if (!inTheWay.empty()) {
+        std::sort(inTheWay.begin(), inTheWay.end(), [](auto* a, auto* b) { return a->Offset < b->Offset; });
+        // Behind every block and behind the region itself, so that no block moves twice; in direct mode also
+        // behind whatever the file still names.
+        int64_t place = std::max(SpaceEnd(), regionEnd);
+        int64_t end = place;
+        for (const TEntry* entry : inTheWay) end += entry->Size;
+        GrowWorkingStore(end);
+        for (TEntry* entry : inTheWay) {
+            MoveBlock(*FWorking, entry->Offset, place, entry->Size);
+            entry->Offset = place;
+            place += entry->Size;
+        }
+        FLayout.Valid = false;
     }
 
     std::vector<uint8_t> bytes;

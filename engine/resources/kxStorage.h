@@ -128,13 +128,10 @@ private:
     void WriteArchive(TStream& stream);
     void IndexChanged();
     const TLayout& Layout() const;
-    void MoveInLayout(int64_t from, int64_t to, int64_t size);
     void WriteHeader();
     void UpdateIndex();
     int64_t IndexSize() const;
     int64_t DataEnd() const;
-    // The index of the entry with the lowest block in the working store, or -1.
-    int FirstBlock() const;
     int64_t FindFreeSpace(int64_t size) const;
     // True while the archive's own file is the working store, whose changes must survive a crash whole.
     bool Direct() const;

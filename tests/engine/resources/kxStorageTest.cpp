@@ -450,6 +450,27 @@ TEST(kxStorage, AnUpdateCommitsItsIndexOnceAtTheEnd)
     EXPECT_EQ(Get(copy, std::string(40, 'p') + "150"), Bytes(150 * 53 % 700, 'a'));
 }
 
+TEST(kxStorage, AnIndexLongerThanAllTheDataStillLeavesEveryStreamWhole)
+{
+    // Thousands of one-byte streams in one update of the store in memory: the index that covers them at the
+    // end is far longer than their data, so every block goes behind the index region, none into it.
+    TkxStorage storage;
+    storage.BeginUpdate();
+    for (int i = 0; i < 3000; ++i)
+        Put(storage, std::string(40, 'n') + std::to_string(i), Bytes(1, static_cast<uint8_t>(i)));
+    storage.EndUpdate();
+    TMemoryStream saved;
+    storage.SaveToStream(saved);
+    TkxStorage copy;
+    copy.LoadFromStream(saved);
+    ASSERT_EQ(copy.StreamCount(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = std::string(40, 'n') + std::to_string(i);
+        ASSERT_EQ(Get(storage, name), Bytes(1, static_cast<uint8_t>(i))) << name;
+        ASSERT_EQ(Get(copy, name), Bytes(1, static_cast<uint8_t>(i))) << name;
+    }
+}
+
 TEST(kxStorage, AFullDocumentSavesAndReopensWhole)
 {
     // Every page adds streams to the archive: a save whose cost per stream grew with the streams already
