@@ -101,7 +101,7 @@ std::vector<uint8_t> StreamBytes(TkxStorage& archive, const std::string& name)
 void WriteXmlStream(TkxStorage& archive, const std::string& name, const pugi::xml_document& document)
 {
     const std::string text = xml::SaveDocument(document);
-    TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+    TSpanStream stream({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     archive.WriteStream(name, stream);
 }
 
@@ -496,23 +496,46 @@ void TdtpDocument::SaveToArchive()
     // where a document per page would take a fresh block each time (thousands, for a file naming thousands
     // of pages).
     pugi::xml_document document;
+    // Pages missing from the file and never shown are alike but for their number: the text of the first is
+    // made once and the others take it with their own number. A file of 1 KB that names page 8896 would
+    // otherwise cost thousands of page texts built node by node.
+    std::string unreadHead;
+    std::string unreadTail;
+    float unreadWidth = 0;
+    float unreadHeight = 0;
     for (int i = 0; i < count; ++i) {
         TdtpPage& page = *GetPage(i);
         const std::string name = PageStreamName(i + 1);
         const bool stored = FArchive->StreamExists(name);
         // An unchanged page keeps its stream and its thumbnail; a page that was never read is never parsed.
         if (!page.Modified() && stored) continue;
+        const bool unread = !stored && !page.IsLoaded();
         // A page whose stream was missing from the file has nothing to read: it is saved as the empty page
         // it shows.
         if (!stored) page.SetIsLoaded(true);
-        document.remove_children();
-        const pugi::xml_node pageNode = document.append_child("Page");
-        xml::AddInteger(pageNode, "Index", i + 1);
-        page.SaveToXml(pageNode);
-        DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
-        const std::string text = xml::SaveDocument(document);
+        const std::string number = IntToText(i + 1);
+        std::string text;
+        if (unread && !unreadHead.empty() && page.DocWidth() == unreadWidth &&
+            page.DocHeight() == unreadHeight) {
+            DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
+            text = unreadHead + number + unreadTail;
+        } else {
+            document.remove_children();
+            const pugi::xml_node pageNode = document.append_child("Page");
+            xml::AddInteger(pageNode, "Index", i + 1);
+            page.SaveToXml(pageNode);
+            DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
+            text = xml::SaveDocument(document);
+            const std::string element = "<Index>" + number + "</Index>";
+            if (const size_t at = text.find(element); unread && at != std::string::npos) {
+                unreadHead = text.substr(0, at + 7);
+                unreadTail = text.substr(at + 7 + number.size());
+                unreadWidth = page.DocWidth();
+                unreadHeight = page.DocHeight();
+            }
+        }
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.6f) / total);
-        TMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+        TSpanStream stream({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         FArchive->WriteStream(name, stream);
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.7f) / total);
         if (FStoreThumbnails) SaveStoredThumbnail(page, i + 1);

@@ -1,7 +1,5 @@
 #include "platform/XmlHelper.h"
 
-#include <sstream>
-
 #include "platform/Exceptions.h"
 #include "platform/TextValues.h"
 
@@ -176,15 +174,30 @@ void LoadDocument(pugi::xml_document& document, std::span<const uint8_t> bytes, 
     }
 }
 
+namespace {
+
+// Appends what pugixml writes to a string: a string stream behind it cost more than building the nodes, on a
+// save that writes thousands of small pages.
+class TStringWriter : public pugi::xml_writer {
+public:
+    explicit TStringWriter(std::string& text) : FText(text) {}
+    void write(const void* data, size_t size) override { FText.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& FText;
+};
+
+}  // namespace
+
 std::string SaveDocument(const pugi::xml_document& document)
 {
-    std::ostringstream out;
+    std::string text;
     if (document.first_child().type() != pugi::node_declaration)
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    document.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    TStringWriter writer(text);
+    document.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     // A reader turns a raw CR (and CR LF) in text into LF, as XML demands, so a CR the text holds is written
     // as a character reference. The writer itself only ever writes LF, so every raw CR here is content.
-    std::string text = out.str();
     if (text.find('\r') == std::string::npos) return text;
     std::string escaped;
     escaped.reserve(text.size());
