@@ -1,5 +1,8 @@
 // Opening a project up to its first page shown: a 25-page file should cost at most 1.2 times a 1-page one,
 // because pages other than the first stay stubs and their thumbnails are read only when first shown.
+// Then the fuzz seed of 1 KB whose last page is numbered 8896: opened, its first 40 pages shown, saved with
+// every missing page written as the empty page it shows, and opened again, as the fuzz target does. That has
+// to stay well under a second under the sanitizers, a few times this figure.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -12,6 +15,8 @@
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -68,5 +73,41 @@ void BM_OpenProjectToFirstPage(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(document.PageCount());
 }
 BENCHMARK(BM_OpenProjectToFirstPage)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
+
+void ShowFirstPages(TdtpDocument& document)
+{
+    for (int i = 0; i < document.PageCount() && i < 40; ++i) {
+        try {
+            document.SetCurrentPageIndex(i);
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void BM_OpenSaveReopenThousandsOfPages(benchmark::State& state)
+{
+    InitializeUnits();
+    TMemoryStream seed;
+    seed.LoadFromFile(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open/many-pages.mkw");
+    int pages = 0;
+    int64_t savedBytes = 0;
+    for (auto _ : state) {
+        TdtpDocument document;
+        seed.SetPosition(0);
+        document.LoadFromStream(seed);
+        ShowFirstPages(document);
+        TMemoryStream saved;
+        document.SaveToStream(saved);
+        saved.SetPosition(0);
+        TdtpDocument reloaded;
+        reloaded.LoadFromStream(saved);
+        ShowFirstPages(reloaded);
+        pages = reloaded.PageCount();
+        savedBytes = saved.Size();
+    }
+    state.counters["pages"] = pages;
+    state.counters["saved_bytes"] = static_cast<double>(savedBytes);
+}
+BENCHMARK(BM_OpenSaveReopenThousandsOfPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
