@@ -97,8 +97,8 @@ std::string NameOf(const QWidget* control)
     return control->objectName().toStdString();
 }
 
-// A desktop's window manager activates a dialog as it shows, and again once a list dropped from it closes; the
-// offscreen platform does neither, and counts a transient dialog active with its main window.
+// A desktop's window manager activates a dialog as it shows, and again once a list dropped from it closes;
+// the offscreen platform does neither, and counts a transient dialog active with its main window.
 bool Activate(QWidget& window)
 {
     window.windowHandle()->requestActivate();
@@ -267,15 +267,16 @@ public:
     void ChooseFromApplicationMenu(std::string_view item)
     {
         const std::string wanted(item);
-        WhenUp<QMenu>([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
-                      [wanted](QMenu& menu) {
-                          for (int step = 0; step < 40; ++step) {
-                              QTest::keyClick(&menu, Qt::Key_Down);
-                              if (menu.activeAction() && menu.activeAction()->objectName().toStdString() == wanted)
-                                  break;
-                          }
-                          QTest::keyClick(&menu, Qt::Key_Return);
-                      });
+        WhenUp<QMenu>(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+            [wanted](QMenu& menu) {
+                for (int step = 0; step < 40; ++step) {
+                    QTest::keyClick(&menu, Qt::Key_Down);
+                    if (menu.activeAction() && menu.activeAction()->objectName().toStdString() == wanted)
+                        break;
+                }
+                QTest::keyClick(&menu, Qt::Key_Return);
+            });
         auto* button = Window->findChild<QToolButton*>(ToQString(frames::AdvPreviewMainMenu));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -325,7 +326,8 @@ TEST_F(KeyboardDialogsWindowTest, TheNewDialogIsFilledInAndTakenWithKeysAlone)
         backward = TabRound(dialog, Qt::ShiftModifier);
         // A picture of the dialog with the focus on the unit, for a person to look at.
         TabTo(newproject::cmbMesure);
-        dialog.grab().save(QString::fromStdString((shots::FreshFolder("KeyboardDialogs") / "new.png").string()));
+        dialog.grab().save(
+            QString::fromStdString((shots::FreshFolder("KeyboardDialogs") / "new.png").string()));
 
         TabTo(newproject::cmbCompanies);
         Type(QStringLiteral("Acme"));
@@ -357,13 +359,13 @@ TEST_F(KeyboardDialogsWindowTest, TheNewDialogIsFilledInAndTakenWithKeysAlone)
     EXPECT_EQ(DialogsDriven, 1);
 
     const std::vector<std::string> readingOrder = {
-        std::string(newproject::cmbCompanies),  std::string(newproject::txtFileLocation),
-        std::string(newproject::btnBrowseFolder), std::string(newproject::chkOriginalLocation),
+        std::string(newproject::cmbCompanies),     std::string(newproject::txtFileLocation),
+        std::string(newproject::btnBrowseFolder),  std::string(newproject::chkOriginalLocation),
         std::string(newproject::chkSavedLocation), std::string(newproject::txtFileName),
-        std::string(newproject::txtWidth),      std::string(newproject::cmbMesure),
-        std::string(newproject::txtHeight),     std::string(newproject::txtResolution),
-        std::string(newproject::cmbPageSizes),  std::string(newproject::chkLandscape),
-        std::string(newproject::optWhite),      std::string(newproject::btnOk),
+        std::string(newproject::txtWidth),         std::string(newproject::cmbMesure),
+        std::string(newproject::txtHeight),        std::string(newproject::txtResolution),
+        std::string(newproject::cmbPageSizes),     std::string(newproject::chkLandscape),
+        std::string(newproject::optWhite),         std::string(newproject::btnOk),
         std::string(newproject::btnCancel)};
     EXPECT_TRUE(forward.BackAtStart);
     EXPECT_EQ(forward.Stops, readingOrder);
@@ -445,12 +447,15 @@ TEST_P(KeyboardSaveTest, TheSaveDialogIsFilledInAndTakenWithKeysAlone)
     EXPECT_EQ(DialogsDriven, 1);
     EXPECT_EQ(caption.toStdString(), key.Caption);
 
-    const std::vector<std::string> readingOrder = {
-        std::string(save::cmbCompanies),    std::string(save::txtFileName),
-        std::string(save::chkOriginalLocation), std::string(save::chkSavedLocation),
-        std::string(save::txtFileLocation), std::string(save::btnBrowseFolder),
-        std::string(save::cmbPreviewPage),  std::string(save::btnOk),
-        std::string(save::btnCancel)};
+    const std::vector<std::string> readingOrder = {std::string(save::cmbCompanies),
+                                                   std::string(save::txtFileName),
+                                                   std::string(save::chkOriginalLocation),
+                                                   std::string(save::chkSavedLocation),
+                                                   std::string(save::txtFileLocation),
+                                                   std::string(save::btnBrowseFolder),
+                                                   std::string(save::cmbPreviewPage),
+                                                   std::string(save::btnOk),
+                                                   std::string(save::btnCancel)};
     EXPECT_TRUE(forward.BackAtStart);
     EXPECT_EQ(forward.Stops, readingOrder);
     EXPECT_EQ(backward.Stops, Backwards(readingOrder));
@@ -515,7 +520,8 @@ TEST_F(KeyboardDialogsWindowTest, ChoosingAProjectFolderWhoseNameIsNotUtf8SavesI
     EXPECT_EQ(shown, QFile::decodeName(QByteArray::fromStdString(latin1)));
 
     std::vector<fs::path> folders;
-    for (const fs::directory_entry& entry : fs::directory_iterator(ProjectsFolder)) folders.push_back(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(ProjectsFolder))
+        folders.push_back(entry.path());
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (std::vector<fs::path>{atlas, folder}));
     EXPECT_TRUE(fs::is_regular_file(folder / "Badge.mkw"));
@@ -552,14 +558,13 @@ TEST_F(KeyboardDialogsWindowTest, ThePreferencePanelsPagesAreChosenAndTakenWithK
     ChooseFromApplicationMenu(cmd::AdvPreviewMainMenuButtonPreferences);
     EXPECT_EQ(DialogsDriven, 1);
 
-    const std::vector<std::string> generalOrder = {
-        std::string(preferencepanel::ibarPreference),
-        std::string(generalsetup::btnClearMyProjectList),
-        "rgInsertShapes0",
-        "rgMultiSelectMethod0",
-        "rgHotzoneScrolling0",
-        std::string(preferencepanel::btnOk),
-        std::string(preferencepanel::btnCancel)};
+    const std::vector<std::string> generalOrder = {std::string(preferencepanel::ibarPreference),
+                                                   std::string(generalsetup::btnClearMyProjectList),
+                                                   "rgInsertShapes0",
+                                                   "rgMultiSelectMethod0",
+                                                   "rgHotzoneScrolling0",
+                                                   std::string(preferencepanel::btnOk),
+                                                   std::string(preferencepanel::btnCancel)};
     EXPECT_TRUE(generalRound.BackAtStart);
     EXPECT_EQ(generalRound.Stops, generalOrder);
     EXPECT_EQ(generalBack.Stops, Backwards(generalOrder));
@@ -567,18 +572,12 @@ TEST_F(KeyboardDialogsWindowTest, ThePreferencePanelsPagesAreChosenAndTakenWithK
     EXPECT_EQ(generalRound.NoFocusShown, std::vector<std::string>{});
 
     const std::vector<std::string> canvasOrder = {
-        std::string(preferencepanel::ibarPreference),
-        std::string(canvassetup::txtWidth),
-        std::string(canvassetup::cmbMesure),
-        std::string(canvassetup::txtHeight),
-        std::string(canvassetup::txtResolution),
-        std::string(canvassetup::cmbPageSizes),
-        std::string(canvassetup::chkLandscape),
-        std::string(canvassetup::optWhite),
-        std::string(canvassetup::chkShowGrid),
-        std::string(canvassetup::chkShowDots),
-        std::string(preferencepanel::btnOk),
-        std::string(preferencepanel::btnCancel)};
+        std::string(preferencepanel::ibarPreference), std::string(canvassetup::txtWidth),
+        std::string(canvassetup::cmbMesure),          std::string(canvassetup::txtHeight),
+        std::string(canvassetup::txtResolution),      std::string(canvassetup::cmbPageSizes),
+        std::string(canvassetup::chkLandscape),       std::string(canvassetup::optWhite),
+        std::string(canvassetup::chkShowGrid),        std::string(canvassetup::chkShowDots),
+        std::string(preferencepanel::btnOk),          std::string(preferencepanel::btnCancel)};
     EXPECT_TRUE(canvasRound.BackAtStart);
     EXPECT_EQ(canvasRound.Stops, canvasOrder);
     EXPECT_EQ(canvasRound.Unseen, std::vector<std::string>{});
