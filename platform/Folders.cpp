@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include <fnmatch.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -9,11 +11,6 @@
 #include "platform/Exceptions.h"
 
 namespace {
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool IsFolder(const QString& path)
 {
@@ -110,19 +107,24 @@ bool ForceFolders(std::string_view path)
 std::vector<std::string> ListFolderEntries(std::string_view mask, bool foldersOnly, std::string_view prefix)
 {
     const size_t delim = mask.rfind(PathDelim);
-    const QString folder =
-        delim == std::string_view::npos ? QStringLiteral(".") : ToQString(mask.substr(0, delim + 1));
-    QString pattern = ToQString(delim == std::string_view::npos ? mask : mask.substr(delim + 1));
+    const std::string folder = delim == std::string_view::npos ? "." : std::string(mask.substr(0, delim + 1));
+    std::string pattern(delim == std::string_view::npos ? mask : mask.substr(delim + 1));
     // "*.*" matches names without a dot as well, as users of the masks expect.
-    if (pattern.isEmpty() || pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    if (pattern.empty() || pattern == "*.*") pattern = "*";
 
-    const QDir::Filters kinds =
-        (foldersOnly ? QDir::Dirs : QDir::Files) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const bool thumbnailsOnly = !foldersOnly && prefix == "TB_";
     std::vector<std::string> names;
-    for (const QString& name : QDir(folder).entryList({pattern}, kinds, QDir::Unsorted)) {
-        if (thumbnailsOnly && !name.startsWith(QStringLiteral("TB_"))) continue;
-        names.push_back(name.toStdString());
+    // The names stay the file system's bytes: one that is not UTF-8 (a folder another program made) is still
+    // listed, and still names its own entry when the caller joins it to a path.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code kindError;
+        if (entry->is_directory(kindError) != foldersOnly) continue;
+        std::string name = entry->path().filename().string();
+        if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        if (thumbnailsOnly && !name.starts_with("TB_")) continue;
+        names.push_back(std::move(name));
     }
     return names;
 }

@@ -57,6 +57,16 @@ void ShowItems(QComboBox* box, const std::vector<std::string>& items)
     box->addItems(texts);
 }
 
+std::string ChosenItem(const QComboBox* box, const std::vector<std::string>& items, const QString& text)
+{
+    const int current = box->currentIndex();
+    if (current >= 0 && current < static_cast<int>(items.size()) && box->itemText(current) == text)
+        return items[static_cast<size_t>(current)];
+    for (const std::string& item : items)
+        if (ToQString(item) == text) return item;
+    return ToStd(text);
+}
+
 QLabel* AddTitlePanel(QWidget* dialog, QBoxLayout* column, const TTitleNames& names, const QString& title,
                       const QIcon& icon)
 {

@@ -34,6 +34,10 @@ void FitWidthTo(QLineEdit* edit, const QString& sample);
 void ShowText(QLineEdit* edit, const std::string& text);
 // Replaces the box's items only when they differ.
 void ShowItems(QComboBox* box, const std::vector<std::string>& items);
+// What the text of a box showing items stands for: the item it shows (the current one first), with its bytes
+// as they are, for a folder name that is not UTF-8 shows lossy and must still name that folder; a text that is
+// no item's as UTF-8.
+std::string ChosenItem(const QComboBox* box, const std::vector<std::string>& items, const QString& text);
 
 // The names of a banner's parts.
 struct TTitleNames {

@@ -253,6 +253,9 @@ TCanvasBox BuildCanvasBox(QWidget* parent, const char* presetCaption, const char
     grid->addWidget(LabelFor(presetCaption, box.PageSizes, canvas), 3, 0);
     grid->addWidget(box.PageSizes, 3, 1, 1, 2);
     grid->addWidget(box.Landscape, 4, 1, 1, 2);
+    // Tab goes in reading order: the unit beside the width comes before the height below it.
+    QWidget::setTabOrder(box.Width, box.Mesure);
+    QWidget::setTabOrder(box.Mesure, box.Height);
     return box;
 }
 
@@ -319,7 +322,9 @@ void TfrmNew::Connect(QPushButton* browseFolder, QPushButton* ok, QPushButton* c
 {
     connect(FCompanies, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!FRefreshing)
-            Run("New dialog project", [this, text] { FModel->cmbCompaniesChange(ToStd(text)); });
+            Run("New dialog project", [this, text] {
+                FModel->cmbCompaniesChange(ChosenItem(FCompanies, FModel->Companies, text));
+            });
     });
     connect(FFileLocation, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("New dialog location", [this, text] { FModel->EditLocation(ToStd(text)); });

@@ -66,6 +66,13 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     body->addWidget(FPages, 1);
     column->addLayout(body, 1);
 
+    // FormCreate: both pages come into the panel, the General page with the choices as they are now; before
+    // OK and Cancel, so that Tab goes from the list through the page to the buttons.
+    FCanvas.Attach(ctx);
+    FGeneral.Attach(ctx);
+    showPreferenceForm(&FCanvas);
+    showPreferenceForm(&FGeneral);
+
     auto* buttons = Named(new QWidget(this), preferencepanel::Panel1);
     buttons->setFixedHeight(kButtonPanelHeight);
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -78,23 +85,19 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     column->addWidget(buttons);
     NoDefaultButtons({ok, cancel});
 
+    FCanvas.SetCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, &TfrmPreferencePanel::btnOkClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmPreferencePanel::reject);
     connect(FItems, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { showPreferencePage(FItems->row(item)); });
-
-    // FormCreate: both pages come into the panel, the General page with the choices as they are now.
-    FCanvas.Attach(ctx);
-    FCanvas.SetCancelButton(cancel);
-    FGeneral.Attach(ctx);
-    showPreferenceForm(&FCanvas);
-    showPreferenceForm(&FGeneral);
 
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     // Centred on the window it opens over.
     if (parent) move(parent->window()->frameGeometry().center() - rect().center());
     FormShow();
+    // The list's arrows choose a page as a click does.
+    connect(FItems, &QListWidget::currentRowChanged, this, &TfrmPreferencePanel::showPreferencePage);
 }
 
 TfrmPreferencePanel::~TfrmPreferencePanel()

@@ -87,7 +87,9 @@ TfrmSave::TfrmSave(TEditorServices& services, TSaveDialogRequest request, QWidge
 
     connect(FCompanies, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (!FRefreshing)
-            Run("Save dialog project", [this, text] { FModel->cmbCompaniesChange(ToStd(text)); });
+            Run("Save dialog project", [this, text] {
+                FModel->cmbCompaniesChange(ChosenItem(FCompanies, FModel->Companies, text));
+            });
     });
     connect(FFileName, &QLineEdit::textEdited, this, [this](const QString& text) {
         Run("Save dialog file name", [this, text] { FModel->EditFileName(ToStd(text)); });
