@@ -119,8 +119,9 @@ std::vector<std::string> ListFolderEntries(std::string_view mask, bool foldersOn
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
+        // Files are regular files only: a pipe or a device among them would hang or feed whoever opens it.
         std::error_code kindError;
-        if (entry->is_directory(kindError) != foldersOnly) continue;
+        if (foldersOnly ? !entry->is_directory(kindError) : !entry->is_regular_file(kindError)) continue;
         std::string name = entry->path().filename().string();
         if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
         if (thumbnailsOnly && !name.starts_with("TB_")) continue;
