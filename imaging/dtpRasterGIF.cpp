@@ -98,9 +98,13 @@ public:
                 continue;
             }
             const TColor32 rgb = c & 0xFFFFFF;
-            // One more than a palette holds is enough to know the colours do not fit.
-            if (Colors.size() <= 256 && FKnown.emplace(rgb, static_cast<uint8_t>(Colors.size())).second)
+            // One more than a palette holds is enough to know the colours do not fit. Drawn pages hold long
+            // runs of one colour, which the last colour seen answers without a look-up.
+            if (rgb != FLast && Colors.size() <= 256 && FKnown.find(rgb) == FKnown.end()) {
+                FKnown.emplace(rgb, static_cast<uint8_t>(Colors.size()));
                 Colors.push_back(rgb);
+            }
+            FLast = rgb;
             TBin& bin = FBins[(c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F)];
             ++bin.Count;
             bin.R += static_cast<uint64_t>(Channel(c, 16));
@@ -111,7 +115,11 @@ public:
 
     // Pictures with few colours keep them exactly, in the order they first appear.
     bool Exact(size_t maxColors) const { return Colors.size() <= maxColors; }
-    uint8_t IndexOf(TColor32 rgb) const { return FKnown.at(rgb); }
+    uint8_t IndexOf(TColor32 rgb)
+    {
+        if (rgb != FLastIndexed) FLastIndex = FKnown.at(rgb), FLastIndexed = rgb;
+        return FLastIndex;
+    }
     std::vector<TBin> TakeBins() { return std::move(FBins); }
 
     bool AnyTransparent = false;
@@ -121,6 +129,8 @@ private:
     uint8_t FThreshold;
     std::vector<TBin> FBins;
     std::unordered_map<TColor32, uint8_t> FKnown;
+    TColor32 FLast = 0xFFFFFFFFu, FLastIndexed = 0xFFFFFFFFu;  // no colour: colours have no alpha here
+    uint8_t FLastIndex = 0;
 };
 
 // Median cut over a histogram of 5 bits per channel: the box holding the most pixels is split at the median
