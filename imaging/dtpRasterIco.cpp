@@ -29,39 +29,41 @@ TIconImage BandsToIcon(TPictureBands& bands, int32_t width, int32_t height)
         rows[static_cast<size_t>(y)] =
             static_cast<int>((2 * int64_t{y} + 1) * pictureHeight / (2 * int64_t{height}));
 
-    // A picture of several bands is taken a row at a time, and only the rows the icon reads and the bottom
-    // one (whose colour keys an opaque picture) are drawn: an icon of a picture thousands of pixels high
-    // needs a few hundred of its rows. Whether the picture has alpha is then told by those rows.
-    const bool whole = bands.BandCount() <= 1;
-    if (!whole) bands.SetBandRows(1);
+    // Rows the icon reads, and the bottom one, whose colour keys an opaque picture.
     std::vector<int> wanted = rows;
     wanted.push_back(pictureHeight - 1);
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-
+    // A band drawn costs about as much as this many of its rows besides them, for its shapes' set-up.
+    constexpr int64_t kBandSetUpRows = 192;
+    // Taking only the rows read, each a band of its own, is cheaper when the picture is much taller than the
+    // icon (an icon of a picture 16384 pixels high reads 129 of its rows); whether the picture has alpha is
+    // then told by those rows. Otherwise every band is taken in turn, each held alone, and every row counts.
+    const bool rowByRow = bands.BandCount() > 1 && int64_t(wanted.size()) * (kBandSetUpRows + 1) <
+                                                       bands.BandCount() * kBandSetUpRows + pictureHeight;
     std::vector<TColor32> samples(static_cast<size_t>(width) * height);
     bool hasAlpha = false;
     TColor32 key = 0;
-    int taken = -1;
-    TBandRows band;
-    for (const int r : wanted) {
-        const int index = r / bands.BandRows();
-        if (index != taken) {
-            band = bands.Band(index);
-            taken = index;
-            if (whole)
-                for (int y = 0; y < pictureHeight && !hasAlpha; ++y)
-                    for (int x = 0; x < pictureWidth; ++x) hasAlpha |= (band.Row(y)[x] >> 24) != 0xFF;
+    const auto take = [&](const TBandRows& band, int top, int bottom, bool scanAll) {
+        for (int r = top; r < bottom; ++r) {
+            const bool read = std::binary_search(wanted.begin(), wanted.end(), r);
+            if (!read && !scanAll) continue;
+            const TColor32* row = band.Row(r);
+            for (int x = 0; x < pictureWidth && !hasAlpha; ++x) hasAlpha |= (row[x] >> 24) != 0xFF;
+            if (!read) continue;
+            if (r == pictureHeight - 1) key = row[0] & 0xFFFFFF;
+            for (int y = 0; y < height; ++y)
+                if (rows[static_cast<size_t>(y)] == r)
+                    for (int x = 0; x < width; ++x)
+                        samples[static_cast<size_t>(y) * width + x] = row[columns[static_cast<size_t>(x)]];
         }
-        const TColor32* row = band.Row(r);
-        if (!whole)
-            for (int x = 0; x < pictureWidth; ++x) hasAlpha |= (row[x] >> 24) != 0xFF;
-        if (r == pictureHeight - 1) key = row[0] & 0xFFFFFF;
-        for (int y = 0; y < height; ++y) {
-            if (rows[static_cast<size_t>(y)] != r) continue;
-            for (int x = 0; x < width; ++x)
-                samples[static_cast<size_t>(y) * width + x] = row[columns[static_cast<size_t>(x)]];
-        }
+    };
+    if (rowByRow) {
+        bands.SetBandRows(1);
+        for (const int r : wanted) take(bands.Band(r), r, r + 1, false);
+    } else {
+        for (int index = 0; index < bands.BandCount(); ++index)
+            take(bands.Band(index), bands.BandTop(index), bands.BandBottom(index), true);
     }
 
     TIconImage icon;
