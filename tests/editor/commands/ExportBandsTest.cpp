@@ -25,15 +25,16 @@ struct TLargeCase {
     const char* Extension;
     int BoundMiB;       // the most the peak may grow by
     const char* Check;  // what Pillow reads back ("" when Pillow does not read the format)
+    int Side = 6000;
 };
 
-// 6000 x 6000 pixels: 144 MB of picture alone if it were held whole, besides the writers' copies (GIF's
-// indexes, the metafile's DIB, PDF's image in Qt's colours). The bounds leave room for one band of 16 MB and
-// its copies, the page's caches, and what a sanitizer keeps of freed bands. An icon draws only the few rows
-// it samples.
+// 6000 x 6000 pixels: 144 MB of picture alone if it were held whole, besides the writers' copies (the
+// metafile's DIB, PDF's image in Qt's colours); GIF and interlaced PNG, the slowest to encode, at 4800 x 4800:
+// 92 MB of picture, besides GIF's indexes. The bounds leave room for one band of 16 MB and its copies, the
+// page's caches, and what a sanitizer keeps of freed bands. An icon holds one band and 48 x 48 samples.
 const TLargeCase kLargeCases[] = {
-    {"Gif", "gif", 112, "6000 6000 P"},
-    {"InterlacedPng", "png", 112, "6000 6000 RGBA"},
+    {"Gif", "gif", 80, "4800 4800 P", 4800},
+    {"InterlacedPng", "png", 80, "4800 4800 RGBA", 4800},
     {"Icon", "ico", 48, "48 48 RGBA"},
     {"Emf", "emf", 112, ""},
     {"Wmf", "wmf", 112, ""},
@@ -55,7 +56,7 @@ TEST_P(LargeBandExport, KeepsThePeakNearOneBand)
     model->ExportFolder = Out.string();
     model->ExportFileName = "Large";
     model->ExportExtension = c.Extension;
-    model->ExportWidth = model->ExportHeight = 6000;
+    model->ExportWidth = model->ExportHeight = c.Side;
     const char interlace = PngInterlace.exchange('Y');
     const int32_t iconWidth = IconWidth.exchange(48), iconHeight = IconHeight.exchange(48);
     peak_memory::ResetPeak();
