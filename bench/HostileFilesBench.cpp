@@ -3,19 +3,27 @@
 // screen's 96 dpi and zoomed in four times. Every one should show within 2 s on one core. Then the fuzz
 // target's work on the seed of thousands of missing pages (open, save, open again), which should take well
 // under a second even under the sanitizers, and an export of 16384 x 16384 pixels rendered band by band as
-// the wizard hands the bands to a writer.
+// the wizard hands the bands to a writer. Then the writers that keep the bands aside or take only some of
+// them (GIF, interlaced PNG, icon) and the metafiles, each writing an export of 8192 x 8192 pixels band by
+// band: the time, the file's size and how far the process's peak grew (peak_MiB; the picture alone would
+// be 256 MiB).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "editor/commands/ExportModel.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "imaging/PictureBands.h"
+#include "imaging/dtpRasterFormats.h"
+#include "imaging/dtpWriterOptions.h"
 #include "platform/GlyphOutlines.h"
 #include "platform/Streams.h"
 #include "tests/ShapeGridScene.h"
@@ -93,8 +101,62 @@ void BM_ExportInBands(benchmark::State& state)
         }
 }
 
+// The process's peak resident size in MiB, started again from the current size first when reset.
+double PeakMiB(bool reset)
+{
+    if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+void BM_WriteInBands(benchmark::State& state, const char* extension, TImageWriterOptions options)
+{
+    InitializeUnits();
+    TdtpDocument document;
+    BuildExportScene(document, 20);
+    constexpr int kSide = 8192;
+    const std::string file = (Folder() / (std::string("export.") + extension)).string();
+    double grown = 0;
+    for (auto _ : state) {
+        const double before = PeakMiB(true);
+        std::unique_ptr<TdtpRaster> writer = TdtpImageFiler::FindSaveFormat(std::string(".") + extension)->Create();
+        ConfigureWriter(*writer, options);
+        // Bands of 4 M pixels, as the wizard cuts them.
+        TPictureBands bands(kSide, kSide, (1 << 22) / kSide, [&](int top, TBitmap32& band) {
+            RenderPageBand(*document.CurrentPage(), kSide, kSide, top, band, dtPrinter, [] {});
+        });
+        writer->SaveBandsToFile(file, bands);
+        grown = PeakMiB(false) - before;
+    }
+    state.counters["peak_MiB"] = grown;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    std::filesystem::remove(file);
+}
+
+TImageWriterOptions Interlaced()
+{
+    TImageWriterOptions options;
+    options.PngInterlace = true;
+    return options;
+}
+
+TImageWriterOptions Icon()
+{
+    TImageWriterOptions options;
+    options.IconWidth = options.IconHeight = 128;
+    return options;
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_WriteInBands, gif, "gif", TImageWriterOptions{})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_WriteInBands, interlaced_png, "png", Interlaced())->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_WriteInBands, icon, "ico", Icon())->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_WriteInBands, emf, "emf", TImageWriterOptions{})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_WriteInBands, wmf, "wmf", TImageWriterOptions{})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_SaveAndReopen, many_pages, "many-pages.mkw")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

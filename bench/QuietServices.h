@@ -47,7 +47,7 @@ public:
     {
         return std::nullopt;
     }
-    void SavePDF(const std::string&, const TBitmap32&, double, double) override {}
+    void SavePDF(const std::string&, TPictureBands&, double, double) override {}
     void OpenWithShell(const std::string&) override {}
     void ShowHelp(int) override {}
     bool PageHasBackgroundPicture() override { return false; }

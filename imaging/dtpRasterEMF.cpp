@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/BinaryIO.h"
+#include "imaging/PictureBands.h"
 #include "platform/BmpCodec.h"
 
 namespace {
@@ -15,12 +16,29 @@ constexpr uint32_t kDibRgbColors = 0;
 constexpr int32_t kDevicePixels = 960;
 constexpr int32_t kDeviceMillimeters = 254;
 
-// The picture as a device-independent bitmap: a BMP file without its 14-byte file header.
-std::vector<uint8_t> PackedDib(const TBitmap32& graphic, int bitsPerPixel)
+// The DIB's header: a BMP file's headers without the 14-byte file header.
+std::vector<uint8_t> DibHeader(int width, int height, int bitsPerPixel)
 {
-    std::vector<uint8_t> bmp = EncodeBmp(graphic, bitsPerPixel);
-    bmp.erase(bmp.begin(), bmp.begin() + kBmpFileHeaderSize);
-    return bmp;
+    std::vector<uint8_t> header = BmpHeaders(width, height, bitsPerPixel);
+    header.erase(header.begin(), header.begin() + kBmpFileHeaderSize);
+    return header;
+}
+
+// The DIB's rows from the bottom one up, as the bitmap holds them, taken band by band from the last.
+void WriteDibRows(TStream& stream, TPictureBands& bands, int bitsPerPixel)
+{
+    const int width = bands.Width();
+    const size_t stride = BmpRowBytes(width, bitsPerPixel);
+    std::vector<uint8_t> rows;
+    for (int band = bands.BandCount() - 1; band >= 0; --band) {
+        const TBandRows source = bands.Band(band);
+        const int top = bands.BandTop(band), bottom = bands.BandBottom(band);
+        rows.resize(stride * static_cast<size_t>(bottom - top));
+        for (int y = top; y < bottom; ++y)
+            EncodeBmpRow(source.Row(y), width, bitsPerPixel,
+                         rows.data() + static_cast<size_t>(bottom - 1 - y) * stride);
+        stream.WriteBuffer(rows);
+    }
 }
 
 // Pixels to hundredths of a millimetre on the reference device.
@@ -40,19 +58,20 @@ void WriteRect(TBinaryWriter& out, int32_t left, int32_t top, int32_t right, int
 
 }  // namespace
 
-void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
+void SaveBandsAsEmf(TStream& stream, TPictureBands& bands)
 {
     constexpr uint32_t kEmrHeader = 1, kEmrEof = 14, kEmrStretchDiBits = 81;
     constexpr uint32_t kHeaderSize = 108, kStretchSize = 80, kEofSize = 20;
-    const int32_t w = graphic.Width();
-    const int32_t h = graphic.Height();
-    const std::vector<uint8_t> dib = graphic.Empty() ? std::vector<uint8_t>{} : PackedDib(graphic, 32);
-    const uint64_t stretchBytes = dib.empty() ? 0 : kStretchSize + dib.size();
+    const int32_t w = bands.Width();
+    const int32_t h = bands.Height();
+    const bool empty = w < 1 || h < 1;
+    const std::vector<uint8_t> dibHeader = empty ? std::vector<uint8_t>{} : DibHeader(w, h, 32);
+    const uint64_t dibBytes = empty ? 0 : dibHeader.size() + uint64_t{BmpRowBytes(w, 32)} * uint64_t(h);
+    const uint64_t stretchBytes = empty ? 0 : kStretchSize + dibBytes;
     const uint64_t total = kHeaderSize + stretchBytes + kEofSize;
     if (total > UINT32_MAX) throw ERasterError("Picture is too large for a metafile");
 
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(total));
     TBinaryWriter out(bytes);
     out.WriteU32(kEmrHeader);
     out.WriteU32(kHeaderSize);
@@ -61,7 +80,7 @@ void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
     out.WriteU32(0x464D4520);                                    // " EMF"
     out.WriteU32(0x00010000);
     out.WriteU32(static_cast<uint32_t>(total));
-    out.WriteU32(dib.empty() ? 2 : 3);  // records
+    out.WriteU32(empty ? 2 : 3);  // records
     out.WriteU16(1);                    // handles: the reserved one only
     out.WriteU16(0);
     out.WriteU32(0);  // no description
@@ -77,7 +96,7 @@ void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
     out.WriteI32(kDeviceMillimeters * 1000);
     out.WriteI32(kDeviceMillimeters * 1000);
 
-    if (!dib.empty()) {
+    if (!empty) {
         out.WriteU32(kEmrStretchDiBits);
         out.WriteU32(static_cast<uint32_t>(stretchBytes));
         WriteRect(out, 0, 0, w - 1, h - 1);
@@ -90,12 +109,15 @@ void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
         out.WriteU32(kStretchSize);  // the bitmap header follows the record's fields
         out.WriteU32(40);
         out.WriteU32(kStretchSize + 40);
-        out.WriteU32(static_cast<uint32_t>(dib.size() - 40));
+        out.WriteU32(static_cast<uint32_t>(dibBytes - 40));
         out.WriteU32(kDibRgbColors);
         out.WriteU32(kSrcCopy);
         out.WriteI32(w);  // destination width, height
         out.WriteI32(h);
-        out.WriteBytes(dib);
+        out.WriteBytes(dibHeader);
+        stream.WriteBuffer(bytes);
+        bytes.clear();
+        WriteDibRows(stream, bands, 32);
     }
 
     out.WriteU32(kEmrEof);
@@ -106,21 +128,22 @@ void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
     stream.WriteBuffer(bytes);
 }
 
-void SaveGraphicAsWmf(TStream& stream, const TBitmap32& graphic)
+void SaveBandsAsWmf(TStream& stream, TPictureBands& bands)
 {
     constexpr uint16_t kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C, kStretchDib = 0x0F43, kEof = 0x0000;
-    if (graphic.Empty()) throw ERasterError("Cannot write an empty picture as a metafile");
-    if (graphic.Width() > 0x7FFF || graphic.Height() > 0x7FFF)
+    if (bands.Width() < 1 || bands.Height() < 1)
+        throw ERasterError("Cannot write an empty picture as a metafile");
+    if (bands.Width() > 0x7FFF || bands.Height() > 0x7FFF)
         throw ERasterError("Picture is too large for a Windows metafile");
-    const auto w = static_cast<int16_t>(graphic.Width());
-    const auto h = static_cast<int16_t>(graphic.Height());
-    const std::vector<uint8_t> dib = PackedDib(graphic, 24);
-    const uint64_t stretchWords = (28 + dib.size()) / 2;
+    const auto w = static_cast<int16_t>(bands.Width());
+    const auto h = static_cast<int16_t>(bands.Height());
+    const std::vector<uint8_t> dibHeader = DibHeader(w, h, 24);
+    const uint64_t dibBytes = dibHeader.size() + uint64_t{BmpRowBytes(w, 24)} * uint64_t(h);
+    const uint64_t stretchWords = (28 + dibBytes) / 2;
     const uint64_t totalWords = 9 + 5 + 5 + stretchWords + 3;
     if (totalWords * 2 + 22 > UINT32_MAX) throw ERasterError("Picture is too large for a Windows metafile");
 
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(totalWords * 2 + 22));
     TBinaryWriter out(bytes);
     // The placeable header: where the picture sits and how many units make an inch.
     out.WriteU32(0x9AC6CDD7);
@@ -165,27 +188,63 @@ void SaveGraphicAsWmf(TStream& stream, const TBitmap32& graphic)
     out.WriteI16(w);
     out.WriteI16(0);
     out.WriteI16(0);
-    out.WriteBytes(dib);
+    out.WriteBytes(dibHeader);
+    stream.WriteBuffer(bytes);
+    bytes.clear();
+    WriteDibRows(stream, bands, 24);
 
     out.WriteU32(3);
     out.WriteU16(kEof);
     stream.WriteBuffer(bytes);
 }
 
-void TdtpRasterEMF::SaveToStream(TStream& stream, TBitmap32& bitmap)
+void SaveGraphicAsEmf(TStream& stream, const TBitmap32& graphic)
 {
-    if (Kind == TMetafileKind::Windows)
-        SaveGraphicAsWmf(stream, bitmap);
-    else
-        SaveGraphicAsEmf(stream, bitmap);
+    TPictureBands bands(graphic);
+    SaveBandsAsEmf(stream, bands);
 }
 
-void TdtpRasterEMF::SaveToFile(const std::string& fileName, TBitmap32& bitmap)
+void SaveGraphicAsWmf(TStream& stream, const TBitmap32& graphic)
+{
+    TPictureBands bands(graphic);
+    SaveBandsAsWmf(stream, bands);
+}
+
+void TdtpRasterEMF::SaveToStream(TStream& stream, TBitmap32& bitmap)
+{
+    TPictureBands bands(bitmap);
+    SaveBandsToStream(stream, bands);
+}
+
+void TdtpRasterEMF::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    if (Kind == TMetafileKind::Windows)
+        SaveBandsAsWmf(stream, bands);
+    else
+        SaveBandsAsEmf(stream, bands);
+}
+
+namespace {
+
+TMetafileKind KindOfName(const std::string& fileName)
 {
     std::string extension = ExtractFileExt(fileName);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Kind = extension == ".wmf" ? TMetafileKind::Windows : TMetafileKind::Enhanced;
+    return extension == ".wmf" ? TMetafileKind::Windows : TMetafileKind::Enhanced;
+}
+
+}  // namespace
+
+void TdtpRasterEMF::SaveToFile(const std::string& fileName, TBitmap32& bitmap)
+{
+    Kind = KindOfName(fileName);
     TdtpRaster::SaveToFile(fileName, bitmap);
+}
+
+void TdtpRasterEMF::SaveBandsToFile(const std::string& fileName, TPictureBands& bands)
+{
+    Kind = KindOfName(fileName);
+    TdtpRaster::SaveBandsToFile(fileName, bands);
 }
 
 void RegisterEmfFormat()

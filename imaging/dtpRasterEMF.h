@@ -17,6 +17,10 @@ public:
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
     // Writes a Windows metafile when the file name ends in ".wmf", else an enhanced one.
     void SaveToFile(const std::string& fileName, TBitmap32& bitmap) override;
+    // The bitmap's rows are written as they come, the last band first (a DIB holds its rows bottom up).
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
+    void SaveBandsToFile(const std::string& fileName, TPictureBands& bands) override;
 
     TMetafileKind Kind = TMetafileKind::Enhanced;
 };

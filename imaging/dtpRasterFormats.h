@@ -75,7 +75,7 @@ public:
     // Whether the format writes its rows as they come (SaveBandsToStream), with its present settings.
     virtual bool CanSaveBands() const { return false; }
     virtual void SaveBandsToStream(TStream& stream, TPictureBands& bands);
-    void SaveBandsToFile(const std::string& fileName, TPictureBands& bands);
+    virtual void SaveBandsToFile(const std::string& fileName, TPictureBands& bands);
 
     TRasterCapabilities Flags = 0;
     // The resolution a written picture declares, in dots per inch, so that it prints at the size it was

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "imaging/PictureBands.h"
+
 namespace {
 
 // ---- Reading ----
@@ -64,58 +66,78 @@ std::vector<int> RowOrder(int height, bool interlaced)
 }
 
 // ---- Writing: a palette of at most maxColors for the visible pixels ----
+//
+// The picture is read twice or three times (its statistics, then the dithering's choice of indexes, then the
+// file), so a picture of several bands is kept aside in a TPictureSpool and its rows read back from there.
 
-struct TQuantized {
-    std::vector<TColor32> Palette;  // 0x00RRGGBB
-    std::vector<uint8_t> Indexes;   // one per pixel; meaningless for invisible pixels
+// What the first reading learns: whether any pixel is transparent, the visible colours in the order they
+// first appear (as long as there are few), and the histogram the median cut splits.
+struct TBin {
+    int Key = 0;
+    uint64_t Count = 0, R = 0, G = 0, B = 0;
 };
-
-// Pictures with few colours keep them exactly, in the order they first appear.
-bool ExactPalette(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors, TQuantized& q)
-{
-    std::unordered_map<TColor32, uint8_t> known;
-    q.Indexes.assign(static_cast<size_t>(bitmap.PixelCount()), 0);
-    const auto pixels = bitmap.Pixels();
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (!visible[i]) continue;
-        const TColor32 rgb = pixels[i] & 0xFFFFFF;
-        auto it = known.find(rgb);
-        if (it == known.end()) {
-            if (known.size() == maxColors) return false;
-            it = known.emplace(rgb, static_cast<uint8_t>(known.size())).first;
-            q.Palette.push_back(rgb);
-        }
-        q.Indexes[i] = it->second;
-    }
-    return true;
-}
 
 int Channel(TColor32 c, int shift)
 {
     return static_cast<int>(c >> shift & 0xFF);
 }
 
+class TGifStatistics {
+public:
+    explicit TGifStatistics(uint8_t alphaThreshold) : FThreshold(alphaThreshold), FBins(32768)
+    {
+        for (int k = 0; k < 32768; ++k) FBins[static_cast<size_t>(k)].Key = k;
+    }
+
+    void Add(const TColor32* row, int width)
+    {
+        for (int x = 0; x < width; ++x) {
+            const TColor32 c = row[x];
+            if ((c >> 24) < FThreshold) {
+                AnyTransparent = true;
+                continue;
+            }
+            const TColor32 rgb = c & 0xFFFFFF;
+            // One more than a palette holds is enough to know the colours do not fit. Drawn pages hold long
+            // runs of one colour, which the last colour seen answers without a look-up.
+            if (rgb != FLast && Colors.size() <= 256 && FKnown.find(rgb) == FKnown.end()) {
+                FKnown.emplace(rgb, static_cast<uint8_t>(Colors.size()));
+                Colors.push_back(rgb);
+            }
+            FLast = rgb;
+            TBin& bin = FBins[(c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F)];
+            ++bin.Count;
+            bin.R += static_cast<uint64_t>(Channel(c, 16));
+            bin.G += static_cast<uint64_t>(Channel(c, 8));
+            bin.B += static_cast<uint64_t>(Channel(c, 0));
+        }
+    }
+
+    // Pictures with few colours keep them exactly, in the order they first appear.
+    bool Exact(size_t maxColors) const { return Colors.size() <= maxColors; }
+    uint8_t IndexOf(TColor32 rgb)
+    {
+        if (rgb != FLastIndexed) FLastIndex = FKnown.at(rgb), FLastIndexed = rgb;
+        return FLastIndex;
+    }
+    std::vector<TBin> TakeBins() { return std::move(FBins); }
+
+    bool AnyTransparent = false;
+    std::vector<TColor32> Colors;  // 0x00RRGGBB
+
+private:
+    uint8_t FThreshold;
+    std::vector<TBin> FBins;
+    std::unordered_map<TColor32, uint8_t> FKnown;
+    TColor32 FLast = 0xFFFFFFFFu, FLastIndexed = 0xFFFFFFFFu;  // no colour: colours have no alpha here
+    uint8_t FLastIndex = 0;
+};
+
 // Median cut over a histogram of 5 bits per channel: the box holding the most pixels is split at the median
 // of its widest channel until there are maxColors boxes or none can be split; each box gives the mean colour
 // of its pixels.
-std::vector<TColor32> MedianCut(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors)
+std::vector<TColor32> MedianCut(std::vector<TBin> bins, size_t maxColors)
 {
-    struct TBin {
-        int Key;
-        uint64_t Count = 0, R = 0, G = 0, B = 0;
-    };
-    std::vector<TBin> bins(32768);
-    for (int k = 0; k < 32768; ++k) bins[static_cast<size_t>(k)].Key = k;
-    const auto pixels = bitmap.Pixels();
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (!visible[i]) continue;
-        const TColor32 c = pixels[i];
-        TBin& b = bins[(c >> 9 & 0x7C00) | (c >> 6 & 0x03E0) | (c >> 3 & 0x001F)];
-        ++b.Count;
-        b.R += static_cast<uint64_t>(Channel(c, 16));
-        b.G += static_cast<uint64_t>(Channel(c, 8));
-        b.B += static_cast<uint64_t>(Channel(c, 0));
-    }
     std::erase_if(bins, [](const TBin& b) { return b.Count == 0; });
 
     struct TBox {
@@ -164,73 +186,105 @@ std::vector<TColor32> MedianCut(const TBitmap32& bitmap, const std::vector<bool>
     return palette;
 }
 
-// Maps the visible pixels onto the palette with Floyd-Steinberg error diffusion; the error of a pixel spreads
-// to its visible neighbours only.
-std::vector<uint8_t> Dither(const TBitmap32& bitmap, const std::vector<bool>& visible,
-                            const std::vector<TColor32>& palette)
-{
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
+// Maps the visible pixels onto the palette with Floyd-Steinberg error diffusion, a row at a time from the
+// top; the error of a pixel spreads to its visible neighbours only.
+class TDitherer {
+public:
+    TDitherer(const std::vector<TColor32>& palette, int width, uint8_t alphaThreshold)
+        : FPalette(palette), FWidth(width), FThreshold(alphaThreshold), FNearest(size_t{1} << 18, -1),
+          FCurrent(static_cast<size_t>(width + 2) * 3, 0), FNext(FCurrent.size(), 0)
+    {
+    }
+
+    // The indexes of row, the row below it (nullptr for the last row) telling where its errors may go;
+    // indexes of invisible pixels are left as they are.
+    void Row(const TColor32* row, const TColor32* below, uint8_t* indexes)
+    {
+        std::fill(FNext.begin(), FNext.end(), 0);
+        for (int x = 0; x < FWidth; ++x) {
+            if ((row[x] >> 24) < FThreshold) continue;
+            int want[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const int e = FCurrent[static_cast<size_t>(x + 1) * 3 + ch];
+                want[ch] = std::clamp(Channel(row[x], 16 - 8 * ch) + (e + (e >= 0 ? 8 : -8)) / 16, 0, 255);
+            }
+            const uint8_t index = Lookup(want[0], want[1], want[2]);
+            indexes[x] = index;
+            for (int ch = 0; ch < 3; ++ch) {
+                const int error = want[ch] - Channel(FPalette[index], 16 - 8 * ch);
+                auto spread = [&](std::vector<int>& line, const TColor32* target, int dx, int weight) {
+                    const int nx = x + dx;
+                    if (nx < 0 || nx >= FWidth || !target) return;
+                    if ((target[nx] >> 24) < FThreshold) return;
+                    line[static_cast<size_t>(nx + 1) * 3 + ch] += error * weight;
+                };
+                spread(FCurrent, row, 1, 7);
+                spread(FNext, below, -1, 3);
+                spread(FNext, below, 0, 5);
+                spread(FNext, below, 1, 1);
+            }
+        }
+        std::swap(FCurrent, FNext);
+    }
+
+private:
     // The nearest palette entry for each cell of 6 bits per channel, found when first asked.
-    std::vector<int16_t> nearest(size_t{1} << 18, -1);
-    auto lookup = [&](int r, int g, int b) {
+    uint8_t Lookup(int r, int g, int b)
+    {
         const size_t key = size_t(r >> 2) << 12 | size_t(g >> 2) << 6 | size_t(b >> 2);
-        int16_t& cached = nearest[key];
+        int16_t& cached = FNearest[key];
         if (cached >= 0) return static_cast<uint8_t>(cached);
         const int cr = (r & ~3) + 2, cg = (g & ~3) + 2, cb = (b & ~3) + 2;
         int best = 0, bestDistance = INT32_MAX;
-        for (size_t i = 0; i < palette.size(); ++i) {
-            const int dr = Channel(palette[i], 16) - cr, dg = Channel(palette[i], 8) - cg,
-                      db = Channel(palette[i], 0) - cb;
+        for (size_t i = 0; i < FPalette.size(); ++i) {
+            const int dr = Channel(FPalette[i], 16) - cr, dg = Channel(FPalette[i], 8) - cg,
+                      db = Channel(FPalette[i], 0) - cb;
             const int d = dr * dr + dg * dg + db * db;
             if (d < bestDistance) best = static_cast<int>(i), bestDistance = d;
         }
         cached = static_cast<int16_t>(best);
         return static_cast<uint8_t>(best);
-    };
-    std::vector<uint8_t> indexes(static_cast<size_t>(bitmap.PixelCount()), 0);
-    // Errors in sixteenths, three channels per pixel, for this row and the next, with a pixel of margin.
-    std::vector<int> current(static_cast<size_t>(w + 2) * 3, 0), next(current.size(), 0);
-    for (int y = 0; y < h; ++y) {
-        std::fill(next.begin(), next.end(), 0);
-        const TColor32* row = bitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (!visible[i]) continue;
-            int want[3];
-            for (int ch = 0; ch < 3; ++ch) {
-                const int e = current[static_cast<size_t>(x + 1) * 3 + ch];
-                want[ch] = std::clamp(Channel(row[x], 16 - 8 * ch) + (e + (e >= 0 ? 8 : -8)) / 16, 0, 255);
-            }
-            const uint8_t index = lookup(want[0], want[1], want[2]);
-            indexes[i] = index;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int error = want[ch] - Channel(palette[index], 16 - 8 * ch);
-                auto spread = [&](std::vector<int>& line, int dx, int dy, int weight) {
-                    const int nx = x + dx;
-                    if (nx < 0 || nx >= w || y + dy >= h) return;
-                    if (!visible[static_cast<size_t>(y + dy) * w + nx]) return;
-                    line[static_cast<size_t>(nx + 1) * 3 + ch] += error * weight;
-                };
-                spread(current, 1, 0, 7);
-                spread(next, -1, 1, 3);
-                spread(next, 0, 1, 5);
-                spread(next, 1, 1, 1);
-            }
-        }
-        std::swap(current, next);
     }
-    return indexes;
-}
 
-TQuantized Quantize(const TBitmap32& bitmap, const std::vector<bool>& visible, size_t maxColors)
-{
-    TQuantized q;
-    if (ExactPalette(bitmap, visible, maxColors, q)) return q;
-    q.Palette = MedianCut(bitmap, visible, maxColors);
-    q.Indexes = Dither(bitmap, visible, q.Palette);
-    return q;
-}
+    const std::vector<TColor32>& FPalette;
+    int FWidth;
+    uint8_t FThreshold;
+    std::vector<int16_t> FNearest;
+    // Errors in sixteenths, three channels per pixel, for this row and the next, with a pixel of margin.
+    std::vector<int> FCurrent, FNext;
+};
+
+// The spool's rows from the top with the row below each, for the ditherer: a row read back is valid only
+// until the next is read, so both are copied.
+class TRowPairs {
+public:
+    explicit TRowPairs(TPictureSpool& spool)
+        : FSpool(spool), FRow(static_cast<size_t>(spool.Width())), FBelow(FRow.size())
+    {
+    }
+    // Row y; Below() is row y + 1 or nullptr. y runs from 0 by one.
+    const TColor32* Row(int y)
+    {
+        if (y == 0) Copy(0, FBelow);
+        std::swap(FRow, FBelow);
+        FHasBelow = y + 1 < FSpool.Height();
+        if (FHasBelow) Copy(y + 1, FBelow);
+        return FRow.data();
+    }
+    const TColor32* Below() const { return FHasBelow ? FBelow.data() : nullptr; }
+
+private:
+    void Copy(int y, std::vector<TColor32>& to)
+    {
+        const TColor32* row = FSpool.Row(y);
+        std::copy(row, row + FSpool.Width(), to.begin());
+    }
+    TPictureSpool& FSpool;
+    std::vector<TColor32> FRow, FBelow;
+    bool FHasBelow = false;
+};
+
+constexpr size_t kOutputBytes = size_t{1} << 20;
 
 struct TGifOutput {
     std::vector<uint8_t> Bytes;
@@ -382,34 +436,61 @@ void TdtpGifFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& m
 
 void TdtpGifFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
-    if (bitmap.Width() > 0xFFFF || bitmap.Height() > 0xFFFF)
-        throw ERasterError("Picture is too large for GIF");
-    std::vector<bool> visible(static_cast<size_t>(bitmap.PixelCount()));
-    bool anyTransparent = false;
-    for (size_t i = 0; i < visible.size(); ++i) {
-        visible[i] = (bitmap.Pixels()[i] >> 24) >= AlphaThreshold;
-        anyTransparent |= !visible[i];
-    }
-    // With transparent pixels, one index stays free for them.
-    TQuantized q = Quantize(bitmap, visible, anyTransparent ? 255 : 256);
+    TPictureBands bands(bitmap);
+    SaveBandsToStream(stream, bands);
+}
+
+void TdtpGifFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
+{
+    const int width = bands.Width(), height = bands.Height();
+    if (width > 0xFFFF || height > 0xFFFF) throw ERasterError("Picture is too large for GIF");
+    TGifStatistics statistics(AlphaThreshold);
+    TPictureSpool spool(bands, [&](const TBandRows& rows, int top, int bottom) {
+        for (int y = top; y < bottom; ++y) statistics.Add(rows.Row(y), width);
+    });
+    const bool anyTransparent = statistics.AnyTransparent;
+    const bool exact = statistics.Exact(anyTransparent ? 255 : 256);
+    const std::vector<TColor32> palette =
+        exact ? statistics.Colors : MedianCut(statistics.TakeBins(), anyTransparent ? 255 : 256);
+    std::vector<uint8_t> line(static_cast<size_t>(std::max(width, 0)), 0);
+    // The indexes of row y: exact colours by lookup, others dithered (rows from the top, one by one).
+    auto indexRow = [&](TDitherer* ditherer, TRowPairs& pairs, int y) {
+        const TColor32* row = pairs.Row(y);
+        std::fill(line.begin(), line.end(), uint8_t{0});
+        if (ditherer) {
+            ditherer->Row(row, pairs.Below(), line.data());
+        } else {
+            for (int x = 0; x < width; ++x)
+                if ((row[x] >> 24) >= AlphaThreshold) line[static_cast<size_t>(x)] = statistics.IndexOf(row[x] & 0xFFFFFF);
+        }
+        return row;
+    };
 
     int transparent = NO_TRANSPARENT_COLOR;
     if (anyTransparent) {
+        // With transparent pixels, one index stays free for them: the first that no visible pixel takes.
+        // Exact colours take every entry; dithering is run once to learn which it takes.
         std::array<bool, 256> used{};
-        for (size_t i = 0; i < visible.size(); ++i)
-            if (visible[i]) used[q.Indexes[i]] = true;
+        if (exact) {
+            std::fill_n(used.begin(), palette.size(), true);
+        } else {
+            TDitherer ditherer(palette, width, AlphaThreshold);
+            TRowPairs pairs(spool);
+            for (int y = 0; y < height; ++y) {
+                const TColor32* row = indexRow(&ditherer, pairs, y);
+                for (int x = 0; x < width; ++x)
+                    if ((row[x] >> 24) >= AlphaThreshold) used[line[static_cast<size_t>(x)]] = true;
+            }
+        }
         transparent = static_cast<int>(std::find(used.begin(), used.end(), false) - used.begin());
-        for (size_t i = 0; i < visible.size(); ++i)
-            if (!visible[i]) q.Indexes[i] = static_cast<uint8_t>(transparent);
     }
-    const size_t entries = std::max<size_t>(q.Palette.size(), static_cast<size_t>(transparent + 1));
+    const size_t entries = std::max<size_t>(palette.size(), static_cast<size_t>(transparent + 1));
     int mapSize = 2;
     while (static_cast<size_t>(mapSize) < entries) mapSize *= 2;
     std::vector<GifColorType> colors(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
-    for (size_t i = 0; i < q.Palette.size(); ++i)
-        colors[i] =
-            GifColorType{static_cast<GifByteType>(q.Palette[i] >> 16),
-                         static_cast<GifByteType>(q.Palette[i] >> 8), static_cast<GifByteType>(q.Palette[i])};
+    for (size_t i = 0; i < palette.size(); ++i)
+        colors[i] = GifColorType{static_cast<GifByteType>(palette[i] >> 16), static_cast<GifByteType>(palette[i] >> 8),
+                                 static_cast<GifByteType>(palette[i])};
     if (transparent != NO_TRANSPARENT_COLOR)
         colors[static_cast<size_t>(transparent)] = GifColorType{
             GetRValue(TransparentColor), GetGValue(TransparentColor), GetBValue(TransparentColor)};
@@ -421,7 +502,7 @@ void TdtpGifFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
     std::unique_ptr<GifFileType, TGifWriterCloser> gif(EGifOpen(&output, WriteGifBytes, &error));
     if (!gif) RaiseGifError(error);
     EGifSetGifVersion(gif.get(), transparent != NO_TRANSPARENT_COLOR);
-    Check(gif.get(), EGifPutScreenDesc(gif.get(), bitmap.Width(), bitmap.Height(), 8, 0, map.get()));
+    Check(gif.get(), EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()));
     if (transparent != NO_TRANSPARENT_COLOR) {
         GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, transparent};
         GifByteType extension[4];
@@ -429,10 +510,21 @@ void TdtpGifFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
         Check(gif.get(),
               EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     }
-    Check(gif.get(), EGifPutImageDesc(gif.get(), 0, 0, bitmap.Width(), bitmap.Height(), false, nullptr));
-    for (int y = 0; y < bitmap.Height(); ++y)
-        Check(gif.get(), EGifPutLine(gif.get(), q.Indexes.data() + static_cast<size_t>(y) * bitmap.Width(),
-                                     bitmap.Width()));
+    Check(gif.get(), EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr));
+    std::unique_ptr<TDitherer> ditherer = exact ? nullptr : std::make_unique<TDitherer>(palette, width, AlphaThreshold);
+    TRowPairs pairs(spool);
+    for (int y = 0; y < height; ++y) {
+        const TColor32* row = indexRow(ditherer.get(), pairs, y);
+        if (transparent != NO_TRANSPARENT_COLOR)
+            for (int x = 0; x < width; ++x)
+                if ((row[x] >> 24) < AlphaThreshold) line[static_cast<size_t>(x)] = static_cast<uint8_t>(transparent);
+        Check(gif.get(), EGifPutLine(gif.get(), line.data(), width));
+        // What giflib wrote goes on between its calls, so the file is never held whole.
+        if (output.Bytes.size() >= kOutputBytes) {
+            stream.WriteBuffer(output.Bytes);
+            output.Bytes.clear();
+        }
+    }
     GifFileType* raw = gif.release();
     if (EGifCloseFile(raw, &error) == GIF_ERROR) RaiseGifError(error);
     stream.WriteBuffer(output.Bytes);

@@ -17,6 +17,10 @@ public:
     // Pixels with alpha below AlphaThreshold become transparent through a palette index of their own, so no
     // visible colour is given up for transparency.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    // The same file; a picture of several bands is kept aside in a temporary file, since its colours are
+    // counted before any row is encoded.
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     uint8_t AlphaThreshold = 32;
     // Colour of the transparent palette entry, which viewers without transparency show.

@@ -18,8 +18,12 @@ struct TIconImage {
 // opaque picture is keyed on the colour of its bottom-left pixel: every pixel of that colour is transparent.
 // A size <= 0 or > 256 raises ERasterError.
 TIconImage BitmapToIcon(const TBitmap32& bitmap, int32_t width, int32_t height);
+// BitmapToIcon of a picture taken band by band, each held alone; a picture much taller than the icon is
+// taken only at the rows the icon reads, a row at a time.
+TIconImage BandsToIcon(TPictureBands& bands, int32_t width, int32_t height);
 // BitmapToIcon, then the icon file.
 void SaveBitmapAsIcon(TStream& stream, const TBitmap32& bitmap, int32_t width, int32_t height);
+void SaveBandsAsIcon(TStream& stream, TPictureBands& bands, int32_t width, int32_t height);
 
 class TdtpRasterIco : public TdtpRaster {
 public:
@@ -29,6 +33,8 @@ public:
     TdtpRasterIco();
 
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
+    bool CanSaveBands() const override { return true; }
+    void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     int32_t IconWidth = 0;
     int32_t IconHeight = 0;

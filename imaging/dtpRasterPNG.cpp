@@ -197,9 +197,64 @@ public:
         return true;
     }
 
+    // An interlaced file of the picture's rows, through libpng as Encode writes it: each of the seven passes
+    // takes every row in turn and uses only its own. The rows come back from a spool, and what libpng wrote
+    // goes on to the stream after each row, so neither the picture nor the file is held whole.
+    bool EncodeInterlaced(TPictureSpool& spool, TStream& stream, uint32_t dotsPerMetre)
+    {
+        constexpr int kPassStart[7] = {0, 0, 4, 0, 2, 0, 1}, kPassStep[7] = {8, 8, 8, 4, 4, 2, 2};
+        const std::vector<TColor32> unused(static_cast<size_t>(spool.Width()));
+        const int height = spool.Height();
+        for (int pass = 0, y = 0;;) {
+            // Rows are fetched between libpng's calls: a failing read raises here, never across libpng.
+            const bool own = y % kPassStep[pass] == kPassStart[pass];
+            const TColor32* row = own ? spool.Row(y) : unused.data();
+            if (!WriteRow(row, pass == 0 && y == 0, spool.Width(), height, dotsPerMetre)) return false;
+            if (FState.Output->size() >= kOutputBytes || (pass == 6 && y == height - 1)) {
+                stream.WriteBuffer(*FState.Output);
+                FState.Output->clear();
+            }
+            if (++y == height) {
+                y = 0;
+                if (++pass == 7) break;
+            }
+        }
+        if (!Finish()) return false;
+        stream.WriteBuffer(*FState.Output);
+        FState.Output->clear();
+        return true;
+    }
+
     const char* Message() const { return FState.Message; }
 
 private:
+    static constexpr size_t kOutputBytes = size_t{1} << 20;
+
+    bool WriteRow(const TColor32* row, bool first, int width, int height, uint32_t dotsPerMetre)
+    {
+        if (setjmp(png_jmpbuf(FPng))) return false;
+        if (first) {
+            png_set_IHDR(FPng, FInfo, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            if (dotsPerMetre > 0)
+                png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+            png_set_compression_level(FPng, 9);
+            png_write_info(FPng, FInfo);
+            png_set_bgr(FPng);
+            png_set_interlace_handling(FPng);
+        }
+        png_write_row(FPng, reinterpret_cast<png_const_bytep>(row));
+        return true;
+    }
+
+    bool Finish()
+    {
+        if (setjmp(png_jmpbuf(FPng))) return false;
+        png_write_end(FPng, nullptr);
+        return true;
+    }
+
     TPngState FState;
     png_structp FPng = nullptr;
     png_infop FInfo = nullptr;
@@ -735,7 +790,7 @@ void TdtpPngFormat::LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& m
 
 void TdtpPngFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 {
-    if (!Interlaced && !bitmap.Empty()) {
+    if (!bitmap.Empty()) {
         TPictureBands bands(bitmap);
         SaveBandsToStream(stream, bands);
         return;
@@ -750,8 +805,15 @@ void TdtpPngFormat::SaveToStream(TStream& stream, TBitmap32& bitmap)
 
 void TdtpPngFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
-    if (!CanSaveBands() || bands.Width() < 1 || bands.Height() < 1)
-        throw ERasterError("Cannot save the picture band by band");
+    if (bands.Width() < 1 || bands.Height() < 1) throw ERasterError("Cannot save the picture band by band");
+    if (Interlaced) {
+        // The passes take the rows out of order, so a picture of several bands is kept aside first.
+        TPictureSpool spool(bands, nullptr);
+        std::vector<uint8_t> bytes;
+        TPngEncoder encoder(bytes);
+        if (!encoder.EncodeInterlaced(spool, stream, DotsPerMetre(Dpi))) throw ERasterError(encoder.Message());
+        return;
+    }
     if (!EncodePlainPng(bands, stream, DotsPerMetre(Dpi))) throw ERasterError("Out of memory");
 }
 

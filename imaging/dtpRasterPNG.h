@@ -16,8 +16,9 @@ public:
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
     // 8-bit RGB with alpha, deflated at level 9.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
-    // A plain file is written band by band; an interlaced one needs the whole picture.
-    bool CanSaveBands() const override { return !Interlaced; }
+    // A plain file is written band by band; an interlaced one keeps the bands aside (TPictureSpool) and
+    // reads each pass's rows back.
+    bool CanSaveBands() const override { return true; }
     void SaveBandsToStream(TStream& stream, TPictureBands& bands) override;
 
     // Only an export that asks for it writes an interlaced file.

@@ -800,10 +800,11 @@ void TExportModel::procExport()
     // its pixels over the page's width.
     const double pageInches = PageWidthMm() / 25.4;
     if (writer) writer->Dpi = SizeDpi > 0 ? SizeDpi : pageInches > 0 ? w / pageInches : 0;
-    // A writer that takes rows as they come gets the page a band at a time, rendered as it asks for them:
-    // the largest export then needs memory for one band and the page's caches, not for the whole picture
-    // and its encoded copies. Other formats need the whole picture first.
-    const bool banded = writer && writer->CanSaveBands();
+    // The page is rendered a band at a time as the writer asks for it: the largest export then needs memory
+    // for one band and the page's caches, not for the whole picture and its encoded copies. Writers that need
+    // rows out of order or several times keep the bands aside in a temporary file; PDF places each band as an
+    // image of its own. Only a format without a band writer gets the whole picture.
+    const bool banded = !writer || writer->CanSaveBands();
     std::unique_ptr<TBitmap32> picture;
     if (!banded) {
         picture = RenderPageForExport(*page, w, h, device, [this] { PumpDuringRender(); });
@@ -818,16 +819,16 @@ void TExportModel::procExport()
     FServices.SetProgress(Progress = 45);
     FServices.SetWaitProgress(55);
 
+    // A band that cannot be rendered ends the writing, and with it the temporary file.
+    TPictureBands bands(w, h, ExportBandRows(w), [&](int top, TBitmap32& band) {
+        if (!RenderPageBand(*page, w, h, top, band, device, [this] { PumpDuringRender(); }))
+            throw std::runtime_error("The page could not be rendered.");
+        if (Tag == kExportModeGreyscale) TurnToGrey(band);
+    });
     if (extension == "PDF") {
         const double dpi = SizeDpi > 0 ? SizeDpi : FContext.FDocument.RenderDPI();
-        FServices.SavePDF(fileName, *picture, ExportWidth / dpi, ExportHeight / dpi);
+        FServices.SavePDF(fileName, bands, ExportWidth / dpi, ExportHeight / dpi);
     } else if (banded) {
-        // A band that cannot be rendered ends the writing, and with it the temporary file.
-        TPictureBands bands(w, h, ExportBandRows(w), [&](int top, TBitmap32& band) {
-            if (!RenderPageBand(*page, w, h, top, band, device, [this] { PumpDuringRender(); }))
-                throw std::runtime_error("The page could not be rendered.");
-            if (Tag == kExportModeGreyscale) TurnToGrey(band);
-        });
         if (WriteExport(fileName, ExportExtension,
                         [&](const std::string& temp) { writer->SaveBandsToFile(temp, bands); }) == 0)
             ExportFailed = true;

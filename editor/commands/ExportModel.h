@@ -21,6 +21,7 @@
 #include "platform/Bitmap32.h"
 
 class TdtpPage;
+class TPictureBands;
 enum TDeviceType : uint8_t;
 
 // The modes (the dialog's Tag): who opened it and what it offers.
@@ -87,8 +88,9 @@ public:
     virtual std::optional<std::string> BrowseForFolder(const std::string& title,
                                                        const std::string& initial) = 0;
     // Writes a one-page PDF whose page is exactly the picture, widthInches x heightInches, and only then
-    // replaces fileName; raises with the reason on failure.
-    virtual void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
+    // replaces fileName; raises with the reason on failure. The picture's bands are taken in order, each
+    // placed as an image of its own, so the largest page needs memory for one band.
+    virtual void SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                          double heightInches) = 0;
     // Opens a file with the program the desktop associates with it.
     virtual void OpenWithShell(const std::string& fileName) = 0;

@@ -45,14 +45,16 @@
 #include "editor/dialogs/unitPro.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
+#include "imaging/PictureBands.h"
 
 namespace {
 
-QImage ToImage(const TBitmap32& picture)
+QImage ToImage(const TBandRows& rows, int top, int bottom, int width)
 {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < picture.Height(); ++y)
-        std::memcpy(image.scanLine(y), picture.ScanLine(y), sizeof(TColor32) * picture.Width());
+    QImage image(width, bottom - top, QImage::Format_ARGB32);
+    if (image.isNull()) throw std::bad_alloc();
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(image.scanLine(y - top), rows.Row(y), sizeof(TColor32) * static_cast<size_t>(width));
     return image;
 }
 
@@ -112,7 +114,7 @@ T* Named(T* widget, const char* name)
 
 // ---- The services on Qt ----
 
-void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
+void SaveExportPdf(const std::string& fileName, TPictureBands& picture, double widthInches,
                    double heightInches)
 {
     if (!(widthInches > 0 && heightInches > 0)) throw std::runtime_error("The PDF page has no size.");
@@ -130,7 +132,17 @@ void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double
         QPainter painter;
         if (!painter.begin(&writer)) throw std::runtime_error("The PDF could not be started.");
         const QRectF page(0, 0, widthInches * writer.resolution(), heightInches * writer.resolution());
-        painter.drawImage(page, ToImage(picture));
+        // Band after band, each stretched to its share of the page's height: Qt writes each image as it is
+        // drawn, so only one band and its encoded copy are held at a time. A picture of one band is drawn as
+        // the page's one image.
+        const int height = picture.Height();
+        for (int band = 0; band < picture.BandCount(); ++band) {
+            const int top = picture.BandTop(band), bottom = picture.BandBottom(band);
+            const double y0 = page.height() * top / height;
+            const double y1 = bottom == height ? page.height() : page.height() * bottom / height;
+            painter.drawImage(QRectF(page.left(), y0, page.width(), y1 - y0),
+                              ToImage(picture.Band(band), top, bottom, picture.Width()));
+        }
         if (!painter.end()) throw std::runtime_error("The PDF could not be finished.");
     }
     if (!file.commit()) throw std::runtime_error(ToStd(file.errorString()));
@@ -158,7 +170,7 @@ std::optional<std::string> TQtExportServices::BrowseForFolder(const std::string&
     return folder;
 }
 
-void TQtExportServices::SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
+void TQtExportServices::SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                                 double heightInches)
 {
     SaveExportPdf(fileName, picture, widthInches, heightInches);

@@ -27,9 +27,10 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 
-// Writes picture as a one-page PDF whose page is widthInches x heightInches with the picture filling it; the
-// file is replaced only once the whole PDF is written. Raises with the reason on failure.
-void SaveExportPdf(const std::string& fileName, const TBitmap32& picture, double widthInches,
+// Writes picture as a one-page PDF whose page is widthInches x heightInches with the picture filling it, a
+// band at a time (each band an image of its own, one image for a picture of one band); the file is replaced
+// only once the whole PDF is written. Raises with the reason on failure.
+void SaveExportPdf(const std::string& fileName, TPictureBands& picture, double widthInches,
                    double heightInches);
 
 // The export's services on Qt; the wait window is frmpro. The word processor's document is an OpenDocument
@@ -39,7 +40,7 @@ public:
     void SetProgress(int position) override;
     void SetWaitProgress(int position) override;
     std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& initial) override;
-    void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
+    void SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                  double heightInches) override;
     void OpenWithShell(const std::string& fileName) override;
     void ShowHelp(int context) override;

@@ -28,7 +28,10 @@
 class TFakePump : public TMessagePump {
 public:
     int64_t TickCount() override { return FTick; }
-    void ProcessMessages() override {}
+    void ProcessMessages() override
+    {
+        if (OnMessages) OnMessages();
+    }
     bool WaitForMessage(int64_t ms) override
     {
         FTick += ms;
@@ -36,6 +39,8 @@ public:
     }
     bool Terminating() override { return false; }
     int64_t FTick = 0;
+    // Runs where pending messages would run: between the shapes of a render, for one.
+    std::function<void()> OnMessages;
 };
 
 // Records what would have been opened or started; FindProgram finds only the programs listed.

@@ -14,6 +14,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "editor/commands/EditorState.h"
+#include "imaging/PictureBands.h"
 #include "editor/commands/ExportModel.h"
 #include "editor/commands/unitLib.h"
 #include "engine/Units.h"
@@ -35,7 +36,7 @@ public:
         BrowseTitles.push_back(title);
         return BrowseAnswer;
     }
-    void SavePDF(const std::string& fileName, const TBitmap32& picture, double widthInches,
+    void SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                  double heightInches) override
     {
         PdfInches = {widthInches, heightInches};
@@ -56,7 +57,7 @@ public:
     std::optional<std::string> BrowseAnswer;
     std::vector<std::string> BrowseTitles;
     std::pair<double, double> PdfInches{0, 0};
-    std::function<void(const std::string&, const TBitmap32&, double, double)> WritePdf;
+    std::function<void(const std::string&, TPictureBands&, double, double)> WritePdf;
     std::vector<std::string> Opened;
     std::vector<int> HelpContexts;
     bool BackgroundPicture = false;

@@ -8,6 +8,7 @@
   export_checks.py bmpdepth FILE        -> biBitCount of a BMP, read from its header
   export_checks.py interlace FILE       -> the PNG interlace method from IHDR (0 none, 1 Adam7)
   export_checks.py diff A B             -> the mean absolute difference of the RGB channels, A resized to B
+  export_checks.py same A B             -> "same" when A and B have the same size and pixels, else where not
 """
 import struct
 import sys
@@ -50,6 +51,14 @@ def main(argv):
             a = a.convert("RGB").resize(b.size)
             stat = ImageStat.Stat(ImageChops.difference(a, b))
             print("%.3f" % (sum(stat.mean) / 3))
+    elif command == "same":
+        with Image.open(path) as a, Image.open(argv[3]) as b:
+            a, b = a.convert("RGBA"), b.convert("RGBA")
+            if a.size != b.size:
+                print("sizes", a.size, b.size)
+            else:
+                box = ImageChops.difference(a, b).getbbox()
+                print("same" if box is None else "differ in %d %d %d %d" % box)
     else:
         print("unknown command", command)
         return 2

@@ -38,7 +38,7 @@ protected:
         if (Run("/usr/bin/python3 -c 'import PIL'") != "")
             GTEST_SKIP() << "Pillow is not installed (python3-pil)";
         ExportFixture::SetUp();
-        Export.WritePdf = [](const std::string& file, const TBitmap32& picture, double w, double h) {
+        Export.WritePdf = [](const std::string& file, TPictureBands& picture, double w, double h) {
             SaveExportPdf(file, picture, w, h);
         };
     }

@@ -61,7 +61,7 @@ protected:
         ExportFixture::SetUp();
         Services.QuickExportTarget = &Export;
         Services.FPrinting.Target = &Printer;
-        Export.WritePdf = [](const std::string& file, const TBitmap32& picture, double w, double h) {
+        Export.WritePdf = [](const std::string& file, TPictureBands& picture, double w, double h) {
             SaveExportPdf(file, picture, w, h);
         };
         Desktop = Home.Root() / "Desktop";

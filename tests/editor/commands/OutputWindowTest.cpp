@@ -34,7 +34,7 @@ protected:
     {
         ProjectsFolder = (Home.Root() / "Projects").string();
         Services.QuickExportTarget = &Export;
-        Export.WritePdf = [](const std::string& file, const TBitmap32& picture, double w, double h) {
+        Export.WritePdf = [](const std::string& file, TPictureBands& picture, double w, double h) {
             SaveExportPdf(file, picture, w, h);
         };
         Window = NewMainWindow(Services);

@@ -103,7 +103,7 @@ TEST_F(ExportDialog, APdfModeOpensTheWrittenFile)
     EXPECT_EQ(model.Caption, "PDF");
     model.Next();
     model.EditFileLocation(Out.string());
-    Export.WritePdf = [](const std::string& file, const TBitmap32& picture, double w, double h) {
+    Export.WritePdf = [](const std::string& file, TPictureBands& picture, double w, double h) {
         SaveExportPdf(file, picture, w, h);
     };
     Services.ExpectedPrompts.push_back({"", mtInformation, mrOk});
