@@ -13,6 +13,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorServices.h"
+#include "editor/dialogs/DialogControls.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ TfrmAboutUs::TfrmAboutUs(TShellService& shell, const TPublisherTexts& texts, con
     setWindowTitle(QStringLiteral("About Us"));
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
+    ShowFocusFromTheStart(*this);
 
     FBanner = new QLabel(this);
     FBanner->setObjectName(ToQString(aboutus::imgBanner));
@@ -111,6 +113,8 @@ TfrmAboutUs::TfrmAboutUs(TShellService& shell, const TPublisherTexts& texts, con
     FOk->setGeometry(kClientWidth - 100, 10, 80, 28);
     // Enter anywhere in the box presses Ok; Esc closes it as any dialog's does.
     FOk->setDefault(true);
+    // The box opens with the keys on Ok, not on the first link.
+    FOk->setFocus();
     connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
 
     loadPublisherLabels(texts);

@@ -15,6 +15,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/Guarded.h"
+#include "editor/dialogs/DialogControls.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TfmHistogram::TfmHistogram(QWidget* parent)
     setWindowTitle(QStringLiteral("Histogram"));
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
+    ShowFocusFromTheStart(*this);
 
     auto* titlePanel = new QFrame(this);
     titlePanel->setGeometry(0, 0, kClientWidth, kTitleHeight);
