@@ -108,8 +108,3 @@ bool RunFormKey(const QEvent* event, const std::function<void()>& ok, const std:
             return false;
     }
 }
-
-void ShowFocusFromTheStart(QWidget& dialog)
-{
-    dialog.setAttribute(Qt::WA_KeyboardFocusChange);
-}

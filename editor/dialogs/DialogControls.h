@@ -50,6 +50,3 @@ void NoDefaultButtons(std::initializer_list<QPushButton*> buttons);
 // True when event was one of them and its action ran.
 bool RunFormKey(const QEvent* event, const std::function<void()>& ok, const std::function<void()>& cancel,
                 const std::function<void()>& help);
-// The dialog shows which control has the keys from its first moment, not only after the first Tab: a dialog
-// opened from the keyboard is used from the keyboard.
-void ShowFocusFromTheStart(QWidget& dialog);

@@ -13,7 +13,6 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/EditorServices.h"
-#include "editor/dialogs/DialogControls.h"
 
 namespace {
 
@@ -70,7 +69,6 @@ TfrmAboutUs::TfrmAboutUs(TShellService& shell, const TPublisherTexts& texts, con
     setWindowTitle(QStringLiteral("About Us"));
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
-    ShowFocusFromTheStart(*this);
 
     FBanner = new QLabel(this);
     FBanner->setObjectName(ToQString(aboutus::imgBanner));

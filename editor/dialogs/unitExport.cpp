@@ -42,7 +42,6 @@
 #include "editor/commands/OutputCommands.h"
 #include "editor/commands/unitLib.h"
 #include "editor/dialogs/BrowseForFolderU.h"
-#include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitPro.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -231,7 +230,6 @@ TfrmExport::TfrmExport(TEditorContext context, TExportServices& services, int mo
     setObjectName(QStringLiteral("frmExport"));
     setModal(true);
     resize(520, 400);
-    ShowFocusFromTheStart(*this);
 
     auto* column = new QVBoxLayout(this);
     auto* title = Named(new QWidget(this), "pnlTitle");

@@ -15,7 +15,6 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/Guarded.h"
-#include "editor/dialogs/DialogControls.h"
 
 namespace {
 
@@ -57,7 +56,6 @@ TfmHistogram::TfmHistogram(QWidget* parent)
     setWindowTitle(QStringLiteral("Histogram"));
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
-    ShowFocusFromTheStart(*this);
 
     auto* titlePanel = new QFrame(this);
     titlePanel->setGeometry(0, 0, kClientWidth, kTitleHeight);

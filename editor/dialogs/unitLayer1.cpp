@@ -15,7 +15,6 @@ TfrmLayer1::TfrmLayer1(TEditorServices& services, const std::string& name, QWidg
 {
     setWindowTitle(QStringLiteral("Edit Layer"));
     setObjectName(QStringLiteral("frmLayer1"));
-    ShowFocusFromTheStart(*this);
     auto* row = new QHBoxLayout(this);
     FEdit = Named(new QLineEdit(this), layer1::txtlayer1);
     FEdit->setMinimumWidth(180);

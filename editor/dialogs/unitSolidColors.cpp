@@ -14,7 +14,6 @@
 #include "editor/commands/EditorServices.h"
 #include "editor/commands/Guarded.h"
 #include "editor/commands/HelpCommands.h"
-#include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/MainForm.h"
 #include "editor/dialogs/ScreenColorCharts.h"
 #include "editor/dialogs/ScreenHSV.h"
@@ -119,7 +118,6 @@ TfrmSolidColors::TfrmSolidColors(TEditorServices& services, QWidget* parent)
     setWindowTitle(QStringLiteral("Color Palettes"));
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
-    ShowFocusFromTheStart(*this);
 
     auto* caption = new QLabel(QStringLiteral("Palettes"), this);
     caption->setGeometry(4, 4, kBarWidth - 8, 20);
