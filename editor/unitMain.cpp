@@ -228,6 +228,8 @@ void TfrmMain::BuildPanels()
 {
     TPanelSite site{*this, Context()};
     for (const TPanelUnit& unit : PanelUnits()) unit.Build(site);
+    // The units add controls to the ribbon's bars long after the bars were made.
+    if (auto* pager = findChild<TRibbonPager*>(ToQString(frames::AdvToolBarPager))) pager->ChainTabOrder();
 }
 
 // ---- Life -------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -97,6 +98,8 @@ TfrmAboutUs::TfrmAboutUs(TShellService& shell, const TPublisherTexts& texts, con
     for (QLabel* link : {FCompanyURL, FSupportEmail, FLabel1}) link->setCursor(Qt::PointingHandCursor);
     for (QLabel* link : {FCompanyURL, FSupportEmail, FHelpCenter, FLabel1}) {
         link->setMouseTracking(true);
+        // Tab reaches each link and Enter or Space opens it, as a click does.
+        link->setFocusPolicy(Qt::StrongFocus);
         link->installEventFilter(this);
     }
 
@@ -108,6 +111,8 @@ TfrmAboutUs::TfrmAboutUs(TShellService& shell, const TPublisherTexts& texts, con
     FOk->setGeometry(kClientWidth - 100, 10, 80, 28);
     // Enter anywhere in the box presses Ok; Esc closes it as any dialog's does.
     FOk->setDefault(true);
+    // The box opens with the keys on Ok, not on the first link.
+    FOk->setFocus();
     connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
 
     loadPublisherLabels(texts);
@@ -155,20 +160,37 @@ bool TfrmAboutUs::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Leave:
             if (hovers) SetTextColor(*label, kLinkColor);
             break;
+        // The link with the keys shows in the pointer's colour, the second link too.
+        case QEvent::FocusIn:
+            SetTextColor(*label, kHoverColor);
+            break;
+        case QEvent::FocusOut:
+            SetTextColor(*label, label == FLabel1 ? palette().color(QPalette::WindowText) : kLinkColor);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) break;
+            OpenLink(*label);
+            return true;
+        }
         case QEvent::MouseButtonRelease: {
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-            std::string address;
-            if (label == FCompanyURL) address = FTexts.MakerUrl;
-            if (label == FSupportEmail && !FTexts.SupportEmail.empty())
-                address = "mailto:" + FTexts.SupportEmail;
-            if (label == FHelpCenter) address = FTexts.HelpCenterUrl;
-            if (label == FLabel1) address = FTexts.SecondLinkUrl;
-            // A link that cannot be opened says nothing.
-            if (!address.empty()) FShell.OpenUrl(address);
+            OpenLink(*label);
             return true;
         }
         default:
             break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAboutUs::OpenLink(const QLabel& label)
+{
+    std::string address;
+    if (&label == FCompanyURL) address = FTexts.MakerUrl;
+    if (&label == FSupportEmail && !FTexts.SupportEmail.empty()) address = "mailto:" + FTexts.SupportEmail;
+    if (&label == FHelpCenter) address = FTexts.HelpCenterUrl;
+    if (&label == FLabel1) address = FTexts.SecondLinkUrl;
+    // A link that cannot be opened says nothing.
+    if (!address.empty()) FShell.OpenUrl(address);
 }

@@ -42,6 +42,7 @@ protected:
 private:
     QLabel* AddLabel(std::string_view name, const QString& caption, int left, int top);
     void LoadBanner(const std::string& programFolder);
+    void OpenLink(const QLabel& label);
 
     TShellService& FShell;
     TPublisherTexts FTexts;

@@ -541,11 +541,12 @@ void TfrmExport::Refresh()
     setWindowTitle(ToQString(m.Caption));
     FTitle->setText(ToQString(m.Title));
     FContent->setText(ToQString(m.Subtitle));
+    QWidget* shownStage = nullptr;
     if (m.ExportStage >= 1) {
         QWidget* panel = FStages->widget(m.ExportStage - 1);
         if (FStages->currentWidget() != panel) {
             FStages->setCurrentWidget(panel);
-            FocusFirstControl(*panel);
+            shownStage = panel;
         }
     }
     FBack->setEnabled(m.BackEnabled);
@@ -605,6 +606,9 @@ void TfrmExport::Refresh()
     FSavedLocation->setChecked(m.SavedLocation);
 
     FProgress->setValue(m.Progress);
+    // Only now are the stage's own controls shown (the options of the chosen type): the first of them takes
+    // the keys.
+    if (shownStage != nullptr) FocusFirstControl(*shownStage);
     FRefreshing = false;
 }
 

@@ -130,6 +130,8 @@ TfrmSolidColors::TfrmSolidColors(TEditorServices& services, QWidget* parent)
     FItems->setGeometry(4, 26, kBarWidth - 8, kClientHeight - 26 - 2 * kButtonHeight - 16);
     connect(FItems, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ItemClicked(FItems->row(item)); });
+    // Up and Down in the list show the page they reach, as a click on it does.
+    connect(FItems, &QListWidget::currentRowChanged, this, [this](int row) { ItemClicked(row); });
 
     FApply = new QPushButton(QStringLiteral("&Apply"), this);
     FApply->setObjectName(ToQString(palettes::btnApply));

@@ -265,6 +265,8 @@ void BuildObjectsDock(TPanelSite& site, TContentBrowsers& browsers)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list for the next control; the arrows move between its rows.
+    grid->setTabKeyNavigation(false);
     grid->setMaximumHeight(140);
     column->addWidget(grid);
     browsers.Grid = grid;

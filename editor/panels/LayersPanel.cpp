@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -181,9 +182,21 @@ void BindGrid(TLayerGrid* grid, TEditorContext* ctx)
 
 }  // namespace
 
+void TLayerGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && currentRow() >= 0) {
+        const int row = currentRow();
+        Guarded("layers grid rename", [&] { grdLayerOptionsDBClickCell(FContext, row, lcName); });
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
 TLayerGrid::TLayerGrid(TEditorContext& ctx, QWidget* parent) : QTableWidget(parent), FContext(ctx)
 {
     setObjectName(ToQString(ctl::grdlayerOptions));
+    // Tab leaves the grid for the next control; the arrows move between its cells.
+    setTabKeyNavigation(false);
     setColumnCount(kLayerColumnCount);
     // The narrow columns are narrower than a header's default least width.
     horizontalHeader()->setMinimumSectionSize(0);

@@ -19,6 +19,8 @@ std::span<const std::string_view> LayersPanelNames();
 
 // The grid. It takes its rows as a state ("rows") and sets only the cells that changed, so a refresh after
 // every change costs the rows that changed, keeps the current row and the scroll, and runs no handler.
+class QKeyEvent;
+
 class TLayerGrid : public QTableWidget {
     Q_OBJECT
     Q_PROPERTY(QVariantList rows READ Rows WRITE SetRows)
@@ -31,6 +33,10 @@ public:
     const std::vector<TLayerRow>& ShownRows() const { return FRows; }
     // How many data rows the last SetRows rewrote.
     int RowsRewritten() const { return FRowsRewritten; }
+
+protected:
+    // F2 renames the current row's layer, as a double click on its name does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowRow(int row, const TLayerRow& data);

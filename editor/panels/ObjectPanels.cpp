@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -438,6 +439,41 @@ protected:
     }
 };
 
+// A number box that lets a number beyond its range be typed whole and brings it to the nearest bound once it
+// is committed: a plain box refuses the keystroke that leaves the range, so typing 140 into a box bounded
+// at 127 silently gives 14.
+class TClampingSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString& input, int& position) const override
+    {
+        const QValidator::State state = QSpinBox::validate(input, position);
+        if (state == QValidator::Invalid && Typed(input)) return QValidator::Intermediate;
+        return state;
+    }
+    void fixup(QString& input) const override
+    {
+        if (const std::optional<qlonglong> number = Typed(input))
+            input = textFromValue(static_cast<int>(std::clamp<qlonglong>(*number, minimum(), maximum())));
+        else
+            QSpinBox::fixup(input);
+    }
+
+private:
+    // The whole number typed, without the box's prefix and suffix; none for anything else.
+    std::optional<qlonglong> Typed(const QString& input) const
+    {
+        QString text = input;
+        if (text.startsWith(prefix())) text.remove(0, prefix().size());
+        if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
+        bool ok = false;
+        const qlonglong number = locale().toLongLong(text.trimmed(), &ok);
+        if (!ok) return std::nullopt;
+        return number;
+    }
+};
+
 void BuildTwin(TPanelSite& site, TFrameCells& cells, const TProperty& property, const TTwin& twin)
 {
     TEditorContext* ctx = &site.Context;
@@ -523,7 +559,7 @@ void BuildTwin(TPanelSite& site, TFrameCells& cells, const TProperty& property, 
             break;
         }
         case TKind::Spin: {
-            auto* spin = Named(new QSpinBox(&cell), twin.Name);
+            auto* spin = Named(new TClampingSpinBox(&cell), twin.Name);
             // A number applies when it is committed (Enter, leaving, the arrows), not at each digit typed.
             spin->setKeyboardTracking(false);
             spin->setRange(0, 10000);

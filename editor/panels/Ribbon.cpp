@@ -168,6 +168,8 @@ public:
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
+        // Tab goes to the bars' controls, never to the row around them, which shows no focus.
+        setFocusPolicy(Qt::NoFocus);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
@@ -235,7 +237,18 @@ private:
             collapse[i] = true;
             need -= bars[i]->ExpandedWidth() - bars[i]->CollapsedWidth();
         }
-        for (size_t i = 0; i < bars.size(); ++i) bars[i]->SetCollapsed(collapse[i]);
+        bool changed = false;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            changed = changed || bars[i]->Collapsed() != collapse[i];
+            bars[i]->SetCollapsed(collapse[i]);
+        }
+        // A bar's controls that come back from its drop-down join the end of the window's Tab order.
+        if (changed)
+            for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget())
+                if (auto* pager = qobject_cast<TRibbonPager*>(up)) {
+                    pager->ChainTabOrder();
+                    break;
+                }
     }
 
     int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
@@ -267,6 +280,18 @@ TRibbonToolBar* TRibbonPager::AddToolBar(QWidget* page, const QString& name, con
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     row->insertWidget(row->count() - 1, bar);
     return bar;
+}
+
+void TRibbonPager::ChainTabOrder()
+{
+    QWidget* previous = FTabs;
+    for (int page = 0; page < FPages->count(); ++page)
+        for (QWidget* control : FPages->widget(page)->findChildren<QWidget*>()) {
+            // A collapsed bar's controls stand in its drop-down, a window of their own.
+            if (!(control->focusPolicy() & Qt::TabFocus) || control->window() != FTabs->window()) continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
 }
 
 void TRibbonPager::SetCurrentPage(int index)

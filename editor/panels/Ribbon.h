@@ -60,6 +60,9 @@ public:
     void SetCurrentPage(int index);
     int CurrentPage() const;
     QTabBar* Tabs() const { return FTabs; }
+    // Tab goes from the page tabs through each page's bars left to right, whenever their controls were made
+    // and wherever a bar was collapsed and expanded again.
+    void ChainTabOrder();
 
 private:
     QTabBar* FTabs;

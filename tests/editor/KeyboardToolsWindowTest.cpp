@@ -1,0 +1,515 @@
+// The main window's dialogs and tool boxes used from the keyboard alone, on the offscreen platform: each
+// dialog is opened from the window as a person does, walked with Tab, answered with typed values and Enter,
+// and left with Esc. Modal dialogs are driven from a timer inside their modal loop; whatever dialog a drive
+// leaves open is closed and fails the test, so that no test waits in a modal loop for ever.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../TestHome.h"
+#include "EditorFakes.h"
+#include "PanelStandIns.h"
+#include "Screenshots.h"
+#include "WindowDriving.h"
+#include "WindowFixture.h"
+#include "editor/commands/FrameNames.h"
+#include "editor/commands/HelpCommands.h"
+#include "editor/commands/LayerNames.h"
+#include "editor/commands/Publisher.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelSync.h"
+#include "editor/commands/unitLib.h"
+#include "editor/dialogs/ScreenHSV.h"
+#include "editor/dialogs/unitAboutUs.h"
+#include "editor/dialogs/unitLayer1.h"
+#include "editor/dialogs/unitSolidColors.h"
+#include "editor/panels/Ribbon.h"
+#include "editor/unitMain.h"
+#include "engine/dtpDocument.h"
+#include "engine/dtpPage.h"
+#include "engine/shapes/dtpPolygonShape.h"
+
+namespace {
+
+// The fakes, but the dialogs this file drives are the program's own, opened as the program's services do.
+class TRealDialogServices : public TFakeServices {
+public:
+    void RunAboutBox() override
+    {
+        TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
+        box.exec();
+    }
+    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    {
+        TfrmSolidColors dialog(*this, QApplication::activeWindow());
+        return dialog.showColorPalettes(page, picked);
+    }
+    std::optional<std::string> RunEditLayer(const std::string& name) override
+    {
+        return RunEditLayerDialog(*this, name, QApplication::activeWindow());
+    }
+
+    std::string ProgramFolder;
+};
+
+QWidget* Focused()
+{
+    return QApplication::focusWidget();
+}
+
+std::string NameOf(const QWidget* widget)
+{
+    if (widget == nullptr) return "nothing";
+    const std::string name = widget->objectName().toStdString();
+    return name.empty() ? widget->metaObject()->className() : name;
+}
+
+// Closes every modal dialog still open, each a failure.
+void CloseLeftoverDialogs(const char* when)
+{
+    for (int guard = 0; guard < 10; ++guard) {
+        auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (left == nullptr) return;
+        ADD_FAILURE() << "a dialog stayed open " << when << ": " << NameOf(left);
+        left->done(QDialog::Rejected);
+        QApplication::processEvents();
+    }
+}
+
+// Runs open, which shows a modal dialog and waits in its loop (perhaps after a menu's); a timer that runs in
+// whichever loop is innermost hands the dialog to drive once it is shown. A dialog still open after drive,
+// or any modal dialog after 20 seconds, is closed and fails the test.
+void DriveModal(const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
+{
+    bool started = false;
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (started || dialog == nullptr || !dialog->isVisible()) return;
+        started = true;
+        poll.stop();
+        // The keys go to the dialog once it is the active window.
+        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 1000)) {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+                << NameOf(dialog) << " never became the active window";
+        }
+        drive(*dialog);
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 500);
+        CloseLeftoverDialogs("after the keys");
+        driven = true;
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { CloseLeftoverDialogs("for 20 seconds"); });
+    watchdog.start(20000);
+    poll.start();
+    open();
+    if (!started) QTest::qWaitFor([&started] { return started; }, 3000);
+    EXPECT_TRUE(started) << "no dialog came";
+    if (started) QTest::qWaitFor([&driven] { return driven; }, 20000);
+    poll.stop();
+}
+
+// True when the control looks different with the keys' focus than without, as the user must see where the
+// keys go. The focus is taken away and given back by keys' reasons.
+bool ShowsFocus(QWidget& control)
+{
+    const QImage with = control.grab().toImage();
+    QWidget* holder = control.window();
+    control.clearFocus();
+    QApplication::processEvents();
+    const QImage without = control.grab().toImage();
+    control.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    (void)holder;
+    return with != without;
+}
+
+// Tab from the focused control until the focus comes back: the controls reached, in order. Each must be
+// shown inside its window and show its focus.
+std::vector<QWidget*> TabRound(QWidget& window, bool checkLooks = true, Qt::Key key = Qt::Key_Tab)
+{
+    std::vector<QWidget*> reached;
+    QWidget* start = Focused();
+    for (int step = 0; step < 80 && Focused() != nullptr; ++step) {
+        QWidget* focused = Focused();
+        if (focused->window() != &window) {
+            ADD_FAILURE() << "Tab left the window for " << NameOf(focused);
+            break;
+        }
+        reached.push_back(focused);
+        EXPECT_TRUE(focused->isVisible()) << NameOf(focused);
+        const QRect inWindow(focused->mapTo(&window, QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(window.rect().intersects(inWindow)) << NameOf(focused) << " is outside its window";
+        // The style draws a dialog's default button framed whether it has the keys or not.
+        auto* button = qobject_cast<QPushButton*>(focused);
+        if (checkLooks && (button == nullptr || !button->isDefault()))
+            EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
+        QTest::keyClick(focused, key);
+        if (Focused() == start) break;
+    }
+    return reached;
+}
+
+bool Reaches(const std::vector<QWidget*>& reached, std::string_view name)
+{
+    for (const QWidget* widget : reached)
+        if (widget->objectName().toStdString() == name) return true;
+    return false;
+}
+
+// Tab (or Shift+Tab) until the named control has the focus; false when it is never reached.
+bool TabTo(std::string_view name, Qt::Key key = Qt::Key_Tab)
+{
+    for (int step = 0; step < 80; ++step) {
+        if (NameOf(Focused()) == name) return true;
+        if (Focused() == nullptr) return false;
+        QTest::keyClick(Focused(), key);
+    }
+    return false;
+}
+
+// The window as it looks now, kept in the build folder for a person to look at.
+void Shoot(QWidget& window, std::string_view name)
+{
+    static const std::filesystem::path folder = shots::FreshFolder("keyboard-tools");
+    window.grab().save(QString::fromStdString((folder / (std::string(name) + ".png")).string()));
+}
+
+// The PNG file's interlace method, from its header.
+int PngInterlace(const std::filesystem::path& file)
+{
+    QFile png(QString::fromStdString(file.string()));
+    if (!png.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray header = png.read(29);
+    return header.size() == 29 ? header[28] : -1;
+}
+
+class KeyboardToolsWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ProjectsFolder = (Home.Root() / "Projects").string();
+        Services.ProgramFolder = (Home.Root() / "program").string();
+        Window = NewMainWindow(Services);
+        Window->resize(1366, 760);
+        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
+    }
+    void TearDown() override
+    {
+        CloseLeftoverDialogs("at the end");
+        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
+        Window.reset();
+        ProjectsFolder.clear();
+    }
+
+    template <class T = QWidget>
+    T& Named(std::string_view name)
+    {
+        return Control<T>(*Window, name);
+    }
+    TRibbonPager& Pager() { return Named<TRibbonPager>(frames::AdvToolBarPager); }
+
+    // A star on the page, selected and focused.
+    TdtpStarShape& PlaceStar()
+    {
+        TdtpDocument& document = Window->FDocument();
+        auto star = std::make_unique<TdtpStarShape>();
+        TdtpStarShape* placed = star.get();
+        GiveEffectStack(*placed);
+        document.AddShape(std::move(star));
+        placed->SetDocBounds(10, 10, 60, 30);
+        placed->SetSelected(true);
+        document.SetFocusedShape(placed);
+        document.DoSelectionChanged();
+        QApplication::processEvents();
+        return *placed;
+    }
+
+    TTestHome Home;
+    TRealDialogServices Services;
+    std::unique_ptr<TfrmMain> Window;
+};
+
+}  // namespace
+
+TEST_F(KeyboardToolsWindowTest, TabReachesEveryGroupOfTheCanvasPage)
+{
+    QTabBar& tabs = *Pager().Tabs();
+    tabs.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), 2);
+
+    std::set<std::string> bars;
+    std::vector<std::string> names;
+    QWidget* start = Focused();
+    for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
+        QWidget* focused = Focused();
+        names.push_back(NameOf(focused));
+        for (QWidget* up = focused; up != nullptr; up = up->parentWidget())
+            if (qobject_cast<TRibbonToolBar*>(up) != nullptr) bars.insert(up->objectName().toStdString());
+        QTest::keyClick(focused, Qt::Key_Tab);
+        if (Focused() == start) break;
+    }
+    std::string walked;
+    for (const std::string& name : names) walked += name + " ";
+    for (std::string_view bar : {frames::AdvToolBarNCCanvas, frames::AdvFormatCanvasTool, frames::AdvToolBar4})
+        EXPECT_EQ(bars.count(std::string(bar)), 1u) << bar << " is not reached by Tab: " << walked;
+}
+
+TEST_F(KeyboardToolsWindowTest, ANumberTypedBeyondThePageInTheAlignmentBoxesStopsAtTheEdge)
+{
+    TdtpStarShape& star = PlaceStar();
+    const TdtpPage* page = Window->FDocument().CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NEAR(page->PageWidth(), 127, 0.5);
+    auto& left = Named<QSpinBox>(ctl::spinAlLeft);
+    ASSERT_TRUE(left.isVisible());
+    left.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&left, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&left, QStringLiteral("140"));
+    EXPECT_EQ(left.text(), QStringLiteral("140")) << "a digit was dropped";
+    QTest::keyClick(&left, Qt::Key_Return);
+    EXPECT_EQ(left.value(), 127);
+    EXPECT_NEAR(star.DocLeft(), 127, 0.5) << "the shape is not at the page's right edge";
+
+    // Within the page the number typed is the place.
+    QTest::keyClick(&left, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&left, QStringLiteral("45"));
+    QTest::keyClick(&left, Qt::Key_Return);
+    EXPECT_NEAR(star.DocLeft(), 45, 0.5);
+}
+
+TEST_F(KeyboardToolsWindowTest, TheExportWizardIsWalkedByKeysDownToAWrittenFile)
+{
+    Services.ExpectedPrompts.push_back({"", mtInformation, mrOk});
+    std::string folder;
+    auto& quick = Named<QToolButton>(frames::AdvShapeButton6);
+    DriveModal([&] { QTest::mouseClick(&quick, Qt::LeftButton, {}, quick.rect().center()); },
+               [&](QDialog& wizard) {
+                   const auto stage = [&wizard](const char* name) {
+                       return wizard.findChild<QWidget*>(QString::fromLatin1(name))->isVisible();
+                   };
+                   // The groups: the first control has the keys; Down chooses, Enter goes on.
+                   ASSERT_TRUE(stage("pnlStage1"));
+                   ASSERT_EQ(NameOf(Focused()), "cmblstGroup");
+                   QTest::keyClick(Focused(), Qt::Key_End);
+                   QTest::keyClick(Focused(), Qt::Key_Home);
+                   Shoot(wizard, "export-groups");
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   ASSERT_TRUE(stage("pnlStage2")) << NameOf(Focused());
+
+                   // The file types: Down to PNG.
+                   auto* types = Focused() ? qobject_cast<QTreeWidget*>(Focused()) : nullptr;
+                   ASSERT_NE(types, nullptr) << NameOf(Focused());
+                   QTest::keyClick(types, Qt::Key_End);
+                   QTest::keyClick(types, Qt::Key_Home);
+                   for (int step = 0; step < 10; ++step) {
+                       const QList<QTreeWidgetItem*> chosen = types->selectedItems();
+                       if (!chosen.isEmpty() && chosen.front()->text(1).contains(QStringLiteral("PNG"), Qt::CaseInsensitive)) break;
+                       QTest::keyClick(types, Qt::Key_Down);
+                   }
+                   QTest::keyClick(types, Qt::Key_Return);
+                   ASSERT_TRUE(stage("pnlStage3"));
+
+                   // The options: every control and button shows the keys' focus; Down chooses Interlaced.
+                   Shoot(wizard, "export-options");
+                   // Still open: the style shows no focus on these radio buttons.
+                   const std::vector<QWidget*> options = TabRound(wizard, false);
+                   for (const char* name : {"chkTransparent", "btnNext", "btnCancel"})
+                       EXPECT_TRUE(Reaches(options, name)) << name;
+                   ASSERT_TRUE(TabTo("chkTransparent"));
+                   QTest::keyClick(Focused(), Qt::Key_Tab);
+                   auto* none = qobject_cast<QRadioButton*>(Focused());
+                   ASSERT_NE(none, nullptr) << NameOf(Focused());
+                   QTest::keyClick(none, Qt::Key_Down);
+                   ASSERT_NE(Focused(), none);
+                   EXPECT_TRUE(qobject_cast<QRadioButton*>(Focused())->isChecked());
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   ASSERT_TRUE(stage("pnlStage4"));
+
+                   // The size: the custom width typed; the height follows.
+                   Shoot(wizard, "export-size");
+                   ASSERT_TRUE(TabTo("rbOriginalSize")) << NameOf(Focused());
+                   QTest::keyClick(Focused(), Qt::Key_Down);
+                   QTest::keyClick(Focused(), Qt::Key_Down);
+                   ASSERT_EQ(NameOf(Focused()), "rbCustomeSize");
+                   ASSERT_TRUE(TabTo("spinCustomeWidth"));
+                   QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+                   QTest::keyClicks(Focused(), QStringLiteral("300"));
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   ASSERT_TRUE(stage("pnlStage5"));
+
+                   // The name, then Enter converts.
+                   folder = wizard.findChild<QLineEdit*>(QStringLiteral("txtFileLocation"))->text().toStdString();
+                   ASSERT_TRUE(TabTo("txtFileName"));
+                   QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+                   QTest::keyClicks(Focused(), QStringLiteral("bykeys"));
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   ASSERT_TRUE(stage("pnlStage6"));
+                   ASSERT_NE(Focused(), nullptr);
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+               });
+    const std::filesystem::path written = std::filesystem::path(folder) / "bykeys.png";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    const QImage picture(QString::fromStdString(written.string()));
+    EXPECT_EQ(picture.width(), 300);
+    EXPECT_EQ(PngInterlace(written), 1) << "Interlaced was not chosen";
+}
+
+TEST_F(KeyboardToolsWindowTest, EscClosesTheExportWizardAndWritesNothing)
+{
+    auto& quick = Named<QToolButton>(frames::AdvShapeButton6);
+    bool closed = false;
+    DriveModal([&] { QTest::mouseClick(&quick, Qt::LeftButton, {}, quick.rect().center()); },
+               [&](QDialog& wizard) {
+                   QTest::keyClick(Focused(), Qt::Key_Escape);
+                   closed = !wizard.isVisible();
+               });
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(std::filesystem::exists(ProjectsFolder) && !std::filesystem::is_empty(ProjectsFolder));
+}
+
+TEST_F(KeyboardToolsWindowTest, TheAboutBoxIsUsedByKeys)
+{
+    const auto chooseAbout = [this] {
+        QTimer::singleShot(0, [] {
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            for (int step = 0; step < 30; ++step) {
+                QTest::keyClick(menu, Qt::Key_Up);
+                if (menu->activeAction() && menu->activeAction()->objectName().toStdString() ==
+                                                cmd::AdvPreviewHelpMenuItem10)
+                    break;
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        auto& helpMenu = Named<QMenu>(frames::AdvPreviewHelpMenu);
+        for (QToolButton* button : Window->findChildren<QToolButton*>())
+            if (button->menu() == &helpMenu) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    // Tab reaches the links and Ok; Enter on a link opens it; Esc closes the box.
+    DriveModal(chooseAbout, [&](QDialog& about) {
+        EXPECT_EQ(NameOf(Focused()), aboutus::btnOk);
+        Shoot(about, "about");
+        const std::vector<QWidget*> reached = TabRound(about);
+        for (std::string_view name : {aboutus::lblCompanyURL, aboutus::lblSupportEmail, aboutus::lblHelpCenter,
+                                      aboutus::btnOk})
+            EXPECT_TRUE(Reaches(reached, name)) << name;
+        ASSERT_TRUE(TabTo(aboutus::lblHelpCenter));
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        EXPECT_EQ(Services.FShell.Opened, std::vector<std::string>{PublisherTexts().HelpCenterUrl});
+        EXPECT_TRUE(about.isVisible());
+        QTest::keyClick(Focused(), Qt::Key_Escape);
+        EXPECT_FALSE(about.isVisible());
+    });
+    // Enter on Ok closes it too.
+    DriveModal(chooseAbout, [&](QDialog& about) {
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        EXPECT_FALSE(about.isVisible());
+    });
+}
+
+TEST_F(KeyboardToolsWindowTest, TheColourPalettesAreUsedByKeys)
+{
+    PlaceStar();
+    TdtpDocument& document = Window->FDocument();
+    auto& palettesButton = Named<QAbstractButton>(ctl::AdvGlowButton32);
+    const auto open = [&] { QTest::mouseClick(&palettesButton, Qt::LeftButton, {}, palettesButton.rect().center()); };
+
+    // Esc leaves the shape alone.
+    document.SetModified(false);
+    DriveModal(open, [&](QDialog& palettes) {
+        QTest::keyClick(Focused(), Qt::Key_Escape);
+        EXPECT_FALSE(palettes.isVisible());
+    });
+    EXPECT_FALSE(document.Modified());
+
+    // Down in the list brings the HSV page; End on its Red slider, then Apply, colours the shape.
+    DriveModal(open, [&](QDialog& palettes) {
+        ASSERT_TRUE(TabTo(palettes::ibarPreferences));
+        auto* list = qobject_cast<QListWidget*>(Focused());
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        auto* hsv = palettes.findChild<QWidget*>(QString::fromLatin1(hsvpage::FormHSV));
+        ASSERT_NE(hsv, nullptr);
+        ASSERT_TRUE(hsv->isVisible()) << "Down did not bring the HSV page";
+        Shoot(palettes, "palettes-hsv");
+        const std::vector<QWidget*> reached = TabRound(palettes);
+        for (std::string_view name : {palettes::ibarPreferences, palettes::btnApply, palettes::btnCancel,
+                                      hsvpage::TrackBarRed, hsvpage::TrackBarHue})
+            EXPECT_TRUE(Reaches(reached, name)) << name;
+        ASSERT_TRUE(TabTo(hsvpage::TrackBarRed));
+        QTest::keyClick(Focused(), Qt::Key_End);
+        ASSERT_TRUE(TabTo(palettes::btnApply));
+        QTest::keyClick(Focused(), Qt::Key_Space);
+        EXPECT_FALSE(palettes.isVisible());
+    });
+    EXPECT_TRUE(document.Modified());
+}
+
+TEST_F(KeyboardToolsWindowTest, F2OnTheLayersGridRenamesTheLayerByKeys)
+{
+    TdtpStarShape& star = PlaceStar();
+    star.SetName("Star");
+    auto& grid = Named<QTableWidget>(ctl::grdlayerOptions);
+    grid.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    ASSERT_GE(grid.currentRow(), 0);
+
+    // Esc keeps the name.
+    DriveModal([&] { QTest::keyClick(&grid, Qt::Key_F2); },
+               [&](QDialog& dialog) {
+                   EXPECT_EQ(NameOf(Focused()), layer1::txtlayer1);
+                   QTest::keyClick(Focused(), Qt::Key_Escape);
+                   EXPECT_FALSE(dialog.isVisible());
+               });
+    EXPECT_EQ(star.GetName(), "Star");
+
+    // A name typed and Enter renames it.
+    DriveModal([&] { QTest::keyClick(&grid, Qt::Key_F2); },
+               [&](QDialog& dialog) {
+                   Shoot(dialog, "layer-name");
+                   const std::vector<QWidget*> reached = TabRound(dialog);
+                   EXPECT_TRUE(Reaches(reached, layer1::txtlayer1));
+                   EXPECT_TRUE(Reaches(reached, layer1::btnEdit1));
+                   ASSERT_TRUE(TabTo(layer1::txtlayer1));
+                   QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+                   QTest::keyClicks(Focused(), QStringLiteral("Sun"));
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   EXPECT_FALSE(dialog.isVisible());
+               });
+    EXPECT_EQ(star.GetName(), "Sun");
+}
