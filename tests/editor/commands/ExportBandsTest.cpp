@@ -31,11 +31,12 @@ struct TLargeCase {
 // 6000 x 6000 pixels: 144 MB of picture alone if it were held whole, besides the writers' copies (the
 // metafile's DIB, PDF's image in Qt's colours); GIF and interlaced PNG, the slowest to encode, at 4800 x 4800:
 // 92 MB of picture, besides GIF's indexes. The bounds leave room for one band of 16 MB and its copies, the
-// page's caches, and what a sanitizer keeps of freed bands. An icon holds one band and 48 x 48 samples.
+// page's caches, and what a sanitizer keeps of freed bands. An icon holds one band and 48 x 48 samples, and its
+// bound is that of the slowest formats: the band, its cache and what the sanitizer keeps of the band before.
 const TLargeCase kLargeCases[] = {
     {"Gif", "gif", 80, "4800 4800 P", 4800},
     {"InterlacedPng", "png", 80, "4800 4800 RGBA", 4800},
-    {"Icon", "ico", 48, "48 48 RGBA"},
+    {"Icon", "ico", 80, "48 48 RGBA"},
     {"Emf", "emf", 112, ""},
     {"Wmf", "wmf", 112, ""},
     {"Pdf", "pdf", 112, ""},
