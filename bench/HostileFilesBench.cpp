@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/commands/ExportModel.h"
+#include "editor/models/ExportModel.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"

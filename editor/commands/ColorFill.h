@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 #include "platform/Colors.h"
 
 class TdtpShape;

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"

@@ -5,12 +5,12 @@
 #include <pugixml.hpp>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/StrMan.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/StrMan.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"

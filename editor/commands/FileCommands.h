@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorServices.h"
 
 namespace cmd {
 using N = std::string_view;

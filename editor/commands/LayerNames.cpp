@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"

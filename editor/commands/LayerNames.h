@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class TBitmap32;
 class TdtpDocument;

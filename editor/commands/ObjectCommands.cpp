@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 // The controls of the object, shape, line, star and polygon colour panels that the synchronisation does not
 // already name (see PanelSync.h), and the value edits beside their sliders.

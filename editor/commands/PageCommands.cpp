@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/LayerNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/dtpDocument.h"

@@ -2,7 +2,7 @@
 // How the panels follow what changes behind them: the focused shape, the page shown, the content the start
 // page fetched.
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class THomePageHost;
 

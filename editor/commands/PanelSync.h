@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/MainFrames.h"
 #include "platform/Colors.h"
 
 class TdtpShape;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextValues.h"
 

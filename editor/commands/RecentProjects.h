@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 namespace ctl {
 using N = std::string_view;

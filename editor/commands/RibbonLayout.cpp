@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"

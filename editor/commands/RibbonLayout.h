@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 namespace ctl {
 using N = std::string_view;

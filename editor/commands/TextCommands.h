@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/MainFrames.h"
 
 // The text controls that the synchronisation does not already name (see PanelSync.h), and the value edits
 // beside their sliders.

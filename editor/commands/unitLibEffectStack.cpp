@@ -3,7 +3,7 @@
 #include <array>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"

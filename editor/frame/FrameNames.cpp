@@ -1,4 +1,4 @@
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 
 namespace frames {
 

@@ -1,6 +1,6 @@
-#include "editor/commands/Publisher.h"
+#include "editor/frame/Publisher.h"
 
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 
 const char* ProgramVersion()
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/HomePageHost.h"
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class TStartPageHost : public THomePageHost {
 public:

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/LibMessages.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/LibMessages.h"
 #include "platform/Bitmap32.h"
 
 class TdtpPage;

@@ -1,4 +1,4 @@
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 
 #include <QtGlobal>
 #include <exception>

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "platform/TextValues.h"
 
 std::string ProgramFolder;

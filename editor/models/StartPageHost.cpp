@@ -1,17 +1,17 @@
-#include "editor/commands/StartPageHost.h"
+#include "editor/models/StartPageHost.h"
 
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/ObjectLibrary.h"
-#include "editor/commands/OutputCommands.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/models/ObjectLibrary.h"
+#include "editor/models/OutputCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"

@@ -1,4 +1,4 @@
-#include "editor/commands/StrMan.h"
+#include "editor/frame/StrMan.h"
 
 int TStringManager::FindCharFrom(char ch, std::string_view text, int start) const
 {

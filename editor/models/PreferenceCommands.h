@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/NewDialogModel.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/models/NewDialogModel.h"
 #include "platform/Colors.h"
 
 // The Canvas Setup page's output options; the first one selected decides.

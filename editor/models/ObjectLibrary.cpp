@@ -1,4 +1,4 @@
-#include "editor/commands/ObjectLibrary.h"
+#include "editor/models/ObjectLibrary.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,13 +11,13 @@
 #include "content/ContentDownloads.h"
 #include "content/ContentMigration.h"
 #include "content/ContentStore.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelFollow.h"
-#include "editor/commands/StartPageHost.h"
-#include "editor/commands/unitLib.h"
+#include "editor/models/StartPageHost.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
 #include "editor/commands/unitLibSelection.h"

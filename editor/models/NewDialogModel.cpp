@@ -1,4 +1,4 @@
-#include "editor/commands/NewDialogModel.h"
+#include "editor/models/NewDialogModel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "editor/commands/HelpCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpShape.h"
 #include "platform/ColorNames.h"

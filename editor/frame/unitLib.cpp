@@ -1,11 +1,11 @@
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 
 #include <QString>
 #include <QStringList>
 #include <cctype>
 #include <cmath>
 
-#include "editor/commands/StrMan.h"
+#include "editor/frame/StrMan.h"
 #include "platform/Rounding.h"
 
 std::string PictureFilter;

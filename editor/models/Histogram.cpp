@@ -1,9 +1,9 @@
-#include "editor/commands/Histogram.h"
+#include "editor/models/Histogram.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/effects/dtpColorEffects.h"

@@ -1,4 +1,4 @@
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 
 bool IsExactlyOneOf(const TdtpShape* shape, std::span<const char* const> classNames)
 {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/LibMessages.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/LibMessages.h"
 
 // The messages of OK's checks.
 inline constexpr const char* kSaveNoProjectText = LibMessage(64565);

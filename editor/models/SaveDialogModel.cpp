@@ -1,13 +1,13 @@
-#include "editor/commands/SaveDialogModel.h"
+#include "editor/models/SaveDialogModel.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/HelpCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "editor/commands/PreferenceCommands.h"
+#include "editor/models/PreferenceCommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,16 +8,16 @@
 
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/HelpCommands.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/NewDialogModel.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/models/NewDialogModel.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/ViewCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/dtpShape.h"

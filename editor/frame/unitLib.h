@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/LibMessages.h"
+#include "editor/frame/LibMessages.h"
 #include "engine/RsRuler.h"
 #include "platform/Folders.h"
 #include "platform/MessagePump.h"
@@ -162,4 +162,4 @@ extern const std::array<const char*, 4> GradientFillMethodNames;
 // when none.
 int FindComboItem(std::span<const char* const> items, std::string_view text);
 
-// ---- Messages of the shared dialogs: LibMessage, editor/commands/LibMessages.h -----------------------
+// ---- Messages of the shared dialogs: LibMessage, editor/frame/LibMessages.h --------------------------

@@ -1,4 +1,4 @@
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <numbers>
 
 #include "editor/commands/ColorFill.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "engine/dtpDocument.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/StartPageHost.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/models/StartPageHost.h"
 #include "engine/dtpDocument.h"
 
 class TdtpHandlePainter;

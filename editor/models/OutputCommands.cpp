@@ -1,15 +1,15 @@
-#include "editor/commands/OutputCommands.h"
+#include "editor/models/OutputCommands.h"
 
 #include <QUrl>
 #include <exception>
 #include <filesystem>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/ExportModel.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/models/ExportModel.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PageCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpDocumentPrint.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 enum class TActionPlace {
     // On no menu, reached by its key alone (a hidden action would take no key).

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 
 class TBitmap32;
 struct TEditorContext;

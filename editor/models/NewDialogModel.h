@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/LibMessages.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/LibMessages.h"
 #include "platform/Colors.h"
 
 // The messages of OK's checks.

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
 
 class TBitmap32;
 class TdtpBrightContrEffect;

@@ -1,4 +1,4 @@
-#include "editor/commands/ExportModel.h"
+#include "editor/models/ExportModel.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "imaging/BmpGrD12.h"
