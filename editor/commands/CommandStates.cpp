@@ -14,7 +14,6 @@
 #include "editor/commands/FileCommands.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
-#include "editor/models/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/frame/ShapeKinds.h"
@@ -382,4 +381,15 @@ void UpdateCommandStates(TEditorContext& ctx)
         states.Enable(kFlipButtons, focused);
     }
     ctx.Frames.ApplyStates(states.List);
+}
+
+void EnableOutputCommands(TEditorContext& ctx)
+{
+    TEditorState& state = ctx.State;
+    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
+    TFrameStates states;
+    for (std::string_view name : {frames::AdvShapeButton5, frames::AdvShapeButton6,
+                                  cmd::AdvPreviewMainMenuItem7, cmd::AdvPreviewMainMenuItem8})
+        states.push_back({.Name = std::string(name), .Enabled = true});
+    ctx.Frames.ApplyStates(states);
 }

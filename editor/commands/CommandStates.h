@@ -88,6 +88,9 @@ void EnablePanels(TEditorContext& ctx, bool enabled);
 // Commands enabled by the counts of pages, shapes and selected shapes, the undo lists, Modified and the
 // clipboard; the status bar, the zoom box and the document information labels.
 void UpdateCommandStates(TEditorContext& ctx);
+// The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
+// Easy Use" and the application menu's "Print..." and "Send" enabled.
+void EnableOutputCommands(TEditorContext& ctx);
 // The information label "Working File Saved :": "yes" while the open document has a file, else "No" (a
 // closed document has none to speak of).
 void ShowWorkingFileSaved(TEditorContext& ctx);

@@ -1,6 +1,6 @@
 #pragma once
-// The export commands' names. The wizard's unit runs them; the command states enable them, so the names live
-// here, below both.
+// The names of the export and output commands. The export wizard's and the quick outputs' units run them; the
+// command states enable them, so the names live here, below both.
 
 #include <string_view>
 
@@ -12,6 +12,15 @@ inline constexpr N mnuExportFullColorLogo = "mnuExportFullColorLogo";
 inline constexpr N mnuExportForOnlineUse = "mnuExportForOnlineUse";
 inline constexpr N mnuExportGreyScale = "mnuExportGreyScale";
 // Export black and white: enabled with the other exports while a page exists; no menu offers it and it does
-// nothing yet.
+// nothing.
 inline constexpr N mnuExportBlackWhite = "mnuExportBlackWhite";
+inline constexpr N mnuPrint = "mnuPrint";
+// The application menu's "Print..." and "Send" and their sub-items.
+inline constexpr N AdvPreviewMainMenuItem7 = "AdvPreviewMainMenuItem7";
+inline constexpr N AdvPreviewMainMenuItem8 = "AdvPreviewMainMenuItem8";
+inline constexpr N AdvPreviewMainMenuPrint = "AdvPreviewMainMenuPrint";
+inline constexpr N AdvPreviewMainMenuPdf = "AdvPreviewMainMenuPdf";
+inline constexpr N AdvPreviewMainMenuDocument = "AdvPreviewMainMenuDocument";
+inline constexpr N AdvPreviewMainMenuMail = "AdvPreviewMainMenuMail";
+inline constexpr N AdvPreviewMainMenuSendDocument = "AdvPreviewMainMenuSendDocument";
 }  // namespace cmd

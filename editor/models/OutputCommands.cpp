@@ -10,6 +10,7 @@
 #include "editor/commands/FileCommands.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/PageCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpDocumentPrint.h"
@@ -264,15 +265,4 @@ std::string AddPictureToWordDocument(TShellService& shell, const std::string& fi
     opened = shell.OpenUrl(
         QUrl::fromLocalFile(QString::fromStdString(document)).toString(QUrl::FullyEncoded).toStdString());
     return document;
-}
-
-void EnableOutputCommands(TEditorContext& ctx)
-{
-    TEditorState& state = ctx.State;
-    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
-    TFrameStates states;
-    for (std::string_view name : {frames::AdvShapeButton5, frames::AdvShapeButton6,
-                                  cmd::AdvPreviewMainMenuItem7, cmd::AdvPreviewMainMenuItem8})
-        states.push_back({.Name = std::string(name), .Enabled = true});
-    ctx.Frames.ApplyStates(states);
 }

@@ -9,21 +9,9 @@
 
 #include "editor/frame/ActionRows.h"
 #include "editor/frame/EditorContext.h"
+#include "editor/frame/ExportNames.h"
 
 class TShellService;
-
-namespace cmd {
-using N = std::string_view;
-inline constexpr N mnuPrint = "mnuPrint";
-// The application menu's "Print..." and "Send" and their sub-items.
-inline constexpr N AdvPreviewMainMenuItem7 = "AdvPreviewMainMenuItem7";
-inline constexpr N AdvPreviewMainMenuItem8 = "AdvPreviewMainMenuItem8";
-inline constexpr N AdvPreviewMainMenuPrint = "AdvPreviewMainMenuPrint";
-inline constexpr N AdvPreviewMainMenuPdf = "AdvPreviewMainMenuPdf";
-inline constexpr N AdvPreviewMainMenuDocument = "AdvPreviewMainMenuDocument";
-inline constexpr N AdvPreviewMainMenuMail = "AdvPreviewMainMenuMail";
-inline constexpr N AdvPreviewMainMenuSendDocument = "AdvPreviewMainMenuSendDocument";
-}  // namespace cmd
 
 // The send modes of ExportAndSend.
 inline constexpr int kSendModeMail = 1;
@@ -57,7 +45,3 @@ int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, cons
 std::string AddPictureToWordDocument(TShellService& shell, const std::string& fileName, int pictureWidth,
                                      int pictureHeight, int left, int top, int height, int width,
                                      bool& opened);
-
-// The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
-// Easy Use" and the application menu's "Print..." and "Send" enabled.
-void EnableOutputCommands(TEditorContext& ctx);

@@ -7,6 +7,7 @@
 
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
+#include "editor/commands/CommandStates.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
