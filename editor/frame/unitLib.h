@@ -119,6 +119,9 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 // One folder entry that stays inside the folder it is made in: a valid file name, not "." or "..", and short
 // enough for the file system.
 bool IsSafeProjectName(std::string_view name);
+// One path component made of a project name read from a file: no separators or control characters, never "."
+// or "..", "Untitled" when nothing is left.
+std::string SafePathComponent(std::string_view name);
 inline std::string IfThenStr(bool condition, std::string whenTrue, std::string whenFalse)
 {
     return condition ? std::move(whenTrue) : std::move(whenFalse);

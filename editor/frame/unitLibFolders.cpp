@@ -82,6 +82,16 @@ bool IsSafeProjectName(std::string_view name)
     return IsValidFileName(name) && name != "." && name != ".." && name.size() <= kMaxFileNameBytes;
 }
 
+std::string SafePathComponent(std::string_view name)
+{
+    std::string result;
+    for (const char c : TrimBlanks(name))
+        if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 32 && c != 127) result += c;
+    result = std::string(TrimBlanks(result));
+    if (result.empty() || result == "." || result == "..") return "Untitled";
+    return result;
+}
+
 void LoadLocations()
 {
     const TSettingsStore store;

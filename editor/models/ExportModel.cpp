@@ -179,16 +179,6 @@ std::span<const TPredefinedExportSize> PredefinedExportSizes()
     return kPredefinedSizes;
 }
 
-std::string SafePathComponent(std::string_view name)
-{
-    std::string result;
-    for (const char c : TrimBlanks(name))
-        if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 32 && c != 127) result += c;
-    result = Trimmed(result);
-    if (result.empty() || result == "." || result == "..") return "Untitled";
-    return result;
-}
-
 std::unique_ptr<TBitmap32> RenderPageForExport(TdtpPage& page, int width, int height, TDeviceType device,
                                                const std::function<void()>& betweenShapes)
 {

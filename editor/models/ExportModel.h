@@ -104,10 +104,6 @@ public:
     virtual void CloseWaitWindow() {}
 };
 
-// One path component made of a project name read from a file: no separators or control characters, never "."
-// or "..", "Untitled" when nothing is left.
-std::string SafePathComponent(std::string_view name);
-
 // Renders a page as its RenderToBitmap does, reporting between its shapes so that the window can repaint
 // during a long render; nullptr when the size is empty.
 std::unique_ptr<TBitmap32> RenderPageForExport(TdtpPage& page, int width, int height, TDeviceType device,
