@@ -13,13 +13,11 @@
 
 #include "editor/commands/CommandStates.h"
 #include "editor/frame/EditorState.h"
-#include "editor/models/ExportModel.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
-#include "editor/models/SaveDialogModel.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/models/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
@@ -496,6 +494,19 @@ bool AskToSaveStep(TEditorContext& ctx)
         default:
             return false;
     }
+}
+
+TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode)
+{
+    TSaveDialogRequest request;
+    request.Caption = caption;
+    request.Mode = mode;
+    for (int i = 0; i < ctx.FDocument.PageCount(); ++i)
+        if (const TdtpPage* page = ctx.FDocument.GetPage(i)) request.PageNames.push_back(page->GetName());
+    request.ProjectName = ctx.State.ProjectInfo.ProjectName;
+    request.ProjectLocation = ctx.State.ProjectLocation;
+    request.DocumentTitle = ctx.State.DocumentTitle;
+    return request;
 }
 
 bool mnuSaveClick(TEditorContext& ctx)

@@ -111,6 +111,8 @@ TModalResult ConfirmRevert(TEditorContext& ctx);
 // The question every command asks before it replaces or closes a modified document. True when the command
 // may go on: the document is unmodified, the user said No, or said Yes and the save succeeded.
 bool AskToSaveStep(TEditorContext& ctx);
+// What the Save dialog of that caption and mode reads of the document and the editor state.
+TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode);
 // Save: to CurrentFileName while it names a file, else through the Save dialog. True when the file was
 // written; a failure is reported and keeps the document modified.
 bool mnuSaveClick(TEditorContext& ctx);

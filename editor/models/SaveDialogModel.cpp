@@ -25,19 +25,6 @@ std::string Trimmed(std::string_view text)
 
 }  // namespace
 
-TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode)
-{
-    TSaveDialogRequest request;
-    request.Caption = caption;
-    request.Mode = mode;
-    for (int i = 0; i < ctx.FDocument.PageCount(); ++i)
-        if (const TdtpPage* page = ctx.FDocument.GetPage(i)) request.PageNames.push_back(page->GetName());
-    request.ProjectName = ctx.State.ProjectInfo.ProjectName;
-    request.ProjectLocation = ctx.State.ProjectLocation;
-    request.DocumentTitle = ctx.State.DocumentTitle;
-    return request;
-}
-
 TSaveDialogModel::TSaveDialogModel(TEditorServices& services, TSaveDialogRequest request)
     : FServices(services), FRequest(std::move(request))
 {

@@ -25,9 +25,6 @@ inline constexpr const char* kSaveFormTitle = "Save Project";
 // What the dialog asks the window to focus after a refused OK.
 enum class TSaveField { None, Project, FileName, Location };
 
-// What the Save dialog of that caption and mode reads of the document and the editor state.
-TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode);
-
 class TSaveDialogModel {
 public:
     TSaveDialogModel(TEditorServices& services, TSaveDialogRequest request);
