@@ -19,7 +19,6 @@
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/PanelFollow.h"
-#include "editor/models/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
@@ -427,8 +426,7 @@ void mnuCloseClick(TEditorContext& ctx)
 
 void AdvGlowButton20Click(TEditorContext& ctx)
 {
-    TStartPageHost host(ctx);
-    ShowStartPage(ctx, host);
+    if (ctx.State.ShowStartPageRoutine) ctx.State.ShowStartPageRoutine(ctx);
 }
 
 void mnuOpenLogoClick(TEditorContext& ctx)

@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/frame/Publisher.h"
-#include "editor/models/StartPageHost.h"
 #include "editor/frame/unitLib.h"
 
 std::string HelpFileName;
@@ -152,7 +152,7 @@ void mnuTipsClick(TEditorContext& ctx)
 void MigrateClick(TEditorContext& ctx)
 {
     ctx.Services.MigratePreviousContent();
-    TStartPageHost(ctx).BuildObjectLibrary();
+    if (ctx.State.BuildObjectLibraryRoutine) ctx.State.BuildObjectLibraryRoutine(ctx);
 }
 
 void mnuAboutUsClick(TEditorContext& ctx)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 class TBitmap32;
 class TdtpShape;
+struct TEditorContext;
 
 // A position in a shape's fixed effect stack; kNoEffectSlot stands for none.
 using TEffectStackSlot = int;
@@ -178,4 +180,10 @@ struct TEditorState {
     // The undo count right after the last classic paste: the release of Ctrl+V finishes that paste's shapes
     // inside its undo step while nothing has been recorded since.
     int UndoCountAfterPaste = -1;
+
+    // The start page and the Objects dock are models above the commands: the commands that show the start
+    // page ("New Logo") or fill the dock again (after the content migration) reach them through these, which
+    // the main controller sets.
+    std::function<void(TEditorContext&)> ShowStartPageRoutine;
+    std::function<void(TEditorContext&)> BuildObjectLibraryRoutine;
 };

@@ -73,7 +73,14 @@ void SelectRibbonPage(TEditorContext& ctx, int index)
 
 }  // namespace
 
-TMainController::TMainController(TEditorContext context) : FContext(context), FStartPageHost(context) {}
+TMainController::TMainController(TEditorContext context) : FContext(context), FStartPageHost(context)
+{
+    FContext.State.ShowStartPageRoutine = [](TEditorContext& ctx) {
+        TStartPageHost host(ctx);
+        ShowStartPage(ctx, host);
+    };
+    FContext.State.BuildObjectLibraryRoutine = [](TEditorContext& ctx) { ::BuildObjectLibrary(ctx); };
+}
 
 void TMainController::ConfigureDocument()
 {

@@ -33,6 +33,9 @@ private:
     TStartPageView FView;
 };
 
+// Shows the start page over the editor. What it fetched while it was up (categories, thumbnails, objects)
+// shows in the Objects dock afterwards, whichever way the user left it.
+void ShowStartPage(TEditorContext& ctx, THomePageHost& host);
 // Opens a template as a new untitled document, after the question to save one that was changed (Cancel, or a
 // Yes whose save fails, opens nothing).
 void OpenTemplateFile(TEditorContext& ctx, const std::string& templateFile);
