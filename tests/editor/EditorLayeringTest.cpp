@@ -1,11 +1,13 @@
-// Includes run downward only: the commands use no widgets and run no modal loop, the panels and the dialogs
-// talk to commands and never to each other, and the content layer knows nothing of the editor.
+// Includes run downward only: the frame, the commands and the models use no widgets and run no modal loop,
+// the commands plug into the frame and the models run the commands, never the other way; the panels and the
+// dialogs talk to them and never to each other, and the content layer knows nothing of the editor.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Qt Core headers are allowed in the commands; these belong to the widget and GUI modules, or run a modal
+// Qt Core headers are allowed in the frame, the commands and the models; these belong to the widget and GUI modules, or run a modal
 // loop.
 const std::vector<std::string> kWidgetHeaders = {
     "QtWidgets",   "QtGui",          "QWidget",   "QApplication",     "QGuiApplication",
@@ -31,11 +33,18 @@ struct TRule {
 
 std::vector<TRule> Rules()
 {
-    std::vector<std::string> commandsMayNot = kWidgetHeaders;
-    for (const char* upper : {"editor/panels", "editor/dialogs", "editor/unitMain", "editor/DeclaredNames"})
-        commandsMayNot.push_back(upper);
+    // Each windowless room may not include the widget headers nor any room above it.
+    const auto mayNot = [](std::initializer_list<const char*> upper) {
+        std::vector<std::string> forbidden = kWidgetHeaders;
+        forbidden.insert(forbidden.end(), upper.begin(), upper.end());
+        for (const char* window : {"editor/panels", "editor/dialogs", "editor/unitMain", "editor/DeclaredNames"})
+            forbidden.push_back(window);
+        return forbidden;
+    };
     return {
-        {"editor/commands", true, commandsMayNot, kModalCalls},
+        {"editor/frame", true, mayNot({"editor/commands", "editor/models"}), kModalCalls},
+        {"editor/commands", true, mayNot({"editor/models"}), kModalCalls},
+        {"editor/models", true, mayNot({}), kModalCalls},
         {"editor/panels", true, {"editor/dialogs", "editor/unitMain", "editor/DeclaredNames"}, {}},
         {"editor/dialogs", true, {"editor/panels", "editor/unitMain", "editor/DeclaredNames"}, {}},
         {"content/ui", true, {"editor/"}, {}},
