@@ -92,7 +92,7 @@ constexpr TMainActionSpec kViewActions[] = {
     {cmd::mnuFormatting, "Formatting", "", P::ViewMenu, true, "", mnuFormattingClick},
     {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", mnuCanvasBackgroundClick},
     {cmd::mnuWindowLayer, "Layers", "", P::WindowMenu, true, "", NothingRoutine},
-    {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", LaterRoutine},
+    {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", NothingRoutine},
     {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", mnuZoomPageClick},
 };
 

@@ -53,7 +53,5 @@ struct TMainActionSpec {
 
 using TActionSpecs = std::span<const TMainActionSpec>;
 
-// A command of a later step: named and shown, doing nothing yet.
-inline void LaterRoutine(TEditorContext&) {}
 // A command that is on a menu and does nothing when clicked.
 inline void NothingRoutine(TEditorContext&) {}

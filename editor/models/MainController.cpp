@@ -556,7 +556,7 @@ void TMainController::FreeStartSplash()
     FContext.Services.FreeSplash();
 }
 
-// ---- Windows of later steps -------------------------------------------------------------------------------
+// ---- The other windows of start-up ------------------------------------------------------------------------
 
 void TMainController::CreateCaptureBitmap()
 {

@@ -78,7 +78,7 @@ private:
     void FormCreateGuardedSteps(const std::vector<std::string>& arguments);
     void RememberShapeStyles();
 
-    // Start splash, screen colour picker and other windows of later steps.
+    // Start splash, screen colour picker and the other windows of start-up.
     void CreateCaptureBitmap();
     void ShowStartSplash();
     void AdvanceStartSplash(int step);

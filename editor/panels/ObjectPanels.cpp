@@ -61,7 +61,7 @@ struct TProperty {
     int Max = 0;
     int EditMin = 0;
     int EditMax = 0;
-    // Controls of later panels that show the same value.
+    // Controls of other panels that show the same value.
     std::span<const N> Mirrors = {};
     // A button that runs this command of the window instead.
     N Action = {};
