@@ -8,7 +8,7 @@
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FrameNames.h"
-#include "editor/commands/LayerNames.h"
+#include "editor/commands/ShapeNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/PanelSync.h"

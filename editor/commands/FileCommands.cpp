@@ -14,7 +14,7 @@
 #include "editor/commands/CommandStates.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FrameNames.h"
-#include "editor/commands/LayerNames.h"
+#include "editor/commands/ShapeNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RecentProjects.h"

@@ -8,7 +8,7 @@
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FlagHold.h"
-#include "editor/commands/LayerNames.h"
+#include "editor/commands/ShapeNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
