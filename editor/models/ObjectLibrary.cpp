@@ -16,7 +16,6 @@
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelFollow.h"
-#include "editor/models/StartPageHost.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
@@ -67,22 +66,6 @@ std::string Trimmed(std::string_view text)
     return std::string(TrimBlanks(text));
 }
 
-// The store can be reached only when it is configured; the connection itself is tried by the download.
-bool StoreConfigured()
-{
-    try {
-        LoadContentStoreConfig();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void ShowNotConnected(TEditorContext& ctx)
-{
-    ctx.Services.MessageDlg(std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mbOK);
-}
-
 // Holds the window's busy flag while a wait lets messages run: clicks on the docks do nothing and the
 // window will not close meanwhile.
 class TBusyHold {
@@ -122,6 +105,21 @@ std::string SelectedObjectFile(TEditorContext& ctx, const TObjectLibrary& librar
 }
 
 }  // namespace
+
+bool StoreConfigured()
+{
+    try {
+        LoadContentStoreConfig();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ShowNotConnected(TEditorContext& ctx)
+{
+    ctx.Services.MessageDlg(std::string(kNotConnectedText1) + "\n" + kNotConnectedText2, mtInformation, mbOK);
+}
 
 void AttachObjectLibrary(TEditorState& state, TObjectLibrary* library)
 {
@@ -418,28 +416,9 @@ bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind)
     return present;
 }
 
-void btnDownloadContentClick(TEditorContext& ctx)
-{
-    if (ctx.State.Busy) return;
-    if (!StoreConfigured()) {
-        ShowNotConnected(ctx);
-        return;
-    }
-    TStartPageHost host(ctx, TStartPageView::Objects);
-    ctx.Services.UpdateStartPageObjects(host);
-    BuildObjectLibrary(ctx);
-}
-
 void AdvGlowButtonObjectClick(TEditorContext& ctx)
 {
     ctx.Frames.ShowFrame(frames::DockpanelLeft2, true);
-}
-
-void Downloadobjectsfromserver1Click(TEditorContext& ctx)
-{
-    if (ctx.State.Busy) return;
-    TStartPageHost host(ctx, TStartPageView::Objects);
-    ShowStartPage(ctx, host);
 }
 
 void GMBtnTaglineClick(TEditorContext& ctx)

@@ -116,15 +116,17 @@ void BuildObjectLibrary(TEditorContext& ctx);
 void loadObjectThumbnails(TEditorContext& ctx, TObjectLibrary& library);
 // A picture or metafile file as a new shape, placed as the insert mode says; Cancel Placement on.
 void InsertLibraryObject(TEditorContext& ctx, const std::string& fileName);
+// The store can be reached only when it is configured; the connection itself is tried by the download.
+bool StoreConfigured();
+// The message that the store cannot be reached.
+void ShowNotConnected(TEditorContext& ctx);
 // A click on thumbnail index: downloads a missing object first, then inserts it.
 void ListViewObjectViewClick(TEditorContext& ctx);
 // Puts the selected object into every selected picture, as one undo group.
 void replacePictureWithLibraryObject(TEditorContext& ctx);
 // The selected object from the store; true when its file exists afterwards.
 bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind);
-void btnDownloadContentClick(TEditorContext& ctx);
 void AdvGlowButtonObjectClick(TEditorContext& ctx);
-void Downloadobjectsfromserver1Click(TEditorContext& ctx);
 void GMBtnTaglineClick(TEditorContext& ctx);
 // A tagline clicked: a "Simpletext" of it on the current page.
 void AdvListViewTaglineClick(TEditorContext& ctx, const std::string& line);

@@ -145,3 +145,22 @@ std::vector<THomePageRecent> ReadRecentProjectEntries()
         entries.push_back({entry.Index, std::move(entry.Path), std::move(entry.Date)});
     return entries;
 }
+
+void btnDownloadContentClick(TEditorContext& ctx)
+{
+    if (ctx.State.Busy) return;
+    if (!StoreConfigured()) {
+        ShowNotConnected(ctx);
+        return;
+    }
+    TStartPageHost host(ctx, TStartPageView::Objects);
+    ctx.Services.UpdateStartPageObjects(host);
+    BuildObjectLibrary(ctx);
+}
+
+void Downloadobjectsfromserver1Click(TEditorContext& ctx)
+{
+    if (ctx.State.Busy) return;
+    TStartPageHost host(ctx, TStartPageView::Objects);
+    ShowStartPage(ctx, host);
+}

@@ -36,6 +36,11 @@ private:
 // Shows the start page over the editor. What it fetched while it was up (categories, thumbnails, objects)
 // shows in the Objects dock afterwards, whichever way the user left it.
 void ShowStartPage(TEditorContext& ctx, THomePageHost& host);
+// Check for updates: the store's new objects fetched through the start page's Objects view, then the Objects
+// dock filled again; a store not configured says so.
+void btnDownloadContentClick(TEditorContext& ctx);
+// The start page opened on its Objects view.
+void Downloadobjectsfromserver1Click(TEditorContext& ctx);
 // Opens a template as a new untitled document, after the question to save one that was changed (Cancel, or a
 // Yes whose save fails, opens nothing).
 void OpenTemplateFile(TEditorContext& ctx, const std::string& templateFile);

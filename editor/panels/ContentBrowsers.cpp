@@ -23,6 +23,7 @@
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/Guarded.h"
 #include "editor/models/ObjectLibrary.h"
+#include "editor/models/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"

@@ -18,6 +18,7 @@
 #include "editor/commands/FileCommands.h"
 #include "editor/models/MainController.h"
 #include "editor/models/ObjectLibrary.h"
+#include "editor/models/StartPageHost.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/Units.h"
