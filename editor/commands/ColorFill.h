@@ -13,7 +13,7 @@
 class TdtpShape;
 struct TEditorState;
 
-// The fill tools' controls that the panel synchronisation does not already name (see PanelSync.h).
+// The fill tools' controls that the panel synchronisation does not already name (see PanelNames.h).
 namespace ctl {
 using N = std::string_view;
 // Mono colour: ribbon, then legacy.

@@ -15,7 +15,7 @@
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/commands/PageCommands.h"
-#include "editor/commands/PanelSync.h"
+#include "editor/commands/PanelNames.h"
 #include "editor/frame/ShapeKinds.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <pugixml.hpp>
 
-#include "editor/commands/CommandStates.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelSync.h"
 #include "editor/frame/StrMan.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
@@ -342,8 +342,7 @@ void EndPreview(TEditorState& state)
 void RereadPanels(TEditorContext& ctx)
 {
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 // True when a selected shape has the effect of slot switched off.

@@ -99,6 +99,13 @@ void mnuOpenLogoClick(TEditorContext& ctx);
 // Opens a file as a project and shows its path, as the command line and the recent lists do. True when the
 // file was loaded.
 bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
+// The recent projects' classic menu: the first ten entries, "_menu1".. captioned "1.path".
+void loadRecentProjectsMenu(TEditorContext& ctx);
+// The application menu: the first ten paths, titled "1".."10" with the file name beside; a store without
+// entries leaves the menu as it is.
+void FillRecentProjectsMenu(TEditorContext& ctx);
+// A click on an entry of either menu: the question to save a modified document, then the project opens.
+void OpenRecentProject(TEditorContext& ctx, const std::string& path);
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
 

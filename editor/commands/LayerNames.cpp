@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/commands/CommandStates.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FlagHold.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelFollow.h"
-#include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -237,7 +236,7 @@ void grdLayerOptionsClickCell(TEditorContext& ctx, int row, int column)
         if (column == lcVisible) shape->SetVisible(!shape->Visible());
         if (column == lcLock) shape->SetAllowSelect(!shape->AllowSelect());
     }
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
@@ -245,7 +244,7 @@ void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
     TdtpShape* shape = LayerRowShape(ctx.FDocument, row);
     if (shape == nullptr) return;
     shape->SetSelected(checked);
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void grdLayerOptionsDBClickCell(TEditorContext& ctx, int row, int column)
@@ -283,8 +282,7 @@ void btnAllLockClick(TEditorContext& ctx)
         for (int i = 0; i < count; ++i) document.GetShape(i)->SetAllowSelect(true);
     }
     TdtpShape* focused = document.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 void tbarOpacityCommonChange(TEditorContext& ctx, int position)

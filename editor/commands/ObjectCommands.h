@@ -12,7 +12,7 @@
 #include "editor/frame/EditorContext.h"
 
 // The controls of the object, shape, line, star and polygon colour panels that the synchronisation does not
-// already name (see PanelSync.h), and the value edits beside their sliders.
+// already name (see PanelNames.h), and the value edits beside their sliders.
 namespace ctl {
 using N = std::string_view;
 // Object Tools and Shape Tools buttons, value edits and their Advanced Tools twins.

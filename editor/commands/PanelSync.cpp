@@ -626,3 +626,19 @@ void ResetAlignmentSteps(TEditorContext& ctx)
         states.push_back({.Name = std::string(name), .Range = TFrameRange{.Step = 1}});
     ctx.Frames.ApplyStates(states);
 }
+
+void SetPanelRoutines(TEditorState& state)
+{
+    state.PanelRoutines = {
+        .FollowShape =
+            [](TEditorContext& ctx, TdtpShape* shape) {
+                syncPanelsFromShape(ctx, shape);
+                choosePanelsForShape(ctx, shape);
+            },
+        .FollowFocus = SyncPanelsToFocus,
+        .FollowPageSize = FollowPageSize,
+        .ResetAlignmentSteps = ResetAlignmentSteps,
+        .ShowNoDocument = SetNoDocumentState,
+        .ShowWorkingFileSaved = ShowWorkingFileSaved,
+    };
+}

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "editor/commands/CommandStates.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FlagHold.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/frame/ShapeKinds.h"
 #include "editor/commands/unitLibSelection.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frame/PanelRoutines.h"
 #include "platform/Colors.h"
 
 class TBitmap32;
@@ -186,4 +187,6 @@ struct TEditorState {
     // the main controller sets.
     std::function<void(TEditorContext&)> ShowStartPageRoutine;
     std::function<void(TEditorContext&)> BuildObjectLibraryRoutine;
+    // The panel synchronisation and the command states, which the commands reach through the frame.
+    TPanelRoutines PanelRoutines;
 };

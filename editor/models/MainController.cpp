@@ -80,6 +80,7 @@ TMainController::TMainController(TEditorContext context) : FContext(context), FS
         ShowStartPage(ctx, host);
     };
     FContext.State.BuildObjectLibraryRoutine = [](TEditorContext& ctx) { ::BuildObjectLibrary(ctx); };
+    SetPanelRoutines(FContext.State);
 }
 
 void TMainController::ConfigureDocument()

@@ -10,6 +10,7 @@
 #include "editor/commands/CommandStates.h"
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
+#include "editor/commands/FileCommands.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/frame/MainFrames.h"
 #include "editor/models/NewDialogModel.h"

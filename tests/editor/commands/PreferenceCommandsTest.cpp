@@ -12,6 +12,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "editor/commands/ColorPicker.h"
+#include "editor/commands/FileCommands.h"
 #include "editor/frame/EditorContext.h"
 #include "editor/frame/EditorState.h"
 #include "editor/models/NewDialogModel.h"

@@ -13,6 +13,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "editor/frame/EditorState.h"
+#include "editor/commands/FileCommands.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/models/StartPageHost.h"
 #include "engine/Units.h"
