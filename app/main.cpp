@@ -14,7 +14,7 @@
 #include "content/ui/unitMigrate.h"
 #include "content/ui/unitS3.h"
 #include "editor/QtServices.h"
-#include "editor/commands/Publisher.h"
+#include "editor/frame/Publisher.h"
 #include "editor/dialogs/unitPro.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "editor/commands/ExportModel.h"
+#include "editor/models/ExportModel.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"

@@ -11,7 +11,7 @@
 
 #include "tests/editor/DeclaredNames.h"
 #include "editor/QtServices.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "editor/commands/Histogram.h"
+#include "editor/models/Histogram.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "engine/Units.h"
 #include "engine/shapes/dtpBitmapShape.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/commands/ExportModel.h"
+#include "editor/models/ExportModel.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "WindowBench.h"
-#include "editor/commands/ObjectLibrary.h"
-#include "editor/commands/unitLib.h"
+#include "editor/models/ObjectLibrary.h"
+#include "editor/frame/unitLib.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "../tests/editor/PanelStandIns.h"
 #include "editor/QtServices.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/PanelBinder.h"
 #include "engine/Units.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/ExportModel.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/models/ExportModel.h"
 #include "platform/MessagePump.h"
 #include "platform/ScreenSource.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bench/QuietServices.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/Units.h"

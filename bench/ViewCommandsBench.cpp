@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "bench/QuietServices.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"

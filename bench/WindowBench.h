@@ -9,7 +9,7 @@
 
 #include "../tests/editor/PanelStandIns.h"
 #include "editor/QtServices.h"
-#include "editor/commands/MainController.h"
+#include "editor/models/MainController.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"

@@ -19,8 +19,8 @@
 
 #include "WindowBench.h"
 #include "bench/WindowProject.h"
-#include "editor/commands/ExportModel.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/models/ExportModel.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/dtpPage.h"

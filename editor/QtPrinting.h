@@ -5,7 +5,7 @@
 #include <QAbstractPrintDialog>
 #include <memory>
 
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 
 class QPrinter;
 class TQtPrinter;

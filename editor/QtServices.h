@@ -6,7 +6,7 @@
 
 #include "content/ui/UnitHomepage.h"
 #include "editor/QtShell.h"
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 #include "platform/ScreenSource.h"
 
 class TfrmCanvasSetup;

@@ -2,7 +2,7 @@
 // The shell service on the desktop: addresses go to QDesktopServices, programs start detached by their
 // absolute paths with an argument list. No command line is ever built or parsed.
 
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 
 class TQtShell : public TShellService {
 public:

@@ -21,9 +21,9 @@
 #include <map>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/unitLibInsert.h"
 #include "editor/dialogs/UnitEditText.h"
 #include "editor/panels/FrameLayout.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorState.h"
-#include "editor/commands/MainController.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorState.h"
+#include "editor/models/MainController.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/panels/PanelBinder.h"
 
 class TdtpDocument;

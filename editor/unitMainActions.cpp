@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
-#include "editor/commands/Histogram.h"
-#include "editor/commands/OutputCommands.h"
+#include "editor/models/Histogram.h"
+#include "editor/models/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"

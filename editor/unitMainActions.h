@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
+#include "editor/frame/ActionRows.h"
 
 namespace cmd {
 inline constexpr std::string_view mnuExit = "mnuExit";

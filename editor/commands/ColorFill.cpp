@@ -3,15 +3,16 @@
 #include <QVariant>
 #include <string>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelNames.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/frame/ShapeKinds.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -92,8 +93,7 @@ const TSavedFillStyle* Saved(const TEditorState& state, const TdtpShape* shape)
 void RereadPanels(TEditorContext& ctx)
 {
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 void EndPreview(TEditorState& state)

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 #include "platform/Colors.h"
 
 class TdtpShape;
 struct TEditorState;
 
-// The fill tools' controls that the panel synchronisation does not already name (see PanelSync.h).
+// The fill tools' controls that the panel synchronisation does not already name (see PanelNames.h).
 namespace ctl {
 using N = std::string_view;
 // Mono colour: ribbon, then legacy.

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <string>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/ShapeKinds.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"

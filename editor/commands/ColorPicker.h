@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 #include "platform/Colors.h"
 #include "platform/ScreenSource.h"
 

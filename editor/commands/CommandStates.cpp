@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/ExportNames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/ExportNames.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/OutputCommands.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/PageCommands.h"
-#include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/ShapeKinds.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/dtpDocument.h"
@@ -382,4 +381,15 @@ void UpdateCommandStates(TEditorContext& ctx)
         states.Enable(kFlipButtons, focused);
     }
     ctx.Frames.ApplyStates(states.List);
+}
+
+void EnableOutputCommands(TEditorContext& ctx)
+{
+    TEditorState& state = ctx.State;
+    state.ObjectThumbnailExt = state.ObjectFileExt = state.TemplateThumbnailExt = "png";
+    TFrameStates states;
+    for (std::string_view name : {frames::AdvShapeButton5, frames::AdvShapeButton6,
+                                  cmd::AdvPreviewMainMenuItem7, cmd::AdvPreviewMainMenuItem8})
+        states.push_back({.Name = std::string(name), .Enabled = true});
+    ctx.Frames.ApplyStates(states);
 }

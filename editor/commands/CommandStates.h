@@ -6,56 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/EditorContext.h"
 
 class TdtpShape;
-
-namespace ctl {
-using N = std::string_view;
-// The legacy tool window, a hidden dock, and its property panels.
-inline constexpr N dockToolWindow = "dockToolWindow";
-inline constexpr N panelToolObject = "panelToolObject";
-inline constexpr N panelToolsNormalText = "panelToolsNormalText";
-inline constexpr N panelToolsTextOutLine = "panelToolsTextOutLine";
-inline constexpr N PanelToolsCharWidth = "PanelToolsCharWidth";
-inline constexpr N panelToolsCurvedText = "panelToolsCurvedText";
-inline constexpr N panelToolsMemoText = "panelToolsMemoText";
-inline constexpr N panelToolsProjectiveText = "panelToolsProjectiveText";
-inline constexpr N panelToolsWavyText = "panelToolsWavyText";
-inline constexpr N panelToolsTextCommon = "panelToolsTextCommon";
-inline constexpr N panelTextFormatToolbar = "panelTextFormatToolbar";
-inline constexpr N panelToolsAdvAllignment = "panelToolsAdvAllignment";
-inline constexpr N panelLineShape = "panelLineShape";
-inline constexpr N panelRoundRentangle = "panelRoundRentangle";
-inline constexpr N panelStar = "panelStar";
-inline constexpr N panelPolygonColor = "panelPolygonColor";
-inline constexpr N panelColorSolid = "panelColorSolid";
-inline constexpr N panelColorGradient = "panelColorGradient";
-inline constexpr N panelColorImage = "panelColorImage";
-inline constexpr N panelBrightnessContrast = "panelBrightnessContrast";
-inline constexpr N panelHSL = "panelHSL";
-inline constexpr N panelObjectShadow = "panelObjectShadow";
-inline constexpr N panelObjectFrames = "panelObjectFrames";
-inline constexpr N panelObjectBlur = "panelObjectBlur";
-inline constexpr N panelObjectEmboss = "panelObjectEmboss";
-inline constexpr N panelObjectOutline = "panelObjectOutline";
-// The document information of the Concept && Info dock.
-inline constexpr N lblNoOfObjectValue = "lblNoOfObjectValue";
-inline constexpr N lblNoofTextsValue = "lblNoofTextsValue";
-inline constexpr N lblCanvasSizeValue = "lblCanvasSizeValue";
-inline constexpr N lblResolutionValue = "lblResolutionValue";
-inline constexpr N lblWorkingFileSavedValue = "lblWorkingFileSavedValue";
-// Controls of the object preview, the common opacity slider and the layers panel.
-inline constexpr N imageObjectPreview = "imageObjectPreview";
-inline constexpr N tbarOpacityCommon = "tbarOpacityCommon";
-inline constexpr N chkAllLayer = "chkAllLayer";
-inline constexpr N btnAllVisible = "btnAllVisible";
-inline constexpr N btnAllLock = "btnAllLock";
-inline constexpr N btnAddLayer = "btnAddLayer";
-inline constexpr N btnDeleteLayer = "btnDeleteLayer";
-inline constexpr N btnMoveDown = "btnMoveDown";
-inline constexpr N btnMoveUp = "btnMoveUp";
-}  // namespace ctl
 
 // The legacy property panels in the order the tool window stacks them: each group's panels come in the
 // order the group shows them.
@@ -88,6 +42,9 @@ void EnablePanels(TEditorContext& ctx, bool enabled);
 // Commands enabled by the counts of pages, shapes and selected shapes, the undo lists, Modified and the
 // clipboard; the status bar, the zoom box and the document information labels.
 void UpdateCommandStates(TEditorContext& ctx);
+// The content library's extensions set to "png", and the quick buttons "Print Logo" and "Export Logo for
+// Easy Use" and the application menu's "Print..." and "Send" enabled.
+void EnableOutputCommands(TEditorContext& ctx);
 // The information label "Working File Saved :": "yes" while the open document has a file, else "No" (a
 // closed document has none to speak of).
 void ShowWorkingFileSaved(TEditorContext& ctx);

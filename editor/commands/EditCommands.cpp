@@ -4,15 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/LayerNames.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/commands/ShapeNames.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelFollow.h"
-#include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
@@ -71,8 +71,7 @@ std::vector<TdtpShape*> PageShapes(const TdtpDocument& document)
 void RefreshPanels(TEditorContext& ctx)
 {
     TdtpShape* shape = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, shape);
-    choosePanelsForShape(ctx, shape);
+    PanelsFollowShape(ctx, shape);
 }
 
 // Each selected projective text's spacing by its selection position, kept as it is: the pasted XML carries
@@ -310,13 +309,13 @@ TActionSpecs EditActionSpecs()
 void mnuUndoClick(TEditorContext& ctx)
 {
     ctx.FDocument.Undo();
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void mnuRedoClick(TEditorContext& ctx)
 {
     ctx.FDocument.Redo();
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void mnuCutClick(TEditorContext& ctx)
@@ -334,7 +333,7 @@ void mnuCopyClick(TEditorContext& ctx)
 void mnuPasteClick(TEditorContext& ctx)
 {
     PasteAndRestore(ctx);
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void AdvGlowButtonCutClick(TEditorContext& ctx)
@@ -346,7 +345,7 @@ void AdvGlowButtonPasteClick(TEditorContext& ctx)
 {
     if (!ctx.FDocument.CanPaste()) return;
     PasteTelling(ctx);
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void mnuObjectDeleteClick(TEditorContext& ctx)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
+#include "editor/frame/ActionRows.h"
 #include "engine/InputTypes.h"
 
 namespace cmd {

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <pugixml.hpp>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelSync.h"
-#include "editor/commands/StrMan.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/StrMan.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -342,8 +342,7 @@ void EndPreview(TEditorState& state)
 void RereadPanels(TEditorContext& ctx)
 {
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 // True when a selected shape has the effect of slot switched off.

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorState.h"
 
 class TdtpShape;
 

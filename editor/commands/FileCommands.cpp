@@ -11,19 +11,15 @@
 #include <functional>
 #include <typeinfo>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/ExportModel.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/LayerNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/PanelSync.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/commands/ShapeNames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/RecentProjects.h"
-#include "editor/commands/SaveDialogModel.h"
-#include "editor/commands/PanelFollow.h"
-#include "editor/commands/StartPageHost.h"
 #include "editor/commands/ViewCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
 #include "engine/dtpDocument.h"
@@ -163,8 +159,7 @@ bool HasPageToSave(TEditorContext& ctx)
 
 void RefreshPanels(TEditorContext& ctx)
 {
-    syncPanelsFromShape(ctx, ctx.FDocument.GetFocusedShape());
-    choosePanelsForShape(ctx, ctx.FDocument.GetFocusedShape());
+    PanelsFollowShape(ctx, ctx.FDocument.GetFocusedShape());
 }
 
 TRulerUnit RulerUnitOf(std::string_view unit)
@@ -251,6 +246,17 @@ constexpr TMainActionSpec kFileActions[] = {
     {frames::AdvGlowButton20, "New Logo", "", P::QuickBar, true, "", AdvGlowButton20Click},
 };
 
+// A menu shows "&" as written only when it is doubled; a single one would mark the next letter as a key.
+std::string MenuText(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        shown += c;
+        if (c == '&') shown += '&';
+    }
+    return shown;
+}
+
 }  // namespace
 
 TActionSpecs FileActionSpecs()
@@ -283,7 +289,7 @@ void ResetToBlankDocument(TEditorContext& ctx)
     ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
     SetRulerUnits(ctx, ruInch);
     SetRulerHairLines(ctx, true);
-    ResetAlignmentSteps(ctx);
+    PanelsResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
 }
@@ -329,8 +335,7 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
     NameUnnamedShapes(ctx);
     document.ClearUndo();
     document.SetModified(false);
-    syncPanelsFromShape(ctx, document.GetFocusedShape());
-    choosePanelsForShape(ctx, document.GetFocusedShape());
+    PanelsFollowShape(ctx, document.GetFocusedShape());
     ctx.State.DocumentTitle = BaseNameOf(fileName);
     if (ctx.State.FileTransparentText == "True") {
         if (TdtpPage* page = document.CurrentPage()) page->SetPageColor(MakeTColor(0xFFFFFF));
@@ -423,14 +428,13 @@ void mnuCloseClick(TEditorContext& ctx)
     document.ClearUndo();
     document.SetModified(false);
     ShowUnsavedStatus(ctx);
-    SetNoDocumentState(ctx);
-    ShowWorkingFileSaved(ctx);
+    PanelsShowNoDocument(ctx);
+    PanelsShowWorkingFileSaved(ctx);
 }
 
 void AdvGlowButton20Click(TEditorContext& ctx)
 {
-    TStartPageHost host(ctx);
-    ShowStartPage(ctx, host);
+    if (ctx.State.ShowStartPageRoutine) ctx.State.ShowStartPageRoutine(ctx);
 }
 
 void mnuOpenLogoClick(TEditorContext& ctx)
@@ -496,6 +500,19 @@ bool AskToSaveStep(TEditorContext& ctx)
         default:
             return false;
     }
+}
+
+TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode)
+{
+    TSaveDialogRequest request;
+    request.Caption = caption;
+    request.Mode = mode;
+    for (int i = 0; i < ctx.FDocument.PageCount(); ++i)
+        if (const TdtpPage* page = ctx.FDocument.GetPage(i)) request.PageNames.push_back(page->GetName());
+    request.ProjectName = ctx.State.ProjectInfo.ProjectName;
+    request.ProjectLocation = ctx.State.ProjectLocation;
+    request.DocumentTitle = ctx.State.DocumentTitle;
+    return request;
 }
 
 bool mnuSaveClick(TEditorContext& ctx)
@@ -670,7 +687,7 @@ void ShowUnsavedStatus(TEditorContext& ctx)
 void ShowSavedStatus(TEditorContext& ctx, const std::string& path)
 {
     ShowProjectStatus(ctx, path, ctx.Services.Now());
-    ShowWorkingFileSaved(ctx);
+    PanelsShowWorkingFileSaved(ctx);
 }
 
 void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDateTime& saved)
@@ -679,4 +696,33 @@ void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDate
     updateStatusBar(ctx, path,
                     kLastSaveDateText + locale.toString(saved.date(), QLocale::ShortFormat).toStdString(),
                     kTimeText + locale.toString(saved.time(), QLocale::LongFormat).toStdString());
+}
+
+void loadRecentProjectsMenu(TEditorContext& ctx)
+{
+    std::vector<TMenuListEntry> items;
+    for (const TRecentProjectEntry& entry : ReadRecentProjectList(kRecentMenuEntries)) {
+        const std::string n = std::to_string(entry.Index);
+        if (!entry.Path.empty()) items.push_back({"_menu" + n, n + "." + MenuText(entry.Path), entry.Path});
+    }
+    ctx.Frames.FillMenuList(ctl::mnuRecentProjects, items, OpenRecentProject);
+}
+
+void FillRecentProjectsMenu(TEditorContext& ctx)
+{
+    std::vector<std::string> paths = readRecentProjects();
+    if (paths.empty()) return;
+    if (paths.size() > static_cast<size_t>(kRecentMenuEntries)) paths.resize(kRecentMenuEntries);
+    std::vector<TMenuListEntry> items;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string fileName = std::filesystem::path(paths[i]).filename().string();
+        items.push_back({"", std::to_string(i + 1) + "   " + MenuText(fileName), paths[i]});
+    }
+    ctx.Frames.FillMenuList(ctl::AdvPreviewMainMenuRecent, items, OpenRecentProject);
+}
+
+void OpenRecentProject(TEditorContext& ctx, const std::string& path)
+{
+    if (!AskToSaveStep(ctx)) return;
+    OpenProjectAndShowPath(ctx, path);
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorServices.h"
 
 namespace cmd {
 using N = std::string_view;
@@ -99,6 +99,13 @@ void mnuOpenLogoClick(TEditorContext& ctx);
 // Opens a file as a project and shows its path, as the command line and the recent lists do. True when the
 // file was loaded.
 bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
+// The recent projects' classic menu: the first ten entries, "_menu1".. captioned "1.path".
+void loadRecentProjectsMenu(TEditorContext& ctx);
+// The application menu: the first ten paths, titled "1".."10" with the file name beside; a store without
+// entries leaves the menu as it is.
+void FillRecentProjectsMenu(TEditorContext& ctx);
+// A click on an entry of either menu: the question to save a modified document, then the project opens.
+void OpenRecentProject(TEditorContext& ctx, const std::string& path);
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
 
@@ -111,6 +118,8 @@ TModalResult ConfirmRevert(TEditorContext& ctx);
 // The question every command asks before it replaces or closes a modified document. True when the command
 // may go on: the document is unmodified, the user said No, or said Yes and the save succeeded.
 bool AskToSaveStep(TEditorContext& ctx);
+// What the Save dialog of that caption and mode reads of the document and the editor state.
+TSaveDialogRequest SaveDialogRequest(TEditorContext& ctx, const std::string& caption, int mode);
 // Save: to CurrentFileName while it names a file, else through the Save dialog. True when the file was
 // written; a failure is reported and keeps the document modified.
 bool mnuSaveClick(TEditorContext& ctx);

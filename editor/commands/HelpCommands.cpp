@@ -10,13 +10,13 @@
 #include <map>
 #include <optional>
 
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/Publisher.h"
-#include "editor/commands/StartPageHost.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/Publisher.h"
+#include "editor/frame/unitLib.h"
 
 std::string HelpFileName;
 
@@ -152,7 +152,7 @@ void mnuTipsClick(TEditorContext& ctx)
 void MigrateClick(TEditorContext& ctx)
 {
     ctx.Services.MigratePreviousContent();
-    TStartPageHost(ctx).BuildObjectLibrary();
+    if (ctx.State.BuildObjectLibraryRoutine) ctx.State.BuildObjectLibraryRoutine(ctx);
 }
 
 void mnuAboutUsClick(TEditorContext& ctx)

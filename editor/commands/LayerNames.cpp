@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelFollow.h"
-#include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -21,46 +20,6 @@
 #include "platform/TextValues.h"
 
 namespace {
-
-struct TNamePrefix {
-    std::string_view ClassName;
-    const char* Prefix;
-};
-
-// Names are stored in files, so the prefixes stay as users' older files have them ("RountedRectangle").
-// Pictures and snapshots count on one counter.
-constexpr std::array<TNamePrefix, 20> kNamePrefixes = {{
-    {"TdtpTextShape", "SimpleText"},     {"TdtpCurvedText", "CurvedText"},
-    {"TdtpWavyText", "WavyText"},        {"TdtpProjectiveText", "ProjectiveText"},
-    {"TdtpMemoShape", "MemoText"},       {"TdtpOutLineText", "OutlineText"},
-    {"TdtpRectangleShape", "Rectangle"}, {"TdtpRoundRectShape", "RountedRectangle"},
-    {"TdtpEllipseShape", "Ellipse"},     {"TdtpLineShape", "Line"},
-    {"TdtpTriangleShape", "Triangle"},   {"TdtpPentagonShape", "Pentagon"},
-    {"TdtpStarShape", "Star"},           {"TdtpTrapezoidShape", "Trapezoid"},
-    {"TdtpRhombusShape", "Rhombus"},     {"TdtpFreehandShape", "Custom"},
-    {"TdtpExposedMetafile", "Metafile"}, {"TdtpBitmapShape", "Object"},
-    {"TdtpSnapBitmap", "Object"},        {"TdtpGroupShape", "Group"},
-}};
-
-const char* PrefixFor(const TdtpShape& shape)
-{
-    const std::string_view className = shape.ClassName();
-    for (const TNamePrefix& entry : kNamePrefixes)
-        if (entry.ClassName == className) return entry.Prefix;
-    return nullptr;
-}
-
-// A default name belongs to making the shape or reading it: it is no change a user could undo on its own.
-class TUnrecorded {
-public:
-    explicit TUnrecorded(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
-    ~TUnrecorded() { FDocument.EnableUndo(); }
-    TUnrecorded(const TUnrecorded&) = delete;
-    TUnrecorded& operator=(const TUnrecorded&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
 
 // One user action on the layers, one undo step, also when it fails half way.
 class TLayerUndoGroup {
@@ -124,42 +83,6 @@ TBitmap32 Padlock(bool open)
 }
 
 }  // namespace
-
-bool defaultShapeName(TEditorContext& ctx, const TdtpShape& shape, std::string& name)
-{
-    const char* prefix = PrefixFor(shape);
-    if (prefix == nullptr) return false;
-    const int number = ++ctx.State.LayerNameCounters[prefix];
-    name = prefix + std::to_string(number);
-    return true;
-}
-
-void SetDefaultLayerName(TEditorContext& ctx, TdtpShape* shape)
-{
-    if (shape == nullptr) return;
-    std::string name;
-    if (!defaultShapeName(ctx, *shape, name)) return;
-    const TUnrecorded unrecorded(ctx.FDocument);
-    shape->SetName(name);
-}
-
-void NamePageShapes(TEditorContext& ctx, TdtpPage* page)
-{
-    if (page == nullptr) return;
-    const TUnrecorded unrecorded(ctx.FDocument);
-    for (int i = 0; i < page->ShapeCount(); ++i) {
-        TdtpShape* shape = page->GetShape(i);
-        std::string name;
-        if (shape->GetName().empty() && defaultShapeName(ctx, *shape, name)) shape->SetName(name);
-    }
-}
-
-void NameUnnamedShapes(TEditorContext& ctx)
-{
-    TdtpDocument& document = ctx.FDocument;
-    for (int i = 0; i < document.PageCount(); ++i)
-        if (TdtpPage* page = document.GetPage(i); page->IsLoaded()) NamePageShapes(ctx, page);
-}
 
 // ---- Rows ----
 
@@ -313,7 +236,7 @@ void grdLayerOptionsClickCell(TEditorContext& ctx, int row, int column)
         if (column == lcVisible) shape->SetVisible(!shape->Visible());
         if (column == lcLock) shape->SetAllowSelect(!shape->AllowSelect());
     }
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
@@ -321,7 +244,7 @@ void grdLayerOptionsCheckBoxClick(TEditorContext& ctx, int row, bool checked)
     TdtpShape* shape = LayerRowShape(ctx.FDocument, row);
     if (shape == nullptr) return;
     shape->SetSelected(checked);
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 void grdLayerOptionsDBClickCell(TEditorContext& ctx, int row, int column)
@@ -359,8 +282,7 @@ void btnAllLockClick(TEditorContext& ctx)
         for (int i = 0; i < count; ++i) document.GetShape(i)->SetAllowSelect(true);
     }
     TdtpShape* focused = document.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 void tbarOpacityCommonChange(TEditorContext& ctx, int position)

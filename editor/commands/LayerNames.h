@@ -1,8 +1,7 @@
 #pragma once
 // Layers: every top-level shape of the current page is a layer. The layers grid lists them topmost first and
 // lets the user select, show or hide, lock or unlock, rename, reorder, duplicate and delete them; each such
-// action is one undo step. This unit also gives new shapes their default names: the kind and a running number
-// of the document ("Rectangle2"); shapes opened without a name get one the same way.
+// action is one undo step. New shapes get their default names from ShapeNames.
 
 #include <QVariant>
 #include <array>
@@ -11,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/commands/ShapeNames.h"
+#include "editor/frame/EditorContext.h"
 
 class TBitmap32;
 class TdtpDocument;
@@ -21,18 +21,6 @@ class TdtpShape;
 namespace ctl {
 inline constexpr std::string_view grdlayerOptions = "grdlayerOptions";
 }  // namespace ctl
-
-// ---- Default names ----
-
-// The next default name for the shape's own class (not a class it derives from), counting it. False, with
-// name untouched and no counter moved, for a class without a default name.
-bool defaultShapeName(TEditorContext& ctx, const TdtpShape& shape, std::string& name);
-// Names a new shape with its default name. Part of making the shape: the name is never an undo step apart.
-void SetDefaultLayerName(TEditorContext& ctx, TdtpShape* shape);
-// Names every unnamed top-level shape of every page read so far; a page still in the archive is named when
-// it is read (NamePageShapes), so opening stays lazy.
-void NameUnnamedShapes(TEditorContext& ctx);
-void NamePageShapes(TEditorContext& ctx, TdtpPage* page);
 
 // ---- The grid's rows ----
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <optional>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/PanelSync.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpShape.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 // The controls of the object, shape, line, star and polygon colour panels that the synchronisation does not
-// already name (see PanelSync.h), and the value edits beside their sliders.
+// already name (see PanelNames.h), and the value edits beside their sliders.
 namespace ctl {
 using N = std::string_view;
 // Object Tools and Shape Tools buttons, value edits and their Advanced Tools twins.
@@ -128,7 +128,7 @@ void ApplySelectionHeight(TEditorContext& ctx, int height);
 void applyOpacity(TEditorContext& ctx, int alpha);
 // The position spin edits' numbers move the selection.
 void ApplySpinPosition(TEditorContext& ctx);
-// The opacity sliders kept in step, those of later panels included.
+// The opacity sliders kept in step, those of the other panels included.
 std::span<const std::string_view> OpacitySliders();
 
 // Shape Tools' Duplicate: when something is selected, the selection is copied and pasted.
@@ -136,7 +136,7 @@ void DuplicateSelectionByClipboard(TEditorContext& ctx);
 // When something is selected, it is deleted.
 void DeleteSelectedShapes(TEditorContext& ctx);
 
-// Opacity sliders of later panels: the fan-out sets them once they are built.
+// Opacity sliders of the other panels: the fan-out sets them once they are built.
 namespace ctl {
 inline constexpr N tbarObjectOPacity3 = "tbarObjectOPacity3";
 inline constexpr N XTBImageOpacity = "XTBImageOpacity";

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/LayerNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/PanelFollow.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -42,7 +42,7 @@ private:
 // The panels follow the page now shown and its focused shape: the Layers dock lists that page.
 void ChoosePanels(TEditorContext& ctx)
 {
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 // Once the page shown is another than the panels show: nothing stays selected on the other pages, and the
@@ -77,7 +77,7 @@ void FollowShownPage(TEditorContext& ctx)
         }
         document.EndUpdate();
     }
-    SyncPanelsToFocus(ctx);
+    PanelsFollowFocus(ctx);
 }
 
 // The list's rows: one per page, captioned with the page's name; setting them repaints the list.
@@ -292,7 +292,7 @@ void FDocumentPageChanged(TEditorContext& ctx, TdtpPage* page)
         }
     }
     RefreshThumbnailList(ctx);
-    if (page == nullptr || page == ctx.FDocument.CurrentPage()) FollowPageSize(ctx);
+    if (page == nullptr || page == ctx.FDocument.CurrentPage()) PanelsFollowPageSize(ctx);
     FollowShownPage(ctx);
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
 
 class TdtpPage;
 

@@ -5,15 +5,15 @@
 #include <initializer_list>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/EffectCommands.h"
-#include "editor/commands/FlagHold.h"
+#include "editor/frame/FlagHold.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelFollow.h"
 #include "editor/commands/RibbonLayout.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 #include "editor/commands/TextCommands.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -625,4 +625,20 @@ void ResetAlignmentSteps(TEditorContext& ctx)
     for (N name : kSizeSliders)
         states.push_back({.Name = std::string(name), .Range = TFrameRange{.Step = 1}});
     ctx.Frames.ApplyStates(states);
+}
+
+void SetPanelRoutines(TEditorState& state)
+{
+    state.PanelRoutines = {
+        .FollowShape =
+            [](TEditorContext& ctx, TdtpShape* shape) {
+                syncPanelsFromShape(ctx, shape);
+                choosePanelsForShape(ctx, shape);
+            },
+        .FollowFocus = SyncPanelsToFocus,
+        .FollowPageSize = FollowPageSize,
+        .ResetAlignmentSteps = ResetAlignmentSteps,
+        .ShowNoDocument = SetNoDocumentState,
+        .ShowWorkingFileSaved = ShowWorkingFileSaved,
+    };
 }

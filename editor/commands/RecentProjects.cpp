@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FileCommands.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorState.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextValues.h"
 
@@ -57,17 +55,6 @@ bool SamePath(std::string_view a, std::string_view b)
            0;
 }
 
-// A menu shows "&" as written only when it is doubled; a single one would mark the next letter as a key.
-std::string MenuText(const std::string& text)
-{
-    std::string shown;
-    for (char c : text) {
-        shown += c;
-        if (c == '&') shown += '&';
-    }
-    return shown;
-}
-
 }  // namespace
 
 void AddRecentFile(TEditorContext& ctx, const std::string& fileName)
@@ -111,33 +98,4 @@ std::vector<std::string> readRecentProjects()
     for (TRecentProjectEntry& entry : entries)
         if (!entry.Path.empty()) paths.push_back(std::move(entry.Path));
     return paths;
-}
-
-void loadRecentProjectsMenu(TEditorContext& ctx)
-{
-    std::vector<TMenuListEntry> items;
-    for (const TRecentProjectEntry& entry : ReadRecentProjectList(kRecentMenuEntries)) {
-        const std::string n = std::to_string(entry.Index);
-        if (!entry.Path.empty()) items.push_back({"_menu" + n, n + "." + MenuText(entry.Path), entry.Path});
-    }
-    ctx.Frames.FillMenuList(ctl::mnuRecentProjects, items, OpenRecentProject);
-}
-
-void FillRecentProjectsMenu(TEditorContext& ctx)
-{
-    std::vector<std::string> paths = readRecentProjects();
-    if (paths.empty()) return;
-    if (paths.size() > static_cast<size_t>(kRecentMenuEntries)) paths.resize(kRecentMenuEntries);
-    std::vector<TMenuListEntry> items;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string fileName = std::filesystem::path(paths[i]).filename().string();
-        items.push_back({"", std::to_string(i + 1) + "   " + MenuText(fileName), paths[i]});
-    }
-    ctx.Frames.FillMenuList(ctl::AdvPreviewMainMenuRecent, items, OpenRecentProject);
-}
-
-void OpenRecentProject(TEditorContext& ctx, const std::string& path)
-{
-    if (!AskToSaveStep(ctx)) return;
-    OpenProjectAndShowPath(ctx, path);
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The projects saved last, newest first, kept in the settings under RecentFilesKey: "mrucount" entries, entry
 // i being the path "i", the project name "Ci" and the date of its save "Di" as the user's short date showed
-// it. Two menus offer the first ten: the classic File menu's "Recent Projects", rebuilt after every save, and
-// the application menu's list, filled once at start-up. A click on either asks to save, then opens the
-// project.
+// it. Two menus of the file commands offer the first ten: the classic File menu's "Recent Projects", rebuilt
+// after every save, and the application menu's list, filled once at start-up. A click on either asks to save,
+// then opens the project.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 namespace ctl {
 using N = std::string_view;
@@ -38,10 +38,3 @@ struct TRecentProjectEntry {
 std::vector<TRecentProjectEntry> ReadRecentProjectList(int most);
 // The non-empty paths, newest first. A store without a count gets "0" written.
 std::vector<std::string> readRecentProjects();
-// The classic menu: the first ten entries, "_menu1".. captioned "1.path".
-void loadRecentProjectsMenu(TEditorContext& ctx);
-// The application menu: the first ten paths, titled "1".."10" with the file name beside; a store without
-// entries leaves the menu as it is.
-void FillRecentProjectsMenu(TEditorContext& ctx);
-// A click on an entry of either menu: the question to save a modified document, then the project opens.
-void OpenRecentProject(TEditorContext& ctx, const std::string& path);

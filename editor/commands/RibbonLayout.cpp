@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/PanelSync.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/ShapeKinds.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpFreehandShape.h"
 #include "engine/shapes/dtpLineShape.h"
@@ -264,8 +264,7 @@ void AdvToolBarPagerChange(TEditorContext& ctx)
 {
     ResetRibbonState(ctx);
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 void FormMouseDown(TEditorContext& ctx)
@@ -276,8 +275,7 @@ void FormMouseDown(TEditorContext& ctx)
 void RightDockAutoHideChanged(TEditorContext& ctx)
 {
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }
 
 void AdvToolBarLayersOptionClick(TEditorContext& ctx)

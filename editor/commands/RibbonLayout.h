@@ -8,12 +8,12 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 namespace ctl {
 using N = std::string_view;
-// Controls of the Advanced Tools containers that later steps build: the circle angle slider's label, the
-// word wrap box and the font size slider.
+// Controls of the Advanced Tools containers: the circle angle slider's label, the word wrap box and the font
+// size slider.
 inline constexpr N Label36 = "Label36";
 inline constexpr N CbWordWrap = "CbWordWrap";
 inline constexpr N XiTrackBar1 = "XiTrackBar1";

@@ -6,15 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/ShapeKinds.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpPolygonText.h"

@@ -10,10 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/MainFrames.h"
 
-// The text controls that the synchronisation does not already name (see PanelSync.h), and the value edits
+// The text controls that the synchronisation does not already name (see PanelNames.h), and the value edits
 // beside their sliders.
 namespace ctl {
 using N = std::string_view;

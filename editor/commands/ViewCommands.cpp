@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "platform/Rounding.h"
@@ -92,7 +92,7 @@ constexpr TMainActionSpec kViewActions[] = {
     {cmd::mnuFormatting, "Formatting", "", P::ViewMenu, true, "", mnuFormattingClick},
     {cmd::mnuCanvasBackground, "Canvas Background...", "", P::ViewMenu, true, "", mnuCanvasBackgroundClick},
     {cmd::mnuWindowLayer, "Layers", "", P::WindowMenu, true, "", NothingRoutine},
-    {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", LaterRoutine},
+    {cmd::mnuObjects, "Objects", "", P::WindowMenu, true, "", NothingRoutine},
     {frames::AdvShapeButton7, "Fit Page Width", "", P::QuickBar, true, "", mnuZoomPageClick},
 };
 

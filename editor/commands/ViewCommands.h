@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
 #include "engine/RsRuler.h"
 
 namespace cmd {

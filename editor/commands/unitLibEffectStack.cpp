@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/PanelSync.h"
+#include "editor/commands/PanelNames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
@@ -77,6 +77,5 @@ void leaveEffectEditing(TEditorContext& ctx)
     state.PreviewPending = false;
     state.PreviewEffectSlot = kNoEffectSlot;
     TdtpShape* focused = ctx.FDocument.GetFocusedShape();
-    syncPanelsFromShape(ctx, focused);
-    choosePanelsForShape(ctx, focused);
+    PanelsFollowShape(ctx, focused);
 }

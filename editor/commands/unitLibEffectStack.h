@@ -3,7 +3,7 @@
 // the slot names in EditorState.h), all switched off until a panel switches one on. Nothing is ever
 // inserted or removed at those slots; an optional thirteenth effect carries a shaped mask.
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class TdtpPage;
 class TdtpShape;

@@ -5,12 +5,12 @@
 #include <random>
 #include <system_error>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/LayerNames.h"
-#include "editor/commands/MainFrames.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/commands/ShapeNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpBitmapShape.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
 #include "platform/Geometry.h"
 
 class TdtpPolygonShape;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/ShapeKinds.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/ShapeKinds.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/effects/dtpBlurEffects.h"

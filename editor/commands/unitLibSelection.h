@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/FlagHold.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/FlagHold.h"
 #include "platform/Colors.h"
 
 class TdtpDocument;

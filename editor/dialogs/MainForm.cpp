@@ -19,9 +19,9 @@
 #include <exception>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/FlagHold.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/FlagHold.h"
+#include "editor/frame/Guarded.h"
 #include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitSolidColors.h"
 #include "imaging/dtpRasterFormats.h"

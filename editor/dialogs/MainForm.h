@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 
 class QLabel;
 class QLineEdit;

@@ -8,8 +8,8 @@
 #include <QTabWidget>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/ColorPalettes.h"
-#include "editor/commands/Guarded.h"
+#include "editor/models/ColorPalettes.h"
+#include "editor/frame/Guarded.h"
 #include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitSolidColors.h"
 

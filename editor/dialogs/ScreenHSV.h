@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 
 class QLabel;
 class QRadioButton;

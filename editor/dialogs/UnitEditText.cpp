@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/Publisher.h"
+#include "editor/frame/Publisher.h"
 
 class QLabel;
 class QPushButton;

@@ -17,9 +17,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "editor/commands/Guarded.h"
-#include "editor/commands/NewDialogModel.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/Guarded.h"
+#include "editor/models/NewDialogModel.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitNew.h"
 #include "platform/TextValues.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "editor/commands/PreferenceCommands.h"
+#include "editor/models/PreferenceCommands.h"
 #include "editor/dialogs/unitNew.h"
 
 class QButtonGroup;

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/ExportModel.h"
-#include "editor/commands/ExportNames.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/models/ExportModel.h"
+#include "editor/frame/ExportNames.h"
 
 class QAbstractButton;
 class QCheckBox;

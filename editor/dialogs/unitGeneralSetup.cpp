@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 #include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitCanvasSetup.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "editor/commands/PreferenceCommands.h"
+#include "editor/models/PreferenceCommands.h"
 
 class QButtonGroup;
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "editor/commands/Histogram.h"
+#include "editor/models/Histogram.h"
 
 class QAreaSeries;
 class QChart;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorServices.h"
+#include "editor/frame/EditorServices.h"
 #include "editor/dialogs/DialogControls.h"
 
 TfrmLayer1::TfrmLayer1(TEditorServices& services, const std::string& name, QWidget* parent)

@@ -25,8 +25,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-#include "editor/commands/Guarded.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/DialogControls.h"
 #include "platform/ColorNames.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/NewDialogModel.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/models/NewDialogModel.h"
 
 class QButtonGroup;
 class QCheckBox;

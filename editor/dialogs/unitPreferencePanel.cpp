@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/PreferenceCommands.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/Guarded.h"
+#include "editor/models/PreferenceCommands.h"
 #include "editor/dialogs/DialogControls.h"
 #include "editor/dialogs/unitCanvasSetup.h"
 #include "editor/dialogs/unitGeneralSetup.h"

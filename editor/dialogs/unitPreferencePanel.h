@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class QLabel;
 class QListWidget;

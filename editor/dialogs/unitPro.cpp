@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/unitProgress.h"
 
 Tfrmpro* frmpro = nullptr;

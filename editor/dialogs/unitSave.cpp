@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 #include "editor/dialogs/DialogControls.h"
 
 namespace {

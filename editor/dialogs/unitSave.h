@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/SaveDialogModel.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/models/SaveDialogModel.h"
 
 class QCheckBox;
 class QComboBox;

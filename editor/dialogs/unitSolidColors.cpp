@@ -10,9 +10,9 @@
 #include <QPushButton>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/ColorPalettes.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/Guarded.h"
+#include "editor/models/ColorPalettes.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/dialogs/MainForm.h"
 #include "editor/dialogs/ScreenColorCharts.h"

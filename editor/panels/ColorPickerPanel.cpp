@@ -14,9 +14,9 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/ColorPicker.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelSite.h"

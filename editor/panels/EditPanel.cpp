@@ -12,8 +12,8 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"

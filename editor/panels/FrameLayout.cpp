@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/commands/ViewCommands.h"

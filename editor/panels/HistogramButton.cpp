@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Histogram.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/models/Histogram.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/panels/PanelSite.h"
 
 void BuildInfoPanel(TPanelSite& site)

@@ -16,11 +16,11 @@
 #include <QVBoxLayout>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/ActionRows.h"
+#include "editor/frame/ActionRows.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/SliderMoves.h"

@@ -9,7 +9,7 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 #include "editor/panels/FrameLayout.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/panels/PanelSite.h"

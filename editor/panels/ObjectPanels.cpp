@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
@@ -62,7 +62,7 @@ struct TProperty {
     int Max = 0;
     int EditMin = 0;
     int EditMax = 0;
-    // Controls of later panels that show the same value.
+    // Controls of other panels that show the same value.
     std::span<const N> Mirrors = {};
     // A button that runs this command of the window instead.
     N Action = {};

@@ -24,10 +24,10 @@
 #include <functional>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/ExportNames.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/ExportNames.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"

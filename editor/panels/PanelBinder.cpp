@@ -21,8 +21,8 @@
 #include <stdexcept>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FlagHold.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FlagHold.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/widgets/RsRulerWidgets.h"
 

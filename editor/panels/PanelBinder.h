@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 
 struct TEditorState;
 

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <array>
 
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 
 namespace {
 

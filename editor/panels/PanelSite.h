@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 struct TPanelSite {
     QWidget& Window;

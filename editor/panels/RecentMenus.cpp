@@ -7,8 +7,8 @@
 #include <string>
 
 #include "editor/QtStrings.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/panels/PanelSite.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 
 class QObject;
 struct TPanelSite;

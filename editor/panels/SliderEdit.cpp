@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 
 #include "editor/commands/ObjectCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 
 TPanelSlider::TPanelSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 

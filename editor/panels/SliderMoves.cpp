@@ -3,7 +3,7 @@
 #include <QAbstractSlider>
 #include <memory>
 
-#include "editor/commands/Guarded.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
 
 void BindSliderMoves(TEditorContext& ctx, QAbstractSlider& slider,

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "editor/commands/EditorContext.h"
+#include "editor/frame/EditorContext.h"
 
 class QAbstractSlider;
 

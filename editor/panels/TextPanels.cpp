@@ -19,9 +19,9 @@
 
 #include "editor/QtStrings.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"

@@ -9,14 +9,14 @@
 #include <QTabBar>
 #include <QToolButton>
 
-#include "editor/commands/ActionRows.h"
-#include "editor/commands/ColorPalettes.h"
+#include "editor/frame/ActionRows.h"
+#include "editor/models/ColorPalettes.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/Guarded.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/Guarded.h"
 #include "editor/commands/RibbonLayout.h"
-#include "editor/commands/StartPageHost.h"
+#include "editor/models/StartPageHost.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/panels/PanelUnits.h"
 #include "editor/unitMainActions.h"
 

@@ -4,7 +4,7 @@
 #include <QWindow>
 
 #include "WindowFixture.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 
 namespace {

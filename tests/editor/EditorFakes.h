@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "tests/editor/DeclaredNames.h"
-#include "editor/commands/EditorServices.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/EditorServices.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
 #include "platform/MessagePump.h"
 #include "platform/ScreenSource.h"
 

@@ -13,10 +13,10 @@
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
+#include "editor/models/ExportModel.h"
 #include "imaging/PictureBands.h"
-#include "editor/commands/ExportModel.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"

@@ -28,7 +28,7 @@
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/EffectCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/TextCommands.h"

@@ -17,7 +17,7 @@
 #include "EditorTestApp.h"
 #include "WindowFixture.h"
 #include "tests/editor/DeclaredNames.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -14,7 +14,7 @@
 
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/LayerNames.h"
-#include "editor/commands/MainFrames.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelBinder.h"
 #include "engine/dtpEffectShape.h"

@@ -28,7 +28,7 @@
 #include "MainWindowShot.h"
 #include "PanelStandIns.h"
 #include "Screenshots.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpBitmapShape.h"

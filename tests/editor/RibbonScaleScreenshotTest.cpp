@@ -24,7 +24,7 @@
 #include "EditorTestApp.h"
 #include "MainWindowShot.h"
 #include "Screenshots.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 

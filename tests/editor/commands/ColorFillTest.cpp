@@ -10,7 +10,7 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpTextureEffects.h"

@@ -10,7 +10,7 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/ColorPicker.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "platform/SettingsStore.h"

@@ -10,7 +10,7 @@
 #include "../EditorFakes.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/MainController.h"
+#include "editor/models/MainController.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpProjectiveText.h"

@@ -25,7 +25,7 @@
 #include "../EditorTestApp.h"
 #include "../WindowFixture.h"
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

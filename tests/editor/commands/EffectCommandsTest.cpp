@@ -7,10 +7,10 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EffectCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
-#include "editor/commands/StrMan.h"
+#include "editor/frame/StrMan.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"
 

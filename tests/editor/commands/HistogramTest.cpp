@@ -12,7 +12,7 @@
 #include "../../TestHome.h"
 #include "../../platform/PeerScript.h"
 #include "SelectionCommandsFixture.h"
-#include "editor/commands/Histogram.h"
+#include "editor/models/Histogram.h"
 #include "engine/effects/dtpColorEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpShadowEffects.h"

@@ -9,7 +9,7 @@
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/LayerNames.h"
-#include "editor/commands/MainController.h"
+#include "editor/models/MainController.h"
 #include "engine/shapes/dtpPlaceHolder.h"
 #include "engine/shapes/dtpPolygonShape.h"
 

@@ -18,7 +18,7 @@
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"

@@ -14,7 +14,7 @@
 #include "../ExportFakes.h"
 #include "editor/QtPrinting.h"
 #include "editor/QtShell.h"
-#include "editor/commands/OutputCommands.h"
+#include "editor/models/OutputCommands.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/dialogs/unitExport.h"
 #include "engine/dtpDocumentPrint.h"

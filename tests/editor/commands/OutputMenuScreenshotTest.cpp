@@ -19,8 +19,8 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/OutputCommands.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/models/OutputCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "../EditorFakes.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/MainController.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/models/MainController.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/Units.h"

@@ -5,7 +5,7 @@
 
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/ColorFill.h"
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibSelection.h"
 #include "engine/effects/dtpGradientEffects.h"

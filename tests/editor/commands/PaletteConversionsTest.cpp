@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "../Screenshots.h"
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 
 namespace {
 

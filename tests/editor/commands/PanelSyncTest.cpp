@@ -9,7 +9,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../SelectionKeepsDocument.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/PanelSync.h"
 #include "engine/Units.h"
 #include "platform/Rounding.h"

@@ -12,9 +12,10 @@
 
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
+#include "editor/commands/FileCommands.h"
 #include "editor/commands/RecentProjects.h"
-#include "editor/commands/StartPageHost.h"
+#include "editor/models/StartPageHost.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "platform/SettingsStore.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SelectionCommandsFixture.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
 #include "engine/shapes/dtpBitmapShape.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "../EditorFakes.h"
-#include "editor/commands/EditorContext.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorContext.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"

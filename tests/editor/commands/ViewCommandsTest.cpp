@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "../EditorFakes.h"
-#include "editor/commands/EditorState.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"

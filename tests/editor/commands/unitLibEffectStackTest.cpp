@@ -14,7 +14,7 @@
 #include "../../TestHome.h"
 #include "SelectionCommandsFixture.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/MainController.h"
+#include "editor/models/MainController.h"
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"

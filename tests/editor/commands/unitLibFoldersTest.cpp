@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "tests/TestHome.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "../EditorTestApp.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/panels/PanelCombos.h"
 #include "platform/TextValues.h"
 

@@ -18,7 +18,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/dialogs/unitAboutUs.h"
 #include "editor/unitMain.h"

@@ -15,7 +15,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/ColorPalettes.h"
+#include "editor/models/ColorPalettes.h"
 #include "editor/dialogs/ScreenHSV.h"
 #include "editor/dialogs/unitSolidColors.h"
 

@@ -19,7 +19,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/unitNew.h"
 #include "engine/Units.h"
 #include "platform/SettingsStore.h"

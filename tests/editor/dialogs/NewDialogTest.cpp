@@ -25,7 +25,7 @@
 #include "../EditorTestApp.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/HelpCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/unitNew.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -17,7 +17,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/dialogs/unitCanvasSetup.h"
 #include "editor/dialogs/unitGeneralSetup.h"
 #include "editor/dialogs/unitPreferencePanel.h"

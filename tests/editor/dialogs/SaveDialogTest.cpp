@@ -18,7 +18,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/unitSave.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -21,7 +21,7 @@
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
 #include "editor/commands/FileCommands.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/unitLib.h"
 #include "editor/dialogs/unitSave.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -10,7 +10,7 @@
 #include "../../TestHome.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -18,7 +18,7 @@
 #include "../WindowFixture.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EditCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/panels/Ribbon.h"
 #include "editor/unitMain.h"

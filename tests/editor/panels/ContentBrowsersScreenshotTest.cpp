@@ -21,9 +21,9 @@
 #include "../EditorTestApp.h"
 #include "../MainWindowShot.h"
 #include "../Screenshots.h"
-#include "editor/commands/FrameNames.h"
-#include "editor/commands/ObjectLibrary.h"
-#include "editor/commands/unitLib.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/models/ObjectLibrary.h"
+#include "editor/frame/unitLib.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 

@@ -22,7 +22,7 @@
 #include "../MainWindowShot.h"
 #include "../Screenshots.h"
 #include "editor/commands/EffectCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/unitMain.h"

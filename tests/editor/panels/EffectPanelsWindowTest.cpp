@@ -20,7 +20,7 @@
 #include "../WindowDriving.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/EffectCommands.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/unitMain.h"

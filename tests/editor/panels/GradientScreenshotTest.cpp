@@ -24,7 +24,7 @@
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
 #include "editor/commands/ColorFill.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/RibbonLayout.h"
 #include "editor/panels/ColorButton.h"

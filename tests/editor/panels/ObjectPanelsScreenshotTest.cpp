@@ -19,7 +19,7 @@
 #include "../MainWindowShot.h"
 #include "../PanelStandIns.h"
 #include "../Screenshots.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

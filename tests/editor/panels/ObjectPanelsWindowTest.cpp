@@ -24,7 +24,7 @@
 #include "../WindowFixture.h"
 #include "../SelectionKeepsDocument.h"
 #include "../WindowDriving.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"

@@ -19,7 +19,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -23,7 +23,7 @@
 #include "../PanelStandIns.h"
 #include "../SelectionKeepsDocument.h"
 #include "editor/commands/CommandStates.h"
-#include "editor/commands/EditorState.h"
+#include "editor/frame/EditorState.h"
 #include "editor/commands/LayerNames.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/panels/ColorButton.h"

@@ -20,7 +20,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../WindowFixture.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"

@@ -23,7 +23,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../Screenshots.h"
-#include "editor/commands/FrameNames.h"
+#include "editor/frame/FrameNames.h"
 #include "editor/commands/ViewCommands.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
