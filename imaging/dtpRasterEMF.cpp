@@ -24,23 +24,6 @@ std::vector<uint8_t> DibHeader(int width, int height, int bitsPerPixel)
     return header;
 }
 
-// The DIB's rows from the bottom one up, as the bitmap holds them, taken band by band from the last.
-void WriteDibRows(TStream& stream, TPictureBands& bands, int bitsPerPixel)
-{
-    const int width = bands.Width();
-    const size_t stride = BmpRowBytes(width, bitsPerPixel);
-    std::vector<uint8_t> rows;
-    for (int band = bands.BandCount() - 1; band >= 0; --band) {
-        const TBandRows source = bands.Band(band);
-        const int top = bands.BandTop(band), bottom = bands.BandBottom(band);
-        rows.resize(stride * static_cast<size_t>(bottom - top));
-        for (int y = top; y < bottom; ++y)
-            EncodeBmpRow(source.Row(y), width, bitsPerPixel,
-                         rows.data() + static_cast<size_t>(bottom - 1 - y) * stride);
-        stream.WriteBuffer(rows);
-    }
-}
-
 // Pixels to hundredths of a millimetre on the reference device.
 int32_t Hundredths(int32_t pixels)
 {

@@ -183,6 +183,10 @@ public:
     int BitsPerPixel = 32;
 };
 
+// The bands' rows as a bitmap file or a metafile's DIB holds them: from the bottom one up, band by band from
+// the last, each row bitsPerPixel deep and padded to four bytes.
+void WriteDibRows(TStream& stream, TPictureBands& bands, int bitsPerPixel);
+
 class TdtpJpgFormat : public TdtpRaster {
 public:
     static constexpr const char* ClassName = "TdtpJpgFormat";

@@ -27,15 +27,20 @@ void TdtpBmpFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
     const int width = bands.Width();
     if (width < 1 || bands.Height() < 1) return;
     stream.WriteBuffer(BmpHeaders(width, bands.Height(), BitsPerPixel, DotsPerMetre(Dpi)));
-    // The file holds its rows from the bottom up, so the bands are taken from the last.
-    const size_t stride = BmpRowBytes(width, BitsPerPixel);
+    WriteDibRows(stream, bands, BitsPerPixel);
+}
+
+void WriteDibRows(TStream& stream, TPictureBands& bands, int bitsPerPixel)
+{
+    const int width = bands.Width();
+    const size_t stride = BmpRowBytes(width, bitsPerPixel);
     std::vector<uint8_t> rows;
     for (int band = bands.BandCount() - 1; band >= 0; --band) {
         const TBandRows source = bands.Band(band);
         const int top = bands.BandTop(band), bottom = bands.BandBottom(band);
         rows.resize(stride * static_cast<size_t>(bottom - top));
         for (int y = top; y < bottom; ++y)
-            EncodeBmpRow(source.Row(y), width, BitsPerPixel,
+            EncodeBmpRow(source.Row(y), width, bitsPerPixel,
                          rows.data() + static_cast<size_t>(bottom - 1 - y) * stride);
         stream.WriteBuffer(rows);
     }

@@ -242,17 +242,9 @@ public:
     // A star on the page, selected and focused.
     TdtpStarShape& PlaceStar()
     {
-        TdtpDocument& document = Window->FDocument();
-        auto star = std::make_unique<TdtpStarShape>();
-        TdtpStarShape* placed = star.get();
-        GiveEffectStack(*placed);
-        document.AddShape(std::move(star));
-        placed->SetDocBounds(10, 10, 60, 30);
-        placed->SetSelected(true);
-        document.SetFocusedShape(placed);
-        document.DoSelectionChanged();
+        TdtpStarShape& star = PlaceSelectedStar(Window->FDocument());
         QApplication::processEvents();
-        return *placed;
+        return star;
     }
 
     TTestHome Home;

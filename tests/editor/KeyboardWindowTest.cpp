@@ -156,15 +156,7 @@ TEST_F(KeyboardWindowTest, EscClosesAFloatingDockAndLeavesADockedOneAlone)
 TEST_F(KeyboardWindowTest, TabGoesRoundTheRibbonAndItsArrowsChangeThePage)
 {
     // A star brings up the Shape Tools.
-    TdtpDocument& document = Window->FDocument();
-    auto star = std::make_unique<TdtpStarShape>();
-    TdtpStarShape* placed = star.get();
-    GiveEffectStack(*placed);
-    document.AddShape(std::move(star));
-    placed->SetDocBounds(10, 10, 60, 30);
-    placed->SetSelected(true);
-    document.SetFocusedShape(placed);
-    document.DoSelectionChanged();
+    PlaceSelectedStar(Window->FDocument());
     QApplication::processEvents();
     ASSERT_TRUE(Named(frames::AdvFormatShape).isVisible());
 

@@ -17,6 +17,7 @@
 #include "editor/frame/MainFrames.h"
 #include "editor/panels/ColorButton.h"
 #include "editor/panels/PanelBinder.h"
+#include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpColorEffects.h"
@@ -26,6 +27,7 @@
 #include "engine/effects/dtpMaskEffects.h"
 #include "engine/effects/dtpShadowEffects.h"
 #include "engine/effects/dtpTextureEffects.h"
+#include "engine/shapes/dtpPolygonShape.h"
 
 // The twelve effects of the fixed stack, in slot order, all switched off; the stack routines of the
 // selection step build the same.
@@ -50,6 +52,20 @@ inline void GiveEffectStack(TdtpShape& shape, bool enabled = false)
         effects.AddEffect(std::move(effect));
         added->SetEnabled(enabled);
     }
+}
+
+// A star on the page with its effect stack, selected and focused, the panels following it.
+inline TdtpStarShape& PlaceSelectedStar(TdtpDocument& document)
+{
+    auto star = std::make_unique<TdtpStarShape>();
+    TdtpStarShape* placed = star.get();
+    GiveEffectStack(*placed);
+    document.AddShape(std::move(star));
+    placed->SetDocBounds(10, 10, 60, 30);
+    placed->SetSelected(true);
+    document.SetFocusedShape(placed);
+    document.DoSelectionChanged();
+    return *placed;
 }
 
 // The window's ApplyStates and ReadState over any widget tree, through the binder.
