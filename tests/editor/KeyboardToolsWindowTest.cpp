@@ -202,7 +202,8 @@ void ChoosePng(QTreeWidget& types)
     QTest::keyClick(&types, Qt::Key_Home);
     for (int step = 0; step < 10; ++step) {
         const QList<QTreeWidgetItem*> chosen = types.selectedItems();
-        if (!chosen.isEmpty() && chosen.front()->text(1).contains(QStringLiteral("PNG"), Qt::CaseInsensitive)) return;
+        if (!chosen.isEmpty() && chosen.front()->text(1).contains(QStringLiteral("PNG"), Qt::CaseInsensitive))
+            return;
         QTest::keyClick(&types, Qt::Key_Down);
     }
 }
@@ -419,7 +420,8 @@ TEST_F(KeyboardToolsWindowTest, TheExportWizardShowsTheFocusOnAStepReachedByEnte
                    for (int y = button.top(); y <= button.bottom(); ++y)
                        for (int x = button.left(); x <= button.right(); ++x) {
                            if (withKeys.pixel(x, y) != withoutKeys.pixel(x, y)) ++differing;
-                           if (withKeys.pixel(x, y) == selection && withoutKeys.pixel(x, y) != selection) ++framed;
+                           if (withKeys.pixel(x, y) == selection && withoutKeys.pixel(x, y) != selection)
+                               ++framed;
                        }
                    EXPECT_GT(differing, 0) << "Next looks the same with the keys and without";
                    EXPECT_GE(framed, button.width()) << "Next shows no frame around its caption";
@@ -437,7 +439,8 @@ TEST_F(KeyboardToolsWindowTest, TheExportWizardWalkedWithTheMouseShowsNoFocusFra
                    const auto choose = [&wizard](const char* list, const QString& type) {
                        auto* rows = wizard.findChild<QTreeWidget*>(QString::fromLatin1(list));
                        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-                           if (!rows->topLevelItem(row)->text(1).contains(type, Qt::CaseInsensitive)) continue;
+                           if (!rows->topLevelItem(row)->text(1).contains(type, Qt::CaseInsensitive))
+                               continue;
                            const QRect cell = rows->visualItemRect(rows->topLevelItem(row));
                            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
                            break;
