@@ -18,6 +18,7 @@
 #include "editor/dialogs/unitPro.h"
 #include "editor/unitMain.h"
 #include "engine/Units.h"
+#include "platform/ApplicationLook.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication application(argc, argv);
+    SetUpApplicationLook();
     QApplication::setApplicationName(QStringLiteral("Sigilcraft"));
     QApplication::setOrganizationName(QStringLiteral("Brightvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sigilcraft.png")));

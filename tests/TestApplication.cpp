@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <memory>
 
+#ifdef SC_APPLICATION_LOOK
+#include "platform/ApplicationLook.h"
+#endif
+
 namespace {
 
 std::unique_ptr<QApplication> Application;
@@ -27,6 +31,11 @@ public:
 
 QApplication& TestApplication()
 {
-    if (!Application) Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
+    if (!Application) {
+        Application = std::make_unique<QApplication>(ArgumentCount, Arguments);
+#ifdef SC_APPLICATION_LOOK
+        SetUpApplicationLook();
+#endif
+    }
     return *Application;
 }

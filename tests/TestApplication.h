@@ -1,5 +1,6 @@
 #pragma once
-// The one QApplication of a test program that shows widgets.
+// The one QApplication of a test program that shows widgets: with the program's look in Sigilcraft's tests,
+// with Qt's in Kestrel's, as each program runs.
 
 class QApplication;
 

@@ -156,7 +156,7 @@ bool ShowsFocus(QWidget& control)
 
 // Tab from the focused control until the focus comes back: the controls reached, in order. Each must be
 // shown inside its window and show its focus.
-std::vector<QWidget*> TabRound(QWidget& window, bool checkLooks = true, Qt::Key key = Qt::Key_Tab)
+std::vector<QWidget*> TabRound(QWidget& window, Qt::Key key = Qt::Key_Tab)
 {
     std::vector<QWidget*> reached;
     QWidget* start = Focused();
@@ -170,10 +170,7 @@ std::vector<QWidget*> TabRound(QWidget& window, bool checkLooks = true, Qt::Key 
         EXPECT_TRUE(focused->isVisible()) << NameOf(focused);
         const QRect inWindow(focused->mapTo(&window, QPoint(0, 0)), focused->size());
         EXPECT_TRUE(window.rect().intersects(inWindow)) << NameOf(focused) << " is outside its window";
-        // The style draws a dialog's default button framed whether it has the keys or not.
-        auto* button = qobject_cast<QPushButton*>(focused);
-        if (checkLooks && (button == nullptr || !button->isDefault()))
-            EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
+        EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
         QTest::keyClick(focused, key);
         if (Focused() == start) break;
     }
@@ -196,6 +193,19 @@ bool TabTo(std::string_view name, Qt::Key key = Qt::Key_Tab)
         QTest::keyClick(Focused(), key);
     }
     return false;
+}
+
+// Down the export wizard's list of file types to PNG, from its top.
+void ChoosePng(QTreeWidget& types)
+{
+    QTest::keyClick(&types, Qt::Key_End);
+    QTest::keyClick(&types, Qt::Key_Home);
+    for (int step = 0; step < 10; ++step) {
+        const QList<QTreeWidgetItem*> chosen = types.selectedItems();
+        if (!chosen.isEmpty() && chosen.front()->text(1).contains(QStringLiteral("PNG"), Qt::CaseInsensitive))
+            return;
+        QTest::keyClick(&types, Qt::Key_Down);
+    }
 }
 
 // The window as it looks now, kept in the build folder for a person to look at.
@@ -324,20 +334,13 @@ TEST_F(KeyboardToolsWindowTest, TheExportWizardIsWalkedByKeysDownToAWrittenFile)
                    // The file types: Down to PNG.
                    auto* types = Focused() ? qobject_cast<QTreeWidget*>(Focused()) : nullptr;
                    ASSERT_NE(types, nullptr) << NameOf(Focused());
-                   QTest::keyClick(types, Qt::Key_End);
-                   QTest::keyClick(types, Qt::Key_Home);
-                   for (int step = 0; step < 10; ++step) {
-                       const QList<QTreeWidgetItem*> chosen = types->selectedItems();
-                       if (!chosen.isEmpty() && chosen.front()->text(1).contains(QStringLiteral("PNG"), Qt::CaseInsensitive)) break;
-                       QTest::keyClick(types, Qt::Key_Down);
-                   }
+                   ChoosePng(*types);
                    QTest::keyClick(types, Qt::Key_Return);
                    ASSERT_TRUE(stage("pnlStage3"));
 
                    // The options: every control and button shows the keys' focus; Down chooses Interlaced.
                    Shoot(wizard, "export-options");
-                   // Still open: the style shows no focus on these radio buttons.
-                   const std::vector<QWidget*> options = TabRound(wizard, false);
+                   const std::vector<QWidget*> options = TabRound(wizard);
                    for (const char* name : {"chkTransparent", "btnNext", "btnCancel"})
                        EXPECT_TRUE(Reaches(options, name)) << name;
                    ASSERT_TRUE(TabTo("chkTransparent"));
@@ -377,6 +380,80 @@ TEST_F(KeyboardToolsWindowTest, TheExportWizardIsWalkedByKeysDownToAWrittenFile)
     const QImage picture(QString::fromStdString(written.string()));
     EXPECT_EQ(picture.width(), 300);
     EXPECT_EQ(PngInterlace(written), 1) << "Interlaced was not chosen";
+}
+
+// A wizard step that Enter brings shows where the keys are at once, with no Tab first; Next, the default
+// button, looks different with the keys on it than with them elsewhere.
+TEST_F(KeyboardToolsWindowTest, TheExportWizardShowsTheFocusOnAStepReachedByEnterAndOnNext)
+{
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TabTo(frames::AdvShapeButton6, Qt::Key_Backtab)) << NameOf(Focused());
+    DriveModal([] { QTest::keyClick(Focused(), Qt::Key_Space); },
+               [&](QDialog& wizard) {
+                   // Enter on the first group, then on PNG, brings the options: their first control shows
+                   // the focus.
+                   ASSERT_EQ(NameOf(Focused()), "cmblstGroup");
+                   QTest::keyClick(Focused(), Qt::Key_End);
+                   QTest::keyClick(Focused(), Qt::Key_Home);
+                   QTest::keyClick(Focused(), Qt::Key_Return);
+                   auto* types = qobject_cast<QTreeWidget*>(Focused());
+                   ASSERT_NE(types, nullptr) << NameOf(Focused());
+                   ChoosePng(*types);
+                   QTest::keyClick(types, Qt::Key_Return);
+                   ASSERT_EQ(NameOf(Focused()), "chkTransparent");
+                   Shoot(wizard, "export-options-by-enter");
+                   EXPECT_TRUE(ShowsFocus(*Focused())) << "the step reached by Enter shows no focus";
+
+                   // The box has the keys and Next is the default button; then Next has the keys.
+                   auto& next = *wizard.findChild<QPushButton*>(QStringLiteral("btnNext"));
+                   ASSERT_TRUE(next.isDefault());
+                   const QImage withoutKeys = wizard.grab().toImage();
+                   ASSERT_TRUE(TabTo("btnNext"));
+                   ASSERT_TRUE(next.isDefault());
+                   const QImage withKeys = wizard.grab().toImage();
+                   Shoot(wizard, "export-next-with-keys");
+                   // The frame is drawn in the selection's colour, which the button shows nowhere else.
+                   const QRect button(next.mapTo(&wizard, QPoint(0, 0)), next.size());
+                   const QRgb selection = next.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+                   int framed = 0;
+                   int differing = 0;
+                   for (int y = button.top(); y <= button.bottom(); ++y)
+                       for (int x = button.left(); x <= button.right(); ++x) {
+                           if (withKeys.pixel(x, y) != withoutKeys.pixel(x, y)) ++differing;
+                           if (withKeys.pixel(x, y) == selection && withoutKeys.pixel(x, y) != selection)
+                               ++framed;
+                       }
+                   EXPECT_GT(differing, 0) << "Next looks the same with the keys and without";
+                   EXPECT_GE(framed, button.width()) << "Next shows no frame around its caption";
+                   QTest::keyClick(Focused(), Qt::Key_Escape);
+               });
+}
+
+// A person who goes through the wizard with the mouse sees no focus frames.
+TEST_F(KeyboardToolsWindowTest, TheExportWizardWalkedWithTheMouseShowsNoFocusFrame)
+{
+    auto& quick = Named<QToolButton>(frames::AdvShapeButton6);
+    DriveModal([&] { QTest::mouseClick(&quick, Qt::LeftButton, {}, quick.rect().center()); },
+               [&](QDialog& wizard) {
+                   // A click on the first row whose type holds the text, then on Next.
+                   const auto choose = [&wizard](const char* list, const QString& type) {
+                       auto* rows = wizard.findChild<QTreeWidget*>(QString::fromLatin1(list));
+                       for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+                           if (!rows->topLevelItem(row)->text(1).contains(type, Qt::CaseInsensitive))
+                               continue;
+                           const QRect cell = rows->visualItemRect(rows->topLevelItem(row));
+                           QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+                           break;
+                       }
+                       auto* next = wizard.findChild<QPushButton*>(QStringLiteral("btnNext"));
+                       QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+                   };
+                   choose("cmblstGroup", QStringLiteral("Web"));
+                   choose("cmblstFiletypes", QStringLiteral("PNG"));
+                   ASSERT_EQ(NameOf(Focused()), "chkTransparent");
+                   EXPECT_FALSE(ShowsFocus(*Focused()));
+                   wizard.reject();
+               });
 }
 
 TEST_F(KeyboardToolsWindowTest, EscClosesTheExportWizardAndWritesNothing)

@@ -1,0 +1,90 @@
+#include "platform/ApplicationLook.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+namespace {
+
+// Fusion, with a frame inside a push button that has the keys' focus. Fusion outlines a focused button as it
+// outlines the default one, so the default button (Ok, Next) looked the same whether the keys were on it or
+// on another control, and a person who tabbed away could not tell where they went.
+class TApplicationStyle : public QProxyStyle {
+public:
+    TApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton) return;
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button == nullptr || (button->features & QStyleOptionButton::Flat) != 0) return;
+        if ((option->state & State_HasFocus) == 0 || (option->state & State_KeyboardFocusChange) == 0) return;
+        DrawFocusFrame(*option, *painter);
+    }
+
+private:
+    // A ring in the selection's colour just inside the button's own outline, clear of its caption.
+    static void DrawFocusFrame(const QStyleOption& option, QPainter& painter)
+    {
+        constexpr int kInset = 3;
+        const QRect ring = option.rect.adjusted(kInset, kInset, -kInset - 1, -kInset - 1);
+        if (ring.width() < 4 || ring.height() < 4) return;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 1));
+        painter.drawRect(ring);
+        painter.restore();
+    }
+};
+
+// Qt shows the keys' focus in a window only after Tab has moved it there, and forgets that whenever the
+// window is shown again: a dialog opened by a key, or a wizard step reached by Enter, showed no focus until
+// the first Tab. Here the focus shows whenever it moves while the keys are in use, that is when the last key
+// or button press was a key; a person who works with the mouse sees no focus frames, as before.
+class TKeyboardFocusShower : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                FKeysInUse = true;
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::TouchBegin:
+            case QEvent::TabletPress:
+                FKeysInUse = false;
+                break;
+            case QEvent::FocusIn:
+                // QWindow objects receive focus events too.
+                if (FKeysInUse && watched->isWidgetType() &&
+                    static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                    static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    bool FKeysInUse = false;
+};
+
+}  // namespace
+
+void SetUpApplicationLook()
+{
+    QApplication::setStyle(new TApplicationStyle);
+    qApp->installEventFilter(new TKeyboardFocusShower(qApp));
+}
