@@ -5,18 +5,19 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QWidget>
 
 namespace {
 
-// Fusion, with a frame inside a push button that has the keys' focus. Fusion outlines a focused button as it
-// outlines the default one, so the default button (Ok, Next) looked the same whether the keys were on it or
-// on another control, and a person who tabbed away could not tell where they went.
+// The desktop's own style (Fusion where the desktop names none), with a frame inside a push button that has
+// the keys' focus. Fusion outlines a focused button as it outlines the default one, so the default button
+// (Ok, Next) looked the same whether the keys were on it or on another control, and a person who tabbed away
+// could not tell where they went.
 class TApplicationStyle : public QProxyStyle {
 public:
-    TApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    // With no base given, the proxy wraps a new instance of the style Qt chose for this desktop.
+    TApplicationStyle() = default;
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override

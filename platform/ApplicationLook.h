@@ -2,7 +2,8 @@
 // How the program's windows look and show the keys' focus, set up once for the application object, by the
 // program and by the tests alike, so that a test sees what a person sees.
 
-// The application's style (Fusion, with a frame inside a push button that has the keys' focus, since Fusion
-// draws a dialog's default button the same with and without it) and the rule that a window shows the focus
-// once it moved there after a key, not only after Tab. Call it once, right after the QApplication is made.
+// The application's style (the desktop's, Fusion where it names none, with a frame inside a push button that
+// has the keys' focus, since Fusion draws a dialog's default button the same with and without it) and the
+// rule that a window shows the focus once it moved there after a key, not only after Tab. Call it once, right
+// after the QApplication is made.
 void SetUpApplicationLook();
