@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +26,10 @@
 #include "Screenshots.h"
 #include "WindowDriving.h"
 #include "WindowFixture.h"
+#include "editor/dialogs/unitExport.h"
 #include "editor/dialogs/unitHistogram.h"
+#include "editor/dialogs/unitPro.h"
+#include "editor/frame/ExportNames.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/unitLib.h"
 #include "editor/models/Histogram.h"
@@ -45,6 +51,49 @@ public:
         window.exec();
     }
 };
+
+// The quick exports' services as the program has them, but the file written is noted instead of opened, and
+// a test may look around while the wait window is up.
+class TWatchedExport : public TQtExportServices {
+public:
+    void OpenWithShell(const std::string& fileName) override
+    {
+        Opened.push_back(fileName);
+        if (WhileWaiting) WhileWaiting();
+    }
+    std::vector<std::string> Opened;
+    std::function<void()> WhileWaiting;
+};
+
+// Chooses, in the menu about to open, the item of each name in turn: Down until it is active, then Right
+// into its sub-menu, and Enter on the last.
+void ChooseFromMenus(std::vector<std::string_view> path)
+{
+    QTimer::singleShot(0, [path] {
+        QMenu* menu = nullptr;
+        for (size_t level = 0; level < path.size(); ++level) {
+            QWidget* before = menu;
+            if (!QTest::qWaitFor([&] {
+                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    return menu != nullptr && menu != before;
+                })) {
+                ADD_FAILURE() << "no menu for " << path[level];
+                return;
+            }
+            for (int step = 0; step < 40; ++step) {
+                if (menu->activeAction() && menu->activeAction()->objectName().toStdString() == path[level]) break;
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            if (!menu->activeAction() || menu->activeAction()->objectName().toStdString() != path[level]) {
+                ADD_FAILURE() << path[level] << " is not on the menu";
+                for (QWidget* open = QApplication::activePopupWidget(); open; open = QApplication::activePopupWidget())
+                    open->close();
+                return;
+            }
+            QTest::keyClick(menu, level + 1 < path.size() ? Qt::Key_Right : Qt::Key_Return);
+        }
+    });
+}
 
 // Going round backwards meets the same stops in the opposite order.
 std::vector<std::string> Backwards(std::vector<std::string> stops)
@@ -188,4 +237,39 @@ TEST_F(KeyboardMoreWindowTest, TheHistogramIsOpenedFromObjectToolsAndUsedByKeys)
                    Press(Qt::Key_Return);
                    EXPECT_FALSE(window.isVisible());
                });
+}
+
+// The wait window only shows progress: it comes up while the PDF chosen by keys is written, holds no control
+// that could take the keys, closes on Esc, and leaves the keys with the main window.
+TEST_F(KeyboardMoreWindowTest, TheWaitWindowOfAPdfChosenByKeysTakesNoKeysAndClosesOnEsc)
+{
+    Tfrmpro wait(Window.get());
+    TWatchedExport exports;
+    Services.QuickExportTarget = &exports;
+    Window->FDocument().SetModified(false);
+    bool shown = false;
+    QString caption;
+    std::vector<std::string> stops;
+    bool closedByEsc = false;
+    exports.WhileWaiting = [&] {
+        shown = wait.isVisible();
+        caption = wait.windowTitle();
+        for (QWidget* control : wait.findChildren<QWidget*>())
+            if (control->focusPolicy() != Qt::NoFocus) stops.push_back(NameOf(control));
+        QTest::keyClick(&wait, Qt::Key_Escape);
+        closedByEsc = !wait.isVisible();
+    };
+
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TabTo(frames::AdvPreviewMainMenu));
+    ChooseFromMenus({cmd::AdvPreviewMainMenuItem7, cmd::AdvPreviewMainMenuPdf});
+    Press(Qt::Key_Space);
+    ASSERT_EQ(exports.Opened.size(), 1u) << "no PDF was written";
+    EXPECT_TRUE(std::filesystem::is_regular_file(exports.Opened.front()));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption.toStdString(), "Sigilcraft");
+    EXPECT_EQ(stops, std::vector<std::string>{});
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_FALSE(wait.isVisible());
+    EXPECT_EQ(NameOf(Window->focusWidget()), frames::AdvPreviewMainMenu);
 }
