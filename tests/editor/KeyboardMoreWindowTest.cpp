@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,15 +21,21 @@
 #include <string>
 #include <vector>
 #include <memory>
+#include <optional>
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "KeyDriving.h"
+#include "PanelStandIns.h"
 #include "Screenshots.h"
 #include "WindowDriving.h"
 #include "WindowFixture.h"
 #include "editor/dialogs/unitExport.h"
+#include "editor/dialogs/ScreenColorCharts.h"
 #include "editor/dialogs/unitHistogram.h"
+#include "editor/dialogs/unitSolidColors.h"
+#include "editor/commands/ObjectCommands.h"
+#include "editor/frame/EditorState.h"
 #include "editor/dialogs/unitPro.h"
 #include "editor/frame/ExportNames.h"
 #include "editor/frame/FrameNames.h"
@@ -49,6 +57,11 @@ public:
         TfmHistogram window(QApplication::activeWindow());
         window.showHistogram(shape);
         window.exec();
+    }
+    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    {
+        TfrmSolidColors dialog(*this, QApplication::activeWindow());
+        return dialog.showColorPalettes(page, picked);
     }
 };
 
@@ -273,3 +286,85 @@ TEST_F(KeyboardMoreWindowTest, TheWaitWindowOfAPdfChosenByKeysTakesNoKeysAndClos
     EXPECT_FALSE(wait.isVisible());
     EXPECT_EQ(NameOf(Window->focusWidget()), frames::AdvPreviewMainMenu);
 }
+
+// The colour charts picked by keys: Tab reaches each chart, the arrows move a marked cell whose name the label
+// shows, Enter or Space picks its colour as a click does; Esc hands nothing back, Apply the colour picked.
+TEST_F(KeyboardMoreWindowTest, TheColourChartsArePickedByKeys)
+{
+    PlaceSelectedPicture();
+    TdtpDocument& document = Window->FDocument();
+    document.SetModified(false);
+    const TColor opening = Window->State().PickedColor;
+    const auto openCharts = [this] {
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Pager().Tabs()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(TabTo(ctl::AdvGlowButton32));
+        Press(Qt::Key_Space);
+    };
+    // Down in the list from the Spectroscope brings the charts.
+    const auto toCharts = [](QDialog& palettes) {
+        ASSERT_TRUE(TabTo(palettes::ibarPreferences));
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Down);
+        ASSERT_TRUE(FormColorCharts().isVisible()) << "Down did not bring the colour charts";
+        ASSERT_TRUE(palettes.isAncestorOf(&FormColorCharts()));
+    };
+    const auto label = [](std::string_view name) {
+        return FormColorCharts().findChild<QLabel*>(QString::fromLatin1(name.data(), qsizetype(name.size())))->text();
+    };
+
+    // The Macbeth chart: from the first patch two to the right and one down is "moderate red".
+    std::vector<std::string> stops;
+    DriveModal(openCharts, [&](QDialog& palettes) {
+        toCharts(palettes);
+        stops = Names(TabRound(palettes));
+        ASSERT_TRUE(TabTo(charts::ImageGretag));
+        EXPECT_TRUE(label(charts::LabelGretag).endsWith(QStringLiteral("dark skin"))) << label(charts::LabelGretag).toStdString();
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Down);
+        // Off the chart's top the mark stays.
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Down);
+        EXPECT_TRUE(label(charts::LabelGretag).endsWith(QStringLiteral("moderate red"))) << label(charts::LabelGretag).toStdString();
+        Shoot(palettes, "colour-chart-basic");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(PalettePickedColor(), RGB(203, 106, 114));
+        EXPECT_TRUE(palettes.isVisible()) << "Enter on the chart closed the window";
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(palettes.isVisible());
+    });
+    EXPECT_TRUE(std::find(stops.begin(), stops.end(), std::string(charts::ImageGretag)) != stops.end());
+    EXPECT_EQ(Window->State().PickedColor, opening);
+    EXPECT_FALSE(document.Modified());
+
+    // The named colours, on the second tab: End is the last, "LightPink1"; Left before it "LightPink4".
+    DriveModal(openCharts, [&](QDialog& palettes) {
+        toCharts(palettes);
+        ASSERT_TRUE(TabTo(charts::ImageGretag));
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_NE(qobject_cast<QTabBar*>(Focused()), nullptr) << NameOf(Focused());
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(NameOf(Focused()), charts::ImageNetscape);
+        Press(Qt::Key_End);
+        EXPECT_TRUE(label(charts::LabelNetscape).endsWith(QStringLiteral("LightPink1"))) << label(charts::LabelNetscape).toStdString();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Left);
+        EXPECT_TRUE(label(charts::LabelNetscape).endsWith(QStringLiteral("LightPink4"))) << label(charts::LabelNetscape).toStdString();
+        Shoot(palettes, "colour-chart-named");
+        Press(Qt::Key_Space);
+        ASSERT_TRUE(TabTo(palettes::btnApply));
+        Press(Qt::Key_Space);
+        EXPECT_FALSE(palettes.isVisible());
+    });
+    EXPECT_EQ(Window->State().PickedColor, RGB(139, 95, 101));
+
+    // The page lives as long as the program: the next test finds it as it was made.
+    Find<QTabWidget>(FormColorCharts(), charts::PageControlCharts)->setCurrentIndex(0);
+    for (std::string_view name : {charts::LabelGretag, charts::LabelNetscape})
+        Find<QLabel>(FormColorCharts(), name)->setText(QStringLiteral("Color Name"));
+}
+
