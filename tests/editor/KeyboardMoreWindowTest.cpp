@@ -22,6 +22,7 @@
 #include <vector>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "../TestHome.h"
 #include "EditorFakes.h"
@@ -45,6 +46,7 @@
 #include "editor/unitMain.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpBitmapShape.h"
+#include "engine/shapes/dtpTextShape.h"
 
 using namespace keys;
 
@@ -367,4 +369,101 @@ TEST_F(KeyboardMoreWindowTest, TheColourChartsArePickedByKeys)
     for (std::string_view name : {charts::LabelGretag, charts::LabelNetscape})
         Find<QLabel>(FormColorCharts(), name)->setText(QStringLiteral("Color Name"));
 }
+
+// ---- The ribbon's pages ----
+
+// A bar too narrow for the window drops its controls down from its button: Space drops them, Esc closes them
+// and the keys go back to the button.
+TEST_F(KeyboardMoreWindowTest, EscClosesTheControlsABarDropsDown)
+{
+    PlaceSelectedPicture();
+    const std::string collapsed = std::string(frames::AdvFormatObject) + "Collapsed";
+    auto& button = Named<QToolButton>(collapsed);
+    // At 1366 pixels the Object Tools are one of them.
+    ASSERT_TRUE(button.isVisible());
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TabTo(collapsed));
+    Press(Qt::Key_Space);
+    QWidget* dropped = QApplication::activePopupWidget();
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_TRUE(dropped->isAncestorOf(Focused())) << NameOf(Focused());
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(dropped->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Window->focusWidget(), &button);
+}
+
+struct TRibbonCase {
+    const char* Selection;
+    int Page;
+};
+
+class KeyboardRibbonPagesTest : public KeyboardMoreWindowTest, public ::testing::WithParamInterface<TRibbonCase> {
+public:
+    void Select(std::string_view kind)
+    {
+        TdtpDocument& document = Window->FDocument();
+        if (kind == "star") PlaceSelectedStar(document);
+        if (kind == "picture") PlaceSelectedPicture();
+        if (kind == "text") {
+            auto owned = std::make_unique<TdtpTextShape>();
+            TdtpTextShape& text = *owned;
+            document.AddShape(std::move(owned));
+            text.SetDocBounds(10, 10, 60, 20);
+            document.ToggleShapeSelection(&text);
+            document.SetFocusedShape(&text);
+        }
+        QApplication::processEvents();
+    }
+};
+
+// Every bar the page shows with a control in it is reached by Tab from the page tabs, and Tab comes back.
+TEST_P(KeyboardRibbonPagesTest, TabReachesEveryBarThePageShows)
+{
+    const TRibbonCase& given = GetParam();
+    Select(given.Selection);
+    QTabBar& tabs = *Pager().Tabs();
+    tabs.setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < given.Page; ++step) Press(Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), given.Page);
+
+    static constexpr std::string_view kPages[] = {frames::AdvToolBarPage1, frames::AdvToolBarPage2,
+                                                  frames::AdvToolBarPage3};
+    QWidget& page = Named(kPages[given.Page]);
+    std::set<std::string> shown;
+    for (TRibbonToolBar* bar : page.findChildren<TRibbonToolBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (QWidget* control : bar->findChildren<QWidget*>())
+            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+                shown.insert(bar->objectName().toStdString());
+                break;
+            }
+    }
+    ASSERT_FALSE(shown.empty());
+
+    std::set<std::string> reached;
+    bool back = false;
+    for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
+        for (QWidget* up = Focused(); up != nullptr; up = up->parentWidget())
+            if (auto* bar = qobject_cast<TRibbonToolBar*>(up)) reached.insert(bar->objectName().toStdString());
+        Press(Qt::Key_Tab);
+        if (Focused() == &tabs) {
+            back = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(back) << "Tab never came back to the page tabs";
+    std::vector<std::string> missed;
+    for (const std::string& bar : shown)
+        if (reached.count(bar) == 0) missed.push_back(bar);
+    EXPECT_EQ(missed, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
+                         ::testing::Values(TRibbonCase{"nothing", 0}, TRibbonCase{"star", 0},
+                                           TRibbonCase{"text", 0}, TRibbonCase{"picture", 0},
+                                           TRibbonCase{"nothing", 1}, TRibbonCase{"star", 1},
+                                           TRibbonCase{"text", 1}, TRibbonCase{"picture", 1},
+                                           TRibbonCase{"nothing", 2}, TRibbonCase{"star", 2}));
 
