@@ -32,6 +32,7 @@
 #include "WindowDriving.h"
 #include "WindowFixture.h"
 #include "editor/dialogs/unitExport.h"
+#include "content/ui/UnitHomepage.h"
 #include "editor/dialogs/ScreenColorCharts.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitSolidColors.h"
@@ -60,6 +61,26 @@ public:
         window.showHistogram(shape);
         window.exec();
     }
+    void RunStartPage(THomePageHost& host) override
+    {
+        TFakeServices::RunStartPage(host);
+        if (!RealStartPage) return;
+        THomePageEnvironment environment;
+        environment.ContentFolder = ContentFolder;
+        environment.ProgramFolder = ProgramFolder;
+        environment.ProjectsFolder = ProjectsFolder;
+        environment.IsInternetConnected = [] { return false; };
+        environment.ShowInformation = [this](const std::string& text) { Informations.push_back(text); };
+        environment.OpenUrl = [](const std::string&) { return true; };
+        environment.RecentProjects = [] { return std::vector<THomePageRecent>{}; };
+        environment.FinalMessageMs = 0;
+        TfrmHomePage page(host, environment, QApplication::activeWindow());
+        page.OpenOn(host.StartView());
+        page.exec();
+    }
+    bool RealStartPage = false;
+    std::vector<std::string> Informations;
+
     std::optional<TColor> RunColorPalettes(int page, TColor picked) override
     {
         TfrmSolidColors dialog(*this, QApplication::activeWindow());
@@ -467,3 +488,36 @@ INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
                                            TRibbonCase{"text", 1}, TRibbonCase{"picture", 1},
                                            TRibbonCase{"nothing", 2}, TRibbonCase{"star", 2}));
 
+// ---- The start page ----
+
+// The start page, opened again by the New Logo button: Tab goes round its controls and back, through the
+// category grid rather than into it, and Esc closes it.
+TEST_F(KeyboardMoreWindowTest, TheStartPageIsGoneRoundByKeysAndClosedByEsc)
+{
+    Services.RealStartPage = true;
+    // A template of one category, so that the lists hold something to show the keys' place on.
+    Picture(std::filesystem::path(ContentFolder) / "Thumbnails/Templates/Animals/Cat.png", 40, 30);
+    std::vector<std::string> forward;
+    std::vector<std::string> backward;
+    bool closed = false;
+    DriveModal(
+        [this] {
+            Pager().Tabs()->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(TabTo(frames::AdvGlowButton20));
+            Press(Qt::Key_Space);
+        },
+        [&](QDialog& page) {
+            Press(Qt::Key_Tab);
+            Press(Qt::Key_Tab, Qt::ShiftModifier);
+            forward = Names(TabRound(page));
+            backward = Names(TabRound(page, Qt::ShiftModifier));
+            Shoot(page, "start-page");
+            Press(Qt::Key_Escape);
+            closed = !page.isVisible();
+        });
+    EXPECT_EQ(Services.StartPageRuns, 2);
+    EXPECT_TRUE(closed);
+    for (const char* name : {"btnMyLogoProjectsBig", "AdvHomeTemplatePack", "LvTemplateView"})
+        EXPECT_EQ(std::count(forward.begin(), forward.end(), std::string(name)), 1) << name;
+    EXPECT_EQ(backward, Backwards(forward));
+}
