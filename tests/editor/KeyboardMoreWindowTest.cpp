@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -37,6 +38,7 @@
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitSolidColors.h"
 #include "editor/commands/ObjectCommands.h"
+#include "editor/commands/PanelNames.h"
 #include "editor/frame/EditorState.h"
 #include "editor/dialogs/unitPro.h"
 #include "editor/frame/ExportNames.h"
@@ -487,6 +489,35 @@ INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
                                            TRibbonCase{"nothing", 1}, TRibbonCase{"star", 1},
                                            TRibbonCase{"text", 1}, TRibbonCase{"picture", 1},
                                            TRibbonCase{"nothing", 2}, TRibbonCase{"star", 2}));
+
+// ---- Tool windows ----
+
+// Every dock, floating, closes on Esc pressed in whichever of its controls has the keys.
+TEST_F(KeyboardMoreWindowTest, EscInAFloatingDocksControlClosesTheDock)
+{
+    PlaceSelectedPicture();
+    for (std::string_view name : {frames::dockpanelLeft1, frames::DockpanelLeft2, frames::DockPanelLeft3,
+                                  frames::DockPanelRight1, frames::DockPanelRight2, frames::dockPanelRight3,
+                                  frames::dockTemplatePreview, ctl::dockToolWindow}) {
+        SCOPED_TRACE(std::string(name));
+        auto& dock = Named<QDockWidget>(name);
+        dock.setFloating(true);
+        dock.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+        dock.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dock));
+        QWidget* control = nullptr;
+        for (QWidget* candidate : dock.widget()->findChildren<QWidget*>())
+            if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+                control = candidate;
+                break;
+            }
+        if (control != nullptr) control->setFocus(Qt::TabFocusReason);
+        QWidget* target = control != nullptr ? control : &dock;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(dock.isVisible()) << "Esc in " << NameOf(target);
+    }
+}
 
 // ---- The start page ----
 
