@@ -361,7 +361,10 @@ TEST_F(KeyboardMoreWindowTest, TheColourChartsArePickedByKeys)
         Press(Qt::Key_Escape);
         EXPECT_FALSE(palettes.isVisible());
     });
-    EXPECT_TRUE(std::find(stops.begin(), stops.end(), std::string(charts::ImageGretag)) != stops.end());
+    // Only the controls in sight: none of the Spectroscope shown first and covered by the charts.
+    EXPECT_EQ(stops, (std::vector<std::string>{std::string(palettes::ibarPreferences), std::string(palettes::btnApply),
+                                               std::string(palettes::btnCancel), "qt_tabwidget_tabbar",
+                                               std::string(charts::ImageGretag)}));
     EXPECT_EQ(Window->State().PickedColor, opening);
     EXPECT_FALSE(document.Modified());
 
