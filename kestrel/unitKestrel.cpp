@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -55,6 +56,18 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (currentItem() != nullptr) emit EnterPressed();
+        return;
+    }
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before) emit KeyMoved();
 }
 
 void TFileListBox::dragEnterEvent(QDragEnterEvent* event)
@@ -129,6 +142,8 @@ TForm1::TForm1(QWidget* parent)
 
     connect(FileList, &QListWidget::itemClicked, this, [this] { FileListClick(); });
     connect(FileList, &QListWidget::itemDoubleClicked, this, [this] { FileListDblClick(); });
+    connect(FileList, &TFileListBox::KeyMoved, this, [this] { FileListClick(); });
+    connect(FileList, &TFileListBox::EnterPressed, this, [this] { FileListDblClick(); });
     connect(FileList, &TFileListBox::FilesDropped, this, &TForm1::FileListOLEDragDrop);
     for (QAbstractButton* option :
          {static_cast<QAbstractButton*>(chkProcess), static_cast<QAbstractButton*>(optQuery),

@@ -18,8 +18,13 @@ public:
 
 signals:
     void FilesDropped(const QStringList& paths);
+    // The keys moved the selection to another line, as a click on it would.
+    void KeyMoved();
+    // Enter on the selected line, the keys' double-click.
+    void EnterPressed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -110,6 +110,8 @@ QTableWidget* CategoryGrid(QWidget* parent, const char* name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setShowGrid(false);
+    // Tab leaves the grid for the next control; the arrows move between its rows.
+    grid->setTabKeyNavigation(false);
     return grid;
 }
 
@@ -334,6 +336,7 @@ QVBoxLayout* TfrmHomePage::BuildViews()
     AdvSGMyProjects->verticalHeader()->setMinimumSectionSize(0);
     AdvSGMyProjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvSGMyProjects->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AdvSGMyProjects->setTabKeyNavigation(false);
     ToolBarPager->addWidget(LvTemplateView);
     ToolBarPager->addWidget(LvObjectsView);
     ToolBarPager->addWidget(AdvSGMyProjects);

@@ -217,7 +217,9 @@ void SyncRibbonToSelection(TEditorContext& ctx)
         ShowOnlyColorBar(states, frames::AdvToolBarSolid2, kSolid2Width);
     } else if (IsExactlyOneOf(first, kRibbonPictureKinds)) {
         states.push_back(Shown(frames::AdvFormatShape, false));
-        states.push_back({.Name = std::string(frames::AdvFormatObject), .Width = kObjectToolsWidth});
+        // Start-up hides the Object Tools bar; a picture is what it is for, so it shows it again.
+        states.push_back(
+            {.Name = std::string(frames::AdvFormatObject), .Visible = true, .Width = kObjectToolsWidth});
         ctx.Frames.ApplyStates(states);
         states.clear();
         LayoutAdvancedTools(ctx, AdvancedToolsFlags({1, 2, 3, 4, 5, 11}));

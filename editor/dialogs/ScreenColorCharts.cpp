@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
+#include <functional>
+#include <utility>
 
 #include "editor/QtStrings.h"
 #include "editor/models/ColorPalettes.h"
@@ -50,6 +54,95 @@ QImage NamedChart()
     return image;
 }
 
+// A chart the keys pick from as the mouse does: the arrows move a chosen cell, marked while the chart has the
+// focus, and name it in the label as the pointer over it would; Enter or Space picks its colour as a click
+// there does.
+class TChartImage final : public TPaletteImage {
+public:
+    TChartImage(QWidget* parent, int count, int columns, std::function<QRect(int, QSize)> cellRect)
+        : TPaletteImage(parent), FCount(count), FColumns(columns), FCellRect(std::move(cellRect))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        int chosen = FChosen;
+        switch (event->key()) {
+            case Qt::Key_Left: chosen -= 1; break;
+            case Qt::Key_Right: chosen += 1; break;
+            case Qt::Key_Up: chosen -= FColumns; break;
+            case Qt::Key_Down: chosen += FColumns; break;
+            case Qt::Key_Home: chosen = 1; break;
+            case Qt::Key_End: chosen = FCount; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                emit Pressed(CellCenter());
+                return;
+            default:
+                TPaletteImage::keyPressEvent(event);
+                return;
+        }
+        // A step off the chart stays where it is.
+        if (chosen >= 1 && chosen <= FCount) Choose(chosen);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // The keys go on from the cell clicked.
+        const QPoint point = event->position().toPoint();
+        for (int k = 1; k <= FCount; ++k)
+            if (FCellRect(k, Image().size()).contains(point)) {
+                FChosen = k;
+                update();
+                break;
+            }
+        TPaletteImage::mousePressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        TPaletteImage::focusInEvent(event);
+        update();
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+            emit Moved(CellCenter(), false);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        TPaletteImage::focusOutEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        TPaletteImage::paintEvent(event);
+        if (!hasFocus()) return;
+        // Black around white, so that the mark shows on every colour of the chart.
+        QPainter painter(this);
+        const QRect cell = FCellRect(FChosen, Image().size());
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(cell.adjusted(-1, -1, 0, 0));
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(cell);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(cell.adjusted(1, 1, -2, -2));
+    }
+
+private:
+    QPoint CellCenter() const { return FCellRect(FChosen, Image().size()).center(); }
+    void Choose(int k)
+    {
+        FChosen = k;
+        update();
+        emit Moved(CellCenter(), false);
+    }
+
+    int FCount;
+    int FColumns;
+    std::function<QRect(int, QSize)> FCellRect;
+    int FChosen = 1;
+};
+
 }  // namespace
 
 TFormColorCharts& FormColorCharts()
@@ -68,11 +161,12 @@ TFormColorCharts::TFormColorCharts()
     FTabs = Named(new QTabWidget(this), c::PageControlCharts);
     FTabs->move(4, 4);
     const auto sheet = [this](std::string_view name, const char* caption, std::string_view imageName,
-                              QSize size, std::string_view labelName, TPaletteImage*& image, QLabel*& label) {
+                              QSize size, std::string_view labelName, TPaletteImage*& image, QLabel*& label,
+                              int count, int columns, std::function<QRect(int, QSize)> cellRect) {
         auto* page = Named(new QWidget(), name);
         page->setMouseTracking(true);
         page->installEventFilter(this);
-        image = Named(new TPaletteImage(page), imageName);
+        image = Named(new TChartImage(page, count, columns, std::move(cellRect)), imageName);
         image->setGeometry(QRect(QPoint(2, 2), size));
         image->setMouseTracking(true);
         image->setCursor(EyedropCursor());
@@ -84,9 +178,11 @@ TFormColorCharts::TFormColorCharts()
         return page;
     };
     FSheetGretag = sheet(c::TabSheetGretag, "Basic", c::ImageGretag, {kMacbethWidth, kMacbethHeight},
-                         c::LabelGretag, FImageGretag, FLabelGretag);
+                         c::LabelGretag, FImageGretag, FLabelGretag, int(MacbethColors().size()),
+                         kMacbethColumns, MacbethPatchRect);
     FSheetNetscape = sheet(c::TabSheetNetscape, "Metalic  ", c::ImageNetscape, {kNamedWidth, kNamedHeight},
-                           c::LabelNetscape, FImageNetscape, FLabelNetscape);
+                           c::LabelNetscape, FImageNetscape, FLabelNetscape, int(NamedColors().size()),
+                           kNamedColumns, NamedCellRect);
     FImageGretag->SetImage(MacbethChart());
     FImageNetscape->SetImage(NamedChart());
     FCell = NamedCellSize(FImageNetscape->Image().size());

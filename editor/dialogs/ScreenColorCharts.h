@@ -1,6 +1,7 @@
 #pragma once
 // The Color Charts page of the colour palettes window: the 24 patches of the Macbeth chart and a grid of 455
-// named colours, each labelled while the pointer is over it; a click picks the colour under the pointer.
+// named colours, each labelled while the pointer is over it; a click picks the colour under the pointer. The
+// keys do the same on a chart that has the focus: the arrows move a marked cell, Enter or Space picks it.
 
 #include <QWidget>
 #include <string_view>

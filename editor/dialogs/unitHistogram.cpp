@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <algorithm>
+#include <iterator>
 
 #include "editor/QtStrings.h"
 #include "editor/frame/Guarded.h"
@@ -96,6 +97,8 @@ TfmHistogram::TfmHistogram(QWidget* parent)
     view->setObjectName(ToQString(histogram::chtHistogram));
     view->setGeometry(0, kTitleHeight, kClientWidth, kClientHeight - kTitleHeight - kFooterHeight);
     view->setFrameShape(QFrame::NoFrame);
+    // The chart is only looked at: Tab passes it by.
+    view->setFocusPolicy(Qt::NoFocus);
 
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("pnlFooter"));
@@ -123,6 +126,9 @@ TfmHistogram::TfmHistogram(QWidget* parent)
     // Enter anywhere in the window presses Ok; Esc closes it as any dialog's does.
     FOk->setDefault(true);
     connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
+    // Tab goes along the footer from left to right, as the boxes stand there.
+    QWidget* readingOrder[] = {boxes[0], boxes[3], boxes[2], boxes[1], FAutoLevels, FOk};
+    for (size_t i = 1; i < std::size(readingOrder); ++i) setTabOrder(readingOrder[i - 1], readingOrder[i]);
 }
 
 QCheckBox* TfmHistogram::AddBox(std::string_view name, const QString& caption, int left, int width)

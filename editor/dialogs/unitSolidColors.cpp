@@ -214,6 +214,9 @@ void TfrmSolidColors::showPalettePage(int page)
             return;
     }
     FItems->setCurrentRow(page - 1);
+    // The pages hosted before go out of sight and out of Tab's way: the keys never land on a covered control.
+    for (QWidget* other : FHost->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != widget) other->hide();
     // Opaque and as large as the panel, so that no page hosted before shows through.
     widget->setAutoFillBackground(true);
     widget->resize(FHost->size());

@@ -922,7 +922,7 @@ std::span<const TChartColor> NamedColors()
 QRect MacbethPatchRect(int k, QSize picture)
 {
     const int w = picture.width(), h = picture.height();
-    const int row = (k - 1) / 6, column = (k - 1) % 6;
+    const int row = (k - 1) / kMacbethColumns, column = (k - 1) % kMacbethColumns;
     return {(9 * column + 1) * 5 * w / 275, (9 * row + 1) * 5 * h / 185, w * 40 / 275, h * 40 / 185};
 }
 

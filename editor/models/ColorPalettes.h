@@ -172,6 +172,7 @@ std::span<const TChartColor> NamedColors();
 
 inline constexpr int kMacbethWidth = 467;
 inline constexpr int kMacbethHeight = 309;
+inline constexpr int kMacbethColumns = 6;
 inline constexpr int kNamedWidth = 466;
 inline constexpr int kNamedHeight = 311;
 inline constexpr int kNamedColumns = 25;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <chrono>
 #include <memory>
@@ -178,6 +179,36 @@ TEST_F(KestrelWindow, ClickingAListedFileOnlyDescribesIt)
     Form->FileListClick();
     EXPECT_EQ(StatusText(), QStringLiteral("(No Product Version available for this file)"));
     EXPECT_TRUE(Calls().isEmpty());
+}
+
+// The list used by keys as by the mouse: moving to a line describes its file as a click does, and Enter
+// handles it by the option chosen, as a double-click does.
+TEST_F(KestrelWindow, TheListIsUsedByKeysAsByTheMouse)
+{
+    const QString server = ServerModule("ok");
+    Form->FileList->addItem(server);
+    Form->FileList->addItem(TempPath("missing.dll"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->FileList->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->FileList, Qt::Key_End);
+    EXPECT_EQ(StatusText(), QStringLiteral("File not found"));
+    QTest::keyClick(Form->FileList, Qt::Key_Up);
+    EXPECT_EQ(StatusText(), QStringLiteral("(No Product Version available for this file)"));
+    EXPECT_TRUE(Calls().isEmpty());
+
+    // Tab to the options, Right to Register, back to the list and Enter.
+    for (int step = 0; step < 10 && QApplication::focusWidget() != Form->optQuery; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form->optQuery);
+    QTest::keyClick(Form->optQuery, Qt::Key_Right);
+    EXPECT_TRUE(Form->optRegister->isChecked());
+    for (int step = 0; step < 10 && QApplication::focusWidget() != Form->FileList; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Form->FileList);
+    QTest::keyClick(Form->FileList, Qt::Key_Return);
+    EXPECT_EQ(StatusText(), "Registered Successfully!\n" + server);
+    EXPECT_EQ(Calls(), (QStringList{"load", "DllRegisterServer", "unload"}));
 }
 
 // Each failure is reported in the status box for a double-clicked file and as a line at the top of the list

@@ -134,6 +134,7 @@ TEST_F(RibbonLayoutTest, PicturesShowTheHSLBarAndObjectTools)
         EXPECT_EQ(ShownColorBars(), (std::vector<std::pair<N, int>>{{frames::AdvToolBarHSlight, 490}}))
             << what;
         EXPECT_EQ(Frames.State(frames::AdvFormatObject).Width, 445) << what;
+        EXPECT_TRUE(Visible(frames::AdvFormatObject)) << what;
         EXPECT_FALSE(Visible(frames::AdvFormatShape)) << what;
     };
     Document.ClearSelection();
