@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -23,6 +24,13 @@ namespace c = charts;
 
 constexpr int kLabelTop = 4;
 constexpr int kLabelHeight = 18;
+
+// Room for two lines of the label's font: the colour's text, its RGB and HSV and a long name do not all fit
+// in one line across the chart.
+int LabelHeight(const QLabel& label)
+{
+    return std::max(kLabelHeight, 2 * label.fontMetrics().lineSpacing());
+}
 
 QColor ToQColor(TColor color)
 {
@@ -171,7 +179,10 @@ TFormColorCharts::TFormColorCharts()
         image->setMouseTracking(true);
         image->setCursor(EyedropCursor());
         label = Named(new QLabel(QStringLiteral("Color Name"), page), labelName);
-        label->setGeometry(2, 2 + size.height() + kLabelTop, size.width(), kLabelHeight);
+        // A long colour name takes a second line rather than being cut off at the chart's edge.
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(2, 2 + size.height() + kLabelTop, size.width(), LabelHeight(*label));
         FTabs->addTab(page, QString::fromLatin1(caption));
         connect(image, &TPaletteImage::Pressed, this,
                 [image](QPoint point) { PalettePickedColor() = PixelColor(image->Image(), point); });
@@ -198,7 +209,7 @@ TFormColorCharts::TFormColorCharts()
                 ToQString(NamedLabel(PixelColor(FImageNetscape->Image(), point), point, FCell)));
         });
     });
-    FTabs->resize(kNamedWidth + 12, kNamedHeight + kLabelTop + kLabelHeight + 40);
+    FTabs->resize(kNamedWidth + 12, kNamedHeight + kLabelTop + LabelHeight(*FLabelNetscape) + 40);
     resize(FTabs->size() + QSize(8, 8));
 }
 

@@ -345,6 +345,36 @@ TEST_F(PaletteDialogTest, ChartsLabelTheColourUnderThePointerAndPickOnClick)
     EXPECT_EQ(PalettePickedColor(), NamedColors()[26].Color);
 }
 
+// Every colour's label shows whole inside its box, the longest names included.
+TEST_F(PaletteDialogTest, EveryChartLabelShowsWhole)
+{
+    auto dialog = Open(kPageColorCharts, kOrange);
+    TFormColorCharts& page = FormColorCharts();
+    auto* tabs = Find<QTabWidget>(page, charts::PageControlCharts);
+    struct Chart {
+        int Tab;
+        std::string_view Image, Label;
+        int Count;
+        QRect (*Cell)(int, QSize);
+    };
+    for (const Chart& chart : {Chart{0, charts::ImageGretag, charts::LabelGretag, int(MacbethColors().size()),
+                                     MacbethPatchRect},
+                               Chart{1, charts::ImageNetscape, charts::LabelNetscape, int(NamedColors().size()),
+                                     NamedCellRect}}) {
+        tabs->setCurrentIndex(chart.Tab);
+        auto* image = Find<TPaletteImage>(page, chart.Image);
+        auto* label = Find<QLabel>(page, chart.Label);
+        for (int k = 1; k <= chart.Count; ++k) {
+            QTest::mouseMove(image, chart.Cell(k, image->size()).center());
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                                   Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+            ASSERT_LE(needed.height(), label->height()) << label->text().toStdString();
+        }
+    }
+    tabs->setCurrentIndex(0);
+}
+
 TEST_F(PaletteDialogTest, HsvSlidersByKeyAndTheCircle)
 {
     auto dialog = Open(kPageHsv, RGB(255, 0, 0));
