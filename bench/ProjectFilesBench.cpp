@@ -1,8 +1,10 @@
 // Opening a project up to its first page shown: a 25-page file should cost at most 1.2 times a 1-page one,
 // because pages other than the first stay stubs and their thumbnails are read only when first shown.
 // Then the fuzz seed of 1 KB whose last page is numbered 8896: opened, its first 40 pages shown, saved with
-// every missing page written as the empty page it shows, and opened again, as the fuzz target does. That has
-// to stay well under a second under the sanitizers, a few times this figure.
+// every missing page written as the empty page it shows, and opened again, as the fuzz target does. Goal: at
+// most 50 ms here; the fuzz target runs it twice per seed (the second run looks for leaks) under the
+// sanitizers, where every fresh page of memory the stubs and the archive's buffers take costs more than the
+// work on it, and has to stay well under a second there.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -285,10 +285,22 @@ void TdtpDocument::LoadFromArchive()
         if (OnLoadAdditionalInfo) OnLoadAdditionalInfo(this, root);
 
         int count = 0;
-        for (int i = 0; i < FArchive->StreamCount(); ++i)
-            count = std::max(count, PageNumberOf(FArchive->GetStreamName(i)));
+        // The pages that have a stream of their own come from the same pass: a lookup for each page would
+        // cost as much again, in a file that names thousands of them.
+        std::vector<int> storedNumbers;
+        for (int i = 0; i < FArchive->StreamCount(); ++i) {
+            const std::string name = FArchive->GetStreamName(i);
+            const int number = PageNumberOf(name);
+            count = std::max(count, number);
+            // "Page", four digits and ".xml" in any case, as the archive finds PageStreamName(number).
+            if (number > 0 && name.size() == 12 && SameText(std::string_view(name).substr(0, 4), "Page") &&
+                SameText(std::string_view(name).substr(8), ".xml"))
+                storedNumbers.push_back(number);
+        }
         // Four digits name at most kMaxPageCount pages; the pages are empty stubs until shown.
         count = std::min(count, kMaxPageCount);
+        std::vector<bool> stored(static_cast<size_t>(count) + 1);
+        for (const int number : storedNumbers) stored[static_cast<size_t>(number)] = true;
 
         if (FFontEmbedding && FArchive->StreamExists(kFontsStream)) {
             try {
@@ -312,17 +324,13 @@ void TdtpDocument::LoadFromArchive()
                 reported = percent;
                 DoProgress(ptLoad, number, count, static_cast<float>(number - 1) / static_cast<float>(count));
             }
-            auto page = std::make_unique<TdtpPage>();
-            page->SetIsLoaded(false);
             // Until it is read, a stub shows the size a default page has.
-            page->SetDocWidth(FDefaultPageWidth);
-            page->SetDocHeight(FDefaultPageHeight);
+            auto page = TdtpPage::MakeStub(FDefaultPageWidth, FDefaultPageHeight);
             // A page whose stream is gone stays a page, empty: the next save keeps its place.
-            const bool stored = FArchive->StreamExists(PageStreamName(number));
-            if (!stored) missing.push_back(number);
+            if (!stored[static_cast<size_t>(number)]) missing.push_back(number);
             // Read when the page list first shows it: decoding every page's picture here would make opening
             // a long project cost in proportion to its length. A missing page's picture shows what is lost.
-            if (FStoreThumbnails && stored) page->SetStoredThumbnailPending();
+            if (FStoreThumbnails && stored[static_cast<size_t>(number)]) page->SetStoredThumbnailPending();
             CheckRoomForPage();
             FPages.push_back(std::move(page));
             FPages.back()->SetDocument(this);
@@ -503,6 +511,8 @@ void TdtpDocument::SaveToArchive()
     std::string unreadTail;
     float unreadWidth = 0;
     float unreadHeight = 0;
+    // Each page's text is built in the same buffer: a fresh string per page costs more than its bytes.
+    std::string text;
     for (int i = 0; i < count; ++i) {
         TdtpPage& page = *GetPage(i);
         const std::string name = PageStreamName(i + 1);
@@ -514,11 +524,10 @@ void TdtpDocument::SaveToArchive()
         // it shows.
         if (!stored) page.SetIsLoaded(true);
         const std::string number = IntToText(i + 1);
-        std::string text;
         if (unread && !unreadHead.empty() && page.DocWidth() == unreadWidth &&
             page.DocHeight() == unreadHeight) {
             DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
-            text = unreadHead + number + unreadTail;
+            text.assign(unreadHead).append(number).append(unreadTail);
         } else {
             document.remove_children();
             const pugi::xml_node pageNode = document.append_child("Page");

@@ -61,35 +61,56 @@ void ReadBackgroundImage(pugi::xml_node owner, const char* name, TdtpBitmapResou
         resource.Clear();
 }
 
-// The background is not listed for purging: a page shows it whenever it is painted at all.
-TdtpPage::TdtpPage() : FBackgroundImage(new TdtpBitmapResource())
+TdtpPage::TdtpPage()
 {
-    FBackgroundImage->OnLoaded = [this](TdtpResource*) {
-        // The page takes the document's other defaults as its own, but keeps the picture just loaded.
-        FKeepBackground = true;
-        try {
-            SetIsDefaultPage(false);
-        } catch (...) {
-            FKeepBackground = false;
-            throw;
-        }
-        FKeepBackground = false;
-        Changed();
-    };
-    FBackgroundImage->OnChange = [this](TdtpResource*) {
-        InvalidateRender();
-        Changed();
-    };
-    SetDocWidth(210);
-    SetDocHeight(297);
+    // Stored, not set: nothing watches a page being made. A new page counts as changed, as setting its size
+    // made it before.
+    StoreDocSize(210, 297);
     // Right and bottom leave room for the page's shadow.
     SetCurbs(0, 0, 1, 1);
+    SetModified(true);
 }
 
 TdtpPage::~TdtpPage()
 {
+    if (!FBackgroundImage) return;
     FBackgroundImage->OnLoaded = nullptr;
     FBackgroundImage->OnChange = nullptr;
+}
+
+std::unique_ptr<TdtpPage> TdtpPage::MakeStub(float width, float height)
+{
+    auto page = std::make_unique<TdtpPage>();
+    page->FIsLoaded = false;
+    page->StoreDocSize(width, height);
+    return page;
+}
+
+// The background is not listed for purging: a page shows it whenever it is painted at all.
+TdtpBitmapResource& TdtpPage::BackgroundImage() const
+{
+    if (FBackgroundImage) return *FBackgroundImage;
+    auto* self = const_cast<TdtpPage*>(this);
+    TResourcePtr<TdtpBitmapResource> background(new TdtpBitmapResource());
+    background->OnLoaded = [self](TdtpResource*) {
+        // The page takes the document's other defaults as its own, but keeps the picture just loaded.
+        self->FKeepBackground = true;
+        try {
+            self->SetIsDefaultPage(false);
+        } catch (...) {
+            self->FKeepBackground = false;
+            throw;
+        }
+        self->FKeepBackground = false;
+        self->Changed();
+    };
+    background->OnChange = [self](TdtpResource*) {
+        self->InvalidateRender();
+        self->Changed();
+    };
+    if (Document()) background->SetOwner(Document());
+    FBackgroundImage = std::move(background);
+    return *FBackgroundImage;
 }
 
 // ---- Effective settings ----
@@ -101,7 +122,7 @@ bool TdtpPage::UsesDocumentDefaults()
 
 TdtpBitmapResource& TdtpPage::BackgroundPicture()
 {
-    return UsesDocumentDefaults() ? Document()->DefaultBackground() : *FBackgroundImage;
+    return UsesDocumentDefaults() ? Document()->DefaultBackground() : BackgroundImage();
 }
 
 void TdtpPage::DefaultBackgroundChanged()
@@ -199,7 +220,7 @@ void TdtpPage::CopyDocumentDefaults()
     FPageColor = document->DefaultPageColor();
     FBackgroundTiled = document->DefaultBackgroundTiled();
     // The page's own copy: its picture must not change when the default does.
-    if (!FKeepBackground) FBackgroundImage->Assign(document->DefaultBackground());
+    if (!FKeepBackground) BackgroundImage().Assign(document->DefaultBackground());
 }
 
 void TdtpPage::SetIsDefaultPage(bool value)
@@ -224,13 +245,13 @@ void TdtpPage::SetIsDefaultPage(bool value)
 void TdtpPage::SetDocument(TdtpDocument* document)
 {
     TdtpShape::SetDocument(document);
-    if (FBackgroundImage->Owner() != document) FBackgroundImage->SetOwner(document);
+    if (FBackgroundImage && FBackgroundImage->Owner() != document) FBackgroundImage->SetOwner(document);
 }
 
 void TdtpPage::CollectArchiveNames(std::vector<std::string>& list) const
 {
     TdtpShape::CollectArchiveNames(list);
-    FBackgroundImage->CollectArchiveNames(list);
+    if (FBackgroundImage) FBackgroundImage->CollectArchiveNames(list);
 }
 
 void TdtpPage::SetOrigin(float left, float top)
@@ -331,7 +352,7 @@ void TdtpPage::SaveToXml(pugi::xml_node node) const
         xml::WriteColor(node, "PageColor", ColorToRGB(FPageColor), MakeTColor(0));
         xml::AddFloat(node, "PageWidth", PageWidth());
         xml::AddFloat(node, "PageHeight", PageHeight());
-        if (HoldsPicture(*FBackgroundImage))
+        if (FBackgroundImage && HoldsPicture(*FBackgroundImage))
             FBackgroundImage->SaveToXml(node.append_child("BackgroundImage"));
         xml::WriteBool(node, "BackgroundTiled", FBackgroundTiled, false);
     }
@@ -355,8 +376,9 @@ void TdtpPage::LoadFromXml(pugi::xml_node node)
         FPageColor = xml::ReadColor(node, "PageColor", MakeTColor(0));
         SetPageWidth(ReadPageLength(node, "PageWidth", PageWidth()));
         SetPageHeight(ReadPageLength(node, "PageHeight", PageHeight()));
-        if (FBackgroundImage->Owner() != Document()) FBackgroundImage->SetOwner(Document());
-        ReadBackgroundImage(node, "BackgroundImage", *FBackgroundImage);
+        TdtpBitmapResource& background = BackgroundImage();
+        if (background.Owner() != Document()) background.SetOwner(Document());
+        ReadBackgroundImage(node, "BackgroundImage", background);
         FBackgroundTiled = xml::ReadBool(node, "BackgroundTiled", false);
     }
     InvalidateRender();

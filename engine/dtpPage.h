@@ -1,7 +1,8 @@
 #pragma once
 // One page of a document. The page is itself a shape: its box is the sheet, its children are the top-level
 // shapes. A default page shows the document's default settings; a page with its own settings keeps them.
-// A page read from a file stays a stub until it is first needed.
+// A page read from a file stays a stub until it is first needed: a file may name thousands of pages, so a
+// stub holds no more than its place and size, and the page's own background is made when it is first used.
 
 #include <array>
 #include <memory>
@@ -49,6 +50,8 @@ class TdtpPage : public TdtpShape {
 public:
     TdtpPage();
     ~TdtpPage() override;
+    // A page of a file that is read when first needed, of the given size until then.
+    static std::unique_ptr<TdtpPage> MakeStub(float width, float height);
 
     static const char* StaticClassName() { return "TdtpPage"; }
     const char* ClassName() const override { return StaticClassName(); }
@@ -95,7 +98,7 @@ public:
 
     // Effective settings: the document's defaults while this is a default page of a document.
     // The page's own background picture; BackgroundPicture is the effective one.
-    TdtpBitmapResource& BackgroundImage() const { return *FBackgroundImage; }
+    TdtpBitmapResource& BackgroundImage() const;
     TdtpBitmapResource& BackgroundPicture();
     // The document's default background changed: a default page shows it anew.
     void DefaultBackgroundChanged();
@@ -130,7 +133,9 @@ private:
     void PaintHelpers(TBitmap32& bitmap);
     void CopyDocumentDefaults();
 
-    TResourcePtr<TdtpBitmapResource> FBackgroundImage;
+    // Made by BackgroundImage on first use: a default page shows the document's background, and never
+    // needs one of its own until it leaves the defaults.
+    mutable TResourcePtr<TdtpBitmapResource> FBackgroundImage;
     // Set while a picture loaded into the page's own background makes it leave the defaults.
     bool FKeepBackground = false;
 

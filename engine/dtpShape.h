@@ -498,6 +498,12 @@ protected:
         FDocLeft = left;
         FDocTop = top;
     }
+    // The size of a shape nothing draws or watches yet, without the undo, repaint and change events.
+    void StoreDocSize(float width, float height)
+    {
+        FDocWidth = width;
+        FDocHeight = height;
+    }
 
     int16_t FCursor = crCross;
 

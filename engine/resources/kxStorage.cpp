@@ -381,6 +381,7 @@ int TkxStorage::FindEntry(const std::string& name) const
 {
     if (!FNamesValid) {
         FNames.clear();
+        FNames.reserve(FIndex.size());
         for (size_t i = 0; i < FIndex.size(); ++i)
             FNames.emplace(LowerName(FIndex[i].Name), static_cast<int>(i));
         FNamesValid = true;
@@ -728,6 +729,7 @@ void TkxStorage::UpdateIndex()
     }
 
     std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(IndexSize()));
     TBinaryWriter writer(bytes);
     int32_t count = 0;
     for (const TEntry& entry : FIndex) count += entry.InSource ? 0 : 1;
@@ -749,6 +751,7 @@ void TkxStorage::UpdateIndex()
 void TkxStorage::WriteArchive(TStream& stream)
 {
     std::vector<uint8_t> head;
+    head.reserve(static_cast<size_t>(IndexSize()) + 61);
     TBinaryWriter writer(head);
     writer.WriteBytes({reinterpret_cast<const uint8_t*>(kSignature), 4});
     writer.WriteU8(kVersion);
@@ -764,6 +767,10 @@ void TkxStorage::WriteArchive(TStream& stream)
         AppendEntry(writer, entry.Name, offset, entry.Size);
         offset += entry.Size;
     }
+    // The whole size is known before a byte is written: a target in memory takes room for it at once, instead
+    // of growing (and copying itself) stream by stream through an archive of thousands of them.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
+        memory->Data().reserve(static_cast<size_t>(offset));
     stream.SetPosition(0);
     stream.WriteBuffer(head);
     int64_t position = static_cast<int64_t>(head.size());
@@ -810,6 +817,15 @@ void TkxStorage::SetWorkingSize(int64_t size)
         FWorkingName = pattern;
         FWorkingIsTemp = true;
         if (const auto id = StatId(pattern)) FWorkingId = TFileId{id->first, id->second};
+    }
+    if (FWorkingName.empty()) {
+        // The store in memory grows by a factor of 4 up to its allowance, as TQuickMemStream does: a save
+        // that adds thousands of streams one behind the other would otherwise copy the whole store each time
+        // it doubles. Room that is not written to yet is never touched.
+        std::vector<uint8_t>& data = static_cast<TMemoryStream&>(*FWorking).Data();
+        if (static_cast<size_t>(size) > data.capacity())
+            data.reserve(static_cast<size_t>(
+                std::max(size, std::min(FMemoryCache, static_cast<int64_t>(data.capacity()) * 4))));
     }
     FWorking->SetSize(size);
 }

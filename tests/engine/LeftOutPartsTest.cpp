@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/dtpPage.h"
 #include "engine/resources/kxStorage.h"
 #include "platform/Streams.h"
+#include "tests/PeakMemory.h"
 
 namespace {
 
@@ -144,4 +146,33 @@ TEST_F(LeftOutPartsTest, APageWithoutSizeOpensAtTheDefaultSizeAndSaysSo)
                         "Page 2 of this file has no size; it opens at the default page size."});
     EXPECT_FLOAT_EQ(document.GetPage(1)->PageWidth(), 127);
     EXPECT_FLOAT_EQ(document.GetPage(1)->PageHeight(), 127);
+}
+
+// The fuzz seed of 1 KB that names page 8896: the pages between are stubs that are never read, each of which
+// holds no more than its place and size. Opening it, saving every missing page as the empty page it shows
+// and opening the result again (as the fuzz target does) stays within a bounded peak resident size: the
+// stubs, the archive's store and the saved file, each taken once.
+TEST_F(LeftOutPartsTest, ThousandsOfMissingPagesOpenSaveAndReopenWithinBoundedMemory)
+{
+    TMemoryStream seed;
+    seed.LoadFromFile(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open/many-pages.mkw");
+    peak_memory::ResetPeak();
+    const int64_t before = peak_memory::PeakResidentKiB();
+    {
+        TdtpDocument document;
+        document.OnShowMessage = [this](TdtpDocument*, const std::string& text) { Told.push_back(text); };
+        document.LoadFromStream(seed);
+        TMemoryStream saved;
+        document.SaveToStream(saved);
+        saved.SetPosition(0);
+        TdtpDocument reopened;
+        reopened.LoadFromStream(saved);
+        ASSERT_EQ(reopened.PageCount(), 8896);
+        reopened.SetCurrentPageIndex(8894);
+        EXPECT_EQ(reopened.ShapeCount(), 0);
+    }
+    const int64_t grown = peak_memory::PeakResidentKiB() - before;
+    std::printf("open, save and reopen: peak grew by %lld KiB\n", static_cast<long long>(grown));
+    EXPECT_LT(grown, 46 * 1024);
+    EXPECT_EQ(Told.size(), 2u);
 }
