@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,8 +91,7 @@ inline bool ShowsFocus(QWidget& control)
 }
 
 // The controls Tab (or Shift+Tab) reaches from the focused one until the focus comes back, in order. Each
-// must stay in the window, be shown inside it and show its focus; a dialog's default button is framed
-// whether it has the keys or not and is not asked to.
+// must stay in the window, be shown inside it and show its focus, a dialog's default button too.
 inline std::vector<QWidget*> TabRound(QWidget& window, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     std::vector<QWidget*> reached;
@@ -107,10 +106,7 @@ inline std::vector<QWidget*> TabRound(QWidget& window, Qt::KeyboardModifiers mod
         EXPECT_TRUE(focused->isVisible() && focused->isEnabled()) << NameOf(focused);
         const QRect inWindow(focused->mapTo(&window, QPoint(0, 0)), focused->size());
         EXPECT_TRUE(window.rect().contains(inWindow)) << NameOf(focused) << " is not inside its window";
-        auto* button = qobject_cast<QPushButton*>(focused);
-        if (button == nullptr || !button->isDefault()) {
-            EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
-        }
+        EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
         QTest::keyClick(focused, Qt::Key_Tab, modifiers);
         if (Focused() == start) break;
     }
@@ -123,6 +119,13 @@ inline std::vector<std::string> Names(const std::vector<QWidget*>& widgets)
     std::vector<std::string> names;
     for (const QWidget* widget : widgets) names.push_back(NameOf(widget));
     return names;
+}
+
+// Going round backwards meets the same stops in the opposite order.
+inline std::vector<std::string> Backwards(std::vector<std::string> stops)
+{
+    if (!stops.empty()) std::reverse(stops.begin() + 1, stops.end());
+    return stops;
 }
 
 // Tab (or Shift+Tab) until the control that has the focus is the one wanted; false when it is never

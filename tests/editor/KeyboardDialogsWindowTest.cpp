@@ -32,6 +32,7 @@
 #include "../TestHome.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "KeyDriving.h"
 #include "Screenshots.h"
 #include "editor/QtStrings.h"
 #include "editor/commands/FileCommands.h"
@@ -49,6 +50,7 @@
 #include "platform/SettingsStore.h"
 
 namespace fs = std::filesystem;
+using keys::Backwards;
 
 namespace {
 
@@ -165,13 +167,6 @@ TTabRound TabRound(QDialog& dialog, Qt::KeyboardModifiers modifiers = Qt::NoModi
         }
     }
     return round;
-}
-
-// Going round backwards meets the same stops in the opposite order.
-std::vector<std::string> Backwards(std::vector<std::string> stops)
-{
-    if (!stops.empty()) std::reverse(stops.begin() + 1, stops.end());
-    return stops;
 }
 
 class KeyboardDialogsWindowTest : public ::testing::Test {

@@ -25,9 +25,9 @@
 #include <optional>
 #include <set>
 
-#include "../TestHome.h"
 #include "EditorFakes.h"
 #include "KeyDriving.h"
+#include "KeyboardWindowFixture.h"
 #include "PanelStandIns.h"
 #include "Screenshots.h"
 #include "WindowDriving.h"
@@ -133,13 +133,6 @@ void ChooseFromMenus(std::vector<std::string_view> path)
     });
 }
 
-// Going round backwards meets the same stops in the opposite order.
-std::vector<std::string> Backwards(std::vector<std::string> stops)
-{
-    if (!stops.empty()) std::reverse(stops.begin() + 1, stops.end());
-    return stops;
-}
-
 QAbstractSeries& Series(QDialog& window, std::string_view name)
 {
     auto* view = window.findChild<QChartView*>();
@@ -155,29 +148,8 @@ void Shoot(QWidget& window, std::string_view name)
     window.grab().save(QString::fromStdString((folder / (std::string(name) + ".png")).string()));
 }
 
-class KeyboardMoreWindowTest : public ::testing::Test {
+class KeyboardMoreWindowTest : public TKeyboardWindowFixture<TMoreDialogServices> {
 public:
-    void SetUp() override
-    {
-        ProjectsFolder = (Home.Root() / "Projects").string();
-        Window = NewMainWindow(Services);
-        Window->resize(1366, 760);
-        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
-    }
-    void TearDown() override
-    {
-        CloseLeftoverDialogs("at the end");
-        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
-        Window.reset();
-        ProjectsFolder.clear();
-    }
-    template <class T = QWidget>
-    T& Named(std::string_view name)
-    {
-        return Control<T>(*Window, name);
-    }
-    TRibbonPager& Pager() { return Named<TRibbonPager>(frames::AdvToolBarPager); }
-
     // A picture on the page, selected and focused.
     TdtpBitmapShape& PlaceSelectedPicture()
     {
@@ -218,10 +190,6 @@ public:
         ASSERT_TRUE(TabUntil(isHistogramButton)) << "Tab never reaches the Histogram button";
         Press(Qt::Key_Space);
     }
-
-    TTestHome Home;
-    TMoreDialogServices Services;
-    std::unique_ptr<TfrmMain> Window;
 };
 
 }  // namespace
@@ -237,10 +205,6 @@ TEST_F(KeyboardMoreWindowTest, TheHistogramIsOpenedFromObjectToolsAndUsedByKeys)
                [&](QDialog& window) {
                    ASSERT_EQ(NameOf(&window), histogram::fmHistogram);
                    first = NameOf(Focused());
-                   // Round from the first box once a key has moved the focus (whether a dialog opened by
-                   // a key shows it at once is the style's matter).
-                   Press(Qt::Key_Tab);
-                   Press(Qt::Key_Tab, Qt::ShiftModifier);
                    forward = Names(TabRound(window));
                    backward = Names(TabRound(window, Qt::ShiftModifier));
                    Shoot(window, "histogram");
@@ -430,7 +394,7 @@ public:
     void Select(std::string_view kind)
     {
         TdtpDocument& document = Window->FDocument();
-        if (kind == "star") PlaceSelectedStar(document);
+        if (kind == "star") PlaceStar();
         if (kind == "picture") PlaceSelectedPicture();
         if (kind == "text") {
             auto owned = std::make_unique<TdtpTextShape>();
@@ -541,8 +505,6 @@ TEST_F(KeyboardMoreWindowTest, TheStartPageIsGoneRoundByKeysAndClosedByEsc)
             Press(Qt::Key_Space);
         },
         [&](QDialog& page) {
-            Press(Qt::Key_Tab);
-            Press(Qt::Key_Tab, Qt::ShiftModifier);
             forward = Names(TabRound(page));
             backward = Names(TabRound(page, Qt::ShiftModifier));
             Shoot(page, "start-page");

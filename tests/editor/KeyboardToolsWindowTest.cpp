@@ -8,14 +8,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,18 +24,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "../TestHome.h"
 #include "EditorFakes.h"
+#include "KeyDriving.h"
+#include "KeyboardWindowFixture.h"
 #include "PanelStandIns.h"
 #include "Screenshots.h"
 #include "WindowDriving.h"
-#include "WindowFixture.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/LayerNames.h"
@@ -54,6 +51,8 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpPolygonShape.h"
+
+using namespace keys;
 
 namespace {
 
@@ -78,120 +77,10 @@ public:
     std::string ProgramFolder;
 };
 
-QWidget* Focused()
-{
-    return QApplication::focusWidget();
-}
-
-std::string NameOf(const QWidget* widget)
-{
-    if (widget == nullptr) return "nothing";
-    const std::string name = widget->objectName().toStdString();
-    return name.empty() ? widget->metaObject()->className() : name;
-}
-
-// Closes every modal dialog still open, each a failure.
-void CloseLeftoverDialogs(const char* when)
-{
-    for (int guard = 0; guard < 10; ++guard) {
-        auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (left == nullptr) return;
-        ADD_FAILURE() << "a dialog stayed open " << when << ": " << NameOf(left);
-        left->done(QDialog::Rejected);
-        QApplication::processEvents();
-    }
-}
-
-// Runs open, which shows a modal dialog and waits in its loop (perhaps after a menu's); a timer that runs in
-// whichever loop is innermost hands the dialog to drive once it is shown. A dialog still open after drive,
-// or any modal dialog after 20 seconds, is closed and fails the test.
-void DriveModal(const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
-{
-    bool started = false;
-    bool driven = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (started || dialog == nullptr || !dialog->isVisible()) return;
-        started = true;
-        poll.stop();
-        // The keys go to the dialog once it is the active window.
-        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 1000)) {
-            dialog->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
-                << NameOf(dialog) << " never became the active window";
-        }
-        drive(*dialog);
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 500);
-        CloseLeftoverDialogs("after the keys");
-        driven = true;
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { CloseLeftoverDialogs("for 20 seconds"); });
-    watchdog.start(20000);
-    poll.start();
-    open();
-    if (!started) QTest::qWaitFor([&started] { return started; }, 3000);
-    EXPECT_TRUE(started) << "no dialog came";
-    if (started) QTest::qWaitFor([&driven] { return driven; }, 20000);
-    poll.stop();
-}
-
-// True when the control looks different with the keys' focus than without, as the user must see where the
-// keys go. The focus is taken away and given back by keys' reasons.
-bool ShowsFocus(QWidget& control)
-{
-    const QImage with = control.grab().toImage();
-    QWidget* holder = control.window();
-    control.clearFocus();
-    QApplication::processEvents();
-    const QImage without = control.grab().toImage();
-    control.setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    (void)holder;
-    return with != without;
-}
-
-// Tab from the focused control until the focus comes back: the controls reached, in order. Each must be
-// shown inside its window and show its focus.
-std::vector<QWidget*> TabRound(QWidget& window, Qt::Key key = Qt::Key_Tab)
-{
-    std::vector<QWidget*> reached;
-    QWidget* start = Focused();
-    for (int step = 0; step < 80 && Focused() != nullptr; ++step) {
-        QWidget* focused = Focused();
-        if (focused->window() != &window) {
-            ADD_FAILURE() << "Tab left the window for " << NameOf(focused);
-            break;
-        }
-        reached.push_back(focused);
-        EXPECT_TRUE(focused->isVisible()) << NameOf(focused);
-        const QRect inWindow(focused->mapTo(&window, QPoint(0, 0)), focused->size());
-        EXPECT_TRUE(window.rect().intersects(inWindow)) << NameOf(focused) << " is outside its window";
-        EXPECT_TRUE(ShowsFocus(*focused)) << NameOf(focused) << " shows no focus";
-        QTest::keyClick(focused, key);
-        if (Focused() == start) break;
-    }
-    return reached;
-}
-
 bool Reaches(const std::vector<QWidget*>& reached, std::string_view name)
 {
     for (const QWidget* widget : reached)
         if (widget->objectName().toStdString() == name) return true;
-    return false;
-}
-
-// Tab (or Shift+Tab) until the named control has the focus; false when it is never reached.
-bool TabTo(std::string_view name, Qt::Key key = Qt::Key_Tab)
-{
-    for (int step = 0; step < 80; ++step) {
-        if (NameOf(Focused()) == name) return true;
-        if (Focused() == nullptr) return false;
-        QTest::keyClick(Focused(), key);
-    }
     return false;
 }
 
@@ -224,42 +113,14 @@ int PngInterlace(const std::filesystem::path& file)
     return header.size() == 29 ? header[28] : -1;
 }
 
-class KeyboardToolsWindowTest : public ::testing::Test {
+// The about box looks for its banner in the program's folder: here a folder of the test's own.
+class KeyboardToolsWindowTest : public TKeyboardWindowFixture<TRealDialogServices> {
 public:
     void SetUp() override
     {
-        ProjectsFolder = (Home.Root() / "Projects").string();
         Services.ProgramFolder = (Home.Root() / "program").string();
-        Window = NewMainWindow(Services);
-        Window->resize(1366, 760);
-        ASSERT_TRUE(ShowMainWindow(*Window, Services, TShownAs::Active));
+        TKeyboardWindowFixture::SetUp();
     }
-    void TearDown() override
-    {
-        CloseLeftoverDialogs("at the end");
-        EXPECT_TRUE(Services.ExpectedPrompts.empty()) << "a scripted prompt never came";
-        Window.reset();
-        ProjectsFolder.clear();
-    }
-
-    template <class T = QWidget>
-    T& Named(std::string_view name)
-    {
-        return Control<T>(*Window, name);
-    }
-    TRibbonPager& Pager() { return Named<TRibbonPager>(frames::AdvToolBarPager); }
-
-    // A star on the page, selected and focused.
-    TdtpStarShape& PlaceStar()
-    {
-        TdtpStarShape& star = PlaceSelectedStar(Window->FDocument());
-        QApplication::processEvents();
-        return star;
-    }
-
-    TTestHome Home;
-    TRealDialogServices Services;
-    std::unique_ptr<TfrmMain> Window;
 };
 
 }  // namespace
@@ -387,7 +248,7 @@ TEST_F(KeyboardToolsWindowTest, TheExportWizardIsWalkedByKeysDownToAWrittenFile)
 TEST_F(KeyboardToolsWindowTest, TheExportWizardShowsTheFocusOnAStepReachedByEnterAndOnNext)
 {
     Pager().Tabs()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(TabTo(frames::AdvShapeButton6, Qt::Key_Backtab)) << NameOf(Focused());
+    ASSERT_TRUE(TabTo(frames::AdvShapeButton6, Qt::ShiftModifier)) << NameOf(Focused());
     DriveModal([] { QTest::keyClick(Focused(), Qt::Key_Space); },
                [&](QDialog& wizard) {
                    // Enter on the first group, then on PNG, brings the options: their first control shows
@@ -473,7 +334,7 @@ TEST_F(KeyboardToolsWindowTest, TheAboutBoxIsUsedByKeys)
 {
     const auto chooseAbout = [this] {
         QTimer::singleShot(0, [] {
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) return;
             for (int step = 0; step < 30; ++step) {
