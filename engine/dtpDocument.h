@@ -566,7 +566,9 @@ private:
     void UpdateThumbnails();
     void StopViewTimers();
     void ZoomToPageOnce();
-    void SaveStoredThumbnail(TdtpPage& page, int number);
+    // Writes the page's thumbnail stream (or drops it when the page has none) and returns the bytes written.
+    std::vector<uint8_t> SaveStoredThumbnail(TdtpPage& page, int number);
+    void WriteStoredThumbnail(int number, const std::vector<uint8_t>& bytes);
     void CheckNotWorking() const;
     void MarkGrouped(TdtpCommand& command);
     void TrimUndoList();

@@ -507,8 +507,10 @@ void TdtpDocument::SaveToArchive()
     // Pages missing from the file and never shown are alike but for their number: the text of the first is
     // made once and the others take it with their own number. A file of 1 KB that names page 8896 would
     // otherwise cost thousands of page texts built node by node.
+    // Their thumbnails are alike too: drawn and encoded once, not once per page, and not kept by each page.
     std::string unreadHead;
     std::string unreadTail;
+    std::vector<uint8_t> unreadThumbnail;
     float unreadWidth = 0;
     float unreadHeight = 0;
     // Each page's text is built in the same buffer: a fresh string per page costs more than its bytes.
@@ -524,8 +526,10 @@ void TdtpDocument::SaveToArchive()
         // it shows.
         if (!stored) page.SetIsLoaded(true);
         const std::string number = IntToText(i + 1);
-        if (unread && !unreadHead.empty() && page.DocWidth() == unreadWidth &&
-            page.DocHeight() == unreadHeight) {
+        bool newUnreadHead = false;
+        const bool likeUnread = unread && !unreadHead.empty() && page.DocWidth() == unreadWidth &&
+                                page.DocHeight() == unreadHeight;
+        if (likeUnread) {
             DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.2f) / total);
             text.assign(unreadHead).append(number).append(unreadTail);
         } else {
@@ -541,13 +545,21 @@ void TdtpDocument::SaveToArchive()
                 unreadTail = text.substr(at + 7 + number.size());
                 unreadWidth = page.DocWidth();
                 unreadHeight = page.DocHeight();
+                newUnreadHead = true;
             }
         }
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.6f) / total);
         TSpanStream stream({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         FArchive->WriteStream(name, stream);
         DoProgress(ptSave, i + 1, count, (static_cast<float>(i) + 0.7f) / total);
-        if (FStoreThumbnails) SaveStoredThumbnail(page, i + 1);
+        if (FStoreThumbnails) {
+            if (likeUnread) {
+                WriteStoredThumbnail(i + 1, unreadThumbnail);
+            } else {
+                std::vector<uint8_t> bytes = SaveStoredThumbnail(page, i + 1);
+                if (newUnreadHead) unreadThumbnail = std::move(bytes);
+            }
+        }
         // Pages rendered to XML decode their pictures; a purge after each keeps a long save's memory bounded.
         // A purge walks every resource of the program, so pages with nothing on them (thousands of stubs
         // whose streams are missing) skip it.
@@ -557,15 +569,23 @@ void TdtpDocument::SaveToArchive()
     DoProgress(ptSave, count, count, 1.0f);
 }
 
-void TdtpDocument::SaveStoredThumbnail(TdtpPage& page, int number)
+std::vector<uint8_t> TdtpDocument::SaveStoredThumbnail(TdtpPage& page, int number)
 {
     // A stale thumbnail is drawn again here, so that the file always shows each page as it is saved.
     const TBitmap32* thumbnail = page.GetThumbnail();
+    std::vector<uint8_t> bytes;
+    if (thumbnail && !thumbnail->Empty()) bytes = EncodeBmp(*thumbnail, 24);
+    WriteStoredThumbnail(number, bytes);
+    return bytes;
+}
+
+void TdtpDocument::WriteStoredThumbnail(int number, const std::vector<uint8_t>& bytes)
+{
     const std::string name = ThumbStreamName(number);
-    if (!thumbnail || thumbnail->Empty()) {
+    if (bytes.empty()) {
         FArchive->DeleteStream(name);
         return;
     }
-    TMemoryStream stream(EncodeBmp(*thumbnail, 24));
+    TSpanStream stream({bytes.data(), bytes.size()});
     FArchive->WriteStream(name, stream);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -175,4 +176,40 @@ TEST_F(LeftOutPartsTest, ThousandsOfMissingPagesOpenSaveAndReopenWithinBoundedMe
     std::printf("open, save and reopen: peak grew by %lld KiB\n", static_cast<long long>(grown));
     EXPECT_LT(grown, 46 * 1024);
     EXPECT_EQ(Told.size(), 2u);
+}
+
+// The same seed with thumbnails large enough to draw: the missing pages are alike, so their thumbnail is
+// drawn once and stored for each, and no page that was never shown keeps a drawn picture of its own (a
+// thumbnail of 80 x 60 for each of 8,895 pages would hold 170 MB).
+TEST_F(LeftOutPartsTest, ThousandsOfMissingPagesShareOneDrawnThumbnail)
+{
+    TMemoryStream seed;
+    seed.LoadFromFile(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open/many-pages.mkw");
+    TdtpDocument document;
+    document.OnShowMessage = [this](TdtpDocument*, const std::string& text) { Told.push_back(text); };
+    document.LoadFromStream(seed);
+    document.SetThumbnailWidth(8);
+    document.SetThumbnailHeight(6);
+    TMemoryStream saved;
+    document.SaveToStream(saved);
+    int drawn = 0;
+    for (int i = 1; i < 8895; ++i)
+        if (document.GetPage(i)->Thumbnail() != nullptr) ++drawn;
+    EXPECT_LE(drawn, 1);
+
+    saved.SetPosition(0);
+    TdtpDocument reopened;
+    reopened.LoadFromStream(saved);
+    ASSERT_EQ(reopened.PageCount(), 8896);
+    const TBitmap32* first = reopened.GetPage(1)->Thumbnail();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Width(), 8);
+    EXPECT_EQ(first->Height(), 6);
+    for (const int index : {2, 4999, 8894}) {
+        const TBitmap32* other = reopened.GetPage(index)->Thumbnail();
+        ASSERT_NE(other, nullptr) << index;
+        EXPECT_TRUE(std::equal(first->Pixels().begin(), first->Pixels().end(), other->Pixels().begin(),
+                               other->Pixels().end()))
+            << index;
+    }
 }
