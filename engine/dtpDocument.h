@@ -229,6 +229,7 @@ public:
     // Something of the open file that cannot be shown (a missing or unreadable page, a text too large to
     // draw): told once for each kind of loss while the file stays open, with TellBrokenFiles.
     void NoteLeftOut(const std::string& kind, const std::string& message);
+    // Shows what was noted since the last call in one message, a paragraph for each.
     void TellBrokenFiles();
 
     // ---- Long operations ---------------------------------------------------------------------------------

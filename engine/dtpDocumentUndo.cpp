@@ -237,7 +237,12 @@ void TdtpDocument::TellBrokenFiles()
         std::lock_guard lock(FBrokenFilesLock);
         messages.swap(FBrokenFilesToTell);
     }
-    for (const std::string& message : messages) ShowMessage(message);
+    if (messages.empty()) return;
+    // One box for all that one open or one paint left out: a file that lost pages and page sizes is one
+    // event to the person, and a row of boxes at start-up reads as a row of failures.
+    std::string text = messages.front();
+    for (size_t i = 1; i < messages.size(); ++i) text += "\n\n" + messages[i];
+    ShowMessage(text);
 }
 
 // ---- Pages ----

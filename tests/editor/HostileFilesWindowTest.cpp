@@ -108,7 +108,7 @@ TEST_F(HostileFilesWindowTest, EachShowsWithinBoundsAndTellsOnceWhatItLeftOut)
         std::vector<std::string> Told;  // what the user is told, in order
     } cases[] = {
         {"many-pages.mkw",
-         {"Pages 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 8884 more are missing from this file and open empty.",
+         {"Pages 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 8884 more are missing from this file and open empty.\n\n"
           "Page 1 of this file has no size; it opens at the default page size."}},
         {"plaintext.mkw", {}},
         {"accents.mkw", {kTextTooLargeMessage}},

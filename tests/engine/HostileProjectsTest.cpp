@@ -154,7 +154,11 @@ TEST_F(HostileProjectsTest, EachOpensShowsAndExportsWithinBounds)
                 mentions += message.find(name) != std::string::npos;
             EXPECT_EQ(mentions, 1) << name;
         }
-        EXPECT_EQ(shown.Messages.size(), told);
+        // What one open leaves out comes in one message, a paragraph for each loss: nothing else is told.
+        size_t paragraphs = 0;
+        for (const std::string& message : shown.Messages)
+            for (size_t at = 0; at != std::string::npos; at = message.find("\n\n", at + 2)) ++paragraphs;
+        EXPECT_EQ(paragraphs, told);
     }
 }
 

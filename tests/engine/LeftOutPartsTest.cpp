@@ -149,6 +149,21 @@ TEST_F(LeftOutPartsTest, APageWithoutSizeOpensAtTheDefaultSizeAndSaysSo)
     EXPECT_FLOAT_EQ(document.GetPage(1)->PageHeight(), 127);
 }
 
+// Two kinds of loss in one file are one event to the person: one message, a paragraph for each.
+TEST_F(LeftOutPartsTest, TwoKindsOfLossInOneFileAreToldInOneMessage)
+{
+    const std::string file = Damaged([](TkxStorage& archive) {
+        PutStream(archive, "Page0001.xml",
+                  "<Page><Index>1</Index><IsDefaultPage>False</IsDefaultPage><PageWidth>0</PageWidth>"
+                  "<PageHeight>0</PageHeight></Page>");
+        archive.DeleteStream("Page0002.xml");
+    });
+    TdtpDocument document;
+    OpenAndShowAll(document, file);
+    EXPECT_EQ(Told, std::vector<std::string>{"Page 2 is missing from this file and opens empty.\n\n"
+                                             "Page 1 of this file has no size; it opens at the default page size."});
+}
+
 // The fuzz seed of 1 KB that names page 8896: the pages between are stubs that are never read, each of which
 // holds no more than its place and size. Opening it, saving every missing page as the empty page it shows
 // and opening the result again (as the fuzz target does) stays within a bounded peak resident size: the
@@ -175,7 +190,9 @@ TEST_F(LeftOutPartsTest, ThousandsOfMissingPagesOpenSaveAndReopenWithinBoundedMe
     const int64_t grown = peak_memory::PeakResidentKiB() - before;
     std::printf("open, save and reopen: peak grew by %lld KiB\n", static_cast<long long>(grown));
     EXPECT_LT(grown, 46 * 1024);
-    EXPECT_EQ(Told.size(), 2u);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].find("are missing from this file"), std::string::npos) << Told[0];
+    EXPECT_NE(Told[0].find("has no size"), std::string::npos) << Told[0];
 }
 
 // The same seed with thumbnails large enough to draw: the missing pages are alike, so their thumbnail is
