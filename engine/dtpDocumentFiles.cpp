@@ -292,10 +292,8 @@ void TdtpDocument::LoadFromArchive()
             const std::string name = FArchive->GetStreamName(i);
             const int number = PageNumberOf(name);
             count = std::max(count, number);
-            // "Page", four digits and ".xml" in any case, as the archive finds PageStreamName(number).
-            if (number > 0 && name.size() == 12 && SameText(std::string_view(name).substr(0, 4), "Page") &&
-                SameText(std::string_view(name).substr(8), ".xml"))
-                storedNumbers.push_back(number);
+            // In any case, as the archive finds a stream by name.
+            if (number > 0 && SameText(name, PageStreamName(number))) storedNumbers.push_back(number);
         }
         // Four digits name at most kMaxPageCount pages; the pages are empty stubs until shown.
         count = std::min(count, kMaxPageCount);
