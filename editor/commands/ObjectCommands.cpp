@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <algorithm>
 
 #include "editor/commands/PanelNames.h"
 #include "editor/frame/PanelRoutines.h"
@@ -87,10 +88,12 @@ std::optional<int> EditEnterValue(const std::string& text, int min, int max)
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || stop != end) return std::nullopt;
-    // A whole number too large for an int is still a whole number outside the range.
-    if (error == std::errc::result_out_of_range) return max;
+    // A whole number too long for an int lies beyond one end of every range.
+    if (error == std::errc::result_out_of_range) return text.front() == '-' ? min : max;
     if (error != std::errc{}) return std::nullopt;
-    return value < min || value > max ? max : value;
+    // A number beyond the range takes the nearer end: 0 typed for a star's edges means the fewest, never the
+    // most.
+    return std::clamp(value, min, max);
 }
 
 void ApplySelectionWidth(TEditorContext& ctx, int width)

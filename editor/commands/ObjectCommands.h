@@ -117,7 +117,7 @@ int DialNumber(int position);
 int DialPositionOfNumber(int number);
 
 // What Enter in a number edit beside a slider does: the slider's new position (the edit shows it), or
-// nothing for a text that is not a whole number. A number outside min..max gives max.
+// nothing for a text that is not a whole number. A number outside min..max gives the nearer of the two.
 std::optional<int> EditEnterValue(const std::string& text, int min, int max);
 
 // The size cascade: the selection takes the width (height), every twin shows it, the position spin edit

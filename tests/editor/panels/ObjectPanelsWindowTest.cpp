@@ -231,17 +231,24 @@ TEST_F(ObjectPanelsWindowTest, DialNumberRule)
     EXPECT_FLOAT_EQ(Shape(Star).DocAngle(), 90);
 }
 
-TEST_F(ObjectPanelsWindowTest, StarEdgesEditGoesToMaximumOrSliderMinimum)
+TEST_F(ObjectPanelsWindowTest, StarEdgesEditTakesTheNearerEndOfItsRange)
 {
+    struct TCase {
+        const char* Typed;
+        int Edges;  // where the slider stands and what the edit shows
+        int Corners;
+    };
+    // 0 and 3 lie below the edit's 1..100 and the slider's least 5: a ten-point star, never a 200-point one.
+    const TCase cases[] = {{"1000", 100, 200}, {"0", 5, 10}, {"7", 7, 14}, {"3", 5, 10}};
     auto& star = dynamic_cast<TdtpStarShape&>(Shape(Star));
-    Enter(ctl::txtEdgeunitvalue, QStringLiteral("0"));
-    EXPECT_EQ(Control<QLineEdit>(ctl::txtEdgeunitvalue).text(), QStringLiteral("100"));
-    EXPECT_EQ(star.CornerCount(), 200);
-    Enter(ctl::txtEdgeunitvalue, QStringLiteral("3"));
-    EXPECT_EQ(SliderValue(ctl::XtbStarEdgeUnit), 5);
-    EXPECT_EQ(Control<QLineEdit>(ctl::txtEdgeunitvalue).text(), QStringLiteral("5"));
-    EXPECT_EQ(star.CornerCount(), 10);
-    EXPECT_EQ(SliderValue(ctl::tbarCornerCount), 5);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Enter(ctl::txtEdgeunitvalue, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(SliderValue(ctl::XtbStarEdgeUnit), c.Edges);
+        EXPECT_EQ(Control<QLineEdit>(ctl::txtEdgeunitvalue).text(), QString::number(c.Edges));
+        EXPECT_EQ(star.CornerCount(), c.Corners);
+        EXPECT_EQ(SliderValue(ctl::tbarCornerCount), c.Edges);
+    }
 }
 
 TEST_F(ObjectPanelsWindowTest, PreservedAspectMovesTheHeightSliderWithoutApplyingItAgain)
