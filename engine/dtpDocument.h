@@ -219,6 +219,9 @@ public:
     void Undo();
     void Redo();
     void ClearUndo();
+    // Forgets the newest undo records down to the first count, without playing them back: what they changed
+    // was put back another way (a preview taken back as a whole). The redo list stays as it is.
+    void DropUndoAbove(int count);
     // Offers the command to the shapes of the current page, then to every page; false when none takes it.
     bool ApplyUndoCommand(const TdtpCommand& command);
     // Tells the user something went wrong; the view host shows it.
@@ -714,4 +717,28 @@ private:
     TPoint FHintPoint;
     int FHintTimer = 0;
     bool FHintShown = false;
+};
+
+// One undo group from construction to destruction, closed on every way out.
+class TdtpUndoGroup {
+public:
+    explicit TdtpUndoGroup(TdtpDocument& document) : FDocument(document) { FDocument.BeginUndo(); }
+    ~TdtpUndoGroup() { FDocument.EndUndo(); }
+    TdtpUndoGroup(const TdtpUndoGroup&) = delete;
+    TdtpUndoGroup& operator=(const TdtpUndoGroup&) = delete;
+
+private:
+    TdtpDocument& FDocument;
+};
+
+// Nothing is recorded for undo from construction to destruction.
+class TdtpUndoSuspension {
+public:
+    explicit TdtpUndoSuspension(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
+    ~TdtpUndoSuspension() { FDocument.EnableUndo(); }
+    TdtpUndoSuspension(const TdtpUndoSuspension&) = delete;
+    TdtpUndoSuspension& operator=(const TdtpUndoSuspension&) = delete;
+
+private:
+    TdtpDocument& FDocument;
 };

@@ -117,6 +117,14 @@ void TdtpDocument::ClearUndo()
     FUndoTrimmed = false;
 }
 
+void TdtpDocument::DropUndoAbove(int count)
+{
+    while (UndoCount() > std::max(count, 0)) {
+        FUndoSize -= FUndoList.back()->GetSize();
+        FUndoList.pop_back();
+    }
+}
+
 // Applies the newest command of the list and the ones before it up to the first of its group. The records
 // the shapes make meanwhile form one group of their own.
 void TdtpDocument::RunUndoList(std::deque<std::unique_ptr<TdtpCommand>>& list, bool& runFlag)

@@ -5,6 +5,7 @@
 #include "engine/dtpDocument.h"
 #include "imaging/XmlBitmaps.h"
 #include "platform/Rounding.h"
+#include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
 
 const std::array<TPaperSizeInfoRec, 8> PaperSizes = {{
@@ -200,6 +201,34 @@ void TdtpPage::SetPageColor(TColor value)
     FPageColor = value;
     InvalidateRender();
     Changed();
+}
+
+void TdtpPage::ChoosePageColor(TColor value)
+{
+    if (value == PageColor()) return;
+    TdtpDocument* document = Document();
+    if (document == nullptr) {
+        SetPageColor(value);
+        return;
+    }
+    const TdtpUndoGroup group(*document);
+    if (GetIsDefaultPage()) RecordUndoBoolean(ckProperty, "IsDefaultPage", true);
+    RecordUndoInteger(ckProperty, "PageColor", static_cast<int>(PageColor()));
+    SetPageColor(value);
+}
+
+// Undo and redo record what each value replaces, so that the step can be taken back again.
+void TdtpPage::SetPropertyByName(const std::string& name, const std::string& value)
+{
+    if (SameText(name, "PageColor")) {
+        RecordUndoInteger(ckProperty, "PageColor", static_cast<int>(PageColor()));
+        SetPageColor(MakeTColor(static_cast<uint32_t>(TextToInteger(value))));
+    } else if (SameText(name, "IsDefaultPage")) {
+        RecordUndoBoolean(ckProperty, "IsDefaultPage", GetIsDefaultPage());
+        SetIsDefaultPage(TextToBool(value));
+    } else {
+        TdtpShape::SetPropertyByName(name, value);
+    }
 }
 
 bool TdtpPage::GetIsDefaultPage()

@@ -114,6 +114,10 @@ public:
     void SetGridColor(TColor value);
     void SetGridSize(float value);
     void SetPageColor(TColor value);
+    // The person's choice of colour for the page: one undo step that gives back the colour and, for a page
+    // that showed the document's defaults, that as well. SetPageColor records nothing (files, new pages).
+    void ChoosePageColor(TColor value);
+    void SetPropertyByName(const std::string& name, const std::string& value) override;
 
     // The thumbnail as last built or read from the file. A page opened from a file reads its stored thumbnail
     // from the archive the first time it is asked for, so that opening a long project decodes only what is

@@ -1,11 +1,17 @@
 #include "platform/ApplicationLook.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -82,10 +88,64 @@ private:
     bool FKeysInUse = false;
 };
 
+// A combo box, slider, dial or spin box takes the wheel only while it has the keys' focus. Otherwise the
+// wheel goes on to the scroll area around it: a person scrolling a dock or a panel whose controls pass under
+// the pointer would change each of them in turn (the font of the selected text, an effect's strength) and
+// never see it happen. Such a control no longer takes the focus from the wheel either, or the first notch
+// would give it the focus that lets the next ones change it.
+class TWheelToScrollArea : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType()) return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Polish) {
+            if (control->focusPolicy() == Qt::WheelFocus && TakesWheelOnlyWithFocus(*control))
+                control->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        if (event->type() != QEvent::Wheel) return false;
+        if (!TakesWheelOnlyWithFocus(*control) || control->hasFocus()) return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (QAbstractScrollArea* area = EnclosingScrollArea(*control)) {
+            QWidget* viewport = area->viewport();
+            QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                               wheel->phase(), wheel->inverted(), wheel->source());
+            QApplication::sendEvent(viewport, &passed);
+            return true;
+        }
+        // Nothing scrolls here: the wheel goes up to the control's parents as if the control were not there.
+        wheel->ignore();
+        return true;
+    }
+
+private:
+    static bool TakesWheelOnlyWithFocus(const QWidget& widget)
+    {
+        // A scroll bar is a slider too, and scrolls under the pointer as everywhere else.
+        if (qobject_cast<const QScrollBar*>(&widget) != nullptr) return false;
+        return qobject_cast<const QComboBox*>(&widget) != nullptr ||
+               qobject_cast<const QAbstractSlider*>(&widget) != nullptr ||
+               qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
+    }
+
+    static QAbstractScrollArea* EnclosingScrollArea(const QWidget& widget)
+    {
+        for (QWidget* parent = widget.parentWidget(); parent != nullptr && !parent->isWindow();
+             parent = parent->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(parent)) return area;
+        return nullptr;
+    }
+};
+
 }  // namespace
 
 void SetUpApplicationLook()
 {
     QApplication::setStyle(new TApplicationStyle);
     qApp->installEventFilter(new TKeyboardFocusShower(qApp));
+    qApp->installEventFilter(new TWheelToScrollArea(qApp));
 }

@@ -4,6 +4,7 @@
 
 // The application's style (the desktop's, Fusion where it names none, with a frame inside a push button that
 // has the keys' focus, since Fusion draws a dialog's default button the same with and without it) and the
-// rule that a window shows the focus once it moved there after a key, not only after Tab. Call it once, right
-// after the QApplication is made.
+// rule that a window shows the focus once it moved there after a key, not only after Tab; and the rule that
+// the wheel changes a combo box, slider or spin box only while it has the focus, and otherwise scrolls the
+// dock or panel around it. Call it once, right after the QApplication is made.
 void SetUpApplicationLook();

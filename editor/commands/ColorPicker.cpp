@@ -204,7 +204,7 @@ void cpbPickerChange(TEditorContext& ctx, TColor color)
 
 void cpbPicker1Change(TEditorContext& ctx, TColor color)
 {
-    if (TdtpPage* page = ctx.FDocument.CurrentPage()) page->SetPageColor(color);
+    if (TdtpPage* page = ctx.FDocument.CurrentPage()) page->ChoosePageColor(color);
 }
 
 void cpbWindowColorChange(TEditorContext& ctx, TColor color)

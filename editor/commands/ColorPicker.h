@@ -71,7 +71,7 @@ bool EndPick(TEditorContext& ctx);
 // The Color Picker bar: a polygon first selected takes it as its fill (the shape panel's fill button shows
 // it), any other selection as its colour.
 void cpbPickerChange(TEditorContext& ctx, TColor color);
-// The Canvas Tool bar: the current page's colour.
+// The Canvas Tool bar: the current page's colour, one undo step.
 void cpbPicker1Change(TEditorContext& ctx, TColor color);
 // The area around the page.
 void cpbWindowColorChange(TEditorContext& ctx, TColor color);

@@ -38,28 +38,6 @@ constexpr float kKeyStep = 1;
 // The height nudge that lays a pasted polygon text out again (mm).
 constexpr float kLayoutNudge = 1;
 
-class TUndoGroup {
-public:
-    explicit TUndoGroup(TdtpDocument& document) : FDocument(document) { FDocument.BeginUndo(); }
-    ~TUndoGroup() { FDocument.EndUndo(); }
-    TUndoGroup(const TUndoGroup&) = delete;
-    TUndoGroup& operator=(const TUndoGroup&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
-
-class TUndoSuspended {
-public:
-    explicit TUndoSuspended(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
-    ~TUndoSuspended() { FDocument.EnableUndo(); }
-    TUndoSuspended(const TUndoSuspended&) = delete;
-    TUndoSuspended& operator=(const TUndoSuspended&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
-
 std::vector<TdtpShape*> PageShapes(const TdtpDocument& document)
 {
     std::vector<TdtpShape*> shapes;
@@ -119,7 +97,7 @@ void PasteAndRestore(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
     {
-        const TUndoGroup group(document);
+        const TdtpUndoGroup group(document);
         if (!PasteTelling(ctx)) return;
         const std::vector<TdtpShape*> pasted = SelectedShapes(document);
         for (size_t i = 0; i < pasted.size(); ++i) {
@@ -166,7 +144,7 @@ std::vector<TdtpShape*> FlaggedShapes(const TdtpDocument& document)
 template <void (TdtpDocument::*Operation)()>
 void Arrange(TEditorContext& ctx)
 {
-    const TUndoGroup group(ctx.FDocument);
+    const TdtpUndoGroup group(ctx.FDocument);
     (ctx.FDocument.*Operation)();
 }
 
@@ -356,7 +334,7 @@ void mnuObjectDeleteClick(TEditorContext& ctx)
 void mnuDuplicateClick(TEditorContext& ctx)
 {
     if (!ctx.FDocument.HasSelection()) return;
-    const TUndoGroup group(ctx.FDocument);
+    const TdtpUndoGroup group(ctx.FDocument);
     DuplicateSelectionByClipboard(ctx);
 }
 
@@ -428,7 +406,7 @@ void mnuRightClick(TEditorContext& ctx)
 
 void mnuAbsoluteCenterClick(TEditorContext& ctx)
 {
-    const TUndoGroup group(ctx.FDocument);
+    const TdtpUndoGroup group(ctx.FDocument);
     ctx.FDocument.AlignHorizontalCenters();
     ctx.FDocument.AlignVerticalCenters();
 }
@@ -477,7 +455,7 @@ void mnuGroupClick(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
     const TWaitCursor wait(ctx.Services);
-    const TUndoGroup group(document);
+    const TdtpUndoGroup group(document);
     document.GroupSelection();
     TdtpShape* shape = document.SelectedShape(0);
     if (shape == nullptr) return;
@@ -490,7 +468,7 @@ void mnuGroupClick(TEditorContext& ctx)
 
 void mnuUnGroupClick(TEditorContext& ctx)
 {
-    const TUndoGroup group(ctx.FDocument);
+    const TdtpUndoGroup group(ctx.FDocument);
     ctx.FDocument.UngroupSelection();
 }
 
@@ -517,7 +495,7 @@ void CanvasKeyDown(TEditorContext& ctx, int& key, TShiftState shift)
     TdtpDocument& document = ctx.FDocument;
     if (!IsArrowKey(key) || !document.HasSelection() || document.CurrentPage() == nullptr) return;
     const float grid = document.CurrentPage()->GridSize();
-    const TUndoGroup group(document);
+    const TdtpUndoGroup group(document);
     for (TdtpShape* shape : SelectedShapes(document)) NudgeShape(*shape, key, shift, grid);
 }
 
@@ -529,8 +507,8 @@ void CanvasKeyUp(TEditorContext& ctx, int key, TShiftState shift)
     // a step of its own.
     const bool finishesPaste =
         ctx.State.UndoCountAfterPaste == document.UndoCount() && document.RedoCount() == 0;
-    std::optional<TUndoSuspended> suspended;
-    std::optional<TUndoGroup> group;
+    std::optional<TdtpUndoSuspension> suspended;
+    std::optional<TdtpUndoGroup> group;
     if (finishesPaste)
         suspended.emplace(document);
     else
@@ -585,7 +563,7 @@ void CanvasDragDrop(TEditorContext& ctx, TShiftState shift, const std::string& x
     EndShapeDrag(state);
     if (!fromCanvas || xml.empty()) return;
     const int target = document.CurrentPageIndex();
-    const TUndoGroup group(document);
+    const TdtpUndoGroup group(document);
     if ((shift & ssCtrl) == 0) {
         if (startPage >= 0 && startPage < document.PageCount()) document.SetCurrentPageIndex(startPage);
         document.DeleteSelection();

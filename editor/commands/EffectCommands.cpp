@@ -12,6 +12,7 @@
 #include "editor/frame/StrMan.h"
 #include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibSelection.h"
+#include "engine/dtpCommand.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpEffectShape.h"
 #include "platform/Rounding.h"
@@ -289,15 +290,26 @@ std::string EffectRecord(const TdtpEffect& effect)
     return xml::SaveDocument(scratch);
 }
 
+TUndoTop UndoTop(const TdtpDocument& document)
+{
+    const TdtpCommand* newest = document.GetUndoCommand(document.UndoCount() - 1);
+    if (newest == nullptr) return {};
+    return {document.UndoCount(), newest->Id, newest->Name, newest->Value};
+}
+
 // Every selected shape not kept yet keeps its slot's effect and its opacity; a preview of another slot
-// starts afresh.
+// starts afresh. Something recorded since the preview's last change mixes other steps into its records.
 void KeepEffectPreview(TEditorContext& ctx, TEffectStackSlot slot)
 {
     TEditorState& state = ctx.State;
     if (state.UpdatingControls) return;
+    const TUndoTop top = UndoTop(ctx.FDocument);
     if (state.KeptEffectSlot != slot) {
         state.KeptEffects.clear();
         state.KeptEffectSlot = slot;
+        state.KeptUndoCount = top.Count;
+    } else if (top != state.KeptUndoTop) {
+        state.KeptUndoCount = -1;
     }
     for (TdtpShape* shape : SelectedShapes(ctx.FDocument)) {
         if (state.KeptEffects.count(shape) != 0) continue;
@@ -316,10 +328,11 @@ void ForgetAllKept(TEditorState& state)
 {
     state.KeptEffects.clear();
     state.KeptEffectSlot = kNoEffectSlot;
+    state.KeptUndoCount = -1;
 }
 
 // Puts one shape back as it was kept: each changed effect through its undo record's property, the opacity
-// through its setter, so one Undo takes the Cancel back.
+// through its setter.
 void RestoreKept(TdtpEffectShape& shape, const TEffectPreviewKept& kept)
 {
     size_t start = 0;
@@ -368,7 +381,32 @@ void Changed(TEditorContext& ctx, TEffectKind kind, TEffectSet set,
         for (auto* value : {ShadowIntensity, ShadowBlur, ShadowColor, ShadowDeltaX, ShadowDeltaY})
             value(ctx, set);
     routine(ctx, set);
+    if (!ctx.State.UpdatingControls) ctx.State.KeptUndoTop = UndoTop(ctx.FDocument);
     if (!row.LegacyCancel.empty()) ctx.Frames.EnableCommand(row.LegacyCancel, true);
+}
+
+// Takes the whole preview of slot back: every shape it touched, selected or not any more, gets back what it
+// had, and the preview's records leave the undo list, so that Undo next takes back what came before the
+// preview. False, changing nothing, when other steps lie among those records or a shape it touched is not
+// on the page shown.
+bool TakeBackPreview(TEditorContext& ctx, TEffectStackSlot slot)
+{
+    TEditorState& state = ctx.State;
+    TdtpDocument& document = ctx.FDocument;
+    if (state.KeptEffectSlot != slot || state.KeptUndoCount < 0 || UndoTop(document) != state.KeptUndoTop)
+        return false;
+    std::vector<std::pair<TdtpEffectShape*, const TEffectPreviewKept*>> touched;
+    for (int i = 0; i < document.ShapeCount(); ++i) {
+        TdtpShape* shape = document.GetShape(i);
+        const auto kept = state.KeptEffects.find(shape);
+        auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
+        if (kept != state.KeptEffects.end() && owner != nullptr) touched.emplace_back(owner, &kept->second);
+    }
+    if (touched.size() != state.KeptEffects.size()) return false;
+    document.DropUndoAbove(state.KeptUndoCount);
+    const TdtpUndoSuspension unrecorded(document);
+    for (const auto& [shape, kept] : touched) RestoreKept(*shape, *kept);
+    return true;
 }
 
 }  // namespace
@@ -469,8 +507,10 @@ void CancelEffect(TEditorContext& ctx, TEffectKind kind)
     const TEffectRow& row = EffectRowOf(kind);
     TEditorState& state = ctx.State;
     const std::vector<TdtpShape*> shapes = SelectedShapes(ctx.FDocument);
+    const bool takenBack = TakeBackPreview(ctx, row.Slot);
     for (TdtpShape* shape : shapes) {
         state.CurrentShape = shape;
+        if (takenBack && state.KeptEffects.count(shape) != 0) continue;
         auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
         const auto kept =
             state.KeptEffectSlot == row.Slot ? state.KeptEffects.find(shape) : state.KeptEffects.end();

@@ -192,7 +192,8 @@ void EffectColorChanged(TEditorContext& ctx, const TEffectColorRow& row);
 // Keeps what the effect previewed and shows the focused shape again.
 void ApplyEffect(TEditorContext& ctx, TEffectKind kind);
 // Each selected shape takes back the effect and opacity it had when the preview began; one that had none
-// kept switches the effect off (and, for the shadow, blur and emboss, becomes opaque).
+// kept switches the effect off (and, for the shadow, blur and emboss, becomes opaque). The preview's own
+// undo records go with it, so the next Undo takes back what the person did before the preview.
 void CancelEffect(TEditorContext& ctx, TEffectKind kind);
 // The shape is going: what was kept for it goes too.
 void ForgetEffectPreview(TEditorState& state, const TdtpShape* shape);

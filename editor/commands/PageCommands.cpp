@@ -27,18 +27,6 @@ std::string Formatted(std::string_view pattern, std::string_view placeholder, co
     return text;
 }
 
-// One undo group for everything between construction and destruction, closed on every way out.
-class TUndoGroup {
-public:
-    explicit TUndoGroup(TdtpDocument& document) : FDocument(document) { FDocument.BeginUndo(); }
-    ~TUndoGroup() { FDocument.EndUndo(); }
-    TUndoGroup(const TUndoGroup&) = delete;
-    TUndoGroup& operator=(const TUndoGroup&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
-
 // The panels follow the page now shown and its focused shape: the Layers dock lists that page.
 void ChoosePanels(TEditorContext& ctx)
 {
@@ -212,7 +200,7 @@ void DropShapesOnPage(TEditorContext& ctx, int target, bool copy, const std::str
     if (target < 0 || target >= document.PageCount() || target == document.CurrentPageIndex() || xml.empty())
         return;
     {
-        const TUndoGroup group(document);
+        const TdtpUndoGroup group(document);
         if (!copy) document.DeleteSelection();
         document.SetCurrentPageIndex(target);
         document.InsertSelectionXml(xml);
@@ -359,7 +347,7 @@ void deleteSelectedPages(TEditorContext& ctx)
     if (ctx.Services.MessageDlg(question, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) return;
     {
         // Pages deleted together come back together.
-        const TUndoGroup group(document);
+        const TdtpUndoGroup group(document);
         for (auto page = pages.rbegin(); page != pages.rend(); ++page)
             document.DeletePage(document.IndexOfPage(*page));
     }

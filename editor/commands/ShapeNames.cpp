@@ -38,18 +38,6 @@ const char* PrefixFor(const TdtpShape& shape)
     return nullptr;
 }
 
-// A default name belongs to making the shape or reading it: it is no change a user could undo on its own.
-class TUnrecorded {
-public:
-    explicit TUnrecorded(TdtpDocument& document) : FDocument(document) { FDocument.DisableUndo(); }
-    ~TUnrecorded() { FDocument.EnableUndo(); }
-    TUnrecorded(const TUnrecorded&) = delete;
-    TUnrecorded& operator=(const TUnrecorded&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
-
 }  // namespace
 
 bool defaultShapeName(TEditorContext& ctx, const TdtpShape& shape, std::string& name)
@@ -66,14 +54,15 @@ void SetDefaultLayerName(TEditorContext& ctx, TdtpShape* shape)
     if (shape == nullptr) return;
     std::string name;
     if (!defaultShapeName(ctx, *shape, name)) return;
-    const TUnrecorded unrecorded(ctx.FDocument);
+    // A default name belongs to making the shape or reading it: it is no change a user could undo on its own.
+    const TdtpUndoSuspension unrecorded(ctx.FDocument);
     shape->SetName(name);
 }
 
 void NamePageShapes(TEditorContext& ctx, TdtpPage* page)
 {
     if (page == nullptr) return;
-    const TUnrecorded unrecorded(ctx.FDocument);
+    const TdtpUndoSuspension unrecorded(ctx.FDocument);
     for (int i = 0; i < page->ShapeCount(); ++i) {
         TdtpShape* shape = page->GetShape(i);
         std::string name;

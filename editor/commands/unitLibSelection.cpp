@@ -171,18 +171,6 @@ int ShapedMaskIndex(const TdtpEffectShape& shape)
     return -1;
 }
 
-// Whatever a mask command does to one shape is one undo step.
-class TUndoGroup {
-public:
-    explicit TUndoGroup(TdtpDocument& document) : FDocument(document) { FDocument.BeginUndo(); }
-    ~TUndoGroup() { FDocument.EndUndo(); }
-    TUndoGroup(const TUndoGroup&) = delete;
-    TUndoGroup& operator=(const TUndoGroup&) = delete;
-
-private:
-    TdtpDocument& FDocument;
-};
-
 }  // namespace
 
 // ---- Geometry, opacity and outline ----
@@ -500,31 +488,24 @@ void SetSelectionBlur(TEditorContext& ctx, int value, TColor color)
     });
 }
 
+// The adjustments work on the shape as it is: the fill slots stay as they are, and so does the other
+// adjustment, applied or not.
 void SetSelectionBrightnessContrast(TEditorContext& ctx, int brightness, int contrast)
 {
-    const bool ran = ForSlotEffect<TdtpBrightContrEffect>(
-        ctx, TGuard::Std, esBrightContr, [&](TdtpEffectShape& shape, TdtpBrightContrEffect& e) {
-            // The adjustment works on the shape's fill as it is: the fill slots stay as they are.
-            SetSlotsEnabled(shape, {esHSLAdjust}, false);
-            e.SetEnabled(true);
-            e.SetBrightness(brightness / 1000.0f * 200);
-            const float factor = contrast / 1000.0f + 1;
-            e.SetContrast(factor * factor);
-        });
-    if (ran) MarkPreview(ctx, esBrightContr);
+    PreviewSlotEffect<TdtpBrightContrEffect>(ctx, esBrightContr, [&](TdtpBrightContrEffect& e) {
+        e.SetBrightness(brightness / 1000.0f * 200);
+        const float factor = contrast / 1000.0f + 1;
+        e.SetContrast(factor * factor);
+    });
 }
 
 void SetSelectionHsl(TEditorContext& ctx, int hue, int saturation, int lightness)
 {
-    const bool ran = ForSlotEffect<TdtpHSLAdjustEffect>(
-        ctx, TGuard::Std, esHSLAdjust, [&](TdtpEffectShape& shape, TdtpHSLAdjustEffect& e) {
-            SetSlotsEnabled(shape, {esBrightContr}, false);
-            e.SetEnabled(true);
-            e.SetHue(hue / 1000.0f);
-            e.SetSaturation(saturation / 1000.0f);
-            e.SetLightness(lightness / 1000.0f);
-        });
-    if (ran) MarkPreview(ctx, esHSLAdjust);
+    PreviewSlotEffect<TdtpHSLAdjustEffect>(ctx, esHSLAdjust, [&](TdtpHSLAdjustEffect& e) {
+        e.SetHue(hue / 1000.0f);
+        e.SetSaturation(saturation / 1000.0f);
+        e.SetLightness(lightness / 1000.0f);
+    });
 }
 
 void SetSelectionEmboss(TEditorContext& ctx, int value)
@@ -790,7 +771,8 @@ void SetSelectionMask(TEditorContext& ctx, const std::string& maskName)
     mask->SetStyle(kMaskStyleShape);
     static constexpr std::pair<const char*, TdtpMaskShape> kShapes[] = {
         {"star", msStar}, {"Ellipse", msEllipse}, {"Rect", msRect}};
-    const TUndoGroup group(ctx.FDocument);
+    // Whatever a mask command does to one shape is one undo step.
+    const TdtpUndoGroup group(ctx.FDocument);
     for (const auto& [word, shape] : kShapes) {
         if (maskName != word) continue;
         mask->SetShape(shape);
@@ -803,7 +785,7 @@ void SetSelectionMask(TEditorContext& ctx, const std::string& maskName)
 
 void RemoveSelectionMask(TEditorContext& ctx)
 {
-    const TUndoGroup group(ctx.FDocument);
+    const TdtpUndoGroup group(ctx.FDocument);
     for (TdtpShape* shape : SelectedShapes(ctx.FDocument)) {
         auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
         if (owner == nullptr) continue;

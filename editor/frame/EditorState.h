@@ -82,6 +82,16 @@ struct TEffectPreviewKept {
     int MasterAlpha = 255;
 };
 
+// The newest record of the undo list, told apart by what it holds: a preview's Cancel takes the preview's
+// records off the list only while the preview's last change left them the newest.
+struct TUndoTop {
+    int Count = 0;
+    int Id = 0;
+    std::string Name;
+    std::string Value;
+    bool operator==(const TUndoTop&) const = default;
+};
+
 // The screen colour picker: which bar started the pick under way, how it samples, and the last sample.
 struct TScreenPickerState {
     bool Picking = false;
@@ -136,6 +146,10 @@ struct TEditorState {
     // What each selected shape had when the preview of KeptEffectSlot began; an entry goes with its shape.
     TEffectStackSlot KeptEffectSlot = kNoEffectSlot;
     std::map<const TdtpShape*, TEffectPreviewKept> KeptEffects;
+    // The undo list's length when that preview began (-1 once something else was recorded among the
+    // preview's records), and its newest record after the preview's last change.
+    int KeptUndoCount = -1;
+    TUndoTop KeptUndoTop;
 
     // Extensions of the content library's files.
     std::string ObjectThumbnailExt;

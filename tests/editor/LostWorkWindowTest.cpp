@@ -9,13 +9,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -26,9 +31,11 @@
 #include "PanelStandIns.h"
 #include "WindowDriving.h"
 #include "editor/commands/ColorFill.h"
+#include "editor/commands/ColorPicker.h"
 #include "editor/commands/EditCommands.h"
 #include "editor/commands/EffectCommands.h"
 #include "editor/frame/FrameNames.h"
+#include "editor/frame/unitLib.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelSync.h"
 #include "editor/commands/TextCommands.h"
@@ -37,6 +44,7 @@
 #include "editor/unitMain.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
+#include "engine/dtpEffectShape.h"
 #include "engine/dtpPage.h"
 #include "engine/effects/dtpBlurEffects.h"
 #include "engine/effects/dtpGradientEffects.h"
@@ -50,6 +58,7 @@
 #include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
 #include "platform/GlyphOutlines.h"
+#include "platform/SettingsStore.h"
 #include "platform/XmlHelper.h"
 
 namespace {
@@ -175,6 +184,63 @@ TEST_F(LostWorkWindowTest, UndoAfterDeletingAPageBringsItBackAndReachesEveryEarl
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Control<QAction>(cmd::mnuUndo).isEnabled(); }));
 }
 
+// ---- Undo takes back what the person did: a cancelled preview and a page colour ----
+
+TEST_F(LostWorkWindowTest, ACancelledPreviewLeavesNothingForUndo)
+{
+    Trigger(cmd::mnuRectangle);
+    ClickCanvas(OnCanvas(20, 20));
+    ASSERT_EQ(Document().ShapeCount(), 1);
+    const int drawn = Document().UndoCount();
+    // The rectangle's middle, in mm of the page.
+    const TdtpShape& rectangle = *Document().GetShape(0);
+    const TdtpPage& page = *Document().CurrentPage();
+    const float middleX = rectangle.DocLeft() - page.DocLeft() + rectangle.DocWidth() / 2;
+    const float middleY = rectangle.DocTop() - page.DocTop() + rectangle.DocHeight() / 2;
+    Window->SetValue(frames::AdvToolBarPager, 1);
+    Trigger(ctl::Emboss1);
+    const QImage before = Canvas().grab().toImage();
+
+    QTest::keyClick(&Control<QAbstractSlider>(ctl::XiTrackBarEmbossHeight), Qt::Key_PageUp);
+    ASSERT_TRUE(dynamic_cast<const TdtpEffectShape&>(rectangle).GetEffect(esEmboss)->Enabled());
+    ASSERT_NE(Canvas().grab().toImage(), before) << "the preview shows";
+    Click(ctl::AdvGbEmbossCancel);
+    EXPECT_EQ(Canvas().grab().toImage(), before);
+    EXPECT_EQ(Document().UndoCount(), drawn) << "Cancel leaves nothing on the undo list";
+
+    // The next Undo takes back the rectangle, the last thing done; the emboss never comes back.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Document().ShapeCount(), 0);
+    const QImage undone = Canvas().grab().toImage();
+    EXPECT_EQ(undone.pixel(OnCanvas(middleX, middleY)), undone.pixel(OnCanvas(5, 5)))
+        << "where the rectangle was, the page shows";
+}
+
+TEST_F(LostWorkWindowTest, APageColourPickedFromTheScreenIsOneUndoStep)
+{
+    TFakeScreen& screen = Services.FScreen;
+    screen.Width = screen.Height = 1;
+    screen.Pixels = {0x3366CC};
+    TSettingsStore().WriteString(ColorPickerKey, ColorPickerMethodValue, "0");
+    Trigger(cmd::mnuRectangle);
+    ClickCanvas(OnCanvas(20, 20));
+    ASSERT_EQ(Document().ShapeCount(), 1);
+    const std::string before = Xml(*Document().CurrentPage());
+
+    // Canvas > Color Picker, then a click anywhere takes the colour under the pointer.
+    QTest::mouseClick(&Control<QToolButton>(ctl::btncolPicker), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Control<QAbstractSlider>(ctl::TrackB1).value() == 0xCC, 2000);
+    QTest::mousePress(Window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(Document().CurrentPage()->PageColor(), RGB(0x33, 0x66, 0xCC));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Document().ShapeCount(), 1) << "Undo took the rectangle instead of the colour";
+    EXPECT_EQ(Xml(*Document().CurrentPage()), before);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Document().ShapeCount(), 0);
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 // ---- The adjustments keep the fill; Cancel gives back every slot ----
 
 TEST_F(LostWorkWindowTest, AdjustmentsKeepTheFillAndCancelGivesBackEverySlot)
@@ -206,6 +272,39 @@ TEST_F(LostWorkWindowTest, AdjustmentsKeepTheFillAndCancelGivesBackEverySlot)
         Click(c.Cancel);
         EXPECT_EQ(Xml(shape), before);
         EXPECT_TRUE(shape.GetEffect(esBrightContr)->Enabled()) << "the brightness applied before";
+    }
+}
+
+TEST_F(LostWorkWindowTest, AnAppliedAdjustmentStaysWhenTheOtherIsApplied)
+{
+    struct TCase {
+        const char* What;
+        N FirstSlider, FirstApply, SecondSlider, SecondApply;
+        // The ribbon's sliders, which show the shape's adjustments when it is chosen.
+        N FirstShown, SecondShown;
+    };
+    const TCase cases[] = {
+        {"hue, then brightness", ctl::XTBHue, ctl::AdvGbHULApply, ctl::XTBBrightness, ctl::AdvGbBrigthApply,
+         ctl::XTBHue, ctl::XTBBrightness},
+        {"contrast, then lightness", ctl::tbarContrast, ctl::btnBrightnessApply, ctl::tbarLightness,
+         ctl::btnHSLApply, ctl::XTBContrast, ctl::XTBLightness},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto& shape = Add<TdtpEllipseShape>(10, 10, 60, 60);
+        for (const auto& [slider, apply] :
+             {std::pair{c.FirstSlider, c.FirstApply}, {c.SecondSlider, c.SecondApply}}) {
+            QTest::keyClick(&Control<QAbstractSlider>(slider), Qt::Key_PageUp);
+            Click(apply);
+        }
+        EXPECT_TRUE(shape.GetEffect(esHSLAdjust)->Enabled());
+        EXPECT_TRUE(shape.GetEffect(esBrightContr)->Enabled());
+        // Chosen again, the shape shows both adjustments in their sliders.
+        ClickCanvas(OnCanvas(150, 150));
+        ClickCanvas(OnCanvas(40, 40));
+        ASSERT_TRUE(shape.Selected());
+        EXPECT_NE(Control<QAbstractSlider>(c.FirstShown).value(), 0);
+        EXPECT_NE(Control<QAbstractSlider>(c.SecondShown).value(), 0);
     }
 }
 
@@ -288,6 +387,36 @@ TEST_F(LostWorkWindowTest, APictureFillLiesAsTheTiledBoxShowsAfterApply)
         EXPECT_EQ(Control<QCheckBox>(ctl::CbImageTiled).isChecked(), tiled);
         EXPECT_EQ(dynamic_cast<TdtpTextureEffect&>(*shape.GetEffect(esTexture)).Tiled(), tiled);
     }
+}
+
+// ---- The wheel scrolls a dock ----
+
+TEST_F(LostWorkWindowTest, TheWheelOverADockScrollsItAndLeavesItsControlsAlone)
+{
+    auto& text = Add<TdtpTextShape>(10, 10, 70, 20);
+    text.SetText(u"Sigil");
+    // Focused as a click on it focuses it: the Advanced Tools show the text's controls.
+    Document().SetFocusedShape(&text);
+    Document().DoSelectionChanged();
+    auto& box = Control<QComboBox>(ctl::AdvHomeTextFont11);
+    auto& dock = Control<QScrollArea>(frames::ScrollBoxRight);
+    ASSERT_TRUE(box.isVisible());
+    ASSERT_GT(dock.verticalScrollBar()->maximum(), 0) << "the dock has nothing to scroll";
+    const std::string font = text.GetFontName();
+    const QString shown = box.currentText();
+    const int scrolled = dock.verticalScrollBar()->value();
+
+    // A notch down over the font box, delivered as the window system delivers it.
+    const QPointF at = QRectF(box.rect()).center();
+    QWheelEvent notch(at, box.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    QApplication::instance()->notify(&box, &notch);
+
+    EXPECT_GT(dock.verticalScrollBar()->value(), scrolled) << "the dock did not scroll";
+    EXPECT_EQ(box.currentText(), shown);
+    EXPECT_EQ(text.GetFontName(), font);
+    EXPECT_FALSE(box.hasFocus());
 }
 
 // ---- Freehand ----

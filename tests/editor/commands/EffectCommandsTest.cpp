@@ -1,6 +1,6 @@
 // The effect panels' rules without a window: what Enter makes of an edit's text, which keys each group of
 // edits takes, the string routines behind them, the effect chooser, and Apply and Cancel over the preview:
-// Cancel gives every shape back the effect and opacity it had, in one undo group.
+// Cancel gives every shape back the effect and opacity it had and leaves nothing for Undo.
 
 #include <optional>
 
@@ -126,7 +126,7 @@ TEST(StringManager, FindCharFromCountsFromOneAndStopsAtTheEnd)
     EXPECT_EQ(StringManager().CountCharsInSet("caf\xE9\xE9", high), 2);
 }
 
-TEST_F(EffectCommandsTest, CancelGivesBackAnAppliedShadowAndTheOpacityInOneUndoGroup)
+TEST_F(EffectCommandsTest, CancelGivesBackAnAppliedShadowAndTheOpacityAndLeavesNothingForUndo)
 {
     auto* shape = Add<TdtpRectangleShape>();
     auto* plain = Add<TdtpStarShape>();
@@ -145,9 +145,7 @@ TEST_F(EffectCommandsTest, CancelGivesBackAnAppliedShadowAndTheOpacityInOneUndoG
     EXPECT_TRUE(State.PreviewPending);
     EXPECT_TRUE(Frames.State(ctl::btnShadowCancel).Enabled.value_or(false));
 
-    Document.BeginUndo();
     CancelEffect(Ctx, TEffectKind::Shadow);
-    Document.EndUndo();
     EXPECT_TRUE(Shadow(shape).Enabled());
     EXPECT_FLOAT_EQ(Shadow(shape).DeltaX(), 3);
     EXPECT_EQ(shape->MasterAlpha(), 128);
@@ -157,9 +155,7 @@ TEST_F(EffectCommandsTest, CancelGivesBackAnAppliedShadowAndTheOpacityInOneUndoG
     EXPECT_FALSE(State.PreviewPending);
     EXPECT_EQ(State.PreviewEffectSlot, kNoEffectSlot);
 
-    Document.Undo();
-    EXPECT_FLOAT_EQ(Shadow(shape).DeltaX(), -7) << "one Undo takes the Cancel back";
-    EXPECT_EQ(shape->MasterAlpha(), 40);
+    EXPECT_EQ(Document.UndoCount(), 0) << "an Undo would bring the cancelled preview back";
 }
 
 TEST_F(EffectCommandsTest, CancelOfAFreshShadowSwitchesItOffAndLeavesShapesOpaque)

@@ -1,6 +1,6 @@
 // The effect panels on the real main window (offscreen), driven by real keys and clicks in both sets: the
 // edits' Enter rule and key filters, Cancel giving back an effect applied earlier with the opacity, Apply of
-// the adjustments, the effect chooser, and one undo group per drag, committed edit, Apply and Cancel.
+// the adjustments, the effect chooser, one undo group per drag and committed edit, and none left by Cancel.
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,7 @@ TEST_F(EffectPanelsWindowTest, CancelGivesBackAShadowAppliedEarlierAndTheOpacity
     EXPECT_EQ(Shapes[0]->MasterAlpha(), 128);
     EXPECT_FALSE(Window->State().PreviewPending);
     EXPECT_EQ(Window->State().PreviewEffectSlot, kNoEffectSlot);
-    Document().Undo();
-    EXPECT_EQ(PageXml(), previewed) << "one Undo takes the whole Cancel back";
+    EXPECT_EQ(Document().UndoCount(), 0) << "an Undo would bring the cancelled preview back";
 }
 
 TEST_F(EffectPanelsWindowTest, CancelOfANewEffectSwitchesItOffAndKeepsTheOpacityThereWas)
