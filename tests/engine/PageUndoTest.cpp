@@ -120,3 +120,29 @@ TEST_F(PageUndoTest, AStepThatCannotBeUndoneCutsTheHistoryBehindItOnce)
     EXPECT_EQ(messages.size(), 1U);
     EXPECT_FLOAT_EQ(shape->DocTop(), 30);
 }
+
+TEST_F(PageUndoTest, AChosenPageColourIsOneStepThatUndoTakesBackWholeAndRedoGivesAgain)
+{
+    for (const bool ownSettings : {false, true}) {
+        SCOPED_TRACE(ownSettings ? "a page with its own settings" : "a page that shows the defaults");
+        document.NewDocument();
+        TdtpPage& page = *document.CurrentPage();
+        if (ownSettings) page.SetIsDefaultPage(false);
+        document.ClearUndo();
+        const std::string before = Xml(page);
+
+        page.ChoosePageColor(MakeTColor(0xCC6633));
+        const std::string chosen = Xml(page);
+        ASSERT_NE(chosen, before);
+        document.Undo();
+        EXPECT_EQ(Xml(page), before);
+        EXPECT_EQ(document.UndoCount(), 0) << "more than one step";
+        document.Redo();
+        EXPECT_EQ(Xml(page), chosen);
+        EXPECT_EQ(page.PageColor(), MakeTColor(0xCC6633));
+        EXPECT_EQ(document.RedoCount(), 0) << "more than one step";
+        document.Undo();
+        EXPECT_EQ(Xml(page), before);
+    }
+    EXPECT_TRUE(messages.empty());
+}
