@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "engine/PaintWork.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "imaging/DrawPicture.h"
@@ -431,7 +433,12 @@ void TdtpPage::PrintToCanvas(TdtpPrintCanvas& canvas, const TRect& rect, bool mi
         TBitmap32 band(src.Width(), src.Height());
         const TFloatRect view{static_cast<float>(src.Left / dpm), static_cast<float>(src.Top / dpm),
                               static_cast<float>(src.Right / dpm), static_cast<float>(src.Bottom / dpm)};
-        Paint(band, view, true, info);
+        // Each band is one paint with work of its own, as each band of an export is: a busy page printed
+        // at a high resolution is many screens' worth of drawing, and only a file made to outlast any
+        // paint runs out.
+        TdtpRenderInfo bandInfo = info;
+        bandInfo.Work = std::make_shared<TdtpPaintWork>();
+        Paint(band, view, true, bandInfo);
         if (document && document->OptimizedPrinting() && IsUniformColor(&band, pageColor)) return;
         if (flipX) FlipHorizontal(band);
         if (flipY) FlipVertical(band);

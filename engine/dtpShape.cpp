@@ -462,7 +462,7 @@ void TdtpShape::FitToChildren()
     const TFloatRect r = GetChildrenBounds();
     for (const auto& child : FChildren)
         child->MoveTo(child->DocLeft() + l0 - r.Left, child->DocTop() + t0 - r.Top);
-    FGrouped = false;
+    SetGrouped(false);
     SetBoundsConstrained(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     if (std::any_of(FChildren.begin(), FChildren.end(), [](const auto& c) { return c->PreserveAspect(); }))
         LockAspect();
@@ -687,6 +687,9 @@ void TdtpShape::SetMirrored(bool value)
 void TdtpShape::SetGrouped(bool value)
 {
     if (value == FGrouped) return;
+    // Whether a resize carries the children along is part of what a step made: the bounds a grouping
+    // recorded were set while the children stayed put, and undo and redo set them back the same way.
+    RecordUndoBoolean(ckProperty, "Grouped", FGrouped);
     FGrouped = value;
     InvalidateRender();
 }

@@ -238,6 +238,7 @@ void TdtpShape::SetPropertyByName(const std::string& name, const std::string& va
     if (SameText(name, "PreserveAspect")) SetPreserveAspect(TextToBool(value));
     if (SameText(name, "Visible")) SetVisible(TextToBool(value));
     if (SameText(name, "AllowSelect")) SetAllowSelect(TextToBool(value));
+    if (SameText(name, "Grouped")) SetGrouped(TextToBool(value));
     if (SameText(name, "Name")) SetName(value);
     if (SameText(name, "AspectRatio")) {
         RecordUndoFloat(ckProperty, "AspectRatio", FAspectRatio);

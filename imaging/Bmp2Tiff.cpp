@@ -12,16 +12,17 @@ namespace {
 
 enum : uint16_t { kShort = 3, kLong = 4, kRational = 5, kAscii = 2 };
 
-// The Software tag holds these ten characters without a terminating zero; readers accept it with a warning.
+// The Software tag: ten characters and the terminating zero that every ASCII value of a TIFF file ends with.
 constexpr char kSoftware[] = "Palevinter";
-constexpr uint32_t kSoftwareLength = sizeof kSoftware - 1;
+constexpr uint32_t kSoftwareLength = sizeof kSoftware;
 
 // Offsets of the blocks that precede the pixels.
 constexpr uint32_t kXResolutionAt = 8;
 constexpr uint32_t kYResolutionAt = 16;
 constexpr uint32_t kBitsPerSampleAt = 24;
 constexpr uint32_t kSoftwareAt = 30;
-constexpr uint32_t kPixelsAt = 40;
+// One byte of padding after the Software text keeps the pixels on a word boundary.
+constexpr uint32_t kPixelsAt = 42;
 constexpr uint16_t kEntryCount = 15;
 
 class TTiffBytes {
@@ -83,6 +84,7 @@ void WriteBandsAsTiff(TStream& stream, TPictureBands& bands, double dpi)
     }
     for (int i = 0; i < 3; ++i) tiff.U16(8);
     tiff.Put(kSoftware, kSoftwareLength);
+    tiff.Put("", 1);
     stream.WriteBuffer(tiff.Bytes());
 
     std::vector<uint8_t> rows;

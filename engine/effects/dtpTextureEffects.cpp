@@ -134,20 +134,24 @@ void TdtpTextureEffect::Apply(TBitmap32& bitmap, const TdtpRenderInfo& info)
         const TLockedResource<TBitmap32> texture = FTexture->Bitmap();
         if (!texture || texture->Empty()) return;
 
+        // The grid starts at the box's corner where the bitmap shows it, whatever margin the bitmap has round
+        // the box: the curbs, a shadow's, a frame's or a blur's reach, rounded up to whole pixels.
+        const TAffineMatrix& box = shape->Transform();
         int tw, th;
         double ox, oy;
         if (FTiled) {
             if (!(std::isfinite(FRenderDpm) && FRenderDpm > 0)) return;
             tw = TileSide(texture->Width() * s / FRenderDpm);
             th = TileSide(texture->Height() * s / FRenderDpm);
-            ox = -(double{shape->CurbLeft()} + FOffsetX) * s;
-            oy = -(double{shape->CurbTop()} + FOffsetY) * s;
+            ox = -(box.E + double{FOffsetX} * s);
+            oy = -(box.F + double{FOffsetY} * s);
         } else {
             tw = TileSide(shape->DocWidth() * s);
             th = TileSide(shape->DocHeight() * s);
-            ox = -double{shape->CurbLeft()} * s;
-            oy = -double{shape->CurbTop()} * s;
+            ox = -box.E;
+            oy = -box.F;
         }
+        if (!std::isfinite(ox) || !std::isfinite(oy)) return;
         if (tw == 0 || th == 0) return;
         const TAxis ax = MakeAxis(bitmap.Width(), tw, Wrap(RoundHalfEven(ox), tw));
         const TAxis ay = MakeAxis(bitmap.Height(), th, Wrap(RoundHalfEven(oy), th));

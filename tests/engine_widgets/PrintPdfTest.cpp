@@ -52,13 +52,14 @@ struct TRgb {
 };
 // The colours of the rendered PDF pages at points given in points from each page's top-left corner.
 std::vector<std::vector<TRgb>> Colours(const fs::path& pdf,
-                                       std::initializer_list<std::pair<double, double>> points)
+                                       const std::vector<std::pair<double, double>>& points, int dpi = 36)
 {
     std::string arguments;
     for (const auto& [x, y] : points)
         arguments += " " + std::to_string(x / 595.276) + "," + std::to_string(y / 841.89);
     std::istringstream lines(Shell(std::string("/usr/bin/python3 ") + SC_PEERS +
-                                   "/output_checks.py colours '" + pdf.string() + "' 36" + arguments));
+                                   "/output_checks.py colours '" + pdf.string() + "' " + std::to_string(dpi) +
+                                   arguments));
     std::vector<std::vector<TRgb>> pages;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -176,6 +177,49 @@ TEST_F(PrintPdfTest, APageRangePrintsThoseSheetsInOrder)
     ASSERT_EQ(colours.size(), 2u);
     EXPECT_TRUE(IsGreen(colours[0][0]));
     EXPECT_TRUE(IsBlue(colours[1][0]));
+}
+
+// A busy page prints every shape at every resolution the print dialog offers: page-tall outlined ellipses
+// side by side, each of which must show its fill at its centre on the printed sheet, and nothing is said to
+// be left out. Printed as one paint, the page ran out of work within its first bands and lost the rest.
+TEST_F(PrintPdfTest, EveryShapeOfABusyPagePrints)
+{
+    struct TCase {
+        TPrintQualityType Quality;
+        int Shapes;
+    };
+    for (const TCase c : {TCase{pqMedium, 150}, TCase{pqHigh, 60}}) {
+        SCOPED_TRACE(testing::Message() << c.Shapes << " shapes at quality " << c.Quality);
+        TdtpDocument busy;
+        busy.SetViewStyle(vsNormal);
+        busy.SetShowMargins(false);
+        busy.SetPrintQuality(c.Quality);
+        std::vector<std::string> messages;
+        busy.OnShowMessage = [&](TdtpDocument*, const std::string& text) { messages.push_back(text); };
+        TdtpPage& page = *busy.GetPage(0);
+        page.SetDocBounds(0, 0, 210, 297);
+        const float width = 210.0f / c.Shapes;
+        std::vector<std::pair<double, double>> centres;
+        for (int i = 0; i < c.Shapes; ++i) {
+            auto ellipse = std::make_unique<TdtpEllipseShape>();
+            ellipse->SetDocBounds(i * width, 0, width, 297);
+            ellipse->SetFillColor(clBlue);
+            ellipse->SetUseFill(true);
+            ellipse->SetOutlineColor(clBlack);
+            ellipse->SetOutlineWidth(0.2f);
+            ellipse->SetUseOutline(true);
+            page.AddShape(std::move(ellipse));
+            centres.push_back({(i + 0.5) * width * 72 / 25.4, 148.5 * 72 / 25.4});
+        }
+        const fs::path pdf = PrintToPdf([&](TdtpPrinter& printer) { PrintAll(busy, printer); });
+        const auto colours = Colours(pdf, centres, 100);
+        ASSERT_EQ(colours.size(), 1u);
+        ASSERT_EQ(colours[0].size(), centres.size());
+        for (size_t i = 0; i < centres.size(); ++i)
+            EXPECT_TRUE(IsBlue(colours[0][i])) << "shape " << i << " is " << colours[0][i].R << ","
+                                               << colours[0][i].G << "," << colours[0][i].B;
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
 }
 
 TEST_F(PrintPdfTest, AJobThroughACupsPdfQueueComesOutAsAPdf)

@@ -84,12 +84,12 @@ TEST_P(TiffLayout, EveryByteIsAsLaidOut)
                          std::to_string(h) + " " + Quote(expected)),
               0);
     const std::vector<uint8_t> ours = Written(PatternPicture(w, h));
-    EXPECT_EQ(ours.size(), 40 + 3 * w * h + 2 + 15 * 12 + 4);
-    EXPECT_EQ(U32At(ours, 4), 40 + 3 * w * h);
+    EXPECT_EQ(ours.size(), 42 + 3 * w * h + 2 + 15 * 12 + 4);
+    EXPECT_EQ(U32At(ours, 4), 42 + 3 * w * h);
     EXPECT_EQ(ours, ReadBytes(expected));
 }
 
-// 100 x 50 is the documented example (15226 bytes, directory at 15040); 5 x 3 gives an odd pixel count.
+// 100 x 50 is the documented example (15228 bytes, directory at 15042); 5 x 3 gives an odd pixel count.
 INSTANTIATE_TEST_SUITE_P(Sizes, TiffLayout, testing::Values(std::pair{100, 50}, std::pair{5, 3}));
 
 TEST_F(Tiff, WrittenAtAStreamOffsetEqualsTheLoneFile)
@@ -135,10 +135,11 @@ TEST_F(Tiff, OutsideToolsReadOurFile)
     const auto ours = FFolder / "ours.tif";
     WriteFile(ours, Written(PatternPicture(31, 17)));
     if (HaveCommand("tiffinfo")) {
-        // Only the Software tag's missing zero may be warned about.
         const std::string info = Capture("tiffinfo " + Quote(ours) + " 2>&1");
         EXPECT_NE(info.find("Resolution: 87.7, 87.7 pixels/inch"), std::string::npos) << info;
-        EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+        EXPECT_NE(info.find("Software: Palevinter\n"), std::string::npos) << info;
+        // libtiff finds nothing to warn about: every ASCII value ends with its zero.
+        EXPECT_EQ(Capture("tiffinfo " + Quote(ours) + " 2>&1 >/dev/null"), "");
     }
     if (HaveCommand("convert")) {
         std::istringstream dpi(
@@ -182,7 +183,7 @@ TEST_F(Tiff, SavingWorksWithoutTheLibrary)
     TdtpImageFiler saver;
     saver.SetFileName((FFolder / "saved.tif").string());
     saver.Save(&picture);
-    EXPECT_EQ(saver.Size, 40 + 90 + 2 + 180 + 4);
+    EXPECT_EQ(saver.Size, 42 + 90 + 2 + 180 + 4);
 
     TdtpImageFiler loader;
     loader.SetFileName((FFolder / "saved.tif").string());

@@ -24,17 +24,18 @@ def layout(width, height):
     pixels = b"".join(bytes(rgb) for rgb in pattern(width, height))
     head = b"II" + struct.pack("<HI", 42, 0)
     head += struct.pack("<II", 877, 10) + struct.pack("<II", 877, 10)
-    head += struct.pack("<HHH", 8, 8, 8) + b"Palevinter"
-    assert len(head) == 40
-    directory_at = 40 + len(pixels)
+    # The Software text ends with its zero; one byte of padding puts the pixels on a word boundary.
+    head += struct.pack("<HHH", 8, 8, 8) + b"Palevinter\0" + b"\0"
+    assert len(head) == 42
+    directory_at = 42 + len(pixels)
     short = lambda tag, value: struct.pack("<HHIHH", tag, 3, 1, value, 0)
     long_ = lambda tag, value: struct.pack("<HHII", tag, 4, 1, value)
     entries = [
         long_(254, 0), short(256, width), short(257, height),
-        struct.pack("<HHII", 258, 3, 3, 24), short(259, 1), short(262, 2), long_(273, 40), short(277, 3),
+        struct.pack("<HHII", 258, 3, 3, 24), short(259, 1), short(262, 2), long_(273, 42), short(277, 3),
         long_(278, height), long_(279, 3 * width * height),
         struct.pack("<HHII", 282, 5, 1, 8), struct.pack("<HHII", 283, 5, 1, 16), short(284, 1), short(296, 2),
-        struct.pack("<HHII", 305, 2, 10, 30),
+        struct.pack("<HHII", 305, 2, 11, 30),
     ]
     data = head + pixels + struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
     return data[:4] + struct.pack("<I", directory_at) + data[8:]

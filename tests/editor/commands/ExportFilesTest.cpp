@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "../ExportFakes.h"
+#include "../PanelStandIns.h"
 #include "editor/dialogs/unitExport.h"
+#include "editor/frame/EditorState.h"
 #include "imaging/dtpWriterOptions.h"
 
 namespace fs = std::filesystem;
@@ -225,4 +228,113 @@ TEST_F(ExportFiles, AFullColourPdfOfAPrintPageIsSizedByTheChosenDpi)
     // 127 mm is 360 points at any dpi; the picture inside is 1500 pixels.
     EXPECT_EQ(PdfField(Run("pdfinfo '" + pdf.string() + "'"), "Page size"), "360 x 360 pts");
     EXPECT_FLOAT_EQ(model->ExportWidth, 1500);
+}
+
+// A picture fill lies on the shape's box, on the canvas and in a PNG export read back by Pillow, whatever
+// margin the shape's bitmap has round the box: a picture of four coloured quarters, stretched over the box or
+// tiled at half the box's size, shows its corner quarters just inside the box's corners; tiled and shifted by
+// half a tile, the quarters trade places across.
+TEST_F(ExportFiles, APictureFillLiesOnTheBoxOnTheCanvasAndInThePng)
+{
+    const TColor32 red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, yellow = 0xFFFFFF00;
+    TBitmap32 quarters(40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            quarters.Pixel(x, y) = y < 10 ? (x < 20 ? red : green) : (x < 20 ? blue : yellow);
+
+    struct TCase {
+        const char* Name;
+        bool Tiled;
+        bool HalfTileOffset;
+        bool Shadow;  // a wide soft shadow: the bitmap reaches far past the curbs
+    };
+    const TCase cases[] = {{"stretched", false, false, false},
+                           {"tiled", true, false, false},
+                           {"tiled, shifted by half a tile", true, true, false},
+                           {"stretched, with a shadow", false, false, true},
+                           {"tiled, with a shadow", true, false, true}};
+    struct TBox {
+        float Left, Top, Width, Height;
+    };
+    const TBox boxes[] = {{20, 15, 80, 40}, {30, 75, 40, 20}};
+    int exported = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BuildExportScene(Document, 0);
+        TdtpPage& page = *Document.CurrentPage();
+        for (const TBox& b : boxes) {
+            auto owned = std::make_unique<TdtpRectangleShape>();
+            TdtpRectangleShape& shape = *owned;
+            GiveEffectStack(shape);
+            page.AddShape(std::move(owned));
+            shape.SetDocBounds(b.Left, b.Top, b.Width, b.Height);
+            shape.SetUseOutline(false);
+            shape.SetFillColor(clBlue);  // the amount the picture replaces: all of it
+            auto& texture = dynamic_cast<TdtpTextureEffect&>(*shape.GetEffect(esTexture));
+            texture.Texture().SetBitmap(&quarters);
+            texture.SetTiled(c.Tiled);
+            // Two tiles across and two down.
+            texture.SetRenderDpm(quarters.Width() / (b.Width / 2));
+            texture.SetOffsetX(c.HalfTileOffset ? b.Width / 4 : 0);
+            texture.SetEnabled(true);
+            if (c.Shadow) {
+                auto& shadow = dynamic_cast<TdtpShadowEffect&>(*shape.GetEffect(esShadow));
+                shadow.SetBlur(6);
+                shadow.SetDeltaX(-3);
+                shadow.SetDeltaY(-3);
+                shadow.SetEnabled(true);
+            }
+        }
+
+        // The canvas: the page as the view paints it, at twice the screen's zoom.
+        Document.SetZoomPercent(200);
+        const TFloatPoint far = Document.DocToClient({page.DocLeft() + 127, page.DocTop() + 127});
+        TBitmap32 canvas;
+        Document.PaintPage(canvas, {0, 0, static_cast<int>(far.X) + 8, static_cast<int>(far.Y) + 8}, 1);
+        const auto onCanvas = [&](float x, float y) {
+            const TFloatPoint p = Document.DocToClient({page.DocLeft() + x, page.DocTop() + y});
+            return canvas.Pixel(static_cast<int>(p.X), static_cast<int>(p.Y)) | 0xFF000000u;
+        };
+
+        // The export: a PNG of 600 pixels across, read back by Pillow.
+        auto model = AtDestination(0, "png");
+        model->SetResize(erPercentage);
+        model->Percentage = 40;
+        const std::string name = "Fill" + std::to_string(++exported);
+        model->EditFileName(name);
+        Finish(*model);
+        const fs::path file = Out / (name + ".png");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const double perMm = 600.0 / 127;
+        const auto inPng = [&](float x, float y) {
+            std::istringstream rgb(Peer("pixel " + file.string() + " " +
+                                        std::to_string(static_cast<int>(x * perMm)) + " " +
+                                        std::to_string(static_cast<int>(y * perMm))));
+            int r = 0, g = 0, bl = 0;
+            rgb >> r >> g >> bl;
+            return 0xFF000000u | TColor32(r) << 16 | TColor32(g) << 8 | TColor32(bl);
+        };
+
+        for (const TBox& b : boxes) {
+            SCOPED_TRACE(testing::Message() << b.Width << " x " << b.Height << " mm");
+            // 1.5 mm inside each corner; a grid 5 mm off would show the far side's quarter there.
+            const float in = 1.5f;
+            const float l = b.Left + in, t = b.Top + in, r = b.Left + b.Width - in,
+                        bt = b.Top + b.Height - in;
+            const bool swap = c.HalfTileOffset;
+            const struct {
+                float X, Y;
+                TColor32 Want;
+            } corners[] = {{l, t, swap ? green : red},
+                           {r, t, swap ? red : green},
+                           {l, bt, swap ? yellow : blue},
+                           {r, bt, swap ? blue : yellow}};
+            for (const auto& corner : corners) {
+                EXPECT_EQ(onCanvas(corner.X, corner.Y), corner.Want)
+                    << "canvas at " << corner.X << ", " << corner.Y << " mm";
+                EXPECT_EQ(inPng(corner.X, corner.Y), corner.Want)
+                    << "PNG at " << corner.X << ", " << corner.Y << " mm";
+            }
+        }
+    }
 }

@@ -254,6 +254,9 @@ struct TTextureFixture {
         TdtpRenderInfo info;
         info.Scale = scale;
         info.Quality = quality;
+        // Where a render of the shape puts its box in the bitmap: past the curbs.
+        Shape.SetTransform(
+            {scale, 0, 0, scale, Shape.CurbLeft() * double{scale}, Shape.CurbTop() * double{scale}});
         Effect->Apply(bitmap, info);
         return bitmap;
     }
