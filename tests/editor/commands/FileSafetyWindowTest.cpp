@@ -430,7 +430,7 @@ TEST_F(FileSafetyWindowTest, ASaveOverAFileAnotherWindowChangedAsksFirst)
     otherServices.SaveAnswer = TSaveDialogResult{Home.Root().string(), "Sky", "Star of B", 0};
     QTest::mouseClick(&Control<QToolButton>(*other, frames::AdvShapeButton4), Qt::LeftButton);
     EXPECT_TRUE(otherServices.ExpectedPrompts.empty());
-    EXPECT_EQ(otherServices.SaveDialogCaptions.back(), "Save As");
+    EXPECT_EQ(otherServices.SaveDialogCaptions, std::vector<std::string>{"Save As"});
     EXPECT_EQ(LookOfFile(Home.Root() / "Sky" / "Star of B.mkw").ShapeCounts, std::vector<int>{3});
     EXPECT_EQ(LookOfFile(project).ShapeCounts, std::vector<int>{4});
     other.reset();
