@@ -79,7 +79,7 @@ inline constexpr const char* kTimeText = "Time :";
 
 // A new blank document of one page, and the project state cleared.
 void ResetToBlankDocument(TEditorContext& ctx);
-// Clears the per-project counters, DocumentTitle, PreviewPageIndex and ProjectLocation.
+// Clears the per-project counters, PreviewPageIndex and ProjectLocation; DocumentTitle becomes "Untitled".
 void resetProjectGlobals(TEditorContext& ctx);
 // Loads a project, or a template (which stays untitled; a file that is a template always opens as one). A
 // missing file is warned about, and a file that cannot be read is reported with the reason; either leaves the

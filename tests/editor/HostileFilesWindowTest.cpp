@@ -112,8 +112,8 @@ TEST_F(HostileFilesWindowTest, EachShowsWithinBoundsAndTellsOnceWhatItLeftOut)
           "Page 1 of this file has no size; it opens at the default page size."}},
         // Two kinds of damage, one found when the file opens and one in the pass over its pages: one box.
         {"broken-parts.mkw",
-         {"Page 1 of this file could not be read (Page stream \"Page0001.xml\" is not valid XML). It opens with "
-          "what could be read; the file keeps the page as it was until the page is changed.\n\n"
+         {"Page 1 of this file could not be read (Page stream \"Page0001.xml\" is not valid XML). "
+          "It opens with what could be read; the file keeps the page as it was until the page is changed.\n\n"
           "Page 2 of this file has no size; it opens at the default page size."}},
         {"odd-names.mkw",
          {"Pages 1, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 1 more are missing from this file and open empty.\n\n"
