@@ -203,6 +203,7 @@ int TdtpDocument::AddPage(std::unique_ptr<TdtpPage> page)
     added->SetDocument(this);
     const int index = PageCount() - 1;
     if (!CurrentPage()) SetCurrentPageIndex(index);
+    RecordPageAdded(*this, *added);
     DoShapeChanged(added);
     DoPageChanged(added);
     return index;
@@ -223,6 +224,7 @@ void TdtpDocument::InsertPage(int index, std::unique_ptr<TdtpPage> page)
     TdtpPage* inserted = page.get();
     FPages.insert(FPages.begin() + index, std::move(page));
     inserted->SetDocument(this);
+    RecordPageAdded(*this, *inserted);
     SetCurrentPageIndex(index);
     SetModified(true);
     for (int i = index; i < PageCount(); ++i) DoPageChanged(GetPage(i));
@@ -300,9 +302,16 @@ void TdtpDocument::CopyPage(int fromIndex, int toIndex)
 void TdtpDocument::MovePage(int fromIndex, int toIndex)
 {
     if (fromIndex == toIndex) return;
-    std::unique_ptr<TdtpPage> page = ExtractPage(fromIndex);
-    if (!page) return;
-    InsertPage(std::clamp(toIndex, 0, PageCount()), std::move(page));
+    // A move is no page added: its Undo must not take the page away.
+    DisableUndo();
+    try {
+        std::unique_ptr<TdtpPage> page = ExtractPage(fromIndex);
+        if (page) InsertPage(std::clamp(toIndex, 0, PageCount()), std::move(page));
+    } catch (...) {
+        EnableUndo();
+        throw;
+    }
+    EnableUndo();
 }
 
 float TdtpDocument::PageWidth() const

@@ -285,11 +285,16 @@ void RestorePage(TdtpDocument& document, const TdtpCommand& command)
     }
     document.EnableUndo();
     RestoreRemovedIds(*page, removed);
-    RecordPageCommand(document, TdtpCommand::Create(ckPageAdded, page->Id(), "Page",
-                                                    IntToText(document.IndexOfPage(page))));
+    RecordPageAdded(document, *page);
 }
 
 }  // namespace
+
+void RecordPageAdded(TdtpDocument& document, TdtpPage& page)
+{
+    RecordPageCommand(document, TdtpCommand::Create(ckPageAdded, page.Id(), "Page",
+                                                    IntToText(document.IndexOfPage(&page))));
+}
 
 void RecordPageRemoved(TdtpDocument& document, TdtpPage& page, int index)
 {

@@ -33,5 +33,8 @@ void RestoreRemovedIds(TdtpShape& shape, const TRemovedShape& removed);
 // Records the removal of the page at index as one step (to the redo list while an undo runs). A page that
 // cannot be packed cannot come back, nor can the steps before it: the history is cleared.
 void RecordPageRemoved(TdtpDocument& document, TdtpPage& page, int index);
+// Records a page just added to the document as one step, which deletes it again (to the redo list while an
+// undo runs).
+void RecordPageAdded(TdtpDocument& document, TdtpPage& page);
 // Applies a page record (ckPageRemoved or ckPageAdded); false when its page is gone.
 bool ApplyPageCommand(TdtpDocument& document, const TdtpCommand& command);

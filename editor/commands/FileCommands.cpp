@@ -1,5 +1,7 @@
 #include "editor/commands/FileCommands.h"
 
+#include <sys/stat.h>
+
 #include <QDate>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -9,23 +11,26 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <typeinfo>
 
 #include "editor/commands/PanelNames.h"
-#include "editor/frame/PanelRoutines.h"
-#include "editor/frame/EditorState.h"
-#include "editor/frame/FrameNames.h"
-#include "editor/commands/ShapeNames.h"
-#include "editor/frame/MainFrames.h"
 #include "editor/commands/RecentProjects.h"
+#include "editor/commands/ShapeNames.h"
 #include "editor/commands/ViewCommands.h"
-#include "editor/frame/unitLib.h"
 #include "editor/commands/unitLibEffectStack.h"
 #include "editor/commands/unitLibInsert.h"
+#include "editor/frame/EditorState.h"
+#include "editor/frame/FrameNames.h"
+#include "editor/frame/MainFrames.h"
+#include "editor/frame/PanelRoutines.h"
+#include "editor/frame/unitLib.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpTextShape.h"
 #include "imaging/dtpRasterFormats.h"
+#include "platform/Folders.h"
 #include "platform/Streams.h"
 #include "platform/TextValues.h"
 #include "platform/XmlHelper.h"
@@ -55,12 +60,6 @@ std::string BaseNameOf(const std::string& path)
     return fs::path(path).stem().string();
 }
 
-bool IsExistingFile(const std::string& path)
-{
-    std::error_code ignored;
-    return !path.empty() && fs::is_regular_file(path, ignored);
-}
-
 // The message of whatever was thrown, for the report to the user.
 std::string FailureText(std::exception_ptr failure)
 {
@@ -70,6 +69,80 @@ std::string FailureText(std::exception_ptr failure)
         return error.what();
     } catch (...) {
         return "Unknown error";
+    }
+}
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code ignored;
+    return !path.empty() && fs::is_regular_file(path, ignored);
+}
+
+std::optional<TFileStamp> StampOf(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return TFileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<int64_t>(info.st_size),
+                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// The file this window saves to is no longer what it opened or last wrote there.
+bool ChangedOnDisk(const TEditorState& state)
+{
+    return state.CurrentFileStamp && StampOf(state.CurrentFileName) != state.CurrentFileStamp;
+}
+
+// The engine's reasons for refusing a file, as the person who chose it reads them.
+std::string PlainOpenReason(const std::string& reason)
+{
+    if (reason == "File is wrong (future) version") return "It was saved by a newer version of Sigilcraft.";
+    if (reason == "No index found in archive" || reason == "File is not a storage file")
+        return "The file is damaged, or it is not a Sigilcraft file.";
+    return reason;
+}
+
+// Gathers what the document tells while a file opens, and tells it in one message at the end: a file with a
+// page that cannot be read and a page without a size is one event to the person, found in one open.
+class TGatheredMessages {
+public:
+    explicit TGatheredMessages(TdtpDocument& document)
+        : FDocument(document), FPrevious(document.OnShowMessage)
+    {
+        document.OnShowMessage = [this](TdtpDocument*, const std::string& text) { FTold.push_back(text); };
+    }
+    ~TGatheredMessages() { FDocument.OnShowMessage = FPrevious; }
+    TGatheredMessages(const TGatheredMessages&) = delete;
+    TGatheredMessages& operator=(const TGatheredMessages&) = delete;
+
+    // What the pass over the pages noted comes too.
+    void Tell()
+    {
+        FDocument.TellBrokenFiles();
+        FDocument.OnShowMessage = FPrevious;
+        if (FTold.empty()) return;
+        std::string text = FTold.front();
+        for (size_t i = 1; i < FTold.size(); ++i) text += "\n\n" + FTold[i];
+        FTold.clear();
+        FDocument.ShowMessage(text);
+    }
+
+private:
+    TdtpDocument& FDocument;
+    TdtpDocument::TMessageEvent FPrevious;
+    std::vector<std::string> FTold;
+};
+
+// Reads the file into a document of its own first: a file that cannot be read leaves the open document as it
+// was. The reason, or '' when the file reads.
+std::string ProbeFile(const std::string& fileName)
+{
+    try {
+        TdtpDocument probe;
+        probe.LoadFromFile(fileName);
+        return {};
+    } catch (...) {
+        return FailureText(std::current_exception());
     }
 }
 
@@ -269,6 +342,8 @@ TActionSpecs FileActionSpecs()
 void ResetToBlankDocument(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
+    // A blank logo starts without the name, counters and folder of the one it replaces.
+    resetProjectGlobals(ctx);
     // Clearing also drops the default background picture, and puts the engine's own defaults back (an A4
     // page at 150 dpi): the blank page the editor starts with is set here, wherever a blank one is made.
     document.Clear();
@@ -284,6 +359,7 @@ void ResetToBlankDocument(TEditorContext& ctx)
     document.SetDefaultPageColor(MakeTColor(0xFFFFFF));
     document.SetShowMargins(false);
     ctx.State.CurrentFileName.clear();
+    ctx.State.CurrentFileStamp.reset();
     ctx.State.ProjectInfo.FileName.clear();
     ctx.State.ProjectInfo.ProjectName.clear();
     ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
@@ -297,7 +373,7 @@ void ResetToBlankDocument(TEditorContext& ctx)
 void resetProjectGlobals(TEditorContext& ctx)
 {
     ctx.State.LayerNameCounters.clear();
-    ctx.State.DocumentTitle.clear();
+    ctx.State.DocumentTitle = kUntitledTitle;
     ctx.State.PreviewPageIndex = 0;
     ctx.State.ProjectLocation.clear();
 }
@@ -308,22 +384,29 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
         ctx.Services.MessageDlg(kOpenMissingFileText, mtWarning, mbOK);
         return false;
     }
+    // Whichever way a template comes, it opens as a new logo: saving it must never write over the template.
+    asTemplate = asTemplate || IsTemplateFile(fileName);
     TWaitCursor wait(ctx.Services);
+    if (const std::string reason = ProbeFile(fileName); !reason.empty()) {
+        ctx.Services.MessageDlg(UnopenedFileMessage(fileName, reason), mtError, mbOK);
+        return false;
+    }
     TdtpDocument& document = ctx.FDocument;
     document.ClearUndo();
-    resetProjectGlobals(ctx);
     ResetToBlankDocument(ctx);
     // What the file says of itself; a file without these is an old one.
     ctx.State.DocumentFileVersion = 1;
     ctx.State.FileTransparentText.clear();
+    TGatheredMessages told(document);
     try {
         document.LoadFromFile(fileName);
     } catch (...) {
-        // A half-read document is worse than none: the user is told and gets a clean blank page.
+        // The file changed between the two reads. A half-read document is worse than none: the user is told
+        // and gets a clean blank page.
         const std::string reason = FailureText(std::current_exception());
         ResetToBlankDocument(ctx);
         document.SetModified(false);
-        ctx.Services.MessageDlg(reason, mtError, mbOK);
+        ctx.Services.MessageDlg(UnopenedFileMessage(fileName, reason), mtError, mbOK);
         return false;
     }
     // What saves and exports into the project's folder left there when their process was killed goes now,
@@ -332,7 +415,9 @@ bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTempl
     if (ctx.State.DocumentFileVersion < kProjectFileVersion) RepairOldDocument(ctx);
     FillMissingEffectStacks(ctx);
     ctx.State.CurrentFileName = asTemplate ? std::string() : fileName;
+    ctx.State.CurrentFileStamp = asTemplate ? std::nullopt : StampOf(fileName);
     NameUnnamedShapes(ctx);
+    told.Tell();
     document.ClearUndo();
     document.SetModified(false);
     PanelsFollowShape(ctx, document.GetFocusedShape());
@@ -383,12 +468,11 @@ void mnuNewClick(TEditorContext& ctx)
     if (!answer) return;
     TdtpDocument& document = ctx.FDocument;
     ResetToBlankDocument(ctx);
-    resetProjectGlobals(ctx);
     ApplyNewAnswers(ctx, *answer);
     // The reset cleared the project; the dialog's answers name it again.
     ctx.State.ProjectInfo.ProjectName = std::string(TrimBlanks(answer->ProjectName));
     ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
-    ctx.State.DocumentTitle = std::string(TrimBlanks(answer->Title));
+    if (!TrimBlanks(answer->Title).empty()) ctx.State.DocumentTitle = std::string(TrimBlanks(answer->Title));
     ctx.State.ProjectLocation = std::string(TrimBlanks(answer->Location));
     document.ClearUndo();
     document.SetModified(false);
@@ -400,10 +484,11 @@ void mnuRevertClick(TEditorContext& ctx)
 {
     TdtpDocument& document = ctx.FDocument;
     if (!document.Modified()) return;
-    // Past the undo list's size cap the oldest changes are gone: only the saved file still holds the version
-    // the question promises.
-    const bool reload = document.UndoTrimmed();
+    // The saved file is the version the question promises, whole: page names, the current page and what
+    // undo never recorded. Past the undo list's size cap it is the only one left.
     const std::string path = ctx.State.CurrentFileName;
+    const bool savedHere = IsExistingFile(path) && !ChangedOnDisk(ctx.State);
+    const bool reload = savedHere || document.UndoTrimmed();
     if (reload && !IsExistingFile(path)) {
         ctx.Services.MessageDlg(kRevertUnsavedText, mtInformation, mbOK);
         return;
@@ -440,16 +525,26 @@ void AdvGlowButton20Click(TEditorContext& ctx)
 void mnuOpenLogoClick(TEditorContext& ctx)
 {
     if (!AskToSaveStep(ctx)) return;
-    const std::optional<std::string> path = ctx.Services.OpenFileDialog(
-        std::string(kProductName) + " Files (*.mkw)|*.mkw", kProductName, ProjectsFolder);
+    const std::optional<std::string> path =
+        ctx.Services.OpenFileDialog(kOpenLogoFilter, kProductName, ProjectsFolder);
     if (path) OpenProjectAndShowPath(ctx, *path);
 }
 
 bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName)
 {
     if (!OpenDocument(ctx, fileName, false)) return false;
-    updateStatusBar(ctx, fileName, kLastSaveDateText, kTimeText);
+    // A template opened as a new logo has no file yet.
+    if (ctx.State.CurrentFileName.empty())
+        ShowUnsavedStatus(ctx);
+    else
+        updateStatusBar(ctx, fileName, kLastSaveDateText, kTimeText);
     return true;
+}
+
+std::string UnopenedFileMessage(const std::string& fileName, const std::string& reason)
+{
+    return std::string(IsTemplateFile(fileName) ? "The template" : "The project") +
+           " could not be read and was not opened:\n" + fileName + "\n" + PlainOpenReason(reason);
 }
 
 bool IsTemplateFile(const std::string& fileName)
@@ -459,12 +554,6 @@ bool IsTemplateFile(const std::string& fileName)
     return QMimeDatabase()
         .mimeTypeForFile(name, QMimeDatabase::MatchExtension)
         .inherits(QString::fromLatin1(kTemplateMimeType));
-}
-
-bool OpenCommandLineFile(TEditorContext& ctx, const std::string& fileName)
-{
-    if (IsTemplateFile(fileName)) return OpenDocument(ctx, fileName, true);
-    return OpenProjectAndShowPath(ctx, fileName);
 }
 
 // ---- Asking and saving ------------------------------------------------------------------------------------
@@ -520,6 +609,19 @@ bool mnuSaveClick(TEditorContext& ctx)
     if (!HasPageToSave(ctx)) return false;
     const std::string path = ctx.State.CurrentFileName;
     if (!IsExistingFile(path)) return SaveThroughDialog(ctx, "Save", kSaveModeProject);
+    // Another window or program saved there since: its work is not overwritten without a word.
+    if (ChangedOnDisk(ctx.State)) {
+        std::string text = kFileChangedText;
+        text.replace(text.find("%s"), 2, "\"" + FileNameOf(path) + "\"");
+        switch (ctx.Services.MessageDlg(text, mtWarning, mbYes | mbNo | mbCancel)) {
+            case mrYes:
+                break;
+            case mrNo:
+                return SaveThroughDialog(ctx, "Save As", kSaveModeSaveAs);
+            default:
+                return false;
+        }
+    }
     const QDateTime previous = ctx.State.ProjectInfo.LastModified;
     ctx.State.ProjectInfo.LastModified = ctx.Services.Now();
     const bool saved = ReportingFailure(ctx, [&] { SaveDocumentFile(ctx, path); });
@@ -576,6 +678,7 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
     TWaitCursor wait(ctx.Services);
     ctx.FDocument.SaveToFile(fileName);
     ctx.State.CurrentFileName = fileName;
+    ctx.State.CurrentFileStamp = StampOf(fileName);
     AddRecentFile(ctx, fileName);
     SavePageThumbnail(ctx, fs::path(fileName).replace_extension(".png").string());
     loadRecentProjectsMenu(ctx);
@@ -696,6 +799,54 @@ void ShowProjectStatus(TEditorContext& ctx, const std::string& path, const QDate
     updateStatusBar(ctx, path,
                     kLastSaveDateText + locale.toString(saved.date(), QLocale::ShortFormat).toStdString(),
                     kTimeText + locale.toString(saved.time(), QLocale::LongFormat).toStdString());
+}
+
+namespace {
+
+// How deep below a place the sweep looks: a project's folder, and in it an export's kind and format
+// ("Acme/PRINT/PNG").
+constexpr int kSweepDepth = 3;
+// The most folders one start looks through, so that a projects folder of thousands of folders costs no more.
+constexpr int kSweepFolderLimit = 2000;
+
+struct TSideFileSweep {
+    int Budget = kSweepFolderLimit;
+    int Removed = 0;
+    std::set<std::string> Seen;
+
+    // The folder and its folders depth levels down; links below the place are not followed.
+    void Sweep(const fs::path& folder, int depth)
+    {
+        std::error_code error;
+        if (Budget <= 0 || folder.empty() || !fs::is_directory(folder, error)) return;
+        const fs::path real = fs::canonical(folder, error);
+        if (error || !Seen.insert(real.string()).second) return;
+        --Budget;
+        Removed += SweepStaleSideFiles(real.string());
+        if (depth <= 0) return;
+        for (fs::directory_iterator it(real, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) Sweep(it->path(), depth - 1);
+        }
+    }
+};
+
+}  // namespace
+
+int SweepStaleSaveAndExportFiles()
+{
+    LoadLocations();
+    TSideFileSweep sweep;
+    for (const std::string& place : {ProjectsFolder, SaveLocation, OpenLocation, ExportLocation})
+        sweep.Sweep(std::string(TrimBlanks(place)), kSweepDepth);
+    for (const std::string& project : readRecentProjects()) sweep.Sweep(fs::path(project).parent_path(), 1);
+    try {
+        // Where the quick exports of the application menu write.
+        sweep.Sweep(GetSpecialFolder(kFolderDesktop), 0);
+    } catch (const std::exception&) {
+        // No desktop: nothing was exported there.
+    }
+    return sweep.Removed;
 }
 
 void loadRecentProjectsMenu(TEditorContext& ctx)

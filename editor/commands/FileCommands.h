@@ -61,6 +61,16 @@ inline constexpr const char* kSaveNoPageText =
     "There is no logo to save: the logo was closed. Make a new logo or open one first.";
 // The Save dialog's title when it saves a template: the bare "Save As " read as a plain Save As.
 inline constexpr const char* kSaveTemplateCaption = "Save As Template";
+// What a logo is called until the person names it: the Save dialog and the exports offer it.
+inline constexpr const char* kUntitledTitle = "Untitled";
+// The open dialog offers the person's templates beside the projects; a template opens as a new logo.
+inline constexpr const char* kOpenLogoFilter = "Sigilcraft Files (*.mkw;*.mkt)|*.mkw;*.mkt";
+// The file this window saves to was replaced or changed since this window opened or last saved it.
+inline constexpr const char* kFileChangedText =
+    "The file %s has changed on disk since this window opened or last saved it: another window or program "
+    "has saved its own version there.\n\nDo you want to overwrite that version with this logo? Yes "
+    "overwrites "
+    "it, No saves this logo under another name, Cancel saves nothing.";
 inline constexpr const char* kFileNotSavedText = "File not saved...";
 inline constexpr const char* kLastSaveDateText = "Last save Date :";
 inline constexpr const char* kTimeText = "Time :";
@@ -69,16 +79,17 @@ inline constexpr const char* kTimeText = "Time :";
 
 // A new blank document of one page, and the project state cleared.
 void ResetToBlankDocument(TEditorContext& ctx);
-// Clears the per-project counters, DocumentTitle, PreviewPageIndex and ProjectLocation.
+// Clears the per-project counters, PreviewPageIndex and ProjectLocation; DocumentTitle becomes "Untitled".
 void resetProjectGlobals(TEditorContext& ctx);
-// Loads a project, or a template (which stays untitled). A missing file is warned about and changes nothing;
-// a file that cannot be read is reported and leaves a blank document. True when the file was loaded.
+// Loads a project, or a template (which stays untitled; a file that is a template always opens as one). A
+// missing file is warned about, and a file that cannot be read is reported with the reason; either leaves the
+// open document as it was. True when the file was loaded.
 bool OpenDocument(TEditorContext& ctx, const std::string& fileName, bool asTemplate);
+// What the person is told of a project or template that could not be read: the file, that it was not
+// opened, and why in their words.
+std::string UnopenedFileMessage(const std::string& fileName, const std::string& reason);
 // A template by its extension or by the template MIME type the program installs.
 bool IsTemplateFile(const std::string& fileName);
-// The file named on the command line, as a file manager hands it over: a template opens as a template,
-// untitled; a project opens with its path in the status bar.
-bool OpenCommandLineFile(TEditorContext& ctx, const std::string& fileName);
 
 // Gives the document its pages from the file's version: a file written before "Version" 2 gets its texts laid
 // out again, plain texts sized to their text.
@@ -96,9 +107,14 @@ void AdvGlowButton20Click(TEditorContext& ctx);
 
 // Open: asks to save, then offers the projects folder.
 void mnuOpenLogoClick(TEditorContext& ctx);
-// Opens a file as a project and shows its path, as the command line and the recent lists do. True when the
-// file was loaded.
+// Opens a file as a project (a template as a new logo) and shows its path, as the open dialog, the command
+// line and the recent lists do. True when the file was loaded.
 bool OpenProjectAndShowPath(TEditorContext& ctx, const std::string& fileName);
+// Removes what saves and exports killed in an earlier run left beside their files, in the places they write
+// to: the projects folder and the project and export folders below it, the last save, new and export
+// locations, the folders of the recent projects and the desktop. Only side files of this user's processes
+// that no longer run go. Returns how many went.
+int SweepStaleSaveAndExportFiles();
 // The recent projects' classic menu: the first ten entries, "_menu1".. captioned "1.path".
 void loadRecentProjectsMenu(TEditorContext& ctx);
 // The application menu: the first ten paths, titled "1".."10" with the file name beside; a store without

@@ -104,6 +104,16 @@ struct TScreenPickerState {
     std::vector<uint32_t> SampleBitmap;
 };
 
+// A file on disk as this window last read or wrote it: which file it is (a save that replaced it made a new
+// one), its size and the time of its last change.
+struct TFileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
 struct TEditorState {
     // Guard flags: SelectionSyncOn is cleared while a command changes shapes (commands -> panels), and
     // UpdatingControls is held while the panels are filled from a shape (panels -> commands).
@@ -121,6 +131,8 @@ struct TEditorState {
 
     // The open project.
     std::string CurrentFileName;  // '' while untitled
+    // CurrentFileName as this window opened or last saved it; none while untitled.
+    std::optional<TFileStamp> CurrentFileStamp;
     TItemObject ProjectInfo;
     std::string DocumentTitle;
     int PreviewPageIndex = 0;

@@ -220,6 +220,8 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     PictureFilter = BuildPictureFilter(ctx.Services.TiffAvailable(), ctx.Services.Jpeg2000Available());
     ctx.Frames.SetCaption(frames::frmMain, kProductName);
     ProjectsFolder = PersonalProjectsFolder();
+    // What saves and exports killed in an earlier run left beside their files.
+    SweepStaleSaveAndExportFiles();
     ctx.Frames.SetCaption(cmd::mnuAboutUs, std::string("About ") + kProductName);
     ctx.Frames.SetCaption(cmd::mnuOpenLogoTemplate, "Open Logo ");
     ctx.Frames.SetCaption(cmd::mnuObjects, "");
@@ -258,7 +260,7 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
     // Shapes copied in an earlier run are not offered; text the user copied elsewhere is left alone.
     if (IsOwnSelectionData(ctx.Services.ClipboardText())) ctx.Services.ClearClipboard();
     const std::string path = arguments.empty() ? std::string() : std::string(TrimBlanks(arguments.front()));
-    if (!path.empty()) OpenCommandLineFile(ctx, path);
+    if (!path.empty()) OpenProjectAndShowPath(ctx, path);
     AdvanceStartSplash(8);
 
     document.SetModified(false);

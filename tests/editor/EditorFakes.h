@@ -151,6 +151,7 @@ public:
     std::optional<std::string> OpenFileDialog(const std::string& filter, const std::string& title,
                                               const std::string& initialFolder) override
     {
+        OpenFileFilters.push_back(filter);
         return OpenFileAnswer;
     }
     void RunStartPage(THomePageHost& host) override
@@ -230,6 +231,8 @@ public:
     std::deque<TExpectedPrompt> ExpectedPrompts;
     std::vector<std::string> Prompts;
     std::optional<std::string> OpenFileAnswer;
+    // The filter of each open dialog, as "description|patterns|...".
+    std::vector<std::string> OpenFileFilters;
     std::optional<TSaveDialogResult> SaveAnswer;
     std::vector<std::string> SaveDialogCaptions;
     std::optional<TNewDialogResult> NewAnswer;

@@ -46,8 +46,8 @@ protected:
         const std::string command =
             "/usr/bin/python3 '" SC_PEERS "/hostile_projects.py' '" + folder.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        fs::copy_file(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open/many-pages.mkw",
-                      folder / "many-pages.mkw");
+        for (const char* seed : {"many-pages.mkw", "broken-parts.mkw", "odd-names.mkw"})
+            fs::copy_file(fs::path(SC_SOURCE_DIR "/tests/fuzz/corpus/project_open") / seed, folder / seed);
     }
     static void TearDownTestSuite()
     {
@@ -110,6 +110,14 @@ TEST_F(HostileFilesWindowTest, EachShowsWithinBoundsAndTellsOnceWhatItLeftOut)
         {"many-pages.mkw",
          {"Pages 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 8884 more are missing from this file and open empty.\n\n"
           "Page 1 of this file has no size; it opens at the default page size."}},
+        // Two kinds of damage, one found when the file opens and one in the pass over its pages: one box.
+        {"broken-parts.mkw",
+         {"Page 1 of this file could not be read (Page stream \"Page0001.xml\" is not valid XML). "
+          "It opens with what could be read; the file keeps the page as it was until the page is changed.\n\n"
+          "Page 2 of this file has no size; it opens at the default page size."}},
+        {"odd-names.mkw",
+         {"Pages 1, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 1 more are missing from this file and open empty.\n\n"
+          "Page 2 of this file has no size; it opens at the default page size."}},
         {"plaintext.mkw", {}},
         {"accents.mkw", {kTextTooLargeMessage}},
         {"polytext.mkw", {}},

@@ -176,10 +176,10 @@ TEST_F(LostWorkWindowTest, UndoAfterDeletingAPageBringsItBackAndReachesEveryEarl
     Key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(Document().PageCount(), 2);
     EXPECT_EQ(Xml(*Document().GetPage(1)), second);
-    // Then the star and the rectangle, each with Ctrl+Z.
+    // Then the star, the added page and the rectangle, each with Ctrl+Z.
     for (int i = 0; i < 20 && Document().UndoCount() > 0; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Document().PageCount(), 1);
     EXPECT_EQ(Document().GetPage(0)->ShapeCount(), 0);
-    EXPECT_EQ(Document().GetPage(1)->ShapeCount(), 0);
     EXPECT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Control<QAction>(cmd::mnuUndo).isEnabled(); }));
 }

@@ -73,10 +73,10 @@ TEST_F(PageUndoTest, DeletingAPageIsOneStepThatUndoBringsBackAndRedoTakesAgain)
         EXPECT_EQ(document.CurrentPageIndex(), 1);
         EXPECT_EQ(document.UndoCount(), before);
 
-        // Every step before the deletion still goes back, down to the empty first page.
+        // Every step before the deletion still goes back, down to the empty first page alone.
         while (document.UndoCount() > 0) document.Undo();
+        ASSERT_EQ(document.PageCount(), 1);
         EXPECT_EQ(document.GetPage(0)->ShapeCount(), 0);
-        EXPECT_EQ(document.GetPage(1)->ShapeCount(), 0);
 
         while (document.RedoCount() > 0) document.Redo();
         EXPECT_EQ(document.PageCount(), 1);
@@ -145,4 +145,42 @@ TEST_F(PageUndoTest, AChosenPageColourIsOneStepThatUndoTakesBackWholeAndRedoGive
         EXPECT_EQ(Xml(page), before);
     }
     EXPECT_TRUE(messages.empty());
+}
+
+// Adding a page is one step as deleting one is: Undo takes the page away and Redo brings it back with the
+// steps after it. A page moved is the same page: Undo after a move leaves every page there.
+TEST_F(PageUndoTest, AddingInsertingOrCopyingAPageIsOneStepAndAMoveIsNone)
+{
+    document.GetPage(0)->SetName("First");
+    document.ClearUndo();
+    const auto names = [this] {
+        std::string text;
+        for (int i = 0; i < document.PageCount(); ++i) text += document.GetPage(i)->GetName() + ";";
+        return text;
+    };
+    document.SetCurrentPageIndex(document.AddPage());
+    Place(std::make_unique<TdtpStarShape>(), 40);
+    document.InsertPage(0);
+    document.CopyPage(2, 0);
+    ASSERT_EQ(document.PageCount(), 4);
+    const std::string four = names();
+    const std::string second = Xml(*document.GetPage(3));
+
+    document.Undo();
+    EXPECT_EQ(document.PageCount(), 3) << "the copy";
+    document.Undo();
+    EXPECT_EQ(document.PageCount(), 2) << "the inserted page";
+    while (document.UndoCount() > 0) document.Undo();
+    EXPECT_EQ(names(), "First;");
+    EXPECT_EQ(document.CurrentPageIndex(), 0);
+
+    while (document.RedoCount() > 0) document.Redo();
+    EXPECT_EQ(names(), four);
+    EXPECT_EQ(Xml(*document.GetPage(3)), second);
+
+    document.ClearUndo();
+    document.MovePage(3, 0);
+    EXPECT_EQ(document.UndoCount(), 0);
+    EXPECT_EQ(document.PageCount(), 4);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
