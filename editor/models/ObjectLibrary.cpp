@@ -412,7 +412,8 @@ bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind)
             view.ShowWaitError(message, kFailedWidth);
         }
     }
-    DelayWithMessages(kFinalMessageMs, pump);
+    // A failure stays to be read until the person closes it; a success is seen a moment.
+    if (present) DelayWithMessages(kFinalMessageMs, pump);
     return present;
 }
 
