@@ -98,7 +98,6 @@ protected:
     fs::path Content;
     std::vector<std::string> Messages;
     std::function<void()> OnWait;
-    const fs::path Shots = shots::FreshFolder("ObjectDownloadFailures");
 };
 
 }  // namespace
@@ -121,6 +120,7 @@ TEST_F(ObjectDownloadWindowTest, EachFailureIsToldOnceInTheWaitWindow)
         {"nothing listening", "http://127.0.0.1:" + std::to_string(peers::ClosedPort()), peers::kAccessKeyId,
          kNotConnectedMessage},
     };
+    const fs::path shots = shots::FreshFolder("ObjectDownloadFailures");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigureStore(c.endpoint, c.keyId);
@@ -145,7 +145,7 @@ TEST_F(ObjectDownloadWindowTest, EachFailureIsToldOnceInTheWaitWindow)
         EXPECT_TRUE(wait.rect().contains(label.geometry()));
         EXPECT_FALSE(label.geometry().intersects(wait.ImgError->geometry()));
         EXPECT_FALSE(label.geometry().intersects(wait.btnCancel->geometry()));
-        wait.grab().save(QString::fromStdString((Shots / (std::string(c.name) + ".png")).string()));
+        wait.grab().save(QString::fromStdString((shots / (std::string(c.name) + ".png")).string()));
         // The person reads it and closes it.
         EXPECT_EQ(wait.btnCancel->text(), QStringLiteral("Close"));
         QTest::mouseClick(wait.btnCancel, Qt::LeftButton);
