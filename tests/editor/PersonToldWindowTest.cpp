@@ -265,4 +265,3 @@ TEST_F(PersonToldWindowTest, ADamagedSettingsFileIsSetAsideOnceAndThePersonIsTol
     EXPECT_EQ(FileText(aside), junk);
     EXPECT_FALSE(fs::exists(settings.string() + ".broken-2"));
 }
-

@@ -268,7 +268,8 @@ TEST_F(OutputCommands, ATitleFullOfShellCharactersIsOneArgumentAndRunsNothing)
     // The desktop has a mail program, as xdg-mime finds one.
     fs::create_directories(Home.Root() / ".local/share/applications");
     std::ofstream(Home.Root() / ".local/share/applications/mailer.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Mailer\nExec=true %u\nMimeType=x-scheme-handler/mailto;\n";
+        << "[Desktop Entry]\nType=Application\nName=Mailer\n"
+           "Exec=true %u\nMimeType=x-scheme-handler/mailto;\n";
     fs::create_directories(Home.Root() / ".config");
     std::ofstream(Home.Root() / ".config/mimeapps.list")
         << "[Default Applications]\nx-scheme-handler/mailto=mailer.desktop\n";
