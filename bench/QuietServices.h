@@ -36,6 +36,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<std::string> RunPdfFileDialog(const std::string&) override { return std::nullopt; }
     TdtpPrinter& Printer(const std::string&) override { throw std::logic_error("no printer"); }
 };
 
@@ -48,7 +49,7 @@ public:
         return std::nullopt;
     }
     void SavePDF(const std::string&, TPictureBands&, double, double) override {}
-    void OpenWithShell(const std::string&) override {}
+    bool OpenWithShell(const std::string&) override { return true; }
     void ShowHelp(int) override {}
     bool PageHasBackgroundPicture() override { return false; }
     void ClearPageBackgroundPicture() override {}

@@ -1,6 +1,7 @@
 #include "editor/QtPrinting.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -42,6 +43,23 @@ std::optional<TPrintDialogChoice> TQtPrintService::RunPrintDialog(const TPrintDi
     dialog.setFromTo(request.FromPage, request.ToPage);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return PrintChoiceOf(dialog.printRange(), dialog.fromPage(), dialog.toPage());
+}
+
+std::optional<std::string> TQtPrintService::RunPdfFileDialog(const std::string& suggestedName)
+{
+    FJob.reset();
+    QFileDialog dialog(QApplication::activeWindow(),
+                       QStringLiteral("No printer is installed: print to a PDF file"),
+                       ToQString(suggestedName), QStringLiteral("PDF files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("PdfFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString file = dialog.selectedFiles().constFirst();
+    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    FPrinter->setOutputFileName(file);
+    return file.toStdString();
 }
 
 TdtpPrinter& TQtPrintService::Printer(const std::string& title)

@@ -1,6 +1,7 @@
 #pragma once
 // The system's printers through Qt (CUPS on the desktop): whether one is installed, the print dialog with
-// its page range and selection, and the job on the printer the dialog chose.
+// its page range and selection, and the job on the printer the dialog chose. Without a printer, as the
+// desktop's own print dialogs do, the job goes to a PDF file.
 
 #include <QAbstractPrintDialog>
 #include <memory>
@@ -20,6 +21,7 @@ public:
 
     bool HasPrinter() override;
     std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest& request) override;
+    std::optional<std::string> RunPdfFileDialog(const std::string& suggestedName) override;
     TdtpPrinter& Printer(const std::string& title) override;
 
 private:

@@ -48,6 +48,12 @@ bool TQtShell::OpenUrl(const std::string& url)
     return QDesktopServices::openUrl(address);
 }
 
+bool TQtShell::CanOpen(const std::string& url)
+{
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    return address.isValid() && !address.scheme().isEmpty() && HasHandler(address);
+}
+
 std::string TQtShell::FindProgram(const std::string& name)
 {
     return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();

@@ -7,6 +7,7 @@
 class TQtShell : public TShellService {
 public:
     bool OpenUrl(const std::string& url) override;
+    bool CanOpen(const std::string& url) override;
     std::string FindProgram(const std::string& name) override;
     bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override;
 };

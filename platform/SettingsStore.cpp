@@ -1,8 +1,10 @@
 #include "platform/SettingsStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -35,6 +37,36 @@ std::string ToText(const QVariant& value)
     return value.toString().toStdString();
 }
 
+// Whether the file holds only what a settings file holds: UTF-8 text whose lines are blank, comments,
+// [sections] or name=value pairs. QSettings itself skips lines it cannot read without a word, and writes what
+// it made of the rest back over them.
+bool HoldsSettings(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return false;
+    for (const QString& row : text.split(QLatin1Char('\n'))) {
+        const QString line = row.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        for (const QChar c : line)
+            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) return false;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) continue;
+        if (line.indexOf(QLatin1Char('=')) <= 0) return false;
+    }
+    return true;
+}
+
+// A store that can be read: the file answers, parses, and holds nothing but settings.
+bool Sound(const QString& fileName, const QSettings& settings)
+{
+    return settings.status() == QSettings::NoError && HoldsSettings(fileName);
+}
+
 }  // namespace
 
 TSettingsStore::TSettingsStore() : FFileName(DefaultFileName()) {}
@@ -54,13 +86,27 @@ bool TSettingsStore::CanRead() const
     const QFileInfo file(QString::fromStdString(FFileName));
     if (file.exists() && !file.isReadable()) return false;
     const QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    return settings.status() == QSettings::NoError;
+    return Sound(QString::fromStdString(FFileName), settings);
 }
 
 bool TSettingsStore::CanWrite() const
 {
     const QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    return settings.status() == QSettings::NoError && settings.isWritable();
+    return Sound(QString::fromStdString(FFileName), settings) && settings.isWritable();
+}
+
+TSettingsStore::TSetAside TSettingsStore::SetAsideIfUnreadable() const
+{
+    const QString name = QString::fromStdString(FFileName);
+    if (!QFileInfo::exists(name) || CanRead()) return {};
+    for (int n = 1; n < 100; ++n) {
+        const QString aside =
+            name + QStringLiteral(".broken") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (QFileInfo::exists(aside)) continue;
+        if (!QFile::rename(name, aside)) break;
+        return {true, aside.toStdString()};
+    }
+    return {true, {}};
 }
 
 bool TSettingsStore::KeyExists(std::string_view key) const
@@ -115,7 +161,7 @@ bool TSettingsStore::WriteString(std::string_view key, std::string_view name, st
 {
     if (!ValidName(name)) return false;
     QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
+    if (!Sound(settings.fileName(), settings) || !settings.isWritable()) return false;
     settings.beginGroup(GroupOf(key));
     settings.setValue(NameOf(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
     settings.endGroup();
@@ -131,7 +177,7 @@ bool WriteValues(const std::string& fileName, std::string_view key,
     for (const auto& [name, value] : values)
         if (!ValidName(name)) return false;
     QSettings settings(QString::fromStdString(fileName), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
+    if (!Sound(settings.fileName(), settings) || !settings.isWritable()) return false;
     settings.beginGroup(GroupOf(key));
     if (replace)
         for (const QString& name : settings.childKeys()) settings.remove(name);
@@ -159,7 +205,7 @@ bool TSettingsStore::DeleteValue(std::string_view key, std::string_view name)
 {
     if (!ValidName(name)) return false;
     QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
+    if (!Sound(settings.fileName(), settings) || !settings.isWritable()) return false;
     settings.beginGroup(GroupOf(key));
     settings.remove(NameOf(name));
     settings.endGroup();
@@ -172,7 +218,7 @@ bool TSettingsStore::DeleteKey(std::string_view key)
     const QString group = GroupOf(key);
     if (group.isEmpty()) return false;
     QSettings settings(QString::fromStdString(FFileName), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable()) return false;
+    if (!Sound(settings.fileName(), settings) || !settings.isWritable()) return false;
     settings.remove(group);
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -36,6 +36,16 @@ public:
     // True when a write would reach the file (creating its folder and the file itself when missing).
     bool CanWrite() const;
 
+    // A file that exists but cannot be read as settings (damaged, not text, lines that are no settings) is
+    // renamed to "<file>.broken" (or "<file>.broken-2" and on when that is taken), so that the program starts
+    // afresh beside it instead of reading junk as values and writing it back. Unreadable tells whether the
+    // file was such a file; AsideName is its new name, '' when it could not be renamed.
+    struct TSetAside {
+        bool Unreadable = false;
+        std::string AsideName;
+    };
+    TSetAside SetAsideIfUnreadable() const;
+
     bool KeyExists(std::string_view key) const;
     bool ValueExists(std::string_view key, std::string_view name) const;
     // '' when the value, its key or the whole store is missing or unreadable.

@@ -26,6 +26,12 @@ TAniIcon::TAniIcon(QWidget* parent) : QWidget(parent)
     FTimer.start(kFrameMs);
 }
 
+void TAniIcon::Stop()
+{
+    FTimer.stop();
+    hide();
+}
+
 void TAniIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -15,6 +15,9 @@ class TAniIcon : public QWidget {
 public:
     explicit TAniIcon(QWidget* parent);
     int Frame() const { return FFrame; }
+    bool Turning() const { return FTimer.isActive(); }
+    // Stops the turning and hides the spinner: nothing is being waited for any more.
+    void Stop();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

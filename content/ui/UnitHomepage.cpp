@@ -172,7 +172,7 @@ public:
     ~TWaitFrame()
     {
         if (ContentStore) ContentStore->OnStatus = nullptr;
-        if (FWindow) FWindow->close();
+        if (FWindow) FWindow->Finish();
     }
     TWaitFrame(const TWaitFrame&) = delete;
     TWaitFrame& operator=(const TWaitFrame&) = delete;
@@ -201,17 +201,14 @@ public:
     }
     void Failure(const std::string& text, int width)
     {
-        if (FWindow) {
-            FWindow->ImgError->show();
-            FWindow->SetWidthCentered(width);
-            FWindow->lblMainMessage->setText(Q(text));
-        }
+        if (FWindow) FWindow->ShowFailure(Q(text), width);
         Pump();
     }
-    // The last message stays to be read; after a cancel the window goes at once.
+    // The last message stays to be read; after a cancel the window goes at once, and a failure stays until
+    // the person closes it.
     void End()
     {
-        if (FCancelled) return;
+        if (FCancelled || (FWindow && FWindow->Failed())) return;
         DelayWithMessages(FPage.FEnv.FinalMessageMs, FPage.Pump());
     }
     void Pump() { FPage.Pump().ProcessMessages(); }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTime>
@@ -168,9 +169,18 @@ TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
     return result;
 }
 
+// The system's own words for a folder that cannot be made ("No such file or directory") say nothing of the
+// folder: the person is told which one, and that their logo is still as it was.
 void MakeFolderOf(const std::string& path)
 {
-    ForceFolders(fs::path(path).parent_path().string());
+    const std::string folder = fs::path(path).parent_path().string();
+    const char* problem = !ForceFolders(folder)                                     ? "could not be made"
+                          : !QFileInfo(QString::fromStdString(folder)).isWritable() ? "cannot be written"
+                                                                                    : nullptr;
+    if (problem)
+        throw Exception("The logo was not saved: the folder " + folder + " " + problem +
+                        " (the place may be read-only). The logo stays open as it was; please save it in "
+                        "another folder.");
 }
 
 // The project folder, the last-modified date and the status bar after a project has been written through the

@@ -40,6 +40,11 @@ void FitWidthTo(QLineEdit* edit, const QString& sample)
     edit->setMinimumWidth(size.width());
 }
 
+void FixSizeAtLeast(QWidget* window, int leastWidth, int leastHeight)
+{
+    window->setFixedSize(QSize(leastWidth, leastHeight).expandedTo(window->minimumSizeHint()));
+}
+
 void ShowText(QLineEdit* edit, const std::string& text)
 {
     const QString shown = ToQString(text);

@@ -30,6 +30,9 @@ T* Named(T* widget, std::string_view name)
 QLabel* LabelFor(const char* caption, QWidget* buddy, QWidget* parent);
 // A number box at least wide enough to show `sample` whole, such as the widest value it is given.
 void FitWidthTo(QLineEdit* edit, const QString& sample);
+// Fixes a window's size at `least`, or larger where its layout needs more room to show every label whole (a
+// larger font, another scale).
+void FixSizeAtLeast(QWidget* window, int leastWidth, int leastHeight);
 // Sets a text only when it differs, so that the cursor of a field being typed into stays where it is.
 void ShowText(QLineEdit* edit, const std::string& text);
 // Replaces the box's items only when they differ.

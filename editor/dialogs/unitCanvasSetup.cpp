@@ -43,7 +43,6 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
 {
     setObjectName(ToQString(canvassetup::frmCanvasSetup));
     setWindowTitle(QStringLiteral("Canvas Setup"));
-    setFixedSize(kPreferencePageWidth, kPreferencePageHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
@@ -61,6 +60,7 @@ TfrmCanvasSetup::TfrmCanvasSetup(QWidget* parent) : QWidget(parent)
                          static_cast<QWidget*>(FCanvas.PageSizes)})
         box->installEventFilter(this);
     Refresh();
+    FixSizeAtLeast(this, kPreferencePageWidth, kPreferencePageHeight);
 }
 
 QGroupBox* TfrmCanvasSetup::BuildCanvas()

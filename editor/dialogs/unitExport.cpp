@@ -176,9 +176,10 @@ void TQtExportServices::SavePDF(const std::string& fileName, TPictureBands& pict
     SaveExportPdf(fileName, picture, widthInches, heightInches);
 }
 
-void TQtExportServices::OpenWithShell(const std::string& fileName)
+bool TQtExportServices::OpenWithShell(const std::string& fileName)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(fileName)));
+    return TQtShell().OpenUrl(
+        QUrl::fromLocalFile(ToQString(fileName)).toString(QUrl::FullyEncoded).toStdString());
 }
 
 bool TQtExportServices::PageHasBackgroundPicture()
@@ -206,9 +207,7 @@ void TQtExportServices::PlaceInWordDocument(const std::string& fileName, int lef
         bool opened = false;
         const std::string document = AddPictureToWordDocument(shell, fileName, size.width(), size.height(),
                                                               left, top, height, width, opened);
-        if (!opened)
-            QMessageBox::information(parent, QString(),
-                                     ToQString("No word processor could open " + document + "."));
+        if (!opened) QMessageBox::information(parent, QString(), ToQString(NoWordProcessorText(document)));
     } catch (const std::exception& error) {
         QMessageBox::warning(parent, QString(), ToQString(error.what()));
     }

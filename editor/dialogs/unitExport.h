@@ -42,7 +42,7 @@ public:
     std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& initial) override;
     void SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                  double heightInches) override;
-    void OpenWithShell(const std::string& fileName) override;
+    bool OpenWithShell(const std::string& fileName) override;
     void ShowHelp(int context) override;
     bool PageHasBackgroundPicture() override;
     void ClearPageBackgroundPicture() override;

@@ -44,7 +44,6 @@ TfrmGeneralSetup::TfrmGeneralSetup(QWidget* parent) : QWidget(parent)
 {
     setObjectName(ToQString(generalsetup::frmGeneralSetup));
     setWindowTitle(QStringLiteral("General"));
-    setFixedSize(kPreferencePageWidth, kPreferencePageHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* clear = Named(new QPushButton(QStringLiteral("&Clear My Projects List"), this),
@@ -69,6 +68,7 @@ TfrmGeneralSetup::TfrmGeneralSetup(QWidget* parent) : QWidget(parent)
     Check(FGroups[1], defaults.MultiSelectMethod);
     Check(FGroups[2], defaults.HotzoneScrolling);
     connect(clear, &QPushButton::clicked, this, &TfrmGeneralSetup::btnClearMyProjectListClick);
+    FixSizeAtLeast(this, kPreferencePageWidth, kPreferencePageHeight);
 }
 
 void TfrmGeneralSetup::loadGeneralSettings()

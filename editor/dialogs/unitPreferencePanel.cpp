@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "editor/frame/EditorServices.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int kListWidth = 100;
+// Room a list item keeps on each side of its icon and caption.
+constexpr int kItemPadding = 4;
 constexpr int kButtonPanelHeight = 39;
 constexpr int kTitleHeight = 20;
 constexpr QPoint kPagePlace{5, 21};
@@ -36,7 +39,6 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     setModal(true);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(kPreferencePanelWidth, kPreferencePanelHeight);
     if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
 
     auto* column = new QVBoxLayout(this);
@@ -45,29 +47,33 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     auto* left = Named(new QWidget(this), preferencepanel::panelLeft);
-    left->setFixedWidth(kListWidth);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(2, 2, 2, 2);
     FItems = Named(new QListWidget(left), preferencepanel::ibarPreference);
-    // A narrow column: long captions wrap rather than scroll.
     FItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FItems->setWordWrap(true);
     FItems->addItem(
         new QListWidgetItem(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("Canvas Setup")));
     FItems->addItem(QStringLiteral("General"));
     leftColumn->addWidget(FItems);
+    // The column is as wide as its widest caption beside its icon, on one line.
+    const int itemsWidth = FItems->sizeHintForColumn(0) + 2 * FItems->frameWidth() + 2 * kItemPadding;
+    left->setFixedWidth(std::max(kListWidth, itemsWidth + leftColumn->contentsMargins().left() +
+                                                 leftColumn->contentsMargins().right()));
     body->addWidget(left);
     FPages = Named(new QWidget(this), preferencepanel::panelPreference);
     FTitle = Named(new QLabel(QStringLiteral("Preference"), FPages), preferencepanel::lblTitle);
     QFont bold = FTitle->font();
     bold.setBold(true);
     FTitle->setFont(bold);
-    FTitle->setGeometry(5, 0, kPreferencePageWidth, kTitleHeight);
+    const int pageWidth = std::max(FCanvas.width(), FGeneral.width());
+    const int pageHeight = std::max(FCanvas.height(), FGeneral.height());
+    FTitle->setGeometry(kPagePlace.x(), 0, pageWidth, kTitleHeight);
     body->addWidget(FPages, 1);
     column->addLayout(body, 1);
 
     // FormCreate: both pages come into the panel, the General page with the choices as they are now; before
     // OK and Cancel, so that Tab goes from the list through the page to the buttons.
+    FKeptPicker = CanvasPickerStates(ctx);
     FCanvas.Attach(ctx);
     FGeneral.Attach(ctx);
     showPreferenceForm(&FCanvas);
@@ -84,6 +90,9 @@ TfrmPreferencePanel::TfrmPreferencePanel(TEditorContext& ctx, TfrmCanvasSetup& c
     buttonRow->addWidget(cancel);
     column->addWidget(buttons);
     NoDefaultButtons({ok, cancel});
+    // As large as the pages need, never smaller than the panel's own size.
+    setFixedSize(std::max(kPreferencePanelWidth, left->minimumWidth() + 2 * kPagePlace.x() + pageWidth),
+                 std::max(kPreferencePanelHeight, kPagePlace.y() + pageHeight + kButtonPanelHeight + 2));
 
     FCanvas.SetCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, &TfrmPreferencePanel::btnOkClick);
@@ -159,6 +168,12 @@ void TfrmPreferencePanel::btnOkClick()
         FTitle->setText(FItems->item(kCanvasSetupItem)->text());
     }
     FCanvas.Refresh();
+}
+
+void TfrmPreferencePanel::reject()
+{
+    FContext.Frames.ApplyStates(FKeptPicker);
+    QDialog::reject();
 }
 
 bool TfrmPreferencePanel::eventFilter(QObject* watched, QEvent* event)

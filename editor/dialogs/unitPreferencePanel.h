@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor/frame/EditorContext.h"
+#include "editor/frame/MainFrames.h"
 
 class QLabel;
 class QListWidget;
@@ -42,6 +43,9 @@ public:
     // Checks and applies both pages; the panel closes when everything was applied.
     void btnOkClick();
 
+    // Cancel, Esc and the window's close: the Canvas Tool bar's picker is given back as it was.
+    void reject() override;
+
 protected:
     // Sees every key first: Enter is OK, Escape Cancel and F1 help, from any control.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,4 +62,5 @@ private:
     QListWidget* FItems = nullptr;
     QWidget* FPages = nullptr;
     QLabel* FTitle = nullptr;
+    TFrameStates FKeptPicker;
 };

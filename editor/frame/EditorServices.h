@@ -73,6 +73,9 @@ public:
     virtual ~TShellService() = default;
     // An address (https, mailto, appstream, file); false when no handler took it.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // Whether the desktop has a program for the address's kind, asked before a helper that would fail
+    // unseen (the mail helper) is started; true where the desktop cannot be asked.
+    virtual bool CanOpen(const std::string& url) { return !url.empty(); }
     // The absolute path of the program of that name on the search path; '' when there is none.
     virtual std::string FindProgram(const std::string& name) = 0;
     // Starts the program detached, without waiting for it; false when it did not start.
@@ -102,6 +105,9 @@ public:
     virtual bool HasPrinter() = 0;
     // The print dialog over the active window; nothing when the user cancels.
     virtual std::optional<TPrintDialogChoice> RunPrintDialog(const TPrintDialogRequest& request) = 0;
+    // Without a printer: the save dialog for a PDF file, suggestedName offered; the next job prints into the
+    // chosen file as it would on paper. Nothing when the user cancels.
+    virtual std::optional<std::string> RunPdfFileDialog(const std::string& suggestedName) = 0;
     // The printer the last dialog chose, its next job named title; it stays valid until the next dialog.
     virtual TdtpPrinter& Printer(const std::string& title) = 0;
 };

@@ -92,8 +92,8 @@ public:
     // placed as an image of its own, so the largest page needs memory for one band.
     virtual void SavePDF(const std::string& fileName, TPictureBands& picture, double widthInches,
                          double heightInches) = 0;
-    // Opens a file with the program the desktop associates with it.
-    virtual void OpenWithShell(const std::string& fileName) = 0;
+    // Opens a file with the program the desktop associates with it; false when no program took it.
+    virtual bool OpenWithShell(const std::string& fileName) = 0;
     virtual void ShowHelp(int context) = 0;
     // The current page's background picture.
     virtual bool PageHasBackgroundPicture() = 0;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "editor/commands/ColorFill.h"
 #include "editor/commands/ColorPicker.h"
@@ -34,6 +35,7 @@
 #include "engine/dtpHandles.h"
 #include "engine/dtpW2K3Handles.h"
 #include "platform/Rounding.h"
+#include "platform/SettingsStore.h"
 #include "platform/TextValues.h"
 
 namespace {
@@ -58,6 +60,23 @@ constexpr N kNoSelectionHiddenBars[] = {frames::AdvFormatShape,    frames::AdvFo
                                         frames::AdvToolBarPiture,  frames::AdvToolBarBrightness,
                                         frames::AdvToolBarCPicker, frames::ScrollBoxRight};
 constexpr N kZoomCommands[] = {cmd::mnuZoomIn, cmd::mnuZoomOut, cmd::tbtnZoomIn, cmd::tbtnZoomOut};
+
+}  // namespace
+
+std::string SettingsSetAsideText(const TSettingsStore::TSetAside& found)
+{
+    if (!found.Unreadable) return {};
+    const std::string file = TSettingsStore().FileName();
+    if (found.AsideName.empty())
+        return "Sigilcraft could not read its settings file " + file +
+               ", and could not move it aside. It starts with its default settings and an empty list of "
+               "recent projects; settings changed now are not kept until that file is removed.";
+    return "Sigilcraft could not read its settings file, so it starts with its default settings and an empty "
+           "list of recent projects. The damaged file is kept as " +
+           found.AsideName + ".";
+}
+
+namespace {
 
 void ShowFrames(TMainFrames& frames, std::span<const N> names, bool visible)
 {
@@ -174,6 +193,8 @@ void TMainController::BindDocumentEvents()
 void TMainController::FormCreate(const std::vector<std::string>& arguments)
 {
     TEditorContext& ctx = FContext;
+    // Before anything reads or writes a setting: a damaged file is kept aside, not read as values.
+    FStartNotice = SettingsSetAsideText(TSettingsStore().SetAsideIfUnreadable());
     ConfigureDocument();
     CreateCaptureBitmap();
     ShowStartSplash();
@@ -280,6 +301,7 @@ void TMainController::FormCreateGuardedSteps(const std::vector<std::string>& arg
 void TMainController::FormShow()
 {
     TEditorContext& ctx = FContext;
+    if (!FStartNotice.empty()) ctx.Services.MessageDlg(std::exchange(FStartNotice, {}), mtWarning, mbOK);
     SelectRibbonPage(ctx, 0);
     ShowStartPage(ctx, FStartPageHost);
     ctx.Frames.MoveWindowTo(0, 0);

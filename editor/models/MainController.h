@@ -13,10 +13,15 @@
 #include "editor/frame/EditorContext.h"
 #include "editor/models/StartPageHost.h"
 #include "engine/dtpDocument.h"
+#include "platform/SettingsStore.h"
 
 class TdtpHandlePainter;
 class TdtpPage;
 class TdtpShape;
+
+// What the person is told at start-up about a settings file that could not be read and was set aside; ''
+// when the file was sound.
+std::string SettingsSetAsideText(const TSettingsStore::TSetAside& found);
 
 class TMainController {
 public:
@@ -94,4 +99,6 @@ private:
 
     TEditorContext FContext;
     TStartPageHost FStartPageHost;
+    // What start-up found that the person is told once the window shows (a settings file set aside).
+    std::string FStartNotice;
 };

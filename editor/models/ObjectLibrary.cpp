@@ -412,7 +412,11 @@ bool DownloadLibraryObject(TEditorContext& ctx, std::string_view kind)
             view.ShowWaitError(message, kFailedWidth);
         }
     }
-    DelayWithMessages(kFinalMessageMs, pump);
+    // A success is seen a moment; a failure is painted now and stays to be read until the person closes it.
+    if (present)
+        DelayWithMessages(kFinalMessageMs, pump);
+    else
+        pump.ProcessMessages();
     return present;
 }
 

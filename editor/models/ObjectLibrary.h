@@ -68,7 +68,8 @@ public:
     virtual int SelectedObject() const = 0;
     virtual std::string ObjectCaption(int index) const = 0;
     virtual void SetObjectMissing(int index, bool missing) = 0;
-    // The download wait window: shown with a message, its error picture shown with another, closed.
+    // The download wait window: shown with a message; a failure shown whole with the error picture, which
+    // stays until the person closes it; closed when the download is over and nothing failed.
     virtual void ShowWait(const std::string& message, int width) = 0;
     virtual void ShowWaitError(const std::string& message, int width) = 0;
     virtual void CloseWait() = 0;

@@ -144,26 +144,44 @@ TActionSpecs OutputActionSpecs()
     return kOutputActions;
 }
 
+std::string NoPdfViewerText(const std::string& fileName)
+{
+    return "The PDF file was written to " + fileName + ", but no program on this computer opens PDF files.";
+}
+
+std::string NoWordProcessorText(const std::string& document)
+{
+    return "The document was written to " + document + ", but no word processor on this computer opens it.";
+}
+
+std::string NoMailProgramText(const std::string& picture)
+{
+    return "The picture was written to " + picture + ", but no mail program on this computer can send it.";
+}
+
 void PrintDocument(TEditorContext& ctx)
 {
     TPrintService& printing = ctx.Services.Printing();
-    if (!printing.HasPrinter()) {
-        ctx.Services.MessageDlg(kNoPrinterText, mtInformation, mbOK);
-        return;
-    }
     TdtpDocument& document = ctx.FDocument;
     const int count = document.PageCount();
     if (count < 1) return;
-    const std::vector<int> selected = SelectedThumbnails(ctx);
-    const TPrintDialogRequest request{.MinPage = 1,
-                                      .MaxPage = count,
-                                      .FromPage = 1,
-                                      .ToPage = count,
-                                      .SelectionAllowed = !selected.empty()};
-    const std::optional<TPrintDialogChoice> choice = printing.RunPrintDialog(request);
-    if (!choice) return;
     const std::string& current = ctx.State.CurrentFileName;
     const std::string title = current.empty() ? "Untitled" : fs::path(current).filename().string();
+    const std::vector<int> selected = SelectedThumbnails(ctx);
+    std::optional<TPrintDialogChoice> choice;
+    if (printing.HasPrinter()) {
+        choice = printing.RunPrintDialog({.MinPage = 1,
+                                          .MaxPage = count,
+                                          .FromPage = 1,
+                                          .ToPage = count,
+                                          .SelectionAllowed = !selected.empty()});
+    } else {
+        // Every page goes into a PDF file, as the desktop's print dialog offers when no printer is set up.
+        const std::string name = fs::path(title).replace_extension(".pdf").string();
+        if (printing.RunPdfFileDialog((fs::path(GetPersonalFolder()) / name).string()))
+            choice = TPrintDialogChoice{TPrintRange::All, 1, count};
+    }
+    if (!choice) return;
     try {
         TWaitCursor cursor(ctx.Services);
         TdtpPrinter& printer = printing.Printer(title);
@@ -191,14 +209,17 @@ void ExportToPdf(TEditorContext& ctx)
 {
     TExportServices& services = ctx.Services.QuickExport();
     const TWriterOptionsHold options;
+    std::string problem;
     try {
         const TWaitWindow wait(services);
         const TQuickFile file = QuickExport(ctx, services, "pdf");
-        services.OpenWithShell(file.Name);
+        if (!services.OpenWithShell(file.Name)) problem = NoPdfViewerText(file.Name);
         services.SetWaitProgress(100);
     } catch (const std::exception& error) {
         ReportFailure(ctx, error);
+        return;
     }
+    if (!problem.empty()) ctx.Services.MessageDlg(problem, mtInformation, mbOK);
 }
 
 void ExportAndSend(TEditorContext& ctx)
@@ -213,8 +234,7 @@ void ExportAndSend(TEditorContext& ctx)
             services.SetWaitProgress(85);
             const int result = SendMailWithAttachment(ctx, "", "", "", "", "", "", file.Name);
             services.SetWaitProgress(100);
-            if (result != kMailSent)
-                problem = "No mail program could take the picture. It is saved as " + file.Name + ".";
+            if (result != kMailSent) problem = NoMailProgramText(file.Name);
         } else if (ctx.State.SendMode == kSendModeDocument) {
             services.SetWaitProgress(80);
             services.SetWaitProgress(85);
@@ -223,7 +243,7 @@ void ExportAndSend(TEditorContext& ctx)
             const std::string document = AddPictureToWordDocument(ctx.Services.Shell(), file.Name, file.Width,
                                                                   file.Height, 20, 20, 300, 300, opened);
             services.SetWaitProgress(100);
-            if (!opened) problem = "No word processor could open " + document + ".";
+            if (!opened) problem = NoWordProcessorText(document);
         }
     } catch (const std::exception& error) {
         ReportFailure(ctx, error);
@@ -248,7 +268,8 @@ int SendMailWithAttachment(TEditorContext& ctx, const std::string& subject, cons
     services.SetWaitProgress(75);
     TShellService& shell = ctx.Services.Shell();
     const std::string program = shell.FindProgram("xdg-email");
-    if (program.empty()) return kMailNoClient;
+    // The mail helper reports a desktop without a mail program only on its own terminal.
+    if (program.empty() || !shell.CanOpen("mailto:")) return kMailNoClient;
     services.SetWaitProgress(85);
     const bool started = shell.StartProgram(program, arguments);
     services.SetWaitProgress(95);

@@ -17,14 +17,18 @@ class TShellService;
 inline constexpr int kSendModeMail = 1;
 inline constexpr int kSendModeDocument = 2;
 
-inline constexpr const char* kNoPrinterText =
-    "There is no printer installed. Please install a printer first.";
 // SendMailWithAttachment's results: handed to the mail program, no mail program, the program did not start.
 inline constexpr int kMailSent = 0;
 inline constexpr int kMailNoClient = -1;
 inline constexpr int kMailFailed = 2;
 
 TActionSpecs OutputActionSpecs();
+
+// What a person is told when an output was written but no program on the desktop took it: where the file is,
+// and that nothing opened it.
+std::string NoPdfViewerText(const std::string& fileName);
+std::string NoWordProcessorText(const std::string& document);
+std::string NoMailProgramText(const std::string& picture);
 
 // The print dialog and printing: Ctrl+P, the application menu's "Print..." and the quick button "Print Logo".
 void PrintDocument(TEditorContext& ctx);

@@ -150,6 +150,14 @@ void TCanvasSetupModel::cmbPageSizesExit()
     StoreValues();
 }
 
+TFrameStates CanvasPickerStates(const TEditorContext& ctx)
+{
+    TFrameStates states;
+    for (std::string_view name : {ctl::cpbPicker1, ctl::btncolPicker})
+        states.push_back({.Name = std::string(name), .Enabled = ctx.Frames.CommandEnabled(name)});
+    return states;
+}
+
 void TCanvasSetupModel::ChooseOutput(TEditorContext& ctx, TCanvasOutput output)
 {
     Output = output;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/frame/EditorContext.h"
+#include "editor/frame/MainFrames.h"
 #include "editor/models/NewDialogModel.h"
 #include "platform/Colors.h"
 
@@ -22,6 +23,10 @@ inline constexpr const char* kCanvasBrowseTitle = "Select Background image";
 inline constexpr const char* kClearProjectsQuestion = "Do you want to clear MyProject List";
 // The grid size box: millimetres up to 50 in steps of 0.1.
 inline constexpr double kMaxGridSize = 50;
+
+// The enabled states of the Canvas Tool bar's colour picker, which the output options change while the page
+// is shown: the panel keeps them as they were when it opened and gives them back when it is cancelled.
+TFrameStates CanvasPickerStates(const TEditorContext& ctx);
 
 class TCanvasSetupModel : public TCanvasSizeBoxes {
 public:

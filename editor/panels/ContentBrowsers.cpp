@@ -165,14 +165,11 @@ public:
     }
     void ShowWaitError(const std::string& message, int width) override
     {
-        if (!FWait) return;
-        FWait->ImgError->show();
-        FWait->SetWidthCentered(width);
-        FWait->lblMainMessage->setText(ToQString(message));
+        if (FWait) FWait->ShowFailure(ToQString(message), width);
     }
     void CloseWait() override
     {
-        if (FWait) FWait->close();
+        if (FWait) FWait->Finish();
     }
     void SetTaglines(const std::vector<std::string>& lines) override
     {

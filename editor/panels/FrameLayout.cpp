@@ -182,12 +182,19 @@ void LayOutTemplatePreview(QDockWidget& preview)
     preview.setVisible(false);
 }
 
-// The tips window: a list that closes on Esc, as every tool window does.
+// The tips window: a list that closes on Esc, as every tool window does. It takes the keys when it opens, so
+// that Esc and the arrows reach it without a click first.
 class TTipsWindow final : public QListWidget {
 public:
     using QListWidget::QListWidget;
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QListWidget::showEvent(event);
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

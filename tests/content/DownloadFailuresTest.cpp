@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <chrono>
 #include <filesystem>
@@ -163,8 +164,17 @@ TEST_F(TricklingStoreTest, ATransferWithoutProgressEndsWithAMessageAndNoFile)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back(), kDownloadStalledMessage);
-    // The message stays to be read.
-    EXPECT_GE(Pump.WaitedMs, 3000);
+    // The message stays to be read, the page not held up behind it, until the person closes it.
+    EXPECT_EQ(Pump.WaitedMs, 0);
+    ASSERT_TRUE(frmS3Item && frmS3Item->isVisible());
+    EXPECT_TRUE(frmS3Item->Failed());
+    EXPECT_FALSE(frmS3Item->AniIcon1->Turning());
+    const QLabel& label = *frmS3Item->lblMainMessage;
+    EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "the message is cut";
+    // For a person to look at: the failure as the wait window shows it.
+    frmS3Item->grab().save(QStringLiteral(SC_BINARY_DIR "/tests/wait-window-failure.png"));
+    Click(*frmS3Item->btnCancel);
+    EXPECT_TRUE(!frmS3Item || !frmS3Item->isVisible());
     EXPECT_TRUE(NoFileLeft());
     EXPECT_EQ(page.LvTemplateView->item(0)->data(Qt::UserRole).toString(), QStringLiteral("1"));
 }

@@ -2,10 +2,20 @@
 // Whether a window's controls can be seen whole: a control cut off by its parents or by the window's edge, a
 // box whose text is wider than the room the style leaves for it. Each finding names the control.
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegion>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -82,6 +92,91 @@ inline std::vector<std::string> WiderThan(const QWidget& root, const QWidget& fr
         if (left < 0 || left + widget->width() > frame.width()) wide.push_back(NameOf(*widget));
     }
     return wide;
+}
+
+// A caption as it is drawn: the mnemonic marks taken out ("&&" stands for "&").
+inline QString Drawn(QString caption)
+{
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return caption;
+}
+
+inline std::string Finding(const QWidget& widget, const QString& text, int needed, int room)
+{
+    return NameOf(widget) + " \"" + text.toStdString() + "\" " + std::to_string(needed) + " " +
+           std::to_string(room);
+}
+
+// The shown captions under root that are cut or wrapped where they should not be: a label's text wider than
+// its contents (or, wrapping, taller), a check box's, radio button's or push button's caption wider than the
+// room its style leaves, a group box's title past its frame, a list item's caption beside its icon wider
+// than its row: "name text needed room".
+inline std::vector<std::string> ClippedCaptions(const QWidget& root)
+{
+    std::vector<std::string> clipped;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || Qt::mightBeRichText(label->text())) continue;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            if (needed > label->height())
+                clipped.push_back(Finding(*label, label->text(), needed, label->height()));
+            continue;
+        }
+        const QString text = label->buddy() ? Drawn(label->text()) : label->text();
+        const int needed = label->fontMetrics().horizontalAdvance(text);
+        if (needed > room.width()) clipped.push_back(Finding(*label, text, needed, room.width()));
+    }
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        const QString text = Drawn(button->text());
+        const int needed = button->fontMetrics().horizontalAdvance(text);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        int room = 0;
+        if (qobject_cast<const QCheckBox*>(button))
+            room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+        else if (qobject_cast<const QRadioButton*>(button))
+            room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+        else if (qobject_cast<const QPushButton*>(button))
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        else
+            continue;
+        if (needed > room) clipped.push_back(Finding(*button, text, needed, room));
+    }
+    for (const QGroupBox* group : root.findChildren<QGroupBox*>()) {
+        if (!group->isVisible() || group->title().isEmpty()) continue;
+        const QString text = Drawn(group->title());
+        const int needed = group->fontMetrics().horizontalAdvance(text);
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const int room = std::min(title.width(), group->width() - title.left());
+        if (needed > room) clipped.push_back(Finding(*group, text, needed, room));
+    }
+    for (const QListWidget* list : root.findChildren<QListWidget*>()) {
+        if (!list->isVisible()) continue;
+        for (int row = 0; row < list->count(); ++row) {
+            const QListWidgetItem* item = list->item(row);
+            const QRect rect = list->visualItemRect(item);
+            const int icon = item->icon().isNull() ? 0
+                             : list->iconSize().isValid()
+                                 ? list->iconSize().width()
+                                 : list->style()->pixelMetric(QStyle::PM_SmallIconSize);
+            const int needed = list->fontMetrics().horizontalAdvance(item->text()) + icon + (icon ? 4 : 0);
+            const int room = std::min(rect.right(), list->viewport()->width()) - rect.left();
+            if (needed > room || rect.height() > 2 * list->fontMetrics().height() + 8)
+                clipped.push_back(Finding(*list, item->text(), needed, room));
+        }
+    }
+    return clipped;
 }
 
 }  // namespace fit

@@ -77,6 +77,11 @@ public:
         Dialogs.push_back(request);
         return Answer;
     }
+    std::optional<std::string> RunPdfFileDialog(const std::string& suggestedName) override
+    {
+        PdfDialogs.push_back(suggestedName);
+        return PdfAnswer;
+    }
     TdtpPrinter& Printer(const std::string& title) override
     {
         Titles.push_back(title);
@@ -87,6 +92,9 @@ public:
     bool Installed = false;
     std::vector<TPrintDialogRequest> Dialogs;
     std::optional<TPrintDialogChoice> Answer;
+    // Without a printer: the PDF file dialogs asked, with the name offered, and the file chosen.
+    std::vector<std::string> PdfDialogs;
+    std::optional<std::string> PdfAnswer;
     std::vector<std::string> Titles;
     TdtpPrinter* Target = nullptr;
 };

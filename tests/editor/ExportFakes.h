@@ -42,7 +42,11 @@ public:
         PdfInches = {widthInches, heightInches};
         if (WritePdf) WritePdf(fileName, picture, widthInches, heightInches);
     }
-    void OpenWithShell(const std::string& fileName) override { Opened.push_back(fileName); }
+    bool OpenWithShell(const std::string& fileName) override
+    {
+        Opened.push_back(fileName);
+        return true;
+    }
     void ShowHelp(int context) override { HelpContexts.push_back(context); }
     bool PageHasBackgroundPicture() override { return BackgroundPicture; }
     void ClearPageBackgroundPicture() override { BackgroundPicture = false; }

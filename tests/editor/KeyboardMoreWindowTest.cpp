@@ -94,10 +94,11 @@ public:
 // a test may look around while the wait window is up.
 class TWatchedExport : public TQtExportServices {
 public:
-    void OpenWithShell(const std::string& fileName) override
+    bool OpenWithShell(const std::string& fileName) override
     {
         Opened.push_back(fileName);
         if (WhileWaiting) WhileWaiting();
+        return true;
     }
     std::vector<std::string> Opened;
     std::function<void()> WhileWaiting;

@@ -28,6 +28,7 @@
 #include "ControlFit.h"
 #include "EditorFakes.h"
 #include "EditorTestApp.h"
+#include "KeyDriving.h"
 #include "PanelStandIns.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/commands/HelpCommands.h"
@@ -128,15 +129,17 @@ public:
 
 }  // namespace
 
+// The tips window takes the keys as it opens: the person's Esc goes to whatever has the focus, no click
+// first.
 TEST_F(KeyboardWindowTest, EscClosesTheTipsWindow)
 {
     ChooseFromHelpMenu(cmd::AdvPreviewHelpMenuItem6);
     auto& tips = Named<QListWidget>(frames::alertTips);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tips.isVisible(); }));
     EXPECT_TRUE(tips.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    tips.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tips));
-    QTest::keyClick(&tips, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys::Focused() == &tips; }, 2000))
+        << "the focus is on " << keys::NameOf(keys::Focused());
+    keys::Press(Qt::Key_Escape);
     EXPECT_FALSE(tips.isVisible());
 }
 

@@ -92,13 +92,21 @@ protected:
     fs::path Desktop;
 };
 
-TEST_F(OutputCommands, WithoutAPrinterTheUserIsToldAndNoDialogOpens)
+// Without a printer the pages go to a PDF file the person names; cancelling its dialog prints nothing.
+TEST_F(OutputCommands, WithoutAPrinterEveryPageGoesToTheChosenPdfFile)
 {
-    ExpectPrompt(kNoPrinterText);
+    ThreePages();
     PrintDocument(Context);
-    EXPECT_TRUE(Services.ExpectedPrompts.empty());
+    ASSERT_EQ(Services.FPrinting.PdfDialogs.size(), 1u);
+    EXPECT_EQ(fs::path(Services.FPrinting.PdfDialogs[0]).filename(), "Untitled.pdf");
     EXPECT_TRUE(Services.FPrinting.Dialogs.empty());
     EXPECT_EQ(Printer.Jobs, 0);
+
+    Services.FPrinting.PdfAnswer = (Home.Root() / "Logo.pdf").string();
+    PrintDocument(Context);
+    EXPECT_TRUE(Services.FPrinting.Dialogs.empty());
+    EXPECT_EQ(Printer.Jobs, 1);
+    EXPECT_EQ(Printer.Sheets, (std::vector<TColor32>{kRed, kGreen, kBlue}));
 }
 
 TEST_F(OutputCommands, TheDialogsRangesPrintTheirPages)
@@ -218,7 +226,7 @@ TEST_F(OutputCommands, WithoutAMailProgramTheMessageNamesTheJpeg)
 {
     State.SendMode = kSendModeMail;
     const std::string jpeg = (Desktop / "Logo.jpeg").string();
-    ExpectPrompt("No mail program could take the picture. It is saved as " + jpeg + ".");
+    ExpectPrompt(NoMailProgramText(jpeg));
     ExportAndSend(Context);
     EXPECT_TRUE(fs::exists(jpeg));
     EXPECT_TRUE(Services.FShell.Started.empty());
@@ -257,6 +265,14 @@ TEST_F(OutputCommands, ATitleFullOfShellCharactersIsOneArgumentAndRunsNothing)
                << log.string() << ".part' '" << log.string() << "'\n";
     }
     fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+    // The desktop has a mail program, as xdg-mime finds one.
+    fs::create_directories(Home.Root() / ".local/share/applications");
+    std::ofstream(Home.Root() / ".local/share/applications/mailer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Mailer\n"
+           "Exec=true %u\nMimeType=x-scheme-handler/mailto;\n";
+    fs::create_directories(Home.Root() / ".config");
+    std::ofstream(Home.Root() / ".config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/mailto=mailer.desktop\n";
     const char* path = std::getenv("PATH");
     Home.Set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
 
@@ -307,10 +323,9 @@ TEST_F(OutputCommands, ADocumentNobodyOpensIsNamedToTheUser)
     } services;
     services.QuickExportTarget = &Export;
     TEditorContext context{Document, State, services, Frames};
-    services.ExpectedPrompts.push_back(
-        {.Text = "No word processor could open " + (Desktop / "Logo.odt").string() + ".",
-         .Type = mtInformation,
-         .Answer = mrOk});
+    services.ExpectedPrompts.push_back({.Text = NoWordProcessorText((Desktop / "Logo.odt").string()),
+                                        .Type = mtInformation,
+                                        .Answer = mrOk});
     ExportAndSend(context);
     EXPECT_TRUE(services.ExpectedPrompts.empty());
 }

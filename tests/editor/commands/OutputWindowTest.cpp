@@ -64,7 +64,8 @@ protected:
             }
         ADD_FAILURE() << name << " is not on its menu";
     }
-    void ExpectNoPrinter() { Services.ExpectedPrompts.push_back({kNoPrinterText, mtInformation, mrOk}); }
+    // Without a printer, printing asks for a PDF file (cancelled here).
+    size_t PdfDialogs() const { return Services.FPrinting.PdfDialogs.size(); }
 
     TTestHome Home;
     TFakeServices Services;
@@ -74,15 +75,13 @@ protected:
 
 TEST_F(OutputWindowTest, CtrlPAndTheQuickButtonPrint)
 {
-    ExpectNoPrinter();
     QTest::keyClick(Window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(Services.ExpectedPrompts.empty());
+    EXPECT_EQ(PdfDialogs(), 1u);
 
-    ExpectNoPrinter();
     auto* button = Find<QToolButton>(*Window, frames::AdvShapeButton5);
     ASSERT_TRUE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(Services.ExpectedPrompts.empty());
+    EXPECT_EQ(PdfDialogs(), 2u);
 
     // With a printer the dialog opens on every page.
     Services.FPrinting.Installed = true;
@@ -103,8 +102,8 @@ TEST_F(OutputWindowTest, TheApplicationMenuHoldsThePrintAndSendItems)
     EXPECT_EQ(Captions(*print->menu()), (std::vector<std::string>{"Print...", "PDF...", "Document..."}));
     EXPECT_EQ(Captions(*send->menu()), (std::vector<std::string>{"Mail", "Document"}));
 
-    ExpectNoPrinter();
     Click(*print->menu(), cmd::AdvPreviewMainMenuPrint);
+    EXPECT_EQ(PdfDialogs(), 1u);
 }
 
 TEST_F(OutputWindowTest, PdfSavesAModifiedDocumentFirstAndExportsOnlyOnceSaved)

@@ -91,7 +91,9 @@ TEST_F(PreferencePanelTest, OpensOnTheCanvasSetupPageFilledFromThePage)
 {
     auto panel = Open();
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Preference Panel"));
-    EXPECT_EQ(panel->size(), QSize(kPreferencePanelWidth, kPreferencePanelHeight));
+    // Its own size, or larger where the pages' labels need more room.
+    EXPECT_GE(panel->width(), kPreferencePanelWidth);
+    EXPECT_GE(panel->height(), kPreferencePanelHeight);
     EXPECT_EQ(Child<QLabel>(*panel, preferencepanel::lblTitle)->text(), QStringLiteral("Canvas Setup"));
     auto* items = Child<QListWidget>(*panel, preferencepanel::ibarPreference);
     ASSERT_EQ(items->count(), 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include "../../content/Peers.h"
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
+#include "../Screenshots.h"
 #include "../WindowFixture.h"
 #include "content/ContentDownloads.h"
 #include "content/ContentStore.h"
@@ -100,7 +102,9 @@ protected:
 
 }  // namespace
 
-// A store that answers, each in its own way: the wait window says what went wrong, and no box follows it.
+// A store that answers, each in its own way: the wait window says what went wrong, whole, its spinner
+// stopped, and stays until the person closes it; no box follows it. The pictures stay under the build folder
+// (tests/ObjectDownloadFailures) for a person to look at.
 TEST_F(ObjectDownloadWindowTest, EachFailureIsToldOnceInTheWaitWindow)
 {
     peers::TS3rver server;
@@ -116,6 +120,7 @@ TEST_F(ObjectDownloadWindowTest, EachFailureIsToldOnceInTheWaitWindow)
         {"nothing listening", "http://127.0.0.1:" + std::to_string(peers::ClosedPort()), peers::kAccessKeyId,
          kNotConnectedMessage},
     };
+    const fs::path shots = shots::FreshFolder("ObjectDownloadFailures");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigureStore(c.endpoint, c.keyId);
@@ -126,7 +131,25 @@ TEST_F(ObjectDownloadWindowTest, EachFailureIsToldOnceInTheWaitWindow)
         EXPECT_EQ(Messages.back(), c.message);
         EXPECT_TRUE(NothingInserted());
         EXPECT_TRUE(NoFileLeft());
-        EXPECT_TRUE(!frmS3Item || !frmS3Item->isVisible()) << "the wait window is closed";
+        ASSERT_TRUE(frmS3Item && frmS3Item->isVisible()) << "the failure went before it could be read";
+        QTest::qWait(300);
+        ASSERT_TRUE(frmS3Item && frmS3Item->isVisible()) << "the failure went before it could be read";
+        TfrmS3Item& wait = *frmS3Item;
+        EXPECT_TRUE(wait.ImgError->isVisible());
+        EXPECT_FALSE(wait.AniIcon1->Turning());
+        EXPECT_FALSE(wait.AniIcon1->isVisible()) << "the spinner turns beside the error";
+        // The message whole: its wrapped lines fit its label, and the label the window.
+        const QLabel& label = *wait.lblMainMessage;
+        EXPECT_EQ(label.text().toStdString(), c.message);
+        EXPECT_LE(label.heightForWidth(label.width()), label.height());
+        EXPECT_TRUE(wait.rect().contains(label.geometry()));
+        EXPECT_FALSE(label.geometry().intersects(wait.ImgError->geometry()));
+        EXPECT_FALSE(label.geometry().intersects(wait.btnCancel->geometry()));
+        wait.grab().save(QString::fromStdString((shots / (std::string(c.name) + ".png")).string()));
+        // The person reads it and closes it.
+        EXPECT_EQ(wait.btnCancel->text(), QStringLiteral("Close"));
+        QTest::mouseClick(wait.btnCancel, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !frmS3Item || !frmS3Item->isVisible(); }, 1000));
         EXPECT_EQ(Find<QListWidget>(*Window, ctl::ListViewObjectView)->item(0)->foreground().color(),
                   QColor(255, 0, 0));
     }
