@@ -128,16 +128,49 @@ void AddRectangle(TArrayOfArrayOfDoublePoint& contours, double left, double top,
     contours.push_back({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
 }
 
+// The contours of the texts a thread draws, kept for its next text with their room: a text is drawn on
+// every paint, and the points of each contour grow a vector of their own.
+struct TLayoutScratch {
+    TArrayOfArrayOfDoublePoint Inside, Across, Lines, Spare;
+
+    TArrayOfDoublePoint& NewContour(TArrayOfArrayOfDoublePoint& contours)
+    {
+        if (Spare.empty()) return contours.emplace_back();
+        contours.push_back(std::move(Spare.back()));
+        Spare.pop_back();
+        Kept -= contours.back().capacity();
+        contours.back().clear();
+        return contours.back();
+    }
+
+    // Every contour back among the spare ones, its room kept, up to kKeptPoints points in all: a page's
+    // texts stay far below it, a damaged file's huge one is let go.
+    void Release()
+    {
+        static constexpr size_t kKeptPoints = size_t{1} << 16;
+        for (TArrayOfArrayOfDoublePoint* contours : {&Inside, &Across, &Lines}) {
+            for (TArrayOfDoublePoint& contour : *contours) {
+                if (Kept + contour.capacity() > kKeptPoints) continue;
+                Kept += contour.capacity();
+                Spare.push_back(std::move(contour));
+            }
+            contours->clear();
+        }
+    }
+
+    size_t Kept = 0;  // the room of the spare contours, in points
+};
+
 // Appends the flattened contours of glyph with its pen at (pen, baseline) in pixels; the points added.
 int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double scale,
-                 TArrayOfArrayOfDoublePoint& contours)
+                 TLayoutScratch& scratch, TArrayOfArrayOfDoublePoint& contours)
 {
     const auto toPixel = [&](TFixedPoint p) {
         return TDoublePoint{pen + p.X * scale / kFixedOne, baseline - p.Y * scale / kFixedOne};
     };
     int64_t points = 0;
     for (const TGlyphContourRecord& contour : glyph.Contours) {
-        TArrayOfDoublePoint& line = contours.emplace_back();
+        TArrayOfDoublePoint& line = scratch.NewContour(contours);
         TDoublePoint current = toPixel(contour.Start);
         line.push_back(current);
         for (const TGlyphCurveRecord& curve : contour.Curves) {
@@ -248,7 +281,13 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
     // Only the glyphs that meet the clip are laid out: a long line shows a few of its characters at a time.
     // Those wholly inside it are filled as the polygon texts fill theirs; those across its edges are cut
     // to it pixel by pixel.
-    TArrayOfArrayOfDoublePoint inside, across;
+    thread_local TLayoutScratch scratch;
+    TArrayOfArrayOfDoublePoint &inside = scratch.Inside, &across = scratch.Across, &lines = scratch.Lines;
+    // Whatever way the drawing ends, the contours go back among the spare ones.
+    struct TRelease {
+        TLayoutScratch& Scratch;
+        ~TRelease() { Scratch.Release(); }
+    } release{scratch};
     const auto within = [&](double l, double t, double r, double b) {
         return l >= left && r <= right && t >= top && b <= bottom;
     };
@@ -261,8 +300,8 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             const double t = baseline - glyph.High.Y * unit, b = baseline - glyph.Low.Y * unit;
             if (r > left && l < right && b > top && t < bottom) {
                 ++work.Glyphs;
-                work.Points +=
-                    AddGlyph(glyph.Outline, pen, baseline, scale, within(l, t, r, b) ? inside : across);
+                work.Points += AddGlyph(glyph.Outline, pen, baseline, scale, scratch,
+                                        within(l, t, r, b) ? inside : across);
                 if (work.Points > maxPoints) {
                     work.Cut = true;
                     return work;
@@ -272,7 +311,6 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
         pen += RoundToInt(glyph.Outline.Metrics.Advance * scale);
     }
     // The lines run the whole text; only the stretch over the clip (and a pixel either side) is drawn.
-    TArrayOfArrayOfDoublePoint lines;
     AddDecorations(height, baseline, std::clamp<double>(x, left - 1, right + 1),
                    std::clamp<double>(pen, left - 1, right + 1), decoration, lines);
     for (TArrayOfDoublePoint& line : lines) {
@@ -280,6 +318,7 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             within(std::min(line[0].X, line[1].X), line[0].Y, std::max(line[0].X, line[1].X), line[2].Y);
         (inner ? inside : across).push_back(std::move(line));
     }
+    lines.clear();
     const TColor32 opaque = SetAlpha(color, 255);
     FillOutlines(bitmap, inside, opaque);
     if (across.empty()) return work;
