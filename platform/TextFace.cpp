@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -65,9 +66,29 @@ struct TTextFace::TImpl {
     std::mutex GlyphLock;
     std::unordered_map<char16_t, TFaceGlyph> Glyphs;
 
+    // The glyphs' contours flattened at a cell height, relative to the pen on the baseline (pixels, y down):
+    // a text is drawn again at every paint, and flattening its curves cost as much as filling them. The
+    // tables go when their points pass kMaxFlatPoints; a drawing holds the one it uses meanwhile.
+    struct TFlatGlyphs {
+        std::unordered_map<char16_t, TArrayOfArrayOfDoublePoint> Glyphs;
+    };
+    static constexpr size_t kMaxFlatPoints = size_t{1} << 16;
+    std::map<int, std::shared_ptr<TFlatGlyphs>> Flat;  // by cell height
+    size_t FlatPoints = 0;
+
     const TFaceGlyph& Glyph(char16_t code)
     {
         std::lock_guard guard(GlyphLock);
+        return LoadedGlyph(code);
+    }
+
+    // The contours of code's glyph at a cell height (clamped); hold keeps them while they are used.
+    const TArrayOfArrayOfDoublePoint& Flattened(char16_t code, int height,
+                                                std::shared_ptr<TFlatGlyphs>& hold);
+
+    // With GlyphLock held.
+    const TFaceGlyph& LoadedGlyph(char16_t code)
+    {
         auto found = Glyphs.find(code);
         if (found != Glyphs.end()) return found->second;
         TFaceGlyph glyph;
@@ -163,14 +184,14 @@ struct TLayoutScratch {
 
 // Appends the flattened contours of glyph with its pen at (pen, baseline) in pixels; the points added.
 int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double scale,
-                 TLayoutScratch& scratch, TArrayOfArrayOfDoublePoint& contours)
+                 TArrayOfArrayOfDoublePoint& contours)
 {
     const auto toPixel = [&](TFixedPoint p) {
         return TDoublePoint{pen + p.X * scale / kFixedOne, baseline - p.Y * scale / kFixedOne};
     };
     int64_t points = 0;
     for (const TGlyphContourRecord& contour : glyph.Contours) {
-        TArrayOfDoublePoint& line = scratch.NewContour(contours);
+        TArrayOfDoublePoint& line = contours.emplace_back();
         TDoublePoint current = toPixel(contour.Start);
         line.push_back(current);
         for (const TGlyphCurveRecord& curve : contour.Curves) {
@@ -196,6 +217,32 @@ int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double
 }
 
 }  // namespace
+
+const TArrayOfArrayOfDoublePoint& TTextFace::TImpl::Flattened(char16_t code, int height,
+                                                              std::shared_ptr<TFlatGlyphs>& hold)
+{
+    height = ClampTextHeight(height);
+    std::lock_guard guard(GlyphLock);
+    const TFaceGlyph& glyph = LoadedGlyph(code);
+    if (!hold) {
+        std::shared_ptr<TFlatGlyphs>& kept = Flat[height];
+        if (!kept) kept = std::make_shared<TFlatGlyphs>();
+        hold = kept;
+    }
+    auto found = hold->Glyphs.find(code);
+    if (found != hold->Glyphs.end()) return found->second;
+    // Flattened with the pen at 0 on a baseline at 0, the points are exactly what they would be offset by a
+    // whole pen and baseline, less that offset.
+    TArrayOfArrayOfDoublePoint contours;
+    const int64_t points = AddGlyph(glyph.Outline, 0, 0, Scale(height), contours);
+    if (FlatPoints + static_cast<size_t>(points) > kMaxFlatPoints) {
+        Flat.clear();
+        FlatPoints = 0;
+        Flat[height] = hold;
+    }
+    FlatPoints += static_cast<size_t>(points);
+    return hold->Glyphs.emplace(code, std::move(contours)).first->second;
+}
 
 TTextFace* TTextFace::Find(const std::string& family, bool bold, bool italic)
 {
@@ -291,6 +338,7 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
     const auto within = [&](double l, double t, double r, double b) {
         return l >= left && r <= right && t >= top && b <= bottom;
     };
+    std::shared_ptr<TImpl::TFlatGlyphs> flat;
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         if (IsPairTail(text, i)) continue;
@@ -300,8 +348,14 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             const double t = baseline - glyph.High.Y * unit, b = baseline - glyph.Low.Y * unit;
             if (r > left && l < right && b > top && t < bottom) {
                 ++work.Glyphs;
-                work.Points += AddGlyph(glyph.Outline, pen, baseline, scale, scratch,
-                                        within(l, t, r, b) ? inside : across);
+                TArrayOfArrayOfDoublePoint& to = within(l, t, r, b) ? inside : across;
+                for (const TArrayOfDoublePoint& from : FImpl->Flattened(text[i], height, flat)) {
+                    TArrayOfDoublePoint& line = scratch.NewContour(to);
+                    line.resize(from.size());
+                    for (size_t k = 0; k < from.size(); ++k)
+                        line[k] = {pen + from[k].X, baseline + from[k].Y};
+                    work.Points += static_cast<int64_t>(from.size());
+                }
                 if (work.Points > maxPoints) {
                     work.Cut = true;
                     return work;
