@@ -237,7 +237,8 @@ private:
             png_set_IHDR(FPng, FInfo, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                          PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
                          PNG_FILTER_TYPE_DEFAULT);
-            if (dotsPerMetre > 0) png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+            if (dotsPerMetre > 0)
+                png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
             png_set_compression_level(FPng, 9);
             png_write_info(FPng, FInfo);
             png_set_bgr(FPng);
@@ -530,12 +531,9 @@ public:
     {
     }
 
-    // Whether its compressor and buffers could be had.
-    bool Ready() const { return FCompressor && FFiltered && FDeflated; }
-
     void Deflate(const TBandRows& bitmap, int width, TPngBand& band, bool last)
     {
-        if (!Ready()) {
+        if (!FCompressor || !FFiltered || !FDeflated) {
             band.Failed = true;
             return;
         }
@@ -556,24 +554,6 @@ private:
     size_t FRoom;
     std::unique_ptr<uint8_t[]> FDeflated;
 };
-
-// A thread keeps its deflater (1.7 MB) for the next picture: setting one up and faulting it in cost a few per
-// cent of writing a page. A band is at most kBandBytes long unless a single row is longer; such very wide
-// pictures get a deflater of their own.
-template <class Use>
-void WithDeflater(size_t longest, Use use)
-{
-    thread_local std::unique_ptr<TBandDeflater> kept;
-    // One that could not have its memory is tried again, and not kept.
-    if (longest <= kBandBytes && (!kept || !kept->Ready()))
-        kept.reset(new (std::nothrow) TBandDeflater(kBandBytes));
-    if (longest <= kBandBytes && kept) {
-        use(*kept);
-        return;
-    }
-    TBandDeflater own(longest);
-    use(own);
-}
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -649,10 +629,9 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre
         SharedThreadPool().ParallelFor(
             threads,
             [&](size_t, size_t) {
-                WithDeflater(rowBytes * static_cast<size_t>(bandRows), [&](TBandDeflater& deflater) {
-                    for (size_t i = next++; i < deflated.size(); i = next++)
-                        deflater.Deflate(rows, width, deflated[i], deflated[i].Last == height);
-                });
+                TBandDeflater deflater(rowBytes * static_cast<size_t>(bandRows));
+                for (size_t i = next++; i < deflated.size(); i = next++)
+                    deflater.Deflate(rows, width, deflated[i], deflated[i].Last == height);
             },
             threads);
         for (const TPngBand& band : deflated) {
@@ -832,8 +811,7 @@ void TdtpPngFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
         TPictureSpool spool(bands, nullptr);
         std::vector<uint8_t> bytes;
         TPngEncoder encoder(bytes);
-        if (!encoder.EncodeInterlaced(spool, stream, DotsPerMetre(Dpi)))
-            throw ERasterError(encoder.Message());
+        if (!encoder.EncodeInterlaced(spool, stream, DotsPerMetre(Dpi))) throw ERasterError(encoder.Message());
         return;
     }
     if (!EncodePlainPng(bands, stream, DotsPerMetre(Dpi))) throw ERasterError("Out of memory");
