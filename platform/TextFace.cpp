@@ -69,8 +69,12 @@ struct TTextFace::TImpl {
     // The glyphs' contours flattened at a cell height, relative to the pen on the baseline (pixels, y down):
     // a text is drawn again at every paint, and flattening its curves cost as much as filling them. The
     // tables go when their points pass kMaxFlatPoints; a drawing holds the one it uses meanwhile.
+    struct TFlatGlyph {
+        TArrayOfArrayOfDoublePoint Contours;
+        TOutlineBox Box;  // of Contours, as the fill takes it
+    };
     struct TFlatGlyphs {
-        std::unordered_map<char16_t, TArrayOfArrayOfDoublePoint> Glyphs;
+        std::unordered_map<char16_t, TFlatGlyph> Glyphs;
     };
     static constexpr size_t kMaxFlatPoints = size_t{1} << 16;
     std::map<int, std::shared_ptr<TFlatGlyphs>> Flat;  // by cell height
@@ -83,8 +87,7 @@ struct TTextFace::TImpl {
     }
 
     // The contours of code's glyph at a cell height (clamped); hold keeps them while they are used.
-    const TArrayOfArrayOfDoublePoint& Flattened(char16_t code, int height,
-                                                std::shared_ptr<TFlatGlyphs>& hold);
+    const TFlatGlyph& Flattened(char16_t code, int height, std::shared_ptr<TFlatGlyphs>& hold);
 
     // With GlyphLock held.
     const TFaceGlyph& LoadedGlyph(char16_t code)
@@ -218,8 +221,8 @@ int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double
 
 }  // namespace
 
-const TArrayOfArrayOfDoublePoint& TTextFace::TImpl::Flattened(char16_t code, int height,
-                                                              std::shared_ptr<TFlatGlyphs>& hold)
+const TTextFace::TImpl::TFlatGlyph& TTextFace::TImpl::Flattened(char16_t code, int height,
+                                                                std::shared_ptr<TFlatGlyphs>& hold)
 {
     height = ClampTextHeight(height);
     std::lock_guard guard(GlyphLock);
@@ -233,15 +236,16 @@ const TArrayOfArrayOfDoublePoint& TTextFace::TImpl::Flattened(char16_t code, int
     if (found != hold->Glyphs.end()) return found->second;
     // Flattened with the pen at 0 on a baseline at 0, the points are exactly what they would be offset by a
     // whole pen and baseline, less that offset.
-    TArrayOfArrayOfDoublePoint contours;
-    const int64_t points = AddGlyph(glyph.Outline, 0, 0, Scale(height), contours);
+    TFlatGlyph flat;
+    const int64_t points = AddGlyph(glyph.Outline, 0, 0, Scale(height), flat.Contours);
+    flat.Box = OutlineBox(flat.Contours);
     if (FlatPoints + static_cast<size_t>(points) > kMaxFlatPoints) {
         Flat.clear();
         FlatPoints = 0;
         Flat[height] = hold;
     }
     FlatPoints += static_cast<size_t>(points);
-    return hold->Glyphs.emplace(code, std::move(contours)).first->second;
+    return hold->Glyphs.emplace(code, std::move(flat)).first->second;
 }
 
 TTextFace* TTextFace::Find(const std::string& family, bool bold, bool italic)
@@ -339,6 +343,7 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
         return l >= left && r <= right && t >= top && b <= bottom;
     };
     std::shared_ptr<TImpl::TFlatGlyphs> flat;
+    TOutlineBox insideBox;
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         if (IsPairTail(text, i)) continue;
@@ -348,8 +353,19 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             const double t = baseline - glyph.High.Y * unit, b = baseline - glyph.Low.Y * unit;
             if (r > left && l < right && b > top && t < bottom) {
                 ++work.Glyphs;
-                TArrayOfArrayOfDoublePoint& to = within(l, t, r, b) ? inside : across;
-                for (const TArrayOfDoublePoint& from : FImpl->Flattened(text[i], height, flat)) {
+                const bool inner = within(l, t, r, b);
+                TArrayOfArrayOfDoublePoint& to = inner ? inside : across;
+                const TImpl::TFlatGlyph& contours = FImpl->Flattened(text[i], height, flat);
+                // Adding a whole pen and baseline keeps the order of the coordinates: the box moves exactly.
+                if (inner) {
+                    const TOutlineBox& own = contours.Box;
+                    insideBox.Left = std::min(insideBox.Left, pen + own.Left);
+                    insideBox.Top = std::min(insideBox.Top, baseline + own.Top);
+                    insideBox.Right = std::max(insideBox.Right, pen + own.Right);
+                    insideBox.Bottom = std::max(insideBox.Bottom, baseline + own.Bottom);
+                    insideBox.Finite = insideBox.Finite && own.Finite;
+                }
+                for (const TArrayOfDoublePoint& from : contours.Contours) {
                     TArrayOfDoublePoint& line = scratch.NewContour(to);
                     line.resize(from.size());
                     for (size_t k = 0; k < from.size(); ++k)
@@ -364,6 +380,7 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
         }
         pen += RoundToInt(glyph.Outline.Metrics.Advance * scale);
     }
+    const size_t glyphContours = inside.size();
     // The lines run the whole text; only the stretch over the clip (and a pixel either side) is drawn.
     AddDecorations(height, baseline, std::clamp<double>(x, left - 1, right + 1),
                    std::clamp<double>(pen, left - 1, right + 1), decoration, lines);
@@ -374,7 +391,11 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
     }
     lines.clear();
     const TColor32 opaque = SetAlpha(color, 255);
-    FillOutlines(bitmap, inside, opaque);
+    // The lines' own points join the box only when one of them lies inside.
+    if (insideBox.Left <= insideBox.Right && inside.size() == glyphContours)
+        FillOutlines(bitmap, inside, insideBox, opaque);
+    else
+        FillOutlines(bitmap, inside, opaque);
     if (across.empty()) return work;
     // The glyphs of a face overlap only where a design wants them to; the union of all of them is the text.
     RasterizePolyPolygon(across, TPolyFillMode::pfWinding, right, bottom, [&](const TCoverageSpan& span) {
