@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -65,9 +66,32 @@ struct TTextFace::TImpl {
     std::mutex GlyphLock;
     std::unordered_map<char16_t, TFaceGlyph> Glyphs;
 
+    // The glyphs' contours flattened at a cell height, relative to the pen on the baseline (pixels, y down):
+    // a text is drawn again at every paint, and flattening its curves cost as much as filling them. The
+    // tables go when their points pass kMaxFlatPoints; a drawing holds the one it uses meanwhile.
+    struct TFlatGlyph {
+        TArrayOfArrayOfDoublePoint Contours;
+        TOutlineBox Box;  // of Contours, as the fill takes it
+    };
+    struct TFlatGlyphs {
+        std::unordered_map<char16_t, TFlatGlyph> Glyphs;
+    };
+    static constexpr size_t kMaxFlatPoints = size_t{1} << 16;
+    std::map<int, std::shared_ptr<TFlatGlyphs>> Flat;  // by cell height
+    size_t FlatPoints = 0;
+
     const TFaceGlyph& Glyph(char16_t code)
     {
         std::lock_guard guard(GlyphLock);
+        return LoadedGlyph(code);
+    }
+
+    // The contours of code's glyph at a cell height (clamped); hold keeps them while they are used.
+    const TFlatGlyph& Flattened(char16_t code, int height, std::shared_ptr<TFlatGlyphs>& hold);
+
+    // With GlyphLock held.
+    const TFaceGlyph& LoadedGlyph(char16_t code)
+    {
         auto found = Glyphs.find(code);
         if (found != Glyphs.end()) return found->second;
         TFaceGlyph glyph;
@@ -128,6 +152,39 @@ void AddRectangle(TArrayOfArrayOfDoublePoint& contours, double left, double top,
     contours.push_back({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
 }
 
+// The contours of the texts a thread draws, kept for its next text with their room: a text is drawn on
+// every paint, and the points of each contour grow a vector of their own.
+struct TLayoutScratch {
+    TArrayOfArrayOfDoublePoint Inside, Across, Lines, Spare;
+
+    TArrayOfDoublePoint& NewContour(TArrayOfArrayOfDoublePoint& contours)
+    {
+        if (Spare.empty()) return contours.emplace_back();
+        contours.push_back(std::move(Spare.back()));
+        Spare.pop_back();
+        Kept -= contours.back().capacity();
+        contours.back().clear();
+        return contours.back();
+    }
+
+    // Every contour back among the spare ones, its room kept, up to kKeptPoints points in all: a page's
+    // texts stay far below it, a damaged file's huge one is let go.
+    void Release()
+    {
+        static constexpr size_t kKeptPoints = size_t{1} << 16;
+        for (TArrayOfArrayOfDoublePoint* contours : {&Inside, &Across, &Lines}) {
+            for (TArrayOfDoublePoint& contour : *contours) {
+                if (Kept + contour.capacity() > kKeptPoints) continue;
+                Kept += contour.capacity();
+                Spare.push_back(std::move(contour));
+            }
+            contours->clear();
+        }
+    }
+
+    size_t Kept = 0;  // the room of the spare contours, in points
+};
+
 // Appends the flattened contours of glyph with its pen at (pen, baseline) in pixels; the points added.
 int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double scale,
                  TArrayOfArrayOfDoublePoint& contours)
@@ -163,6 +220,33 @@ int64_t AddGlyph(const TGlyphOutline& glyph, double pen, double baseline, double
 }
 
 }  // namespace
+
+const TTextFace::TImpl::TFlatGlyph& TTextFace::TImpl::Flattened(char16_t code, int height,
+                                                                std::shared_ptr<TFlatGlyphs>& hold)
+{
+    height = ClampTextHeight(height);
+    std::lock_guard guard(GlyphLock);
+    const TFaceGlyph& glyph = LoadedGlyph(code);
+    if (!hold) {
+        std::shared_ptr<TFlatGlyphs>& kept = Flat[height];
+        if (!kept) kept = std::make_shared<TFlatGlyphs>();
+        hold = kept;
+    }
+    auto found = hold->Glyphs.find(code);
+    if (found != hold->Glyphs.end()) return found->second;
+    // Flattened with the pen at 0 on a baseline at 0, the points are exactly what they would be offset by a
+    // whole pen and baseline, less that offset.
+    TFlatGlyph flat;
+    const int64_t points = AddGlyph(glyph.Outline, 0, 0, Scale(height), flat.Contours);
+    flat.Box = OutlineBox(flat.Contours);
+    if (FlatPoints + static_cast<size_t>(points) > kMaxFlatPoints) {
+        Flat.clear();
+        FlatPoints = 0;
+        Flat[height] = hold;
+    }
+    FlatPoints += static_cast<size_t>(points);
+    return hold->Glyphs.emplace(code, std::move(flat)).first->second;
+}
 
 TTextFace* TTextFace::Find(const std::string& family, bool bold, bool italic)
 {
@@ -248,10 +332,18 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
     // Only the glyphs that meet the clip are laid out: a long line shows a few of its characters at a time.
     // Those wholly inside it are filled as the polygon texts fill theirs; those across its edges are cut
     // to it pixel by pixel.
-    TArrayOfArrayOfDoublePoint inside, across;
+    thread_local TLayoutScratch scratch;
+    TArrayOfArrayOfDoublePoint &inside = scratch.Inside, &across = scratch.Across, &lines = scratch.Lines;
+    // Whatever way the drawing ends, the contours go back among the spare ones.
+    struct TRelease {
+        TLayoutScratch& Scratch;
+        ~TRelease() { Scratch.Release(); }
+    } release{scratch};
     const auto within = [&](double l, double t, double r, double b) {
         return l >= left && r <= right && t >= top && b <= bottom;
     };
+    std::shared_ptr<TImpl::TFlatGlyphs> flat;
+    TOutlineBox insideBox;
     int pen = x;
     for (size_t i = 0; i < text.size(); ++i) {
         if (IsPairTail(text, i)) continue;
@@ -261,8 +353,25 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             const double t = baseline - glyph.High.Y * unit, b = baseline - glyph.Low.Y * unit;
             if (r > left && l < right && b > top && t < bottom) {
                 ++work.Glyphs;
-                work.Points +=
-                    AddGlyph(glyph.Outline, pen, baseline, scale, within(l, t, r, b) ? inside : across);
+                const bool inner = within(l, t, r, b);
+                TArrayOfArrayOfDoublePoint& to = inner ? inside : across;
+                const TImpl::TFlatGlyph& contours = FImpl->Flattened(text[i], height, flat);
+                // Adding a whole pen and baseline keeps the order of the coordinates: the box moves exactly.
+                if (inner) {
+                    const TOutlineBox& own = contours.Box;
+                    insideBox.Left = std::min(insideBox.Left, pen + own.Left);
+                    insideBox.Top = std::min(insideBox.Top, baseline + own.Top);
+                    insideBox.Right = std::max(insideBox.Right, pen + own.Right);
+                    insideBox.Bottom = std::max(insideBox.Bottom, baseline + own.Bottom);
+                    insideBox.Finite = insideBox.Finite && own.Finite;
+                }
+                for (const TArrayOfDoublePoint& from : contours.Contours) {
+                    TArrayOfDoublePoint& line = scratch.NewContour(to);
+                    line.resize(from.size());
+                    for (size_t k = 0; k < from.size(); ++k)
+                        line[k] = {pen + from[k].X, baseline + from[k].Y};
+                    work.Points += static_cast<int64_t>(from.size());
+                }
                 if (work.Points > maxPoints) {
                     work.Cut = true;
                     return work;
@@ -271,8 +380,8 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
         }
         pen += RoundToInt(glyph.Outline.Metrics.Advance * scale);
     }
+    const size_t glyphContours = inside.size();
     // The lines run the whole text; only the stretch over the clip (and a pixel either side) is drawn.
-    TArrayOfArrayOfDoublePoint lines;
     AddDecorations(height, baseline, std::clamp<double>(x, left - 1, right + 1),
                    std::clamp<double>(pen, left - 1, right + 1), decoration, lines);
     for (TArrayOfDoublePoint& line : lines) {
@@ -280,8 +389,13 @@ TTextDrawWork TTextFace::DrawText(TBitmap32& bitmap, const TRect& clip, int x, i
             within(std::min(line[0].X, line[1].X), line[0].Y, std::max(line[0].X, line[1].X), line[2].Y);
         (inner ? inside : across).push_back(std::move(line));
     }
+    lines.clear();
     const TColor32 opaque = SetAlpha(color, 255);
-    FillOutlines(bitmap, inside, opaque);
+    // The lines' own points join the box only when one of them lies inside.
+    if (insideBox.Left <= insideBox.Right && inside.size() == glyphContours)
+        FillOutlines(bitmap, inside, insideBox, opaque);
+    else
+        FillOutlines(bitmap, inside, opaque);
     if (across.empty()) return work;
     // The glyphs of a face overlap only where a design wants them to; the union of all of them is the text.
     RasterizePolyPolygon(across, TPolyFillMode::pfWinding, right, bottom, [&](const TCoverageSpan& span) {
