@@ -90,7 +90,9 @@ protected:
                 QTest::qWait(200);
             } while (told.size() != seen);
             // The stubs of every page the file names are there, though the file holds two.
-            if (file.filename() == "many-pages.mkw") EXPECT_EQ(window.FDocument().PageCount(), 8896);
+            if (file.filename() == "many-pages.mkw") {
+                EXPECT_EQ(window.FDocument().PageCount(), 8896);
+            }
         }
         QTest::qWait(50);
         return told;
