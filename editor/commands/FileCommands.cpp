@@ -292,6 +292,8 @@ void ResetToBlankDocument(TEditorContext& ctx)
     PanelsResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
+    // The tools laid out for a shape of the document now gone show nothing of it.
+    PanelsFollowFocus(ctx);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)
@@ -579,6 +581,8 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
     AddRecentFile(ctx, fileName);
     SavePageThumbnail(ctx, fs::path(fileName).replace_extension(".png").string());
     loadRecentProjectsMenu(ctx);
+    // The application menu offers the projects saved in this run as well.
+    FillRecentProjectsMenu(ctx);
     DisableSaveCommands(ctx);
 }
 
