@@ -611,6 +611,8 @@ TEST_F(PagePanelsWindowTest, EveryMoveOrResizeLeavesThePanelsShowingTheShapeAsIt
         move.Act(*this, *shape);
         ASSERT_NE(Rounded(*shape), before) << "nothing moved";
         EXPECT_EQ(AlignmentBoxes(), Rounded(*shape));
+        if (&move == &moves[0])
+            Window->grab().save(QString::fromStdString((ShotFolder() / "nudged.png").string()));
         if (move.Star) {
             EXPECT_EQ(Find<QSlider>(*Window, ctl::XTBShapesWidth)->value(), Rounded(*shape)[2]);
             EXPECT_EQ(Find<QSlider>(*Window, ctl::XTBShapesHeight)->value(), Rounded(*shape)[3]);
@@ -674,9 +676,9 @@ TEST_F(PagePanelsWindowTest, ThePageListMarksThePageShownAfterUndoRedoAndRevert)
     ASSERT_EQ(Document().PageCount(), 3);
     Document().ClearUndo();
     Document().SetModified(false);
-    ClickThumb(1);
-    ASSERT_EQ(Document().CurrentPageIndex(), 1);
-    Services.ExpectedPrompts.push_back({"Do you really want to delete Page 2?", mtConfirmation, mrYes});
+    ClickThumb(2);
+    ASSERT_EQ(Document().CurrentPageIndex(), 2);
+    Services.ExpectedPrompts.push_back({"Do you really want to delete Page 3?", mtConfirmation, mrYes});
     ClickButton(ctl::AdvGBtnDelete);
     ASSERT_EQ(Document().PageCount(), 2);
     ASSERT_EQ(MarkedThumbs(), std::vector<int>{Document().CurrentPageIndex()});
@@ -793,6 +795,7 @@ TEST_F(PagePanelsWindowTest, AClickOnTheEmptyCanvasUnmarksEveryLayersRow)
     Fresh();
     Place<TdtpRectangleShape>(10, 10, 30, 20);
     Place<TdtpRectangleShape>(50, 10, 30, 20);
+    ClickCell(1, lcName);
     Key(Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(Document().SelectedCount(), 2);
     ASSERT_TRUE(Marked(0) && Marked(1));
@@ -806,8 +809,11 @@ TEST_F(PagePanelsWindowTest, AClickOnTheEmptyCanvasUnmarksEveryLayersRow)
 TEST_F(PagePanelsWindowTest, ANewTextTakesANameItsOpenedPageDoesNotHold)
 {
     Fresh();
-    auto& held = Place<TdtpTextShape>(20, 30, 40, 12);
-    held.SetName("SimpleText1");
+    // Named as another run of the program named it: this run's counters never gave that name.
+    auto held = std::make_unique<TdtpTextShape>();
+    held->SetName("SimpleText1");
+    held->SetText(u"Held");
+    Document().AddShape(std::move(held));
     const std::string file = (Home.Root() / "Held.mkw").string();
     Document().SaveToFile(file);
     Document().SetModified(false);
