@@ -11,6 +11,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelNames.h"
 #include "editor/frame/PanelRoutines.h"
 #include "editor/frame/EditorState.h"
@@ -395,6 +396,8 @@ void mnuNewClick(TEditorContext& ctx)
     document.ClearUndo();
     document.SetModified(false);
     ShowUnsavedStatus(ctx);
+    // The page list shows the page at the size the answers gave it.
+    RebuildCurrentThumbnail(ctx);
     RefreshPanels(ctx);
 }
 

@@ -724,6 +724,8 @@ TEST_F(PagePanelsWindowTest, APageMadeHereShowsItsDrawnThumbnailAtOnce)
         const QRect frame = DarkBox(shown);
         EXPECT_GT(frame.width(), shown.width() / 2) << "a page frame across the thumbnail";
         EXPECT_GT(frame.height(), shown.height() / 3);
+        // Each of these pages is square: the thumbnail shows it at the size it has, not as it was made.
+        EXPECT_NEAR(frame.width(), frame.height(), 2);
     }
 }
 
