@@ -16,6 +16,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "editor/commands/PageCommands.h"
 #include "editor/commands/PanelNames.h"
 #include "editor/commands/RecentProjects.h"
 #include "editor/commands/ShapeNames.h"
@@ -378,6 +379,8 @@ void ResetToBlankDocument(TEditorContext& ctx)
     PanelsResetAlignmentSteps(ctx);
     ctx.Frames.EnableCommand(cmd::mnuCancelPlacement, false);
     ctx.Frames.EnableCommand(cmd::tbtnCancelPlacement, false);
+    // The tools laid out for a shape of the document now gone show nothing of it.
+    PanelsFollowFocus(ctx);
 }
 
 void resetProjectGlobals(TEditorContext& ctx)
@@ -487,6 +490,8 @@ void mnuNewClick(TEditorContext& ctx)
     document.ClearUndo();
     document.SetModified(false);
     ShowUnsavedStatus(ctx);
+    // The page list shows the page at the size the answers gave it.
+    RebuildCurrentThumbnail(ctx);
     RefreshPanels(ctx);
 }
 
@@ -692,6 +697,8 @@ void SaveDocumentFile(TEditorContext& ctx, const std::string& fileName)
     AddRecentFile(ctx, fileName);
     SavePageThumbnail(ctx, fs::path(fileName).replace_extension(".png").string());
     loadRecentProjectsMenu(ctx);
+    // The application menu offers the projects saved in this run as well.
+    FillRecentProjectsMenu(ctx);
     DisableSaveCommands(ctx);
 }
 

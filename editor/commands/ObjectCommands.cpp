@@ -120,11 +120,6 @@ void ApplySpinPosition(TEditorContext& ctx)
                          ctx.Frames.Value(ctl::spinAlTop).toInt());
 }
 
-std::span<const std::string_view> OpacitySliders()
-{
-    return kOpacitySliders;
-}
-
 void DuplicateSelectionByClipboard(TEditorContext& ctx)
 {
     if (SelectedShapes(ctx.FDocument).empty()) return;

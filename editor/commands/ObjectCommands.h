@@ -128,8 +128,6 @@ void ApplySelectionHeight(TEditorContext& ctx, int height);
 void applyOpacity(TEditorContext& ctx, int alpha);
 // The position spin edits' numbers move the selection.
 void ApplySpinPosition(TEditorContext& ctx);
-// The opacity sliders kept in step, those of the other panels included.
-std::span<const std::string_view> OpacitySliders();
 
 // Shape Tools' Duplicate: when something is selected, the selection is copied and pasted.
 void DuplicateSelectionByClipboard(TEditorContext& ctx);

@@ -275,11 +275,19 @@ void FDocumentPageChanged(TEditorContext& ctx, TdtpPage* page)
             auto& pictures = ctx.State.ilThumbs.Pictures;
             // Rows up to the page's own show the placeholder until their pages' thumbnails are drawn.
             if (static_cast<int>(pictures.size()) <= index) pictures.resize(static_cast<size_t>(index) + 1);
-            // The thumbnail as last drawn or stored: the list never draws one itself.
+            // A page made here has no thumbnail yet and is drawn at once; a page still in the file keeps
+            // its stored one, or the placeholder while its stream is missing.
+            if (page->IsLoaded() && page->Thumbnail() == nullptr) page->GetThumbnail();
+            // The thumbnail as last drawn or stored.
             pictures[static_cast<size_t>(index)] = CopyOf(page->Thumbnail());
         }
     }
     RefreshThumbnailList(ctx);
+    // Pages that came back or went under the list (an Undo, a Redo, a Revert) leave its marks where they
+    // were: the list marks the page the canvas shows.
+    const std::vector<int> marked = SelectedThumbnails(ctx);
+    if (std::find(marked.begin(), marked.end(), ctx.FDocument.CurrentPageIndex()) == marked.end())
+        SelectCurrentThumbnail(ctx);
     if (page == nullptr || page == ctx.FDocument.CurrentPage()) PanelsFollowPageSize(ctx);
     FollowShownPage(ctx);
 }

@@ -587,6 +587,8 @@ void FollowPageSize(TEditorContext& ctx)
 void initialiseAllignmentControls(TEditorContext& ctx)
 {
     ctx.Frames.ApplyStates(AlignmentControlStates(ctx.FDocument));
+    // The ranges come with start positions; a shape still selected goes on showing its own size.
+    if (ctx.FDocument.SelectedCount() > 0) syncPanelsFromShape(ctx, ctx.FDocument.GetFocusedShape());
 }
 
 void SetPropertySliderRanges(TEditorContext& ctx)

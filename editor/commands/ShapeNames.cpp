@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 #include "editor/frame/EditorState.h"
 #include "engine/dtpDocument.h"
@@ -38,14 +39,45 @@ const char* PrefixFor(const TdtpShape& shape)
     return nullptr;
 }
 
+// Every name on the page, its groups' children included, but the one shape's.
+void CollectNames(const TdtpShape& parent, const TdtpShape* except, std::unordered_set<std::string>& names)
+{
+    for (int i = 0; i < parent.ShapeCount(); ++i) {
+        const TdtpShape* shape = parent.GetShape(i);
+        if (shape == except) continue;
+        names.insert(shape->GetName());
+        CollectNames(*shape, except, names);
+    }
+}
+
+// The page the shape lies on; none while it lies on none.
+const TdtpPage* PageOf(const TdtpShape& shape)
+{
+    const TdtpShape* top = &shape;
+    while (top->Parent() != nullptr) top = top->Parent();
+    return dynamic_cast<const TdtpPage*>(top);
+}
+
+// A page opened from a template or a file already holds names the counters of this run never gave: the count
+// goes past them, so that no two layers of a page share a name.
+std::string NextName(TEditorContext& ctx, const char* prefix, const std::unordered_set<std::string>& taken)
+{
+    int& counter = ctx.State.LayerNameCounters[prefix];
+    std::string name;
+    do name = prefix + std::to_string(++counter);
+    while (taken.contains(name));
+    return name;
+}
+
 }  // namespace
 
 bool defaultShapeName(TEditorContext& ctx, const TdtpShape& shape, std::string& name)
 {
     const char* prefix = PrefixFor(shape);
     if (prefix == nullptr) return false;
-    const int number = ++ctx.State.LayerNameCounters[prefix];
-    name = prefix + std::to_string(number);
+    std::unordered_set<std::string> taken;
+    if (const TdtpPage* page = PageOf(shape)) CollectNames(*page, &shape, taken);
+    name = NextName(ctx, prefix, taken);
     return true;
 }
 
@@ -63,10 +95,16 @@ void NamePageShapes(TEditorContext& ctx, TdtpPage* page)
 {
     if (page == nullptr) return;
     const TdtpUndoSuspension unrecorded(ctx.FDocument);
+    // The page's names are gathered once, however many shapes it holds.
+    std::unordered_set<std::string> taken;
+    CollectNames(*page, nullptr, taken);
     for (int i = 0; i < page->ShapeCount(); ++i) {
         TdtpShape* shape = page->GetShape(i);
-        std::string name;
-        if (shape->GetName().empty() && defaultShapeName(ctx, *shape, name)) shape->SetName(name);
+        const char* prefix = PrefixFor(*shape);
+        if (!shape->GetName().empty() || prefix == nullptr) continue;
+        const std::string name = NextName(ctx, prefix, taken);
+        taken.insert(name);
+        shape->SetName(name);
     }
 }
 

@@ -10,8 +10,9 @@
 class TdtpPage;
 class TdtpShape;
 
-// The next default name for the shape's own class (not a class it derives from), counting it. False, with
-// name untouched and no counter moved, for a class without a default name.
+// The next default name for the shape's own class (not a class it derives from) that no other shape of its
+// page holds, counting it. False, with name untouched and no counter moved, for a class without a default
+// name.
 bool defaultShapeName(TEditorContext& ctx, const TdtpShape& shape, std::string& name);
 // Names a new shape with its default name. Part of making the shape: the name is never an undo step apart.
 void SetDefaultLayerName(TEditorContext& ctx, TdtpShape* shape);

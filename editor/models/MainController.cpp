@@ -395,13 +395,12 @@ void TMainController::FDocumentSelectionChanged()
     });
 }
 
-void TMainController::FDocumentShapeChanged(TdtpShape* shape)
+void TMainController::FDocumentShapeChanged(TdtpShape*)
 {
-    Guarded("shape changed", [this, shape] {
-        if (shape != nullptr)
-            syncPanelsFromShape(FContext, FContext.FDocument.GetFocusedShape());
-        else
-            refreshLayerGrid(FContext);
+    // A change held back by an update lock or an undo group arrives without its shape, once the group is
+    // done: the panels follow the selection all the same, or they would go on showing it as it was.
+    Guarded("shape changed", [this] {
+        syncPanelsFromShape(FContext, FContext.FDocument.GetFocusedShape());
         UpdateCommandStates(FContext);
     });
 }

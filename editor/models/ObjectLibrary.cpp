@@ -443,4 +443,6 @@ void AdvListViewTaglineRightClick(TEditorContext& ctx, const std::string& line)
     const std::string text = Trimmed(line);
     if (text.empty()) return;
     SetSelectionText(ctx, Utf8ToWide(text));
+    // No panel control made this change, so none holds the new text yet: the text box shows it now.
+    SyncPanelsToFocus(ctx);
 }

@@ -7,6 +7,7 @@
 
 #include "editor/frame/EditorServices.h"
 #include "editor/frame/EditorState.h"
+#include "editor/commands/PageCommands.h"
 #include "editor/commands/CommandStates.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/frame/FrameNames.h"
@@ -57,6 +58,8 @@ void TStartPageHost::SetBlankDocumentSettings()
     SetRulerUnits(FContext, ruInch);
     SetRulerHairLines(FContext, true);
     document.ClearUndo();
+    // The page list shows the page at the size it has now.
+    RebuildCurrentThumbnail(FContext);
 }
 
 bool TStartPageHost::OpenDocument(const std::string& fileName, bool asTemplate)

@@ -177,6 +177,8 @@ void LayOutTemplatePreview(QDockWidget& preview)
     auto* picture = new QLabel(&preview);
     picture->setObjectName(ToQString(frames::imgTPreview));
     picture->setToolTip(QStringLiteral("Click to load Template..."));
+    // The dock has the size of its picture and refuses any other: a drag of its edge leaves it as it is.
+    picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     preview.setWidget(picture);
     preview.setFeatures(QDockWidget::DockWidgetClosable);
     preview.setVisible(false);

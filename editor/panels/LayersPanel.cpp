@@ -248,7 +248,23 @@ void TLayerGrid::SetRows(const QVariantList& value)
         }
     }
     FRows = std::move(rows);
+    HighlightShownShape();
     UpdateHeadButtons();
+}
+
+// The panels show the first selected shape, the lowest of the ticked rows. A row left highlighted from an
+// earlier click would look chosen while another shape is.
+void TLayerGrid::HighlightShownShape()
+{
+    int shown = -1;
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (FRows[i].Selected) shown = static_cast<int>(i);
+    if (shown < 0) {
+        clearSelection();
+        return;
+    }
+    if (!selectionModel()->isRowSelected(shown, QModelIndex()))
+        setCurrentCell(shown, std::max(currentColumn(), 0));
 }
 
 void TLayerGrid::ShowRow(int row, const TLayerRow& data)

@@ -18,7 +18,8 @@ void BuildLayersPanel(TPanelSite& site);
 std::span<const std::string_view> LayersPanelNames();
 
 // The grid. It takes its rows as a state ("rows") and sets only the cells that changed, so a refresh after
-// every change costs the rows that changed, keeps the current row and the scroll, and runs no handler.
+// every change costs the rows that changed, keeps the scroll, and runs no handler. Its highlighted row is the
+// row of the shape the panels show; with nothing selected no row is highlighted.
 class QKeyEvent;
 
 class TLayerGrid : public QTableWidget {
@@ -41,6 +42,7 @@ protected:
 private:
     void ShowRow(int row, const TLayerRow& data);
     void ShowEmptyRow();
+    void HighlightShownShape();
     QIcon Icon(TLayerIcon which);
     void UpdateHeadButtons();
 

@@ -265,23 +265,20 @@ TEST_F(PageCommandsTest, EveryAddingPathShowsTheRefusalPastTheLastPage)
     EXPECT_EQ(Document.PageCount(), kMaxPageCount);
 }
 
-TEST_F(PageCommandsTest, ThePicturesShowThePlaceholderUntilAPageHasAThumbnail)
+TEST_F(PageCommandsTest, ThePicturesShowEveryPageMadeHereDrawnAtOnce)
 {
     SetUpThumbnailList(Ctx);
     Document.AddPage();
     Document.AddPage();
     auto& pictures = State.ilThumbs.Pictures;
     ASSERT_EQ(pictures.size(), 3u);
-    EXPECT_EQ(pictures[2], nullptr) << "a new page shows the placeholder";
-    Document.SetCurrentPageIndex(2);
-    RebuildCurrentThumbnail(Ctx);
-    ASSERT_NE(pictures[2], nullptr);
+    ASSERT_NE(pictures[2], nullptr) << "a new page shows its thumbnail, not the placeholder";
     EXPECT_EQ(pictures[2]->Width(), 80);
     EXPECT_EQ(pictures[2]->Height(), 60);
-    // Inserting at the front moves the pictures along without drawing any.
+    // Inserting at the front moves the pictures along and draws the new page's.
     Document.InsertPage(0);
     ASSERT_EQ(pictures.size(), 4u);
-    EXPECT_EQ(pictures[0], nullptr);
+    EXPECT_NE(pictures[0], nullptr);
     EXPECT_NE(pictures[3], nullptr);
     EXPECT_EQ(ListRows(), 4u);
 }
