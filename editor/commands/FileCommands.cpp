@@ -769,6 +769,8 @@ void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node)
         xml::AddFloat(node, "LastModifiedDate", DateTimeToDays(info.LastModified));
     xml::AddInteger(node, "Version", kProjectFileVersion);
     xml::AddString(node, "Transparent", ctx.State.TransparentCanvas ? "True" : "false");
+    // The rulers' unit is the person's way of measuring this logo: it opens with the project again.
+    xml::WriteString(node, "MeasureUnit", MeasureUnitName(ctx.FDocument.RulerUnits()), "");
 }
 
 // Older files carry the date as text; either form is read.
@@ -786,6 +788,8 @@ void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node)
     info.LastModified = date.isValid() ? date : ctx.Services.Now();
     ctx.State.DocumentFileVersion = xml::ReadInteger(node, "Version", 1);
     ctx.State.FileTransparentText = xml::ReadString(node, "Transparent", "");
+    // A file without a unit keeps the inches of the blank document it is read into.
+    ApplyMeasureUnit(ctx, xml::ReadString(node, "MeasureUnit", ""));
 }
 
 // ---- Status bar ----

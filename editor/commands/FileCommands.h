@@ -156,7 +156,8 @@ inline constexpr int kPageThumbnailHeight = 60;
 
 // ---- Project details inside the file ----
 
-// "CompanyName", "LastModifiedDate", "Version" and "Transparent" under the document's settings node.
+// "CompanyName", "LastModifiedDate", "Version", "Transparent" and the rulers' "MeasureUnit" under the
+// document's settings node.
 void WriteProjectDetails(TEditorContext& ctx, pugi::xml_node node);
 // Reads them back; a damaged or missing element leaves its default.
 void ReadProjectDetails(TEditorContext& ctx, pugi::xml_node node);

@@ -96,6 +96,16 @@ bool IsPlainPolygon(const TdtpShape* shape)
            IsA<TdtpFreehandShape>(shape);
 }
 
+// Each ribbon page by its index: whether it has tools that act on the selected shapes. Home has the format
+// bars, Color the colour and effect bars, Canvas the Clipboard and Arrange bars.
+constexpr bool kPagesWithSelectionTools[] = {true, true, true};
+
+bool PageHasSelectionTools(int page)
+{
+    return page >= 0 && page < static_cast<int>(std::size(kPagesWithSelectionTools)) &&
+           kPagesWithSelectionTools[page];
+}
+
 struct TTextRow {
     const char* ClassName;
     std::initializer_list<int> Containers;
@@ -193,11 +203,9 @@ void SyncRibbonToSelection(TEditorContext& ctx)
          true);
     ctx.Frames.ApplyStates(states);
     states.clear();
-    // The pager's handler runs for a change of page only; setting the page runs no handler by itself.
-    if (ctx.Frames.Value(frames::AdvToolBarPager).toInt() != 0) {
-        ctx.Frames.SetValue(frames::AdvToolBarPager, 0);
-        AdvToolBarPagerChange(ctx);
-    }
+    // The person stays on the page they chose wherever it has tools for the selection: a click aimed at its
+    // next control must not land on another page's.
+    if (!PageHasSelectionTools(ctx.Frames.Value(frames::AdvToolBarPager).toInt())) ShowRibbonPage(ctx, 0);
     if (IsExactlyOneOf(first, kTextKinds)) {
         Show(states,
              std::initializer_list<N>{frames::AdvFormatShape, frames::AdvFormatObject, ctl::CbWordWrap},
@@ -258,6 +266,14 @@ void ResetRibbonState(TEditorContext& ctx)
     states.push_back(ShapesGalleryState());
     // The effect panel is built inside Panel2 and fills it; it never moves.
     ctx.Frames.ApplyStates(states);
+}
+
+void ShowRibbonPage(TEditorContext& ctx, int page)
+{
+    // The pager's handler runs for a change of page only; setting the page runs no handler by itself.
+    if (ctx.Frames.Value(frames::AdvToolBarPager).toInt() == page) return;
+    ctx.Frames.SetValue(frames::AdvToolBarPager, page);
+    AdvToolBarPagerChange(ctx);
 }
 
 // ---- Handlers ---------------------------------------------------------------------------------------------

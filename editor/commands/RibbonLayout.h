@@ -37,11 +37,14 @@ void LayoutShapeTools(TEditorContext& ctx);
 void LayoutTextTools(TEditorContext& ctx);
 
 // The bars and containers for the first selected shape; nothing selected leaves the mono colour bar alone.
+// The ribbon goes to its first page only where the page shown has no tools for the selection.
 void SyncRibbonToSelection(TEditorContext& ctx);
 // Effect bars but the shadow hidden, the pop-up lists hidden, the shapes gallery filled again.
 void ResetRibbonState(TEditorContext& ctx);
 // The shapes gallery's items, which the window starts with, before any page change fills them again.
 void FillShapesGallery(TEditorContext& ctx);
+// The ribbon shows the page of this index, and the pager's handler runs when that is another page.
+void ShowRibbonPage(TEditorContext& ctx, int page);
 
 // ---- Handlers ----
 // The pager showed another page.

@@ -301,6 +301,13 @@ TRulerUnit NextRulerUnit(TRulerUnit units)
 
 namespace {
 
+struct TNamedUnit {
+    N Name;
+    TRulerUnit Units;
+};
+constexpr TNamedUnit kNamedUnits[] = {
+    {"Inches", ruInch}, {"Pixels", ruPixel}, {"Cm", ruCenti}, {"Mm", ruMilli}};
+
 void SetMeasureUnit(TEditorContext& ctx, TRulerUnit units)
 {
     ctx.FDocument.SetRulerUnits(units);
@@ -316,14 +323,15 @@ void rsrCornerClick(TEditorContext& ctx)
 
 void ApplyMeasureUnit(TEditorContext& ctx, std::string_view unitName)
 {
-    struct TNamedUnit {
-        N Name;
-        TRulerUnit Units;
-    };
-    static constexpr TNamedUnit kUnits[] = {
-        {"Inches", ruInch}, {"Pixels", ruPixel}, {"Cm", ruCenti}, {"Mm", ruMilli}};
-    for (const TNamedUnit& unit : kUnits)
+    for (const TNamedUnit& unit : kNamedUnits)
         if (unit.Name == unitName) SetMeasureUnit(ctx, unit.Units);
+}
+
+std::string_view MeasureUnitName(TRulerUnit units)
+{
+    for (const TNamedUnit& unit : kNamedUnits)
+        if (unit.Units == units) return unit.Name;
+    return {};
 }
 
 void ShowMousePosition(TEditorContext& ctx, int x, int y)
@@ -359,11 +367,6 @@ void ClassicBarVisibilityChanged(TEditorContext& ctx, std::string_view bar, bool
 {
     if (bar == frames::ToolBarStandard) ctx.Frames.SetChecked(cmd::mnuStandard, visible);
     if (bar == frames::ToolBarFormatting) ctx.Frames.SetChecked(cmd::mnuFormatting, visible);
-}
-
-std::span<const std::string_view> ViewMenuDocks()
-{
-    return kViewMenuDocks;
 }
 
 std::span<const std::string_view> ViewMenuCaptions()

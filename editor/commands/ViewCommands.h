@@ -99,6 +99,8 @@ void rsrCornerClick(TEditorContext& ctx);
 TRulerUnit NextRulerUnit(TRulerUnit units);
 // "Inches", "Pixels", "Cm" or "Mm" set on the document and the rulers; any other name changes nothing.
 void ApplyMeasureUnit(TEditorContext& ctx, std::string_view unitName);
+// The name ApplyMeasureUnit knows the unit by; empty for a unit without one.
+std::string_view MeasureUnitName(TRulerUnit units);
 // The mouse at client pixel (x, y) of the view, shown in the read-out in the rulers' unit as a point of the
 // current page; nothing without a page.
 void ShowMousePosition(TEditorContext& ctx, int x, int y);
@@ -111,9 +113,8 @@ void mnuStandardClick(TEditorContext& ctx);
 void mnuFormattingClick(TEditorContext& ctx);
 void ClassicBarVisibilityChanged(TEditorContext& ctx, std::string_view bar, bool visible);
 
-// The docks the ribbon's View drop-down shows, by item: Object, Taglines, Concept && Info, Alignment, Layers,
-// Advanced Tools.
-std::span<const std::string_view> ViewMenuDocks();
+// The items of the ribbon's View drop-down, each showing a dock: Object, Taglines, Concept && Info,
+// Alignment, Layers, Advanced Tools.
 std::span<const std::string_view> ViewMenuCaptions();
 void AdvPreviewViewMenuMenuItemClick(TEditorContext& ctx, int item);
 // The docks whose width stays within kDockMinWidth..kDockMaxWidth.

@@ -458,7 +458,8 @@ void TMainController::FDocumentMouseUp()
         ctx.Frames.Apply(
             {.Name = std::string(frames::AdvToolBarSolid), .Visible = true, .Width = kSolidBarWidth});
         ctx.Frames.ShowFrame(frames::AdvToolBarShadowTool, true);
-        SelectRibbonPage(ctx, 1);
+        // Reached this way or by its tab, the Color page shows the same bars.
+        ShowRibbonPage(ctx, 1);
         if (ctx.FDocument.ShapeCount() == 0) ClearPropertyControls(ctx);
     });
 }

@@ -267,10 +267,6 @@ void BuildArrangeBar(TPanelSite& site)
     QAction* advanced = &Action(site, cmd::AdvancedAlignment1);
     QObject::connect(align, &QToolButton::clicked, advanced, &QAction::trigger);
     AddToGrid(grid, align);
-
-    // The dock shares its place with the Layers dock: shown, it comes to the front.
-    auto& dock = FrameOf<QDockWidget>(site, frames::DockPanelRight2);
-    QObject::connect(advanced, &QAction::triggered, &dock, [&dock] { dock.raise(); });
 }
 
 void BuildDockButtons(TPanelSite& site)

@@ -329,6 +329,9 @@ void Apply(QObject& object, const TFrameState& state)
     if (state.Visible) {
         if (action != nullptr) action->setVisible(*state.Visible);
         if (widget != nullptr) widget->setVisible(*state.Visible);
+        // A dock shown where it shares its place with others as tabs comes to the front, or it stays
+        // hidden behind the tab the person sees.
+        if (auto* dock = qobject_cast<QDockWidget*>(widget); dock != nullptr && *state.Visible) dock->raise();
     }
     if (state.Width) {
         if (widget == nullptr) Unsupported(object, "width");

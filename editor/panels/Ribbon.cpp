@@ -81,6 +81,11 @@ int TRibbonToolBar::ExpandedWidth() const
     return FBody->minimumSizeHint().width() + 2 * frameWidth();
 }
 
+int TRibbonToolBar::ExpandedHeight() const
+{
+    return FBody->sizeHint().height() + 2 * frameWidth();
+}
+
 int TRibbonToolBar::CollapsedWidth() const
 {
     return FCollapseButton->sizeHint().width() + 2 * frameWidth();
@@ -177,7 +182,7 @@ public:
     // bar never covers the tool bars and takes no room when it is not shown.
     QSize minimumSizeHint() const override
     {
-        const int row = widget() ? widget()->minimumSizeHint().height() : 0;
+        const int row = widget() ? std::max(widget()->minimumSizeHint().height(), TallestBar()) : 0;
         return {0, row + ScrollBarRoom()};
     }
     QSize sizeHint() const override
@@ -252,6 +257,18 @@ private:
     }
 
     int ScrollBarRoom() const { return FScrollBarNeeded ? horizontalScrollBar()->sizeHint().height() : 0; }
+
+    // Every bar of the row counts, shown or not: the ribbon keeps one height whichever bars a selection
+    // brings up, so the window's content never moves under a click aimed a moment before.
+    int TallestBar() const
+    {
+        int tallest = 0;
+        for (const TRibbonToolBar* bar :
+             widget()->findChildren<TRibbonToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            tallest = std::max(tallest, bar->ExpandedHeight());
+        const QMargins margins = widget()->layout() ? widget()->layout()->contentsMargins() : QMargins();
+        return tallest + margins.top() + margins.bottom();
+    }
 
     bool FScrollBarNeeded = false;
 };

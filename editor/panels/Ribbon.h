@@ -29,6 +29,8 @@ public:
     int ExpandedWidth() const;
     // The width the bar takes collapsed to its button.
     int CollapsedWidth() const;
+    // The height the bar takes with its controls shown, whether it is shown, hidden or collapsed.
+    int ExpandedHeight() const;
     bool Collapsed() const { return FCollapsed; }
     void SetCollapsed(bool collapsed);
     // The button a collapsed bar shows in its place.

@@ -13,9 +13,9 @@
 #include <QToolButton>
 
 #include "editor/QtStrings.h"
+#include "editor/commands/ViewCommands.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/Guarded.h"
-#include "editor/commands/ViewCommands.h"
 #include "editor/panels/PanelSite.h"
 #include "editor/panels/Ribbon.h"
 #include "engine/widgets/RsRulerWidgets.h"
@@ -119,18 +119,11 @@ void BuildRibbonButtons(TPanelSite& site)
     view->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(view);
     TEditorContext* ctx = &site.Context;
-    QWidget* window = &site.Window;
-    const auto docks = ViewMenuDocks();
     const auto captions = ViewMenuCaptions();
-    for (int item = 0; item < static_cast<int>(docks.size()); ++item) {
+    for (int item = 0; item < static_cast<int>(captions.size()); ++item) {
         QAction* action = menu->addAction(ToQString(captions[item]));
-        const N dock = docks[item];
-        QObject::connect(action, &QAction::triggered, view, [ctx, window, item, dock] {
-            Guarded("view menu", [&] {
-                AdvPreviewViewMenuMenuItemClick(*ctx, item);
-                // A dock that shares its place with others comes to the front.
-                if (auto* widget = window->findChild<QDockWidget*>(ToQString(dock))) widget->raise();
-            });
+        QObject::connect(action, &QAction::triggered, view, [ctx, item] {
+            Guarded("view menu", [&] { AdvPreviewViewMenuMenuItemClick(*ctx, item); });
         });
     }
     view->setMenu(menu);

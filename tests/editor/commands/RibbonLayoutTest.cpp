@@ -162,14 +162,26 @@ TEST_F(RibbonLayoutTest, NothingSelectedHidesTheScrollBoxAndLeavesTheMonoBar)
         EXPECT_FALSE(Visible(bar)) << bar;
 }
 
-TEST_F(RibbonLayoutTest, ASelectionTurnsThePagerToHomeAndItsHandlerRunsOnce)
+// Every page has tools for a selected shape: the person stays on the page they chose, and no handler of a
+// change of page runs.
+TEST_F(RibbonLayoutTest, ASelectionLeavesThePagerOnAPageWithToolsForIt)
 {
     Add<TdtpStarShape>();
-    // On the first page already: the handler does not run, the gallery is not filled.
-    SyncRibbonToSelection(Ctx);
-    EXPECT_FALSE(Frames.State(frames::LvShapesList).Items.has_value());
+    for (int page : {0, 1, 2}) {
+        Frames.SetValue(frames::AdvToolBarPager, page);
+        Frames.ShowFrame(frames::AdvToolBarEmbossTool, true);
+        SyncRibbonToSelection(Ctx);
+        EXPECT_EQ(Frames.Value(frames::AdvToolBarPager), QVariant(page));
+        EXPECT_TRUE(Visible(frames::AdvToolBarEmbossTool)) << page;
+        EXPECT_FALSE(Frames.State(frames::LvShapesList).Items.has_value()) << page;
+    }
+}
 
-    Frames.SetValue(frames::AdvToolBarPager, 2);
+// A pager that shows no page turns to Home for a selection, and its handler runs once.
+TEST_F(RibbonLayoutTest, APagerShowingNoPageTurnsToHomeAndItsHandlerRunsOnce)
+{
+    Add<TdtpStarShape>();
+    Frames.SetValue(frames::AdvToolBarPager, -1);
     Frames.ShowFrame(frames::AdvToolBarEmbossTool, true);
     Services.WaitCursorDepth = 0;
     SyncRibbonToSelection(Ctx);
