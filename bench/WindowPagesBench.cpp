@@ -274,6 +274,23 @@ const std::string& HostileFolder()
     return folder;
 }
 
+// Runs the window's events until it rests: the pages' thumbnails are drawn, and messages raised, on its timer
+// after the first paint, so it is done when 300 ms pass with no more work than its idle timers do.
+void SettleUntilIdle()
+{
+    const auto processMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    };
+    for (double last = processMs();;) {
+        QTest::qWait(300);
+        const double now = processMs();
+        if (now - last < 40) return;
+        last = now;
+    }
+}
+
 // The window started with name on its command line (none: a blank start), shown with its page painted; the
 // messages it raises are closed as they come, as a person reads and closes them.
 void BM_OpenFromCommandLine(benchmark::State& state, const char* name)
@@ -302,10 +319,9 @@ void BM_OpenFromCommandLine(benchmark::State& state, const char* name)
             TfrmMain window(services, arguments);
             window.resize(1600, 1000);
             window.show();
-            TProjectWindow::Settle();
-            window.DocumentFrame()->View()->PagePixels();
-            TProjectWindow::Settle();
+            SettleUntilIdle();
             state.PauseTiming();
+            told += services.Told;
         }
         grown = static_cast<double>(peak_memory::PeakResidentKiB() - before) / 1024;
         QApplication::processEvents();
