@@ -170,3 +170,6 @@ BENCHMARK_CAPTURE(BM_OpenAndShow, glyphs, "glyphs.mkw")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_OpenAndShow, longtext, "longtext.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, freehand, "freehand.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OpenAndShow, outline, "outline.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, framed16, "framed16.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, ellipses4, "ellipses4.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OpenAndShow, polytext63, "polytext63.mkw")->Unit(benchmark::kMillisecond)->Iterations(1);

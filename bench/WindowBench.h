@@ -20,7 +20,12 @@
 class TWindowBenchServices : public TQtServices {
 public:
     void RunStartPage(THomePageHost&) override {}
-    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override
+    {
+        ++Told;
+        return mrOk;
+    }
+    int Told = 0;  // the messages the window would have shown
 };
 
 inline QApplication& BenchApplication()

@@ -4,19 +4,28 @@
 // to PNG at 300 dpi (1500 x 1500). Each row reports the CPU time of all the program's threads. Goals: a page
 // switch at most 100 ms, a click on a shape and the Color tab at most 50 ms, the start at most 0.5 s, the
 // save at most 0.5 s on one core (`taskset -c 0 build/release/bench/bench_window`), the export at most
-// 0.25 s on two.
+// 0.25 s on two. Then hostile projects of tests/peers/hostile_projects.py named on the window's command
+// line, as a person opens a mailed file, up to the window shown and what it left out told, beside a start
+// with no file: each should take at most 2 s more than the blank start on one core, and grow the process's
+// peak by at most 512 MiB (peak_MiB).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "../tests/PeakMemory.h"
 #include "WindowBench.h"
 #include "bench/WindowProject.h"
 #include "editor/models/ExportModel.h"
@@ -26,6 +35,7 @@
 #include "engine/dtpPage.h"
 #include "engine/widgets/DocumentFrame.h"
 #include "engine/widgets/DocumentView.h"
+#include "platform/GlyphOutlines.h"
 
 namespace fs = std::filesystem;
 
@@ -117,12 +127,28 @@ struct TProjectWindow {
     }
 };
 
+// The processor time of the calling thread, in milliseconds.
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// What a page switch cost the interface thread alone (the rest ran on the pool), per click.
+void CountInterfaceThread(benchmark::State& state, double ms)
+{
+    state.counters["ui_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+}
+
 void BM_PageSwitchFirstVisit(benchmark::State& state)
 {
     BenchApplication();
     TProjectWindow bench;
     int page = 0;
+    const double started = ThreadMs();
     for (auto _ : state) bench.ClickPage(++page);
+    CountInterfaceThread(state, ThreadMs() - started);
     state.counters["page"] = bench.Window.FDocument().CurrentPageIndex();
 }
 BENCHMARK(BM_PageSwitchFirstVisit)
@@ -136,7 +162,9 @@ void BM_PageSwitchBack(benchmark::State& state)
     TProjectWindow bench;
     bench.ClickPage(1);
     int page = 1;
+    const double started = ThreadMs();
     for (auto _ : state) bench.ClickPage(page = 1 - page);
+    CountInterfaceThread(state, ThreadMs() - started);
 }
 BENCHMARK(BM_PageSwitchBack)->Iterations(20)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
@@ -232,5 +260,91 @@ void BM_ExportPng300(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(fs::file_size(model.TargetFileName()));
 }
 BENCHMARK(BM_ExportPng300)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The hostile projects, written once into the bench's folder.
+const std::string& HostileFolder()
+{
+    static const std::string folder = [] {
+        const std::string made = Folder().Path() + "/hostile";
+        const std::string command =
+            "/usr/bin/python3 '" SC_SOURCE_DIR "/tests/peers/hostile_projects.py' '" + made + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) std::abort();
+        return made;
+    }();
+    return folder;
+}
+
+// Runs the window's events until it rests: the pages' thumbnails are drawn, and messages raised, on its timer
+// after the first paint, so it is done when 300 ms pass with no more work than its idle timers do.
+void SettleUntilIdle()
+{
+    const auto processMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    };
+    for (double last = processMs();;) {
+        QTest::qWait(300);
+        const double now = processMs();
+        if (now - last < 40) return;
+        last = now;
+    }
+}
+
+// The window started with name on its command line (none: a blank start), shown with its page painted; the
+// messages it raises are closed as they come, as a person reads and closes them.
+void BM_OpenFromCommandLine(benchmark::State& state, const char* name)
+{
+    BenchApplication();
+    InitializeUnits();
+    SetGlyphFontConfigFile(SC_SOURCE_DIR "/tests/fixtures/fonts/fonts.conf");
+    std::vector<std::string> arguments;
+    if (name) arguments.push_back(HostileFolder() + "/" + name);
+    int told = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                ++told;
+                box->close();
+            }
+    });
+    closer.start(1);
+    double grown = 0;
+    for (auto _ : state) {
+        peak_memory::ResetPeak();
+        const int64_t before = peak_memory::PeakResidentKiB();
+        {
+            TWindowBenchServices services;
+            TfrmMain window(services, arguments);
+            window.resize(1600, 1000);
+            window.show();
+            SettleUntilIdle();
+            state.PauseTiming();
+            told += services.Told;
+        }
+        grown = static_cast<double>(peak_memory::PeakResidentKiB() - before) / 1024;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["told"] = told;
+    state.counters["peak_MiB"] = grown;
+}
+BENCHMARK_CAPTURE(BM_OpenFromCommandLine, blank, nullptr)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenFromCommandLine, framed16, "framed16.mkw")
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenFromCommandLine, ellipses4, "ellipses4.mkw")
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenFromCommandLine, polytext63, "polytext63.mkw")
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

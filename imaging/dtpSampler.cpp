@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "imaging/dtpUtil.h"
 #include "platform/Blend.h"
@@ -708,12 +709,123 @@ void TdtpMapSampler::Render(const TIntRect& sourceRect)
             MergeSteppedRow(left, y, width, master);
             continue;
         }
+        if (clearOutside && FInverse->IsLinear() && width >= 2) {
+            MergeOversampledRow(left, y, width, master);
+            continue;
+        }
         // The span is the sampler's own buffer, so the merge may work in it before the row takes it.
         TColor32* span = const_cast<TColor32*>(GetSpan(left, y, width));
         TColor32* row = FDestination->ScanLine(y) + left;
         MergeRowUnder(span, row, static_cast<size_t>(width), master);
         std::copy(span, span + width, row);
     }
+}
+
+void TdtpMapSampler::MergeOversampledRow(int x, int y, int count, uint8_t master)
+{
+    // The steps GetSpan takes for this span, by the same arithmetic.
+    if (FStepsX.size() < static_cast<size_t>(count)) {
+        FStepsX.resize(static_cast<size_t>(count));
+        FStepsY.resize(static_cast<size_t>(count));
+    }
+    TFloatPoint p0, p1;
+    FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
+    FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
+    const int totalX = ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X));
+    const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
+    FTranslated = totalX == (count - 1) * 256 && totalY == 0;
+    if (!FTranslated) DistributeStepsOnce(totalX, totalY, count);
+    const auto stepX = [&](int i) {
+        return FTranslated ? int64_t{i} * 256 : FStepsX[static_cast<size_t>(i)];
+    };
+    const auto stepY = [&](int i) { return FTranslated ? int64_t{0} : FStepsY[static_cast<size_t>(i)]; };
+
+    const size_t samples = FOffsets.size();
+    int64_t starts[2 * 36];
+    for (size_t s = 0; s < samples; ++s)
+        FixedStart(x, y, FOffsets[s].X, FOffsets[s].Y, starts[2 * s], starts[2 * s + 1]);
+    const int64_t xEnd = int64_t{FSource->Width() - 1} * 256, yEnd = int64_t{FSource->Height() - 1} * 256;
+    const auto seesInk = [&](int i) {
+        for (size_t s = 0; s < samples; ++s) {
+            const int64_t px = starts[2 * s] + stepX(i), py = starts[2 * s + 1] + stepY(i);
+            if (px < 1 || py < 1 || px >= xEnd || py >= yEnd) continue;
+            const int column = static_cast<int>(px >> 8), row = static_cast<int>(py >> 8);
+            const TInk top = InkOfRow(row), bottom = InkOfRow(row + 1);
+            if (column + 1 >= std::min(top.First, bottom.First) && column <= std::max(top.Last, bottom.Last))
+                return true;
+        }
+        return false;
+    };
+    // Clear runs are passed eight pixels at a time: the box around every sub-sample of pixels a .. b (the
+    // steps go one way, so their ends bound them) against the ink of the source rows it reaches.
+    int64_t lowX = INT64_MAX, highX = INT64_MIN, lowY = INT64_MAX, highY = INT64_MIN;
+    for (size_t s = 0; s < samples; ++s) {
+        lowX = std::min(lowX, starts[2 * s]), highX = std::max(highX, starts[2 * s]);
+        lowY = std::min(lowY, starts[2 * s + 1]), highY = std::max(highY, starts[2 * s + 1]);
+    }
+    const auto blockSeesInk = [&](int a, int b) {
+        const int64_t x0 = std::max<int64_t>(lowX + std::min(stepX(a), stepX(b)), 1);
+        const int64_t x1 = std::min<int64_t>(highX + std::max(stepX(a), stepX(b)), xEnd - 1);
+        const int64_t y0 = std::max<int64_t>(lowY + std::min(stepY(a), stepY(b)), 1);
+        const int64_t y1 = std::min<int64_t>(highY + std::max(stepY(a), stepY(b)), yEnd - 1);
+        if (x1 < x0 || y1 < y0) return false;
+        const int c0 = static_cast<int>(x0 >> 8), c1 = static_cast<int>(x1 >> 8) + 1;
+        for (int row = static_cast<int>(y0 >> 8), end = static_cast<int>(y1 >> 8) + 1; row <= end; ++row) {
+            const TInk ink = InkOfRow(row);
+            if (c1 >= ink.First && c0 <= ink.Last) return true;
+        }
+        return false;
+    };
+    int first = 0, last = count - 1;
+    while (first + 8 <= last && !blockSeesInk(first, first + 7)) first += 8;
+    while (first <= last && !seesInk(first)) ++first;
+    while (last - 8 >= first && !blockSeesInk(last - 7, last)) last -= 8;
+    while (last >= first && !seesInk(last)) --last;
+    if (last < first) return;
+    const int n = last - first + 1;
+    const auto width = static_cast<size_t>(n);
+    if (FSpan.size() < width) FSpan.resize(width);
+    if (FShifted.size() < width) FShifted.resize(width);
+#if defined(__x86_64__)
+    if (!FTranslated && LevelSteps()) {
+        // As AverageLevelSpans: the offsets height by height, sharing one blend of their two source rows.
+        FSums.assign(4 * width, 0);
+        const int m = FOversampling;
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) {
+                const auto s = static_cast<size_t>(i * m + j);
+                SampleLevelSteps(starts[2 * s], starts[2 * s + 1], first, n, FShifted.data(), i > 0);
+                AddChannelsAvx2(FShifted.data(), n, FSums.data());
+            }
+        DivideChannelsAvx2(FSums.data(), n, static_cast<uint32_t>(samples), FSpan.data());
+    } else
+#endif
+    {
+        if (FSubSamples.size() < width * samples) FSubSamples.resize(width * samples);
+        for (size_t s = 0; s < samples; ++s) {
+            TColor32* out = FSubSamples.data() + s;
+            if (FTranslated) {
+                SampleTranslatedSpan(starts[2 * s] + int64_t{first} * 256, starts[2 * s + 1], n,
+                                     FShifted.data());
+                for (size_t i = 0; i < width; ++i) out[i * samples] = FShifted[i];
+            } else {
+                SampleSteps(starts[2 * s], starts[2 * s + 1], first, n, out, static_cast<int>(samples));
+            }
+        }
+        for (size_t i = 0; i < width; ++i) {
+            const TColor32* slot = FSubSamples.data() + i * samples;
+            TColor32 result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 0;
+                for (size_t s = 0; s < samples; ++s) sum += (slot[s] >> shift) & 0xFF;
+                result |= (sum / static_cast<uint32_t>(samples)) << shift;
+            }
+            FSpan[i] = result;
+        }
+    }
+    TColor32* row = FDestination->ScanLine(y) + x + first;
+    MergeRowUnder(FSpan.data(), row, width, master);
+    std::copy(FSpan.data(), FSpan.data() + n, row);
 }
 
 bool TdtpMapSampler::ShiftedRow(int x, int y, int count, int64_t& x0, int64_t& y0)

@@ -81,6 +81,10 @@ private:
     // Samples and merges, through a linear inverse, only the run of the span between its first and last
     // pixels that map onto source pixels that are not clear.
     void MergeSteppedRow(int x, int y, int count, uint8_t master);
+    // The same for n x n sub-samples a pixel: only the run between the first and last pixels of which some
+    // sub-sample can see a source pixel that is not clear is sampled (each sub-sample at the position GetSpan
+    // gives it), averaged and merged; the pixels around it average to clear, which leaves them as they were.
+    void MergeOversampledRow(int x, int y, int count, uint8_t master);
     // The first and last pixels of a source row that are not clear (First > Last for a clear row),
     // measured when first asked for.
     struct TInk {

@@ -154,18 +154,21 @@ void TdtpPolygonShape::FitPointsToRect(const TFloatRect& rect)
 void TdtpPolygonShape::OffsetPoints(float dx, float dy)
 {
     if (dx == 0 && dy == 0) return;
+    ++FPointsEdits;
     for (ArrayOfFPoint& contour : FContours)
         for (TFloatPoint& p : contour) p = {p.X + dx, p.Y + dy};
 }
 
 void TdtpPolygonShape::ScalePoints(float sx, float sy)
 {
+    ++FPointsEdits;
     for (ArrayOfFPoint& contour : FContours)
         for (TFloatPoint& p : contour) p = {p.X * sx, p.Y * sy};
 }
 
 void TdtpPolygonShape::AddPoint(TFloatPoint point)
 {
+    ++FPointsEdits;
     if (FContours.empty()) FContours.emplace_back();
     FContours.back().push_back(point);
 }
@@ -177,11 +180,13 @@ void TdtpPolygonShape::AddPointXY(float x, float y)
 
 void TdtpPolygonShape::ClearPoints()
 {
+    ++FPointsEdits;
     FContours.assign(1, ArrayOfFPoint{});
 }
 
 void TdtpPolygonShape::NewContour()
 {
+    ++FPointsEdits;
     FContours.emplace_back();
 }
 

@@ -4,6 +4,7 @@
 // pentagon, star, trapezoid, rhombus and hourglass). The free contour routines here are shared with the
 // frame effect, the polygon mask and the arrow heads.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +77,14 @@ public:
 
     const ArrayOfArrayOfFPoint& Contours() const { return FContours; }
     // Freehand and line shapes edit the vertices directly; the polygons follow at the next SetTransform.
-    ArrayOfArrayOfFPoint& Contours() { return FContours; }
+    ArrayOfArrayOfFPoint& Contours()
+    {
+        ++FPointsEdits;
+        return FContours;
+    }
+    // Counts every change the vertices may have had: a preset that finds it unchanged since it built them
+    // from the same box need not build them again.
+    uint64_t PointsEdits() const { return FPointsEdits; }
     bool StorePoints() const { return FStorePoints; }
     void SetStorePoints(bool value) { FStorePoints = value; }
     float StippleSize() const { return FStippleSize; }
@@ -146,6 +154,7 @@ private:
     bool FUseOutline = true;
     bool FUseStipple = false;
     ArrayOfArrayOfFPoint FContours;
+    uint64_t FPointsEdits = 0;
     bool FStorePoints = false;
 };
 
@@ -160,6 +169,14 @@ public:
     static const char* StaticClassName() { return "TdtpEllipseShape"; }
     const char* ClassName() const override { return StaticClassName(); }
     void BuildPoints() override;
+
+private:
+    // What the points were last built from, and the vertex count they left behind: the margins and every
+    // render ask for the points again, and a huge ellipse has hundreds of thousands of them.
+    struct TBuiltFrom {
+        float Width = -1, Height = -1, Circumference = -1;
+        uint64_t Edits = 0;
+    } FBuiltFrom;
 };
 
 class TdtpRectangleShape : public TdtpPolygonShape {

@@ -28,12 +28,16 @@ TdtpEllipseShape::TdtpEllipseShape()
 
 void TdtpEllipseShape::BuildPoints()
 {
-    ClearPoints();
     const float w = DocWidth(), h = DocHeight();
+    const auto circumference = static_cast<float>(std::max(w, h) * 2 * std::numbers::pi * RenderScale());
+    if (FBuiltFrom.Width == w && FBuiltFrom.Height == h && FBuiltFrom.Circumference == circumference &&
+        FBuiltFrom.Edits == PointsEdits())
+        return;
+    ClearPoints();
     ArrayOfFPoint q;
     int n = 0;
     // Far finer than the arc needs, which keeps large ellipses smooth at any zoom.
-    BuildQuarterCircle(q, n, static_cast<float>(std::max(w, h) * 2 * std::numbers::pi * RenderScale()));
+    BuildQuarterCircle(q, n, circumference);
     const float rx = w / 2, ry = h / 2;
     for (TFloatPoint& p : q) p = {p.X * rx, p.Y * ry};
     ArrayOfFPoint& c = Contours().back();
@@ -42,6 +46,7 @@ void TdtpEllipseShape::BuildPoints()
     for (int i = n; i >= 1; --i) c.push_back({rx - q[i].X, ry + q[i].Y});
     for (int i = 0; i < n; ++i) c.push_back({rx - q[i].X, ry - q[i].Y});
     for (int i = n; i >= 1; --i) c.push_back({rx + q[i].X, ry - q[i].Y});
+    FBuiltFrom = {w, h, circumference, PointsEdits()};
 }
 
 TdtpRectangleShape::TdtpRectangleShape()

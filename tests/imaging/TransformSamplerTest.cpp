@@ -190,16 +190,17 @@ TBitmap32 Gradient4x4()
     return source;
 }
 
-// Renders source through t onto destination, one sample a pixel, and checks every pixel against what merging
-// the reference sampler's spans over the box [left, right] x [top, bottom] at the given master alpha leaves.
+// Renders source through t onto destination, n x n samples a pixel, and checks every pixel against what
+// merging the reference sampler's spans over the box [left, right] x [top, bottom] at the given master alpha
+// leaves.
 void ExpectRenderMergesSpans(const TBitmap32& source, const TdtpTransform& t, TBitmap32& destination,
                              int left, int right, int top, int bottom, uint8_t master,
-                             const std::string& trace)
+                             const std::string& trace, int n = 1)
 {
     TBitmap32 want(destination.Width(), destination.Height());
     want.Assign(destination);
     TdtpMapSampler reference;
-    reference.SetOversampling(1);
+    reference.SetOversampling(n);
     reference.SetSource(&source);
     reference.SetTransform(&t);
     for (int y = top; y <= bottom && left <= right; ++y) {
@@ -208,7 +209,7 @@ void ExpectRenderMergesSpans(const TBitmap32& source, const TdtpTransform& t, TB
             want.Pixel(x, y) = MergeColor(span[x - left], want.Pixel(x, y), master);
     }
     TdtpMapSampler sampler;
-    sampler.SetOversampling(1);
+    sampler.SetOversampling(n);
     sampler.SetSource(&source);
     sampler.SetTransform(&t);
     sampler.SetDestination(&destination);
@@ -221,7 +222,7 @@ void ExpectRenderMergesSpans(const TBitmap32& source, const TdtpTransform& t, TB
 // The same for the source shifted by (x, y): Render covers the columns and rows the source's corners reach,
 // and the reference merges all of them.
 void ExpectShiftedRenderMergesSpans(const TBitmap32& source, double x, double y, uint8_t master,
-                                    TBitmap32& destination)
+                                    TBitmap32& destination, int n = 1)
 {
     TdtpAffineTransform t;
     t.Translate(x, y);
@@ -231,7 +232,7 @@ void ExpectShiftedRenderMergesSpans(const TBitmap32& source, double x, double y,
     const int bottom = std::min(destination.Height() - 1, static_cast<int>(std::ceil(y + source.Height())));
     ExpectRenderMergesSpans(
         source, t, destination, left, right, top, bottom, master,
-        "shift " + std::to_string(x) + "," + std::to_string(y) + " master " + std::to_string(int(master)));
+        "shift " + std::to_string(x) + "," + std::to_string(y) + " master " + std::to_string(int(master)), n);
 }
 
 }  // namespace
@@ -493,13 +494,15 @@ TEST(MapSampler, RenderOfAShiftedSourceWithClearPartsEqualsMergingEverySample)
     const TCase cases[] = {
         {3, 2, 255, 0},    {-0.5, 0.25, 255, 0x00ABCDEFu}, {4.75, -2.5, 100, 0},    {-6, 7.125, 255, 0},
         {10.5, 0, 255, 0}, {2.25, 1.5, 255, 0x80FF0000u},  {0.5, -1 / 256.0, 0, 0}, {-30, 3, 255, 0}};
-    for (const TCase& c : cases) {
-        source.SetOuterColor(c.Outer);
-        source.SetMasterAlpha(c.Master);
-        TBitmap32 destination(40, 30);
-        for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
-        ExpectShiftedRenderMergesSpans(source, c.X, c.Y, c.Master, destination);
-    }
+    // One sample a pixel, and the sub-samples of a cache drawn smaller than it is.
+    for (const int n : {1, 2})
+        for (const TCase& c : cases) {
+            source.SetOuterColor(c.Outer);
+            source.SetMasterAlpha(c.Master);
+            TBitmap32 destination(40, 30);
+            for (TColor32& p : destination.Pixels()) p = next() % 3 == 0 ? next() & 0x00FFFFFFu : next();
+            ExpectShiftedRenderMergesSpans(source, c.X, c.Y, c.Master, destination, n);
+        }
 }
 
 // A shape's cache at shape size: clear margins of every width around a solid body with soft edges, rows
@@ -540,7 +543,8 @@ TEST(MapSampler, RenderOfAWideShapeCacheEqualsMergingEverySample)
     }
 }
 
-// A turned or scaled source is sampled and merged only along the run of each row that maps inside it. Over
+// A turned or scaled source is sampled and merged only along the run of each row that can see ink, with one
+// sample a pixel or several. Over
 // a destination of random pixels, every pixel must come out as merging the whole row's samples would leave
 // it, in every direction the rows can run through the source.
 TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
@@ -581,7 +585,14 @@ TEST(MapSampler, RenderOfATurnedSourceEqualsMergingEverySample)
         const int right = static_cast<int>(std::min(std::ceil(maxX), destination.Width() - 1.0));
         const int top = static_cast<int>(std::max(std::floor(minY), 0.0));
         const int bottom = static_cast<int>(std::min(std::ceil(maxY), destination.Height() - 1.0));
-        ExpectRenderMergesSpans(source, t, destination, left, right, top, bottom, 255,
-                                "inverse " + std::to_string(inverse.A) + "," + std::to_string(inverse.B));
+        // One sample a pixel, and the 2 x 2 and 3 x 3 sub-samples of a cache drawn smaller than it is.
+        for (const int n : {1, 2, 3}) {
+            TBitmap32 target(destination.Width(), destination.Height());
+            target.Assign(destination);
+            ExpectRenderMergesSpans(source, t, target, left, right, top, bottom, 255,
+                                    "inverse " + std::to_string(inverse.A) + "," + std::to_string(inverse.B) +
+                                        " samples " + std::to_string(n),
+                                    n);
+        }
     }
 }

@@ -9,9 +9,11 @@ longtext.mkw    the same glyph repeated 100,000 times (about 450 KB)
 ellipse.mkw     one turned ellipse 100 m across
 ellipses4.mkw   four more with shadows whose edges cross the page
 ellipses8.mkw   eight turned, shadowed ellipses 100 m across
+framed16.mkw    sixteen turned ellipses 100 m across about the page's middle, each with a shadow, a blur and a frame
 outline.mkw     eight glyphs of 500 points under an outline 1,000 mm wide
 polytext.mkw    a stored glyph of 4,032 points 256 times: one polygon text of 1,032,192 points, just under the cap
 polytexts.mkw   eight such texts on one page
+polytext63.mkw  a stored glyph of 16,384 points 63 times: one polygon text of 1,032,192 points (132 KB)
 plaintext.mkw   a plain text of 20,000 characters on one line, 84 m long
 accents.mkw     a plain text of one letter under 200,000 combining accents
 freehand.mkw    a freehand outline of 24,000 points, each edge running from the top of the page to the bottom
@@ -88,9 +90,20 @@ def shadow():
             + "</Effect>")
 
 
-def ellipse(index, left, top, width, height, angle, color, shadowed):
+def blur(index):
+    return ('<Effect Index="%d">' % index + element("ClassName", "TdtpBlurEffect") + element("Enabled", "True")
+            + element("OIntensity", 0.7) + element("OBlur", 1) + element("OColor", "$00FF0000") + "</Effect>")
+
+
+def frame(index):
+    return ('<Effect Index="%d">' % index + element("ClassName", "TdtpFrameEffect") + element("Enabled", "True")
+            + element("FillAlpha", 255) + element("FillColor", "$00FFFFFF") + element("FrameWidth", 1)
+            + element("FrameSpacing", 2) + "</Effect>")
+
+
+def ellipse(index, left, top, width, height, angle, color, shadowed, effects=""):
     return shape(index, "TdtpEllipseShape", bounds(left, top, width, height, angle)
-                 + (shadow() if shadowed else "") + element("FillAlpha", 255)
+                 + (shadow() if shadowed else "") + effects + element("FillAlpha", 255)
                  + element("FillColor", "$00%06X" % color) + element("UseFill", "True"))
 
 
@@ -151,6 +164,15 @@ def big_ellipses(count):
     return [ellipse(i + 1, *placed[i], colors[i], i > 0) for i in range(count)]
 
 
+def framed_ellipses(count):
+    """count ellipses 100 m by 60 m centred on the page's middle, each turned 3 degrees more than the one
+    before, with a shadow, a blur and a frame."""
+    side = 100000
+    return [ellipse(i + 1, 50 - side / 2, 50 - side * 0.3, side, side * 0.6, 30 + 3 * i,
+                    (200 - 10 * i) << 16 | 160 << 8 | (40 + 12 * i), True, blur(2) + frame(3))
+            for i in range(count)]
+
+
 def jpeg2000_claim():
     """The seed codestream with its image and tile sizes set to 16384."""
     with open(os.path.join(SOURCE, "tests", "fuzz", "corpus", "jpeg2000_load", "grey.j2k"), "rb") as f:
@@ -183,16 +205,19 @@ def main(folder):
     os.makedirs(folder, exist_ok=True)
     heavy = fonts_dat("Heavy", [("A", 1000, round_glyph(4000))])
     dense = fonts_dat("Dense", [("A", 1000, round_glyph(4032))])
+    denser = fonts_dat("Denser", [("A", 1000, round_glyph(16384))])
     files = {
         "glyphs.mkw": project([polygon_text(1, "A" * 20000, "Heavy", 5)], heavy),
         "longtext.mkw": project([polygon_text(1, "A" * 100000, "Heavy", 5)], heavy),
         "ellipse.mkw": project(big_ellipses(1)),
         "ellipses4.mkw": project(big_ellipses(5)),
         "ellipses8.mkw": project(big_ellipses(8)),
+        "framed16.mkw": project(framed_ellipses(16)),
         "outline.mkw": project([polygon_text(1, "A" * 8, "Medium", 10, 1000)],
                                fonts_dat("Medium", [("A", 1000, round_glyph(500))])),
         "polytext.mkw": project([polygon_text(1, "A" * 256, "Dense", 5)], dense),
         "polytexts.mkw": project([polygon_text(i + 1, "A" * 256, "Dense", 5) for i in range(8)], dense),
+        "polytext63.mkw": project([polygon_text(1, "A" * 63, "Denser", 5)], denser),
         "plaintext.mkw": project([plain_text(1, "W" * 20000, 84500)]),
         "accents.mkw": project([plain_text(1, "A" + "\u0301" * 200000, 3.1)]),
         "jpeg2000.mkw": project([picture(1, jpeg2000_claim(), "claims.j2k")]),
