@@ -1,9 +1,9 @@
 #include "editor/commands/FileCommands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTime>
@@ -175,9 +175,9 @@ TSaveDialogResult WithProject(TEditorContext& ctx, TSaveDialogResult result)
 void MakeFolderOf(const std::string& path)
 {
     const std::string folder = fs::path(path).parent_path().string();
-    const char* problem = !ForceFolders(folder)                                     ? "could not be made"
-                          : !QFileInfo(QString::fromStdString(folder)).isWritable() ? "cannot be written"
-                                                                                    : nullptr;
+    const char* problem = !ForceFolders(folder)                 ? "could not be made"
+                          : ::access(folder.c_str(), W_OK) != 0 ? "cannot be written"
+                                                                : nullptr;
     if (problem)
         throw Exception("The logo was not saved: the folder " + folder + " " + problem +
                         " (the place may be read-only). The logo stays open as it was; please save it in "
