@@ -302,7 +302,10 @@ TEST_F(LayersPanelWindowTest, SelectAllChecksEveryRowAndTheBoxFollowsTheSelectio
 TEST_F(LayersPanelWindowTest, ARefreshRewritesOnlyChangedRowsAndKeepsTheCurrentRowAndScroll)
 {
     AddRectangles(60);
-    Grid->setCurrentCell(40, lcName);
+    // The person picks the shape of row 40 in the list; another shape then changes.
+    Grid->scrollToItem(Grid->item(40, lcName));
+    ClickCell(40, lcName);
+    ASSERT_TRUE(Shape(19).Selected());
     Grid->verticalScrollBar()->setValue(Grid->verticalScrollBar()->maximum() / 2);
     const int scroll = Grid->verticalScrollBar()->value();
     const std::string before = PageXml(Document());

@@ -199,25 +199,17 @@ TEST_F(PageThumbnailsTest, ShapesDroppedOnAnotherPageMoveThere)
     EXPECT_EQ(Document().GetPage(1)->ShapeCount(), 1);
 }
 
-TEST_F(PageThumbnailsTest, APageWithoutThumbnailShowsTheQuestionMarkPlaceholder)
+// The "?" stands for a page missing from its file only: a page made here, even while pages are not redrawn
+// on every change, shows its drawn picture at once.
+TEST_F(PageThumbnailsTest, APageMadeWhilePagesAreNotRedrawnShowsItsDrawnPictureNotTheQuestionMark)
 {
     Document().SetAutoPageUpdate(false);
     Click(ctl::AdvGBtnNew);
     const QImage picture =
         List->model()->data(List->model()->index(1, 0), Qt::DecorationRole).value<QPixmap>().toImage();
     ASSERT_EQ(picture.size(), QSize(80, 60));
-    EXPECT_EQ(picture, ThumbnailPlaceholder(80, 60).convertToFormat(picture.format()));
-    int dark = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (c.lightness() > 200) continue;
-            ++dark;
-            EXPECT_LT(std::abs(x - 40), 16) << x << "," << y;
-            EXPECT_LT(std::abs(y - 30), 20) << x << "," << y;
-        }
-    EXPECT_GT(dark, 10) << "a question mark shows";
-    EXPECT_EQ(picture.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_NE(picture, ThumbnailPlaceholder(80, 60).convertToFormat(picture.format()));
+    EXPECT_EQ(picture.pixelColor(40, 30), QColor(Qt::white)) << "an empty page, no question mark";
 }
 
 // Two pages of turned, shadowed and framed shapes: the first page shown again after a click on the second
