@@ -592,22 +592,7 @@ const TColor32* TdtpMapSampler::GetSpan(int x, int y, int count)
     if (count <= 0 || !FSource || !FInverse) return nullptr;
     if (FSpan.size() < static_cast<size_t>(count)) FSpan.resize(static_cast<size_t>(count));
 
-    // Through a linear inverse the steps from pixel to pixel are the same for every sub-sample offset: they
-    // come once from the unshifted first and last centres.
-    if (FInverse->IsLinear() && count >= 2) {
-        if (FStepsX.size() < static_cast<size_t>(count)) {
-            FStepsX.resize(static_cast<size_t>(count));
-            FStepsY.resize(static_cast<size_t>(count));
-        }
-        TFloatPoint p0, p1;
-        FInverse->Transform({static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)}, p0);
-        FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
-        const int totalX = ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X));
-        const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
-        // A pure shift needs no steps: its samples lie a whole source pixel apart.
-        FTranslated = totalX == (count - 1) * 256 && totalY == 0;
-        if (!FTranslated) DistributeStepsOnce(totalX, totalY, count);
-    }
+    if (FInverse->IsLinear() && count >= 2) PrepareLinearSteps(x, y, count);
 
     if (FOversampling == 1) {
         SampleSpan(x, y, count, 0, 0, FSpan.data(), 1);
@@ -721,9 +706,8 @@ void TdtpMapSampler::Render(const TIntRect& sourceRect)
     }
 }
 
-void TdtpMapSampler::MergeOversampledRow(int x, int y, int count, uint8_t master)
+void TdtpMapSampler::PrepareLinearSteps(int x, int y, int count)
 {
-    // The steps GetSpan takes for this span, by the same arithmetic.
     if (FStepsX.size() < static_cast<size_t>(count)) {
         FStepsX.resize(static_cast<size_t>(count));
         FStepsY.resize(static_cast<size_t>(count));
@@ -733,8 +717,15 @@ void TdtpMapSampler::MergeOversampledRow(int x, int y, int count, uint8_t master
     FInverse->Transform({static_cast<float>(x + 0.5 + count - 1), static_cast<float>(y + 0.5)}, p1);
     const int totalX = ClampToInt(ToFixed(static_cast<double>(p1.X) - p0.X));
     const int totalY = ClampToInt(ToFixed(static_cast<double>(p1.Y) - p0.Y));
+    // A pure shift needs no steps: its samples lie a whole source pixel apart.
     FTranslated = totalX == (count - 1) * 256 && totalY == 0;
     if (!FTranslated) DistributeStepsOnce(totalX, totalY, count);
+}
+
+void TdtpMapSampler::MergeOversampledRow(int x, int y, int count, uint8_t master)
+{
+    // The steps GetSpan takes for this span.
+    PrepareLinearSteps(x, y, count);
     const auto stepX = [&](int i) {
         return FTranslated ? int64_t{i} * 256 : FStepsX[static_cast<size_t>(i)];
     };

@@ -109,6 +109,9 @@ private:
     bool FTranslated = false;
     // FStepsX and FStepsY hold the steps of count pixels over these totals (count 0: none yet).
     void DistributeStepsOnce(int totalX, int totalY, int count);
+    // The steps from pixel to pixel of the span of count pixels at (x, y) through a linear inverse, the same
+    // for every sub-sample offset: they come once from the unshifted first and last centres.
+    void PrepareLinearSteps(int x, int y, int count);
     int FStepsCount = 0, FStepsTotalX = 0, FStepsTotalY = 0;
     std::vector<TInk> FInkRows;      // First == -1: not measured yet
     std::vector<uint64_t> FColumns;  // the blended columns of SampleLevelSteps, 16 bits a channel
