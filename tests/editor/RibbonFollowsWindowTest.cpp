@@ -130,7 +130,7 @@ protected:
         auto group = std::make_unique<TdtpGroupShape>();
         for (int i = 0; i < 2; ++i) {
             auto part = std::make_unique<TdtpRectangleShape>();
-            part->SetDocBounds(left + 12 * i, top, 10, 10);
+            part->SetDocBounds(12.0f * i, 0, 10, 10);  // in the group's own frame
             group->AddShape(std::move(part));
         }
         TdtpGroupShape& placed = *group;
