@@ -253,6 +253,10 @@ public:
     std::unique_ptr<TBitmap32> RenderToBitmap(int width, int height, TDeviceType device, int border);
     // The shape's own drawing through the render transform.
     virtual void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) {}
+    // The least work PaintContent will ask of a paint's work at scale pixels a millimetre (0: unknown). A
+    // shape drawn through a cache whose drawing cannot fit what is left is left out before its cache and
+    // effects are made.
+    virtual int64_t LeastPaintWork(double scale) const { return 0; }
     // Brings up to date, on the interface thread, what the shape and its children would otherwise rebuild
     // while painting and share with the rest of the document (fonts, layouts): their caches are then built
     // on other threads.

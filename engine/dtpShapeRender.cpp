@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/PaintWork.h"
 #include "engine/RenderCacheBudget.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpShape.h"
@@ -444,6 +445,12 @@ void TdtpShape::RebuildRenderCache(const TdtpRenderInfo& info, const TDoubleBox&
             s *= std::isfinite(pixels) ? std::sqrt(cap / pixels) * 0.99 : 0.5;
         }
         if (!(window.Width() >= 1 && window.Height() >= 1)) return;
+        // A drawing the paint has no work left for is left out before its cache is made and its effects
+        // run over nothing: a file of huge curves otherwise fills and blurs the pixels of every shape it cut.
+        if (info.Work && LeastPaintWork(s) > info.Work->Left()) {
+            if (FDocument) FDocument->NoteLeftOut("shapes cut", kPaintWorkCutMessage);
+            return;
+        }
         if (budget) {
             // A short-lived cache makes room as a kept one does, by dropping the caches used least recently;
             // when caches being drawn hold the room, it is drawn all the same, as small as the cap made it.

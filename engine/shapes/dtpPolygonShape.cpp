@@ -29,23 +29,21 @@ TDoublePoint MapPoint(const TAffineMatrix& m, TFloatPoint p)
 
 // ---- Free contour routines ----
 
-void BuildQuarterCircle(ArrayOfFPoint& points, int& n, float radius)
+int QuarterCircleSteps(float radius)
 {
     const double arcLength = std::numbers::pi / 2 * radius;
     // Written so that a radius that is no number falls to the coarsest arc instead of an undefined count.
-    if (!(arcLength > 0.5))
-        n = 1;
-    else if (arcLength < 3)
-        n = 2;
-    else if (arcLength < 7)
-        n = 3;
-    else if (arcLength < 100)
-        n = static_cast<int>(std::ceil(arcLength / 5));
-    else if (arcLength < 10.0 * kMaxQuarterCircleSteps)
-        n = static_cast<int>(std::ceil(arcLength / 10));
-    else
-        n = kMaxQuarterCircleSteps;
+    if (!(arcLength > 0.5)) return 1;
+    if (arcLength < 3) return 2;
+    if (arcLength < 7) return 3;
+    if (arcLength < 100) return static_cast<int>(std::ceil(arcLength / 5));
+    if (arcLength < 10.0 * kMaxQuarterCircleSteps) return static_cast<int>(std::ceil(arcLength / 10));
+    return kMaxQuarterCircleSteps;
+}
 
+void BuildQuarterCircle(ArrayOfFPoint& points, int& n, float radius)
+{
+    n = QuarterCircleSteps(radius);
     points.resize(static_cast<size_t>(n) + 1);
     points[0] = {1, 0};
     for (int i = 1; i < n; ++i) {
@@ -388,6 +386,16 @@ void TdtpPolygonShape::PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& inf
         if (line.size() < 2) continue;
         DrawAAStippledPolyline(bitmap, stipple, line, closed);
     }
+}
+
+int64_t TdtpPolygonShape::LeastPaintWork(double) const
+{
+    // A fill takes a unit for each point at least; points made from the box follow the scale and are
+    // not counted here.
+    if (!FUseFill || !FStorePoints) return 0;
+    int64_t points = 0;
+    for (const ArrayOfFPoint& contour : FContours) points += static_cast<int64_t>(contour.size());
+    return points;
 }
 
 void TdtpPolygonShape::AdjustMargins(float& left, float& top, float& right, float& bottom) const

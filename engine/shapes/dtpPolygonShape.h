@@ -27,6 +27,8 @@ struct TPolygon32 {
 // The unit quarter circle from (1, 0) to (0, 1) in n + 1 points, n following the arc length of the radius
 // (in pixels) so that the chords stay short but not needlessly many.
 void BuildQuarterCircle(ArrayOfFPoint& points, int& n, float radius);
+// The n of BuildQuarterCircle for radius: the points depend on nothing else.
+int QuarterCircleSteps(float radius);
 // Appends the corners (left, top), (right, top), (right, bottom), (left, bottom) to the last contour, which
 // the caller has created.
 void AddRectContour(ArrayOfArrayOfFPoint& contours, float left, float top, float width, float height);
@@ -121,6 +123,7 @@ public:
     // Pixels per millimetre of the current render transform; chord lengths and dash spacing follow it.
     double RenderScale() const;
     void PaintContent(TBitmap32& bitmap, const TdtpRenderInfo& info) override;
+    int64_t LeastPaintWork(double scale) const override;
     // The drawing reaches outside the box by the outline and by points outside the box.
     void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
     bool NeedsRebuild() const { return FRebuild; }
@@ -169,12 +172,16 @@ public:
     static const char* StaticClassName() { return "TdtpEllipseShape"; }
     const char* ClassName() const override { return StaticClassName(); }
     void BuildPoints() override;
+    int64_t LeastPaintWork(double scale) const override;
 
 private:
-    // What the points were last built from, and the vertex count they left behind: the margins and every
-    // render ask for the points again, and a huge ellipse has hundreds of thousands of them.
+    // What the points were last built from: the margins and every render ask for the points again, and a
+    // huge ellipse has hundreds of thousands of them. The scale counts only through the number of steps it
+    // gives the arcs, which stops growing at a size far below such an ellipse's, so the margins at load, the
+    // view, its thumbnail and an export all share one set of points.
     struct TBuiltFrom {
-        float Width = -1, Height = -1, Circumference = -1;
+        float Width = -1, Height = -1;
+        int Steps = -1;
         uint64_t Edits = 0;
     } FBuiltFrom;
 };

@@ -30,7 +30,8 @@ void TdtpEllipseShape::BuildPoints()
 {
     const float w = DocWidth(), h = DocHeight();
     const auto circumference = static_cast<float>(std::max(w, h) * 2 * std::numbers::pi * RenderScale());
-    if (FBuiltFrom.Width == w && FBuiltFrom.Height == h && FBuiltFrom.Circumference == circumference &&
+    const int steps = QuarterCircleSteps(circumference);
+    if (FBuiltFrom.Width == w && FBuiltFrom.Height == h && FBuiltFrom.Steps == steps &&
         FBuiltFrom.Edits == PointsEdits())
         return;
     ClearPoints();
@@ -46,7 +47,15 @@ void TdtpEllipseShape::BuildPoints()
     for (int i = n; i >= 1; --i) c.push_back({rx - q[i].X, ry + q[i].Y});
     for (int i = 0; i < n; ++i) c.push_back({rx - q[i].X, ry - q[i].Y});
     for (int i = n; i >= 1; --i) c.push_back({rx + q[i].X, ry - q[i].Y});
-    FBuiltFrom = {w, h, circumference, PointsEdits()};
+    FBuiltFrom = {w, h, steps, PointsEdits()};
+}
+
+int64_t TdtpEllipseShape::LeastPaintWork(double scale) const
+{
+    // The fill's points, four quarter arcs, as BuildPoints makes them at that scale.
+    if (!UseFill()) return 0;
+    const float w = DocWidth(), h = DocHeight();
+    return int64_t{4} * QuarterCircleSteps(static_cast<float>(std::max(w, h) * 2 * std::numbers::pi * scale));
 }
 
 TdtpRectangleShape::TdtpRectangleShape()

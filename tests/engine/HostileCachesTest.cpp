@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/PaintWork.h"
 #include "engine/Units.h"
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
@@ -146,6 +149,33 @@ TEST_F(HostileCachesTest, HundredMetreEllipsesOnAHundredMillimetrePageCostLittle
             EXPECT_LE(int64_t{cache->Width()} * cache->Height(), int64_t{1200} * 1200) << i;
         }
     EXPECT_GE(cached, 1);
+}
+
+// Shapes the paint has no work left to draw are left out before their caches are made: two shadowed 100 m
+// ellipses, each of 400,000 points, in a paint with room for a small ellipse only. Neither is given a cache
+// to fill with its shadow of nothing; the small one is drawn, and the loss is told once.
+TEST_F(HostileCachesTest, AShapeThePaintHasNoWorkForGetsNoCache)
+{
+    constexpr float kSide = 100000;
+    TdtpEllipseShape* huge[] = {AddEllipse(80 - kSide, 10, kSide, kSide, 10, true, 0x2020E0),
+                                AddEllipse(20, 15, kSide, kSide, 20, true, 0x20A020)};
+    TdtpEllipseShape* small = AddEllipse(40, 40, 20, 10, 30, true, 0xE02020);
+    std::vector<std::string> told;
+    document.OnShowMessage = [&told](TdtpDocument*, const std::string& text) { told.push_back(text); };
+    TdtpPage& page = *document.CurrentPage();
+    for (int paint = 0; paint < 2; ++paint) {
+        TBitmap32 bitmap(400, 400);
+        TdtpRenderInfo info;
+        info.Device = dtScreen;
+        info.Scale = 4;
+        info.Work = std::make_shared<TdtpPaintWork>(2000);
+        page.Paint(bitmap, {0, 0, 100, 100}, true, info);
+        document.TellBrokenFiles();
+        for (TdtpEllipseShape* shape : huge) EXPECT_EQ(shape->RenderCache(), nullptr) << paint;
+        ASSERT_TRUE(small->RenderCache()) << paint;
+        EXPECT_NE(bitmap.Pixel(200, 180), 0u) << "the small ellipse is drawn";
+    }
+    EXPECT_EQ(told, std::vector<std::string>{kPaintWorkCutMessage});
 }
 
 // A turned, shadowed shape hanging off the page: its cache holds the page's part only, and the page shows it
