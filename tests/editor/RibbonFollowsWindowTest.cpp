@@ -344,30 +344,45 @@ TEST_F(RibbonFollowsWindowTest, AProjectOpensWithTheRulersUnitItWasSavedWith)
 // ---- The ribbon's own controls ----
 
 // The Home page's "Layers" group holds the stacking commands; a click on one moves the selected shape in the
-// stacking order, and a group dropped down from its button closes after it.
+// stacking order. In a narrower window the group is collapsed to its button: its controls drop down from it,
+// and the drop-down closes after the click.
 TEST_F(RibbonFollowsWindowTest, TheHomePagesLayersGroupShowsItsControls)
 {
-    auto& bottom = Add<TdtpStarShape>(20, 20, 40, 30);
-    Add<TdtpStarShape>(50, 35, 40, 30);
-    ClickCanvas(OnCanvas(40, 35));
-    ASSERT_TRUE(bottom.Selected());
-    ASSERT_EQ(Page(), kHome);
-    auto& bar = Named<TRibbonToolBar>(frames::AdvToolBarLayers);
-    ASSERT_TRUE(bar.isVisible());
-    Reach(bar);
-    std::vector<std::string> shown;
-    for (QToolButton* button : bar.findChildren<QToolButton*>())
-        if (button->isVisible() && button != bar.OptionButton() && button != bar.CollapseButton() &&
-            button->width() > 0 && button->height() > 0)
-            shown.push_back(button->text().toStdString());
-    EXPECT_EQ(shown, (std::vector<std::string>{"Bring to Front", "Bring Closer 1 Layer", "Send Back",
-                                               "Send Back 1 Layer"}));
-    Shoot(bar.Collapsed() ? "layers-dropped-down.png" : "layers-group.png");
-    Click(ctl::BringtoFront1);
-    QApplication::processEvents();
-    EXPECT_EQ(Document().CurrentPage()->IndexOfShape(&bottom), 1) << "the star was not brought to the front";
-    EXPECT_FALSE(DroppedDown(bar));
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    auto& first = Add<TdtpStarShape>(20, 20, 40, 30);
+    auto& second = Add<TdtpStarShape>(50, 35, 40, 30);
+    struct TCase {
+        int Width;
+        TdtpStarShape* Bottom;
+        QPoint Uncovered;
+    };
+    const TCase cases[] = {{1366, &first, OnCanvas(40, 35)}, {1024, &second, OnCanvas(70, 50)}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Width);
+        Window->resize(c.Width, 760);
+        QApplication::processEvents();
+        ClickTab(kHome);
+        ASSERT_EQ(Document().CurrentPage()->IndexOfShape(c.Bottom), 0);
+        ClickCanvas(c.Uncovered);
+        ASSERT_TRUE(c.Bottom->Selected());
+        ASSERT_EQ(Page(), kHome);
+        auto& bar = Named<TRibbonToolBar>(frames::AdvToolBarLayers);
+        ASSERT_TRUE(bar.isVisible());
+        Reach(bar);
+        std::vector<std::string> shown;
+        for (QToolButton* button : bar.findChildren<QToolButton*>())
+            if (button->isVisible() && button != bar.OptionButton() && button != bar.CollapseButton() &&
+                button->width() > 0 && button->height() > 0)
+                shown.push_back(button->text().toStdString());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Bring to Front", "Bring Closer 1 Layer", "Send Back",
+                                                   "Send Back 1 Layer"}));
+        Shoot(bar.Collapsed() ? "layers-dropped-down.png" : "layers-group.png");
+        Click(ctl::BringtoFront1);
+        QApplication::processEvents();
+        EXPECT_EQ(Document().CurrentPage()->IndexOfShape(c.Bottom), 1)
+            << "the star was not brought to the front";
+        EXPECT_FALSE(DroppedDown(bar));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 // A choice from the Align drop-down of Canvas > Arrange runs and closes it, and the Arrange controls dropped
@@ -474,8 +489,9 @@ TEST_F(RibbonFollowsWindowTest, TheCircleAngleSliderShowsItsNumber)
 }
 
 // A zoom typed into the Canvas page's zoom box applies on Enter or Tab, whether or not its list holds it;
-// outside 10..1000 it gives 100 %. The box then shows the zoom and the page is drawn at that scale. In a narrow
-// window the Logo Canvas bar is collapsed to its button, and the box dropped down from it works the same.
+// outside 10..1000 it gives 100 %. The box then shows the zoom and the page is drawn at that scale. In a
+// narrow window the Logo Canvas bar is collapsed to its button, and the box dropped down from it works the
+// same.
 TEST_F(RibbonFollowsWindowTest, AZoomTypedIntoTheBoxAppliesOnEnterOrTab)
 {
     struct TCase {
