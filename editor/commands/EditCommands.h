@@ -96,6 +96,11 @@ inline constexpr N tbtnTextRedo = "tbtnTextRedo";
 // the alignment, spacing and stacking commands.
 inline constexpr N AdvGlowMenuButtonLock = "AdvGlowMenuButtonLock";
 inline constexpr N AdvGlowMenuButton3 = "AdvGlowMenuButton3";
+// The Home page's "Layers" group: a shape's place in the stacking order.
+inline constexpr N BringtoFront1 = "BringtoFront1";
+inline constexpr N BringCloser1Layer1 = "BringCloser1Layer1";
+inline constexpr N SendBack1 = "SendBack1";
+inline constexpr N SendBack1Layer1 = "SendBack1Layer1";
 // The Alignment dock's buttons.
 inline constexpr N AdvBtnTop = "AdvBtnTop";
 inline constexpr N AdvBtnBottom = "AdvBtnBottom";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/commands/PanelNames.h"
+#include "editor/commands/TextCommands.h"
 #include "editor/frame/PanelRoutines.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FrameNames.h"
@@ -61,6 +62,14 @@ TFrameState Shown(N name, bool visible)
 void Show(TFrameStates& states, std::span<const N> names, bool visible)
 {
     for (N name : names) states.push_back(Shown(name, visible));
+}
+
+// The Circle Angle slider and the number beside it come, go and grey together.
+constexpr N kCircleAngle[] = {ctl::XTBCircleAngle, ctl::txtAdvCircleAngle};
+
+void EnableCircleAngle(TFrameStates& states, bool enabled)
+{
+    for (N name : kCircleAngle) states.push_back({.Name = std::string(name), .Enabled = enabled});
 }
 
 void ShowOnlyColorBar(TFrameStates& states, N bar, int width)
@@ -162,14 +171,14 @@ void LayoutTextTools(TEditorContext& ctx)
     const std::string_view own = first->ClassName();
     TFrameStates states;
     if (own == "TdtpTextShape") {
-        Show(states, std::initializer_list<N>{ctl::XTBCircleAngle, ctl::Label36, frames::AdvFormatText},
-             false);
+        Show(states, kCircleAngle, false);
+        Show(states, std::initializer_list<N>{ctl::Label36, frames::AdvFormatText}, false);
     } else if (own == "TdtpMemoShape") {
         states.push_back(Shown(ctl::CbWordWrap, true));
-        states.push_back({.Name = std::string(ctl::XTBCircleAngle), .Enabled = false});
+        EnableCircleAngle(states, false);
         states.push_back(Shown(frames::AdvFormatText, false));
     } else {
-        states.push_back({.Name = std::string(ctl::XTBCircleAngle), .Enabled = own == "TdtpCurvedText"});
+        EnableCircleAngle(states, own == "TdtpCurvedText");
     }
     ctx.Frames.ApplyStates(states);
     static const TTextRow rows[] = {
@@ -210,7 +219,8 @@ void SyncRibbonToSelection(TEditorContext& ctx)
         Show(states,
              std::initializer_list<N>{frames::AdvFormatShape, frames::AdvFormatObject, ctl::CbWordWrap},
              false);
-        Show(states, std::initializer_list<N>{ctl::Label36, ctl::XTBCircleAngle}, true);
+        Show(states, kCircleAngle, true);
+        states.push_back(Shown(ctl::Label36, true));
         ctx.Frames.ApplyStates(states);
         states.clear();
         LayoutTextTools(ctx);

@@ -224,7 +224,7 @@ constexpr TTextTwin kHorS[] = {
     {ctl::XTBWavyTextHorS, kWave, W::Slider},
     {ctl::tbarWavyTextHorS, ctl::panelToolsWavyText, W::Slider, ctl::txtWavyTextHorS}};
 constexpr TTextTwin kCircleAngle[] = {
-    {ctl::XTBCircleAngle, kCircle, W::Slider},
+    {ctl::XTBCircleAngle, kCircle, W::Slider, ctl::txtAdvCircleAngle},
     {ctl::tbarTextradius, ctl::panelToolsCurvedText, W::Slider, ctl::txtCircleAngle}};
 constexpr TTextTwin kSpacing[] = {
     {ctl::XTBCharSpace, kCircle, W::Slider, ctl::txtcharspacevalue},

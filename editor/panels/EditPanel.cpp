@@ -37,6 +37,10 @@ constexpr N kNames[] = {
     ctl::AdvGlowButtonUnGroup,
     ctl::AdvGlowMenuButtonLock,
     ctl::AdvGlowMenuButton3,
+    ctl::BringtoFront1,
+    ctl::BringCloser1Layer1,
+    ctl::SendBack1,
+    ctl::SendBack1Layer1,
     ctl::AdvBtnTop,
     ctl::AdvBtnBottom,
     ctl::AdvBtnLeft,
@@ -71,6 +75,10 @@ constexpr TFace kClipboardButtons[] = {
 };
 constexpr TFace kArrangeButtons[] = {{ctl::AdvGlowButtonGroup, cmd::mnuGroup},
                                      {ctl::AdvGlowButtonUnGroup, cmd::mnuUnGroup}};
+constexpr TFace kLayersButtons[] = {{ctl::BringtoFront1, cmd::mnuBringToFront},
+                                    {ctl::BringCloser1Layer1, cmd::mnuBringToClose},
+                                    {ctl::SendBack1, cmd::mnuSendToBack},
+                                    {ctl::SendBack1Layer1, cmd::mnuSendToFarther}};
 constexpr TFace kDockButtons[] = {
     {ctl::AdvBtnTop, cmd::mnuTop},
     {ctl::AdvBtnBottom, cmd::mnuBottom},
@@ -164,8 +172,19 @@ QToolButton* Button(QWidget& parent, N name)
     return button;
 }
 
+// A bar's controls stand in a grid three rows high.
+QGridLayout& ButtonGrid(TRibbonToolBar& bar)
+{
+    auto* holder = new QWidget(&bar);
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    bar.Content()->addWidget(holder);
+    return *grid;
+}
+
 // A bar at the end of the Canvas page, whose row has room for it: on the Home page it would push the format
-// bars a selection brings up out of a 1600-pixel window. Its controls stand in a grid three rows high.
+// bars a selection brings up out of a 1600-pixel window.
 QGridLayout& CanvasPageBar(TPanelSite& site, N name, const char* caption)
 {
     QWidget& page = FrameOf<QWidget>(site, frames::AdvToolBarPage3);
@@ -173,12 +192,7 @@ QGridLayout& CanvasPageBar(TPanelSite& site, N name, const char* caption)
     auto* row = static_cast<QHBoxLayout*>(page.layout());
     // The page's row ends in a stretch.
     row->insertWidget(row->count() - 1, bar);
-    auto* holder = new QWidget(bar);
-    auto* grid = new QGridLayout(holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    bar->Content()->addWidget(holder);
-    return *grid;
+    return ButtonGrid(*bar);
 }
 
 void AddToGrid(QGridLayout& grid, QWidget* widget)
@@ -269,6 +283,17 @@ void BuildArrangeBar(TPanelSite& site)
     AddToGrid(grid, align);
 }
 
+void BuildLayersBar(TPanelSite& site)
+{
+    QGridLayout& grid = ButtonGrid(FrameOf<TRibbonToolBar>(site, frames::AdvToolBarLayers));
+    QWidget& holder = *grid.parentWidget();
+    for (const TFace& face : kLayersButtons) {
+        QToolButton* button = Button(holder, face.Name);
+        button->setDefaultAction(&Action(site, face.Command));
+        AddToGrid(grid, button);
+    }
+}
+
 void BuildDockButtons(TPanelSite& site)
 {
     auto& dock = FrameOf<QDockWidget>(site, frames::DockPanelRight2);
@@ -326,6 +351,7 @@ void BuildEditPanel(TPanelSite& site)
 {
     BuildClipboardBar(site);
     BuildArrangeBar(site);
+    BuildLayersBar(site);
     BuildDockButtons(site);
     BuildTextBarButtons(site);
     BuildPopupMenus(site);

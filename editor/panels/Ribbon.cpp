@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +14,25 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// A command chosen in the drop-down, by a button or from a button's menu, closes it, as a choice from a menu
+// closes the menu: a menu closes only itself and the menus it came from. Buttons that stay pressed and the
+// other controls (boxes, sliders) leave it open for the next change.
+void CloseOnChoice(QWidget& body, QWidget& dropDown)
+{
+    for (QAbstractButton* button : body.findChildren<QAbstractButton*>()) {
+        if (!button->isCheckable() &&
+            (qobject_cast<QToolButton*>(button) || qobject_cast<QPushButton*>(button)))
+            QObject::connect(button, &QAbstractButton::clicked, &dropDown, &QWidget::hide,
+                             Qt::UniqueConnection);
+    }
+    for (QMenu* menu : body.findChildren<QMenu*>())
+        QObject::connect(menu, &QMenu::triggered, &dropDown, &QWidget::hide, Qt::UniqueConnection);
+}
+
+}  // namespace
 
 TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent)
 {
@@ -116,10 +137,12 @@ void TRibbonToolBar::ShowDropDown()
     QPoint at = FCollapseButton->mapToGlobal(QPoint(0, FCollapseButton->height()));
     if (const QScreen* screen = FCollapseButton->screen()) {
         const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - FDropDown->width())));
+        at.setX(
+            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - FDropDown->width())));
         at.setY(std::min(at.y(), std::max(room.top(), room.bottom() + 1 - FDropDown->height())));
     }
     FDropDown->move(at);
+    CloseOnChoice(*FBody, *FDropDown);
     FDropDown->show();
     for (QWidget* control : FBody->findChildren<QWidget*>())
         if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {

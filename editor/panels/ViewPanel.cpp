@@ -41,9 +41,10 @@ constexpr TRibbonButton kRibbonButtons[] = {{ctl::AdvGlowButton3, cmd::mnuZoomWi
 constexpr N kCheckItems[] = {cmd::mnuRuler, cmd::mnuGrid, cmd::mnuStandard, cmd::mnuFormatting};
 
 // A zoom box takes only the characters of a number. A typed zoom applies on Enter and when the user leaves
-// the box having typed; a window losing the keys (another program, or the window going) applies nothing.
-// Up and Down have moved the box to the next listed zoom by the time they are let go, which applies it. Text
-// set from code applies nothing. The filter watches the box's editor, which has the keys.
+// the box having typed (Tab, a click elsewhere); a window losing the keys (another program, or the window
+// going) applies nothing. Up and Down have moved the box to the next listed zoom by the time they are let go,
+// which applies it. Text set from code applies nothing. The keys and the focus reach the box itself, which
+// hands them on to its editor; a key sent to the editor straight is watched there as well.
 class TZoomBoxKeys : public QObject {
 public:
     TZoomBoxKeys(QComboBox& box, TEditorContext& ctx) : QObject(&box), FBox(box), FContext(ctx) {}
@@ -53,8 +54,9 @@ public:
         switch (event->type()) {
             case QEvent::KeyPress: {
                 const auto* key = static_cast<QKeyEvent*>(event);
+                // An Enter the editor lets pass on reaches the box as well: what was typed applies once.
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                    Apply();
+                    if (FBox.lineEdit()->isModified()) Apply();
                     return false;
                 }
                 const QString text = key->text();
@@ -70,8 +72,8 @@ public:
             }
             case QEvent::FocusOut: {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                if (FBox.lineEdit()->isModified() && reason != Qt::ActiveWindowFocusReason &&
-                    reason != Qt::PopupFocusReason)
+                if (watched == &FBox && FBox.lineEdit()->isModified() &&
+                    reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                     Apply();
                 return false;
             }
@@ -91,16 +93,20 @@ private:
     TEditorContext& FContext;
 };
 
-// A listed zoom applies when the user picks it.
+// A listed zoom applies when the user picks it. What is typed stays as typed: no listed zoom completes it
+// ("5" is five per cent, never "50%").
 void BindZoomBox(TPanelSite& site, N name)
 {
     auto& box = FrameOf<QComboBox>(site, name);
     box.setInsertPolicy(QComboBox::NoInsert);
+    box.setCompleter(nullptr);
     TEditorContext* ctx = &site.Context;
     QObject::connect(&box, &QComboBox::textActivated, &box, [ctx](const QString& text) {
         Guarded("zoom box", [&] { ApplyZoomText(*ctx, text.toStdString()); });
     });
-    box.lineEdit()->installEventFilter(new TZoomBoxKeys(box, *ctx));
+    auto* keys = new TZoomBoxKeys(box, *ctx);
+    box.installEventFilter(keys);
+    box.lineEdit()->installEventFilter(keys);
 }
 
 void BuildRibbonButtons(TPanelSite& site)
