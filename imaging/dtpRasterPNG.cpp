@@ -200,7 +200,7 @@ public:
     // An interlaced file of the picture's rows, through libpng as Encode writes it: each of the seven passes
     // takes every row in turn and uses only its own. The rows come back from a spool, and what libpng wrote
     // goes on to the stream after each row, so neither the picture nor the file is held whole.
-    bool EncodeInterlaced(TPictureSpool& spool, TStream& stream, uint32_t dotsPerMetre)
+    bool EncodeInterlaced(TPictureSpool& spool, TStream& stream, uint32_t dotsPerMetre, bool opaque)
     {
         constexpr int kPassStart[7] = {0, 0, 4, 0, 2, 0, 1}, kPassStep[7] = {8, 8, 8, 4, 4, 2, 2};
         const std::vector<TColor32> unused(static_cast<size_t>(spool.Width()));
@@ -209,7 +209,8 @@ public:
             // Rows are fetched between libpng's calls: a failing read raises here, never across libpng.
             const bool own = y % kPassStep[pass] == kPassStart[pass];
             const TColor32* row = own ? spool.Row(y) : unused.data();
-            if (!WriteRow(row, pass == 0 && y == 0, spool.Width(), height, dotsPerMetre)) return false;
+            if (!WriteRow(row, pass == 0 && y == 0, spool.Width(), height, dotsPerMetre, opaque))
+                return false;
             if (FState.Output->size() >= kOutputBytes || (pass == 6 && y == height - 1)) {
                 stream.WriteBuffer(*FState.Output);
                 FState.Output->clear();
@@ -230,18 +231,19 @@ public:
 private:
     static constexpr size_t kOutputBytes = size_t{1} << 20;
 
-    bool WriteRow(const TColor32* row, bool first, int width, int height, uint32_t dotsPerMetre)
+    // An opaque picture goes without its alpha channel: libpng drops the fourth byte of each pixel.
+    bool WriteRow(const TColor32* row, bool first, int width, int height, uint32_t dotsPerMetre, bool opaque)
     {
         if (setjmp(png_jmpbuf(FPng))) return false;
         if (first) {
             png_set_IHDR(FPng, FInfo, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            if (dotsPerMetre > 0)
-                png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
+                         opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            if (dotsPerMetre > 0) png_set_pHYs(FPng, FInfo, dotsPerMetre, dotsPerMetre, PNG_RESOLUTION_METER);
             png_set_compression_level(FPng, 9);
             png_write_info(FPng, FInfo);
             png_set_bgr(FPng);
+            if (opaque) png_set_filler(FPng, 0, PNG_FILLER_AFTER);
             png_set_interlace_handling(FPng);
         }
         png_write_row(FPng, reinterpret_cast<png_const_bytep>(row));
@@ -262,6 +264,10 @@ private:
 
 // ---- the writer of plain (not interlaced) files ----
 //
+// A picture whose every pixel is opaque is written as RGB, without the alpha channel: it reads back as the
+// same opaque pixels in every reader, and a quarter fewer bytes are filtered and deflated. Any transparency
+// keeps the alpha channel (RGBA).
+//
 // The rows are cut into bands that are filtered and deflated apart on the thread pool. Drawn artwork (flat
 // fills, text, the same shape many times) deflates smallest unfiltered: the matcher finds its repeats byte
 // for byte, while a filter chosen row by row differs between rows that hold the same shape and hides them (a
@@ -274,13 +280,15 @@ private:
 // 12 parse optimally at many times the cost), as zlib's own 9 is the highest of zlib's. A band's stream
 // ends with a final block; for every band but the last, that block's final bit is cleared and an empty
 // stored block brings the stream to a byte boundary, so the bands laid end to end are one deflate stream. The
-// zlib header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it. Band
-// sizes depend on the picture alone, so the file is the same on one core or eight.
+// zlib header goes in front and the Adler-32 of the whole, combined from the bands' own, behind it; each band
+// is one IDAT chunk. Band sizes depend on the picture alone, so the file is the same on one core or eight.
 
 constexpr int kPngLevel = 9;
-constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes per band
-constexpr size_t kIdatBytes = size_t{1} << 18;
-constexpr size_t kWindow = 32768;  // how far back deflate matches reach
+constexpr size_t kBandBytes = size_t{1} << 19;  // filtered bytes of RGBA rows per band
+constexpr size_t kWindow = 32768;               // how far back deflate matches reach
+// Zero bytes kept before each converted row (the pixel left of the first, to the filters) and after it (room
+// for the converters' whole-word stores).
+constexpr size_t kLead = 16, kTail = 16;
 
 inline uint8_t Paeth(int a, int b, int c)
 {
@@ -318,10 +326,13 @@ inline __m128i Magnitudes(__m128i v)
 #endif
 
 // Hands the outputs of the five filters (None, Sub, Up, Average, Paeth) for a row under prior to vectors,
-// sixteen bytes at a time with their offset, and the bytes left over to each, one at a time. Both rows have
-// four zero bytes before them, the pixel left of the first.
+// sixteen bytes at a time with their offset, and the bytes left over to each, one at a time. Pixels are
+// pixel bytes long (3 or 4); both rows have at least that many zero bytes before them, the pixel left of the
+// first. Every filter predicts from the unfiltered bytes, so sixteen bytes are worked out at once whatever
+// the pixel's length.
 template <class Vectors, class Each>
-void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vectors vectors, Each each)
+void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, size_t pixel, Vectors vectors,
+                  Each each)
 {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -330,7 +341,8 @@ void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vector
         const auto load = [](const uint8_t* p) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         };
-        const __m128i x = load(row + i), a = load(row + i - 4), b = load(prior + i), c = load(prior + i - 4);
+        const __m128i x = load(row + i), a = load(row + i - pixel), b = load(prior + i),
+                      c = load(prior + i - pixel);
         // The mean rounded down: _mm_avg_epu8 rounds up when a + b is odd.
         const __m128i mean =
             _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
@@ -345,7 +357,7 @@ void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vector
     (void)vectors;
 #endif
     for (; i < bytes; ++i) {
-        const int x = row[i], a = row[i - 4], b = prior[i], c = prior[i - 4];
+        const int x = row[i], a = row[i - pixel], b = prior[i], c = prior[i - pixel];
         const uint8_t r[5] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x - a),
                               static_cast<uint8_t>(x - b), static_cast<uint8_t>(x - ((a + b) >> 1)),
                               static_cast<uint8_t>(x - Paeth(a, b, c))};
@@ -353,11 +365,11 @@ void EachResidual(const uint8_t* row, const uint8_t* prior, size_t bytes, Vector
     }
 }
 
-// Writes one filtered row (filter byte first) of an RGBA row under its predecessor (prior; zeros for the
-// first row): the filter whose output has the smallest sum of magnitudes. Both rows are bytes long and have
-// four zero bytes before them. The outputs are made twice, to judge and to write, rather than held: a
+// Writes one filtered row (filter byte first) of a row under its predecessor (prior; zeros for the first
+// row): the filter whose output has the smallest sum of magnitudes. Both rows are bytes long and have a
+// pixel of zero bytes before them. The outputs are made twice, to judge and to write, rather than held: a
 // row may be as long as a picture may be large.
-void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* out)
+void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, size_t pixel, uint8_t* out)
 {
     uint64_t cost[5] = {0, 0, 0, 0, 0};
 #if defined(__SSE2__)
@@ -369,7 +381,7 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
 #else
     const auto judge = [](size_t, const void*) {};
 #endif
-    EachResidual(row, prior, bytes, judge, [&](size_t, const uint8_t* r) {
+    EachResidual(row, prior, bytes, pixel, judge, [&](size_t, const uint8_t* r) {
         for (int f = 0; f < 5; ++f) cost[f] += Cost(r[f]);
     });
 #if defined(__SSE2__)
@@ -389,7 +401,7 @@ void FilterRow(const uint8_t* row, const uint8_t* prior, size_t bytes, uint8_t* 
 #else
     const auto write = [](size_t, const void*) {};
 #endif
-    EachResidual(row, prior, bytes, write, [&](size_t i, const uint8_t* r) { o[i] = r[filter]; });
+    EachResidual(row, prior, bytes, pixel, write, [&](size_t i, const uint8_t* r) { o[i] = r[filter]; });
 }
 
 // One row of the picture as the file orders its bytes: red, green, blue, alpha.
@@ -413,9 +425,42 @@ void RgbaRow(const TColor32* source, int width, uint8_t* out)
     }
 }
 
+// One row of an opaque picture as the file orders its bytes: red, green, blue. Each pixel is stored as a
+// whole word whose last byte the next pixel overwrites, so out has a byte to spare after the row.
+void RgbRow(const TColor32* source, int width, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, out += 3) {
+        const uint32_t rgb = __builtin_bswap32(source[x]) >> 8;  // A R G B in the word: R G B 0 in memory
+        std::memcpy(out, &rgb, 4);
+    }
+}
+
+// Whether every pixel of rows [first, last) is opaque.
+bool OpaqueRows(const TBandRows& bitmap, int width, int first, int last)
+{
+    for (int y = first; y < last; ++y) {
+        const TColor32* row = bitmap.Row(y);
+        uint32_t all = 0xFFFFFFFFu;
+        int x = 0;
+#if defined(__SSE2__)
+        __m128i lanes = _mm_set1_epi32(-1);
+        for (; x + 4 <= width; x += 4)
+            lanes = _mm_and_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+        uint32_t words[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words), lanes);
+        all = words[0] & words[1] & words[2] & words[3];
+#endif
+        for (; x < width; ++x) all &= row[x];
+        if ((all >> 24) != 0xFFu) return false;
+    }
+    return true;
+}
+
 // Whether a row is drawn artwork rather than shading: fewer than a quarter of its pixels differ from the
-// pixel to their left. Unfiltered rows only find the row above within the 32 KB deflate window, so rows
-// longer than that are always filtered.
+// pixel to their left. Unfiltered rows must find the row above within the 32 KB deflate window, and near the
+// window's end the matcher no longer reaches it past the many nearer candidates (rows of 9,000 pixels, 27 KB
+// as RGB, came out a third larger unfiltered than filtered): rows longer than 8,191 pixels are always
+// filtered, whether written as RGB or RGBA.
 bool FlatRow(const TColor32* row, int width)
 {
     if (static_cast<size_t>(width) * 4 + 1 > kWindow) return false;
@@ -437,75 +482,228 @@ bool FlatRow(const TColor32* row, int width)
     return changes * 4 < static_cast<uint64_t>(width);
 }
 
-// Rows [first, last) filtered into out ((width x 4 + 1) x rows bytes). The choice is made row by row: a page
-// of flat shapes with soft shadows and gradients between them has both kinds of row in every band, and each
-// deflates smallest its own way.
-void FilterRows(const TBandRows& bitmap, int width, int first, int last, uint8_t* out)
+// Rows [first, last) filtered into out ((width x pixel + 1) x rows bytes), each row under above (the row
+// before first; nullptr for the picture's first row) or its predecessor. The choice is made row by row: a
+// page of flat shapes with soft shadows and gradients between them has both kinds of row in every band, and
+// each deflates smallest its own way.
+void FilterRows(const TBandRows& bitmap, const TColor32* above, int width, size_t pixel, int first, int last,
+                uint8_t* out)
 {
-    const size_t bytes = static_cast<size_t>(width) * 4;
-    // Each row is kept behind four zero bytes: the pixel left of the first one, to the filters.
-    constexpr size_t kLead = 16;
-    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes, 0),
-                                    std::vector<uint8_t>(kLead + bytes, 0)};
-    if (first > 0) RgbaRow(bitmap.Row(first - 1), width, rows[0].data() + kLead);
+    const size_t bytes = static_cast<size_t>(width) * pixel;
+    const auto convert = pixel == 3 ? RgbRow : RgbaRow;
+    std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(kLead + bytes + kTail, 0),
+                                    std::vector<uint8_t>(kLead + bytes + kTail, 0)};
+    if (above) convert(above, width, rows[0].data() + kLead);
     for (int y = first; y < last; ++y, out += bytes + 1) {
         const uint8_t* prior = rows[(y - first) & 1].data() + kLead;
         uint8_t* row = rows[(y - first + 1) & 1].data() + kLead;
-        RgbaRow(bitmap.Row(y), width, row);
+        convert(bitmap.Row(y), width, row);
         if (FlatRow(bitmap.Row(y), width)) {
             out[0] = 0;
             std::memcpy(out + 1, row, bytes);
         } else {
-            FilterRow(row, prior, bytes, out);
+            FilterRow(row, prior, bytes, pixel, out);
         }
     }
 }
 
+// A band of rows deflated, laid out as the data of its IDAT chunk: the zlib header before the first band's
+// stream and the Adler-32 of the whole after the last one's are added in place.
 struct TPngBand {
+    static constexpr size_t kBefore = 2;  // the zlib header's room
+
     int First = 0, Last = 0;  // rows
-    std::vector<uint8_t> Deflated;
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Begin = kBefore, End = kBefore;  // the chunk's data
     uLong Adler = 1;
     uLong Length = 0;  // filtered bytes
     bool Failed = false;
 };
 
+// Reads the blocks of a raw deflate stream without making its output, to find where its last block begins:
+// the work goes with the compressed length, not with the bytes it inflates to (a page of flat artwork
+// inflates to thirty times its deflated size). Only what the format allows is taken; anything else fails.
+class TDeflateBlocks {
+public:
+    TDeflateBlocks(const uint8_t* data, size_t length) : FData(data), FLength(length) {}
+
+    // Walks every block. True when the stream is whole and ends with its last block in its last byte, which
+    // has unused bits left; header is the bit where that last block begins, inflated the bytes it makes.
+    bool Walk(size_t& header, int& unused, uint64_t& inflated)
+    {
+        inflated = 0;
+        for (bool last = false; !last;) {
+            header = FBit;
+            last = Take(1) != 0;
+            const uint32_t type = Take(2);
+            if (type == 0) {
+                FBit = (FBit + 7) & ~size_t{7};
+                const uint32_t length = Take(16), check = Take(16);
+                if (length != (~check & 0xFFFFu)) return false;
+                FBit += 8 * size_t{length};
+                inflated += length;
+            } else if (type == 3 || !(type == 1 ? FixedCodes() : DynamicCodes()) || !Symbols(inflated)) {
+                return false;
+            }
+            if (FBit > 8 * FLength) return false;
+        }
+        if (8 * FLength - FBit >= 8) return false;
+        unused = static_cast<int>(8 * FLength - FBit);
+        return true;
+    }
+
+private:
+    static constexpr int kLongest = 15;  // the longest code
+
+    // The next 56 bits at least, zeros past the end.
+    uint64_t Peek() const
+    {
+        const size_t byte = FBit >> 3;
+        uint64_t v = 0;
+        if (byte + 8 <= FLength)
+            std::memcpy(&v, FData + byte, 8);
+        else
+            for (size_t i = byte; i < FLength; ++i) v |= uint64_t{FData[i]} << (8 * (i - byte));
+        return v >> (FBit & 7);
+    }
+
+    uint32_t Take(int bits)
+    {
+        const uint32_t v = static_cast<uint32_t>(Peek() & ((uint64_t{1} << bits) - 1));
+        FBit += static_cast<size_t>(bits);
+        return v;
+    }
+
+    // A code's decoding table, indexed by as many of the next bits as its longest code takes.
+    struct TCode {
+        std::vector<uint16_t> Entries;
+        uint32_t Mask = 0;
+    };
+
+    // Fills table with each symbol and its code's length (symbol x 16 + length) of the canonical code of
+    // these lengths; unused entries stay 0. False when the lengths over-fill it.
+    static bool Build(const uint8_t* lengths, int count, TCode& table)
+    {
+        int counts[kLongest + 1] = {};
+        int longest = 1;
+        for (int s = 0; s < count; ++s) {
+            if (lengths[s] > kLongest) return false;
+            ++counts[lengths[s]];
+            longest = std::max<int>(longest, lengths[s]);
+        }
+        counts[0] = 0;
+        table.Entries.assign(size_t{1} << longest, 0);
+        table.Mask = (1u << longest) - 1;
+        uint32_t next[kLongest + 1] = {};
+        for (int bits = 1, code = 0; bits <= kLongest; ++bits) {
+            code = (code + counts[bits - 1]) << 1;
+            next[bits] = static_cast<uint32_t>(code);
+        }
+        for (int s = 0; s < count; ++s) {
+            const int bits = lengths[s];
+            if (!bits) continue;
+            const uint32_t code = next[bits]++;
+            if (code >= (1u << bits)) return false;
+            uint32_t reversed = 0;
+            for (int i = 0; i < bits; ++i) reversed |= (code >> i & 1u) << (bits - 1 - i);
+            for (uint32_t fill = reversed; fill <= table.Mask; fill += 1u << bits)
+                table.Entries[fill] = static_cast<uint16_t>(s << 4 | bits);
+        }
+        return true;
+    }
+
+    int Decode(const TCode& table)
+    {
+        const uint16_t entry = table.Entries[Peek() & table.Mask];
+        if (!(entry & 15)) return -1;
+        FBit += entry & 15u;
+        return entry >> 4;
+    }
+
+    bool FixedCodes()
+    {
+        uint8_t lengths[288 + 32];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        std::fill(lengths + 288, lengths + 320, 5);
+        return Build(lengths, 288, FLiterals) && Build(lengths + 288, 32, FDistances);
+    }
+
+    bool DynamicCodes()
+    {
+        static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
+        const int literals = static_cast<int>(Take(5)) + 257, distances = static_cast<int>(Take(5)) + 1;
+        const int lengthCodes = static_cast<int>(Take(4)) + 4;
+        uint8_t codeLengths[19] = {};
+        for (int i = 0; i < lengthCodes; ++i) codeLengths[kOrder[i]] = static_cast<uint8_t>(Take(3));
+        TCode table;
+        if (literals > 286 || distances > 30 || !Build(codeLengths, 19, table)) return false;
+        uint8_t lengths[286 + 30] = {};
+        for (int i = 0; i < literals + distances;) {
+            const int symbol = Decode(table);
+            int repeat = 1, value = symbol;
+            if (symbol < 0) return false;
+            if (symbol == 16) {
+                if (i == 0) return false;
+                value = lengths[i - 1], repeat = 3 + static_cast<int>(Take(2));
+            } else if (symbol == 17) {
+                value = 0, repeat = 3 + static_cast<int>(Take(3));
+            } else if (symbol == 18) {
+                value = 0, repeat = 11 + static_cast<int>(Take(7));
+            }
+            if (i + repeat > literals + distances || FBit > 8 * FLength) return false;
+            std::fill(lengths + i, lengths + i + repeat, static_cast<uint8_t>(value));
+            i += repeat;
+        }
+        return lengths[256] && Build(lengths, literals, FLiterals) &&
+               Build(lengths + literals, distances, FDistances);
+    }
+
+    // The symbols of a block up to its end.
+    bool Symbols(uint64_t& inflated)
+    {
+        static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (;;) {
+            const int symbol = Decode(FLiterals);
+            if (symbol < 0 || symbol > 285) return false;
+            if (symbol < 256) {
+                ++inflated;
+                continue;
+            }
+            if (symbol == 256) return true;
+            const int code = symbol - 257;
+            inflated += kLengthBase[code] + Take(kLengthExtra[code]);
+            const int distance = Decode(FDistances);
+            if (distance < 0 || distance > 29) return false;
+            FBit += distance < 4 ? 0 : static_cast<size_t>(distance / 2 - 1);
+            if (FBit > 8 * FLength) return false;
+        }
+    }
+
+    const uint8_t* FData;
+    size_t FLength;
+    size_t FBit = 0;
+    TCode FLiterals, FDistances;
+};
+
 // Makes the complete raw deflate stream in the first `length` bytes of stream continuable: clears the final
 // bit of its last block and appends an empty stored block (three zero header bits, zero bits to the byte
 // boundary, then length 0 and its complement), leaving the stream in the first `length` bytes, which it
-// updates. zlib's inflate finds the blocks: with Z_BLOCK it stops after each and tells whether that was the
-// last and how many bits of the last byte it took are unused; a block's header starts right at the next
-// unused bit. Returns false when the stream does not end with its last block exactly at `length`.
+// updates. Returns false when the stream does not inflate to `inflated` bytes ending with its last block
+// exactly at `length`.
 bool ContinueDeflate(uint8_t* stream, size_t& length, uLong inflated)
 {
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    constexpr size_t kSink = 1 << 16;
-    const std::unique_ptr<uint8_t[]> sink(new (std::nothrow) uint8_t[kSink]);
-    size_t header = 0;  // the bit where the header of the block being read starts
-    bool ended = false;
-    z.next_in = stream;
-    z.avail_in = static_cast<uInt>(length);
-    while (sink) {
-        z.next_out = sink.get();
-        z.avail_out = kSink;
-        const int result = inflate(&z, Z_BLOCK);
-        if (result != Z_OK && result != Z_STREAM_END) break;
-        if (!(z.data_type & 128)) {
-            if (z.avail_out == 0) continue;
-            if (result == Z_OK && z.avail_in > 0) continue;
-            break;
-        }
-        const size_t nextBit =
-            8 * static_cast<size_t>(z.next_in - stream) - static_cast<size_t>(z.data_type & 7);
-        if (z.data_type & 64) {
-            ended = z.avail_in == 0 && z.total_out == inflated;
-            break;
-        }
-        header = nextBit;
-    }
-    const int unused = z.data_type & 7;
-    inflateEnd(&z);
-    if (!ended) return false;
+    size_t header = 0;
+    int unused = 0;
+    uint64_t made = 0;
+    if (!TDeflateBlocks(stream, length).Walk(header, unused, made) || made != inflated) return false;
     stream[header / 8] &= static_cast<uint8_t>(~(1u << (header % 8)));
     stream[length - 1] &= static_cast<uint8_t>((1u << (8 - unused)) - 1);
     if (unused < 3) stream[length++] = 0;
@@ -519,7 +717,7 @@ struct TCompressorFree {
 
 // What one thread needs to deflate bands of up to a given length: the compressor (about 660 KB at level 9)
 // and buffers for a band filtered and deflated, made once for all the bands the thread takes. The buffers are
-// left uninitialised: clearing them cost as much as filtering them.
+// left uninitialised: clearing them cost as much as filtering them. Each band keeps only its deflated bytes.
 class TBandDeflater {
 public:
     explicit TBandDeflater(size_t longest)
@@ -531,21 +729,28 @@ public:
     {
     }
 
-    void Deflate(const TBandRows& bitmap, int width, TPngBand& band, bool last)
+    void Deflate(const TBandRows& bitmap, const TColor32* above, int width, size_t pixel, TPngBand& band,
+                 bool last)
     {
         if (!FCompressor || !FFiltered || !FDeflated) {
             band.Failed = true;
             return;
         }
         const size_t length =
-            (static_cast<size_t>(width) * 4 + 1) * static_cast<size_t>(band.Last - band.First);
-        FilterRows(bitmap, width, band.First, band.Last, FFiltered.get());
+            (static_cast<size_t>(width) * pixel + 1) * static_cast<size_t>(band.Last - band.First);
+        FilterRows(bitmap, above, width, pixel, band.First, band.Last, FFiltered.get());
         band.Adler = libdeflate_adler32(1, FFiltered.get(), length);
         band.Length = static_cast<uLong>(length);
         size_t size =
             libdeflate_deflate_compress(FCompressor.get(), FFiltered.get(), length, FDeflated.get(), FRoom);
         band.Failed = size == 0 || (!last && !ContinueDeflate(FDeflated.get(), size, band.Length));
-        if (!band.Failed) band.Deflated.assign(FDeflated.get(), FDeflated.get() + size);
+        if (band.Failed) return;
+        // The zlib header before, the Adler-32 after.
+        band.Bytes.reset(new (std::nothrow) uint8_t[TPngBand::kBefore + size + 4]);
+        band.Failed = !band.Bytes;
+        if (band.Failed) return;
+        std::memcpy(band.Bytes.get() + TPngBand::kBefore, FDeflated.get(), size);
+        band.End = TPngBand::kBefore + size;
     }
 
 private:
@@ -555,68 +760,65 @@ private:
     std::unique_ptr<uint8_t[]> FDeflated;
 };
 
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
+void PutBigEndian(uint8_t* out, uint32_t v)
 {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i) out[i] = static_cast<uint8_t>(v >> shift);
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length)
+// Writes a chunk of the data at data, length bytes long, straight from where it is.
+void WriteChunk(TStream& stream, const char* type, const uint8_t* data, size_t length)
 {
-    PutBigEndian(out, static_cast<uint32_t>(length));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + length);
-    PutBigEndian(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, length + 4)));
+    uint8_t head[8], crc[4];
+    PutBigEndian(head, static_cast<uint32_t>(length));
+    std::memcpy(head + 4, type, 4);
+    const uint32_t typeCrc = libdeflate_crc32(0, head + 4, 4);  // a null buffer would restart the CRC
+    PutBigEndian(crc, length ? libdeflate_crc32(typeCrc, data, length) : typeCrc);
+    stream.WriteBuffer(head, sizeof head);
+    if (length) stream.WriteBuffer(data, length);
+    stream.WriteBuffer(crc, sizeof crc);
 }
 
-// Writes the file into stream band by band; IDAT chunks go out as soon as they are full. Returns false when
-// memory runs out.
-bool EncodePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre)
+enum class TPlainWrite { Written, NeedsAlpha, OutOfMemory };
+
+// Writes the file into stream band by band; each deflated band goes out as an IDAT chunk as soon as its
+// picture band is done. With pixel 3 the picture is taken to be opaque: the first band decides that when it
+// has transparency, and a later band with transparency ends the writing with NeedsAlpha.
+TPlainWrite WritePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre, size_t pixel)
 {
     const int width = bands.Width(), height = bands.Height();
-    const size_t rowBytes = static_cast<size_t>(width) * 4 + 1;
-    const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / rowBytes));
-    // Each picture band holds whole deflate bands, and with them the row above the first.
+    // Bands hold as many rows as RGBA rows fill, whichever way the picture is written, so the bands are the
+    // same when an opaque start turns out to have transparency after all.
+    const int bandRows =
+        static_cast<int>(std::max<size_t>(1, kBandBytes / (static_cast<size_t>(width) * 4 + 1)));
+    // Each picture band holds whole deflate bands.
     bands.FitBandRows(bandRows);
-    const int overlap = 1;  // the row above a band, which its first row's filter may predict from
+    // The last row of the picture band before, which the first row's filter may predict from.
+    std::vector<TColor32> above;
 
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> out(signature, signature + 8);
-    std::vector<uint8_t> header;
-    PutBigEndian(header, static_cast<uint32_t>(width));
-    PutBigEndian(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
-    PutChunk(out, "IHDR", header.data(), header.size());
-    if (dotsPerMetre > 0) {
-        std::vector<uint8_t> physical;
-        PutBigEndian(physical, dotsPerMetre);
-        PutBigEndian(physical, dotsPerMetre);
-        physical.push_back(1);  // the unit is the metre
-        PutChunk(out, "pHYs", physical.data(), physical.size());
-    }
-    stream.WriteBuffer(out);
-
-    std::vector<uint8_t> pending;
-    const auto flush = [&](bool all) {
-        size_t at = 0;
-        for (; at < pending.size() && (all || pending.size() - at >= kIdatBytes); at += kIdatBytes) {
-            out.clear();
-            PutChunk(out, "IDAT", pending.data() + at, std::min(kIdatBytes, pending.size() - at));
-            stream.WriteBuffer(out);
-        }
-        pending.erase(pending.begin(),
-                      pending.begin() + static_cast<ptrdiff_t>(std::min(at, pending.size())));
-    };
-    // The zlib header: deflate with a 32 KB window, the level's class, and the check bits.
-    const uint8_t cmf = 0x78;
-    uint8_t flg = (kPngLevel >= 7 ? 3 : kPngLevel == 6 ? 2 : kPngLevel >= 2 ? 1 : 0) << 6;
-    flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
-    pending.push_back(cmf);
-    pending.push_back(flg);
-    uLong adler = adler32_z(0, nullptr, 0);
+    uLong adler = 1;
     for (int b = 0; b < bands.BandCount(); ++b) {
-        const TBandRows rows = bands.Band(b, overlap);
+        const TBandRows rows = bands.Band(b);
         const int top = bands.BandTop(b), bottom = bands.BandBottom(b);
+        if (pixel == 3 && !OpaqueRows(rows, width, top, bottom)) {
+            if (b > 0) return TPlainWrite::NeedsAlpha;
+            pixel = 4;
+        }
+        if (b == 0) {
+            static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+            stream.WriteBuffer(signature, sizeof signature);
+            // 8 bits, RGB or RGBA, deflate, adaptive filters, not interlaced
+            uint8_t header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, static_cast<uint8_t>(pixel == 3 ? 2 : 6),
+                                  0, 0, 0};
+            PutBigEndian(header, static_cast<uint32_t>(width));
+            PutBigEndian(header + 4, static_cast<uint32_t>(height));
+            WriteChunk(stream, "IHDR", header, sizeof header);
+            if (dotsPerMetre > 0) {
+                uint8_t physical[9] = {0, 0, 0, 0, 0, 0, 0, 0, 1};  // the unit is the metre
+                PutBigEndian(physical, dotsPerMetre);
+                PutBigEndian(physical + 4, dotsPerMetre);
+                WriteChunk(stream, "pHYs", physical, sizeof physical);
+            }
+        }
         std::vector<TPngBand> deflated(static_cast<size_t>((bottom - top + bandRows - 1) / bandRows));
         for (size_t i = 0; i < deflated.size(); ++i) {
             deflated[i].First = top + static_cast<int>(i) * bandRows;
@@ -626,27 +828,58 @@ bool EncodePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre
         // rest by one band at most.
         std::atomic<size_t> next{0};
         const size_t threads = std::min<size_t>(SharedThreadPool().ThreadCount(), deflated.size());
+        const size_t longest = (static_cast<size_t>(width) * pixel + 1) * static_cast<size_t>(bandRows);
         SharedThreadPool().ParallelFor(
             threads,
             [&](size_t, size_t) {
-                TBandDeflater deflater(rowBytes * static_cast<size_t>(bandRows));
-                for (size_t i = next++; i < deflated.size(); i = next++)
-                    deflater.Deflate(rows, width, deflated[i], deflated[i].Last == height);
+                TBandDeflater deflater(longest);
+                for (size_t i = next++; i < deflated.size(); i = next++) {
+                    TPngBand& band = deflated[i];
+                    const TColor32* prior = band.First == 0     ? nullptr
+                                            : band.First == top ? above.data()
+                                                                : rows.Row(band.First - 1);
+                    deflater.Deflate(rows, prior, width, pixel, band, band.Last == height);
+                }
             },
             threads);
-        for (const TPngBand& band : deflated) {
-            if (band.Failed) return false;
-            pending.insert(pending.end(), band.Deflated.begin(), band.Deflated.end());
+        for (TPngBand& band : deflated) {
+            if (band.Failed) return TPlainWrite::OutOfMemory;
+            uint8_t* bytes = band.Bytes.get();
+            if (band.First == 0) {
+                // The zlib header: deflate with a 32 KB window, the level's class, and the check bits.
+                const uint8_t cmf = 0x78;
+                uint8_t flg = (kPngLevel >= 7 ? 3 : kPngLevel == 6 ? 2 : kPngLevel >= 2 ? 1 : 0) << 6;
+                flg = static_cast<uint8_t>(flg + 31 - (cmf * 256 + flg) % 31);
+                bytes[0] = cmf;
+                bytes[1] = flg;
+                band.Begin = 0;
+            }
             adler = adler32_combine(adler, band.Adler, static_cast<z_off_t>(band.Length));
+            if (band.Last == height) {
+                PutBigEndian(bytes + band.End, static_cast<uint32_t>(adler));
+                band.End += 4;
+            }
+            WriteChunk(stream, "IDAT", bytes + band.Begin, band.End - band.Begin);
+            band.Bytes.reset();
         }
-        flush(false);
+        above.assign(rows.Row(bottom - 1), rows.Row(bottom - 1) + width);
     }
-    PutBigEndian(pending, static_cast<uint32_t>(adler));
-    flush(true);
-    out.clear();
-    PutChunk(out, "IEND", nullptr, 0);
-    stream.WriteBuffer(out);
-    return true;
+    WriteChunk(stream, "IEND", nullptr, 0);
+    return TPlainWrite::Written;
+}
+
+// Writes the file into stream; an opaque picture as RGB. A picture whose transparency shows only after its
+// first band is written again from its first band, as RGBA. Returns false when memory runs out.
+bool EncodePlainPng(TPictureBands& bands, TStream& stream, uint32_t dotsPerMetre)
+{
+    const int64_t start = stream.Position();
+    TPlainWrite written = WritePlainPng(bands, stream, dotsPerMetre, 3);
+    if (written == TPlainWrite::NeedsAlpha) {
+        stream.SetPosition(start);
+        written = WritePlainPng(bands, stream, dotsPerMetre, 4);
+        if (stream.Size() > stream.Position()) stream.SetSize(stream.Position());
+    }
+    return written == TPlainWrite::Written;
 }
 
 std::vector<png_bytep> RowPointers(const TBitmap32& bitmap)
@@ -807,11 +1040,16 @@ void TdtpPngFormat::SaveBandsToStream(TStream& stream, TPictureBands& bands)
 {
     if (bands.Width() < 1 || bands.Height() < 1) throw ERasterError("Cannot save the picture band by band");
     if (Interlaced) {
-        // The passes take the rows out of order, so a picture of several bands is kept aside first.
-        TPictureSpool spool(bands, nullptr);
+        // The passes take the rows out of order, so a picture of several bands is kept aside first; each band
+        // is looked at for transparency as it goes by.
+        bool opaque = true;
+        TPictureSpool spool(bands, [&](const TBandRows& rows, int top, int bottom) {
+            opaque = opaque && OpaqueRows(rows, bands.Width(), top, bottom);
+        });
         std::vector<uint8_t> bytes;
         TPngEncoder encoder(bytes);
-        if (!encoder.EncodeInterlaced(spool, stream, DotsPerMetre(Dpi))) throw ERasterError(encoder.Message());
+        if (!encoder.EncodeInterlaced(spool, stream, DotsPerMetre(Dpi), opaque))
+            throw ERasterError(encoder.Message());
         return;
     }
     if (!EncodePlainPng(bands, stream, DotsPerMetre(Dpi))) throw ERasterError("Out of memory");

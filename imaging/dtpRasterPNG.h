@@ -14,7 +14,8 @@ public:
     // palette entry and of a transparent colour is kept. 16-bit samples keep their high byte. Gamma is not
     // applied.
     void LoadFromStream(TStream& stream, TBitmap32& bitmap, TPoint& maxSize, int pageIndex) override;
-    // 8-bit RGB with alpha, deflated at level 9.
+    // 8-bit RGB with alpha, deflated at level 9; a picture whose every pixel is opaque goes without the alpha
+    // channel (RGB), which reads back as the same opaque pixels.
     void SaveToStream(TStream& stream, TBitmap32& bitmap) override;
     // A plain file is written band by band; an interlaced one keeps the bands aside (TPictureSpool) and
     // reads each pass's rows back.

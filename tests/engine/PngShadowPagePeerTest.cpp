@@ -1,8 +1,8 @@
 // The PNG writer on a page of soft shadows, glows and gradients, whose rows are shading rather than flat
 // artwork: Pillow reads back the very pixels written, and the file is no more than 5 % larger than the one
 // Pillow writes of the same RGBA pixels at zlib level 9 with libpng's adaptive filters, row by row
-// (tests/peers/png_writers.py). cairo_surface_write_to_png drops the alpha channel of an opaque picture, which
-// ours keeps (RGB with alpha at level 9 is the export's format): its size is reported, not bounded.
+// (tests/peers/png_writers.py). Ours, like cairo_surface_write_to_png, writes the opaque page without its alpha
+// channel; cairo's size is reported, not bounded.
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "PictureTools.h"
+#include "imaging/PictureBands.h"
 #include "imaging/dtpRasterFormats.h"
 #include "imaging/dtpRasterGIF.h"
 #include "imaging/dtpRasterPNG.h"
@@ -292,6 +294,69 @@ TEST_F(PictureFormats, PngOfEveryShapeIsReadExactlyByPillowPngcheckAndImageMagic
         SaveWith(file, picture, TImageWriterOptions{});
         ExpectPngReadExactlyEverywhere(file, picture, FPython);
         EXPECT_LE(std::filesystem::file_size(file), c.MostBytes);
+    }
+}
+
+// A picture whose every pixel is opaque is written without its alpha channel (colour type 2, RGB), plain or
+// interlaced, whole or band by band; one pixel of transparency anywhere, even in the last band of many, keeps
+// it (colour type 6, RGBA). Every reader, ours included, gets the very pixels back, alpha and all.
+TEST_F(PictureFormats, AnOpaquePngIsRgbAndAnyTransparencyKeepsTheAlphaChannel)
+{
+    struct Case {
+        const char* Name;
+        bool Opaque;
+        int BandRows;  // 0: the whole picture at once
+        bool Interlaced;
+    };
+    const Case cases[] = {
+        {"opaque", true, 0, false},
+        {"opaque-bands", true, 7, false},
+        {"opaque-interlaced", true, 7, true},
+        {"last-band-translucent", false, 7, false},
+        {"last-band-translucent-interlaced", false, 7, true},
+        {"whole-translucent", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Rows wide enough that the writer deflates several bands of them; flat runs, gradients and noise.
+        TBitmap32 picture = TestPicture(613, 947, false);
+        uint32_t seed = 99;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                if (y % 300 < 80) picture.Pixel(x, y) = 0xFFFFFFFFu;
+                if (y % 300 >= 200 && y % 300 < 230) picture.Pixel(x, y) = seed | 0xFF000000u;
+            }
+        if (!c.Opaque) picture.Pixel(612, 946) = 0x80204060u;
+        TdtpPngFormat png;
+        png.Interlaced = c.Interlaced;
+        TMemoryStream stream;
+        if (c.BandRows > 0) {
+            TPictureBands bands(picture.Width(), picture.Height(), c.BandRows, [&](int top, TBitmap32& band) {
+                for (int y = 0; y < band.Height(); ++y)
+                    std::memcpy(band.ScanLine(y), picture.ScanLine(top + y),
+                                sizeof(TColor32) * static_cast<size_t>(picture.Width()));
+            });
+            png.SaveBandsToStream(stream, bands);
+        } else {
+            png.SaveToStream(stream, picture);
+        }
+        const auto file = FFolder / (std::string(c.Name) + ".png");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.Memory()),
+                   static_cast<std::streamsize>(stream.Size()));
+        ASSERT_GT(stream.Size(), 33);
+        EXPECT_EQ(stream.Memory()[25], c.Opaque ? 2 : 6) << "the colour type in IHDR";
+        EXPECT_EQ(stream.Memory()[28], c.Interlaced ? 1 : 0);
+        if (HaveCommand("pngcheck")) {
+            const std::string check = Capture("pngcheck -v " + Quote(file));
+            EXPECT_NE(check.find(c.Opaque ? "24-bit RGB," : "32-bit RGB+alpha,"), std::string::npos) << check;
+        }
+        if (!FPython.empty())
+            EXPECT_EQ(Capture(FPython + " -c \"from PIL import Image; print(Image.open('" + file.string() +
+                              "').mode)\""),
+                      c.Opaque ? "RGB\n" : "RGBA\n");
+        ExpectPngReadExactlyEverywhere(file, picture, FPython);
     }
 }
 

@@ -35,7 +35,7 @@ struct TLargeCase {
 // bound is that of the slowest formats: the band, its cache and what the sanitizer keeps of the band before.
 const TLargeCase kLargeCases[] = {
     {"Gif", "gif", 80, "4800 4800 P", 4800},
-    {"InterlacedPng", "png", 80, "4800 4800 RGBA", 4800},
+    {"InterlacedPng", "png", 80, "4800 4800 RGB", 4800},  // opaque: no alpha channel
     {"Icon", "ico", 80, "48 48 RGBA"},
     {"Emf", "emf", 112, ""},
     {"Wmf", "wmf", 112, ""},

@@ -102,9 +102,17 @@ TEST_F(ExportFiles, OriginalSizeAtThreeHundredDpiIsFifteenHundredPixels)
     ASSERT_EQ(model->Resize, erOriginal);
     const fs::path file = Finish(*model);
     EXPECT_EQ(Identify(file), "1500 1500");
-    EXPECT_EQ(Peer("info " + file.string()), "1500 1500 RGBA");
+    // The page is opaque: the file goes without an alpha channel, and holds the very pixels a lossless 24-bit
+    // BMP of the same page holds.
+    EXPECT_EQ(Peer("info " + file.string()), "1500 1500 RGB");
     EXPECT_NE(Run("pngcheck '" + file.string() + "'").find("OK"), std::string::npos);
     EXPECT_EQ(Peer("alpha " + file.string() + " 0 0"), "255");  // the white page, opaque
+    auto bmp = AtDestination(1, "bmp");
+    bmp->BmpDepthIndex = 1;
+    ASSERT_EQ(bmp->Resize, erOriginal);
+    const fs::path lossless = Finish(*bmp);
+    EXPECT_EQ(Peer("bmpdepth " + lossless.string()), "24");
+    EXPECT_EQ(Peer("same " + file.string() + " " + lossless.string()), "same");
 }
 
 TEST_F(ExportFiles, ATransparentCanvasGivesAPngWhoseCornerIsClear)

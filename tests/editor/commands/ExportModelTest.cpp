@@ -582,7 +582,7 @@ TEST_F(ExportFixture, AnExportSixteenThousandPixelsWideKeepsNoWholeShapeCache)
     for (int i = 0; i < page.ShapeCount(); ++i) EXPECT_EQ(page.GetShape(i)->RenderCache(), nullptr) << i;
 
     const std::string file = (Out / "Wide.png").string();
-    EXPECT_EQ(Peer("info '" + file + "'"), "16384 1032 RGBA");
+    EXPECT_EQ(Peer("info '" + file + "'"), "16384 1032 RGB");  // opaque: no alpha channel
     EXPECT_EQ(Peer("pixel '" + file + "' 0 0"), "255 255 255");
 }
 
