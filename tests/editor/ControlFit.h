@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QWidget>
 #include <string>
@@ -39,7 +40,8 @@ inline int TextRoom(const QLineEdit& edit)
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.rect = edit.contentsRect();
-    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
     const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
     const QMargins margins = edit.textMargins();
     return contents.width() - margins.left() - margins.right() - 2 * 2;
@@ -57,8 +59,8 @@ inline std::vector<std::string> ClippedBoxes(const QWidget& root)
         const int text = edit->fontMetrics().horizontalAdvance(edit->displayText());
         const int room = TextRoom(*edit);
         if (text > room)
-            clipped.push_back(NameOf(*edit) + " \"" + edit->text().toStdString() + "\" " + std::to_string(text) +
-                              " " + std::to_string(room));
+            clipped.push_back(NameOf(*edit) + " \"" + edit->text().toStdString() + "\" " +
+                              std::to_string(text) + " " + std::to_string(room));
     }
     return clipped;
 }
@@ -76,8 +78,7 @@ inline std::vector<std::string> CutOffControls(const QWidget& root)
         for (const QWidget* child : widget->findChildren<QWidget*>())
             if (child->isVisible() && !child->isWindow())
                 seen += child->visibleRegion().translated(child->mapTo(widget, QPoint(0, 0)));
-        if (!(QRegion(widget->rect()) - seen).isEmpty())
-            cut.push_back(NameOf(*widget));
+        if (!(QRegion(widget->rect()) - seen).isEmpty()) cut.push_back(NameOf(*widget));
     }
     return cut;
 }
@@ -112,7 +113,7 @@ inline std::string Finding(const QWidget& widget, const QString& text, int neede
 // The shown captions under root that are cut or wrapped where they should not be: a label's text wider than
 // its contents (or, wrapping, taller), a check box's, radio button's or push button's caption wider than the
 // room its style leaves, a group box's title past its frame, a list item's caption beside its icon wider
-// than its row: "name text needed room".
+// than its row, a tab whose caption the tab row scrolls or elides: "name text needed room".
 inline std::vector<std::string> ClippedCaptions(const QWidget& root)
 {
     std::vector<std::string> clipped;
@@ -160,6 +161,19 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& root)
             group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         const int room = std::min(title.width(), group->width() - title.left());
         if (needed > room) clipped.push_back(Finding(*group, text, needed, room));
+    }
+    // A tab row too narrow for its tabs scrolls them, with arrows, or elides their captions: a tab partly
+    // past the row's ends, or a caption wider than its tab, is cut.
+    for (const QTabBar* tabs : root.findChildren<QTabBar*>()) {
+        if (!tabs->isVisible()) continue;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QRect rect = tabs->tabRect(tab);
+            const QString text = Drawn(tabs->tabText(tab));
+            const int needed = tabs->fontMetrics().horizontalAdvance(text);
+            if (rect.left() < 0 || rect.right() >= tabs->width() || needed > rect.width())
+                clipped.push_back(
+                    Finding(*tabs, text, needed, std::min(rect.width(), tabs->width() - rect.left())));
+        }
     }
     for (const QListWidget* list : root.findChildren<QListWidget*>()) {
         if (!list->isVisible()) continue;
