@@ -30,6 +30,7 @@
 #include "../EditorTestApp.h"
 #include "../KeyDriving.h"
 #include "../WindowFixture.h"
+#include "content/ui/UnitHomepage.h"
 #include "editor/commands/FileCommands.h"
 #include "editor/commands/HelpCommands.h"
 #include "editor/commands/LayerNames.h"
@@ -104,6 +105,24 @@ public:
     {
         EditLayerRuns.push_back(name);
         return RunEditLayerDialog(*this, name, QApplication::activeWindow());
+    }
+    // The first start page passes by itself; the one the person asks for again is the program's own.
+    void RunStartPage(THomePageHost& host) override
+    {
+        TFakeServices::RunStartPage(host);
+        if (StartPageRuns == 1) return;
+        THomePageEnvironment environment;
+        environment.ContentFolder = ContentFolder;
+        environment.ProgramFolder = ProgramFolder;
+        environment.ProjectsFolder = ProjectsFolder;
+        environment.IsInternetConnected = [] { return false; };
+        environment.ShowInformation = [](const std::string&) {};
+        environment.OpenUrl = [](const std::string&) { return true; };
+        environment.RecentProjects = [] { return std::vector<THomePageRecent>{}; };
+        environment.FinalMessageMs = 0;
+        TfrmHomePage page(host, environment, QApplication::activeWindow());
+        page.OpenOn(host.StartView());
+        page.exec();
     }
     std::unique_ptr<TfrmCanvasSetup> Canvas;
     std::unique_ptr<TfrmGeneralSetup> General;
@@ -260,6 +279,12 @@ const std::vector<TDialogSight>& Dialogs()
              Look(box, "about", sights);
              box.reject();
          }},
+        // The Home page's New Logo brings the start page back.
+        {"start-page", [](TfrmMain& window) { Click(window, frames::AdvGlowButton20); },
+         [](QDialog& page, TSights& sights) {
+             Look(page, "start-page", sights);
+             page.reject();
+         }},
         // F2 on the Layers grid names the picture's layer anew.
         {"layer-name",
          [](TfrmMain& window) {
@@ -328,7 +353,7 @@ TEST(DialogCaptions, EveryCaptionShowsWholeAtScaleOneAndTwo)
         for (const char* shot :
              {"preference-canvas", "preference-general", "new", "save-as", "export-groups", "export-types",
               "export-options", "export-size", "export-name", "palettes-spectroscope",
-              "palettes-color-charts", "palettes-hsv", "histogram", "about", "layer-name"})
+              "palettes-color-charts", "palettes-hsv", "histogram", "about", "start-page", "layer-name"})
             EXPECT_TRUE(fs::exists(folder / (std::string(shot) + ".png"))) << shot;
         std::ifstream findings(folder / "findings.txt");
         ASSERT_TRUE(findings.good());
