@@ -81,8 +81,9 @@ TEST(TipsFocusDriver, DISABLED_EscRightAfterHelpTipsClosesThem)
     ClickHelpItem(*window, cmd::AdvPreviewHelpMenuItem6);
     auto& tips = Control<QListWidget>(*window, frames::alertTips);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tips.isVisible(); }));
-    // A person sees the window before pressing a key; the server has its focus change by then.
-    QTest::qWait(300);
+    // A person sees the window before pressing a key: by then the server has given the keys to whichever
+    // window asked for them. The key is pressed whether or not the tips were given them.
+    static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == &tips; }, 2000));
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tips.isVisible(); }, 3000))
         << "Esc did not reach the Tips window; the keys are with "
