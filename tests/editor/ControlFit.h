@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -113,7 +115,8 @@ inline std::string Finding(const QWidget& widget, const QString& text, int neede
 // The shown captions under root that are cut or wrapped where they should not be: a label's text wider than
 // its contents (or, wrapping, taller), a check box's, radio button's or push button's caption wider than the
 // room its style leaves, a group box's title past its frame, a list item's caption beside its icon wider
-// than its row, a tab whose caption the tab row scrolls or elides: "name text needed room".
+// than its row, a tab whose caption the tab row scrolls or elides, a tree list's text wider than its column:
+// "name text needed room".
 inline std::vector<std::string> ClippedCaptions(const QWidget& root)
 {
     std::vector<std::string> clipped;
@@ -173,6 +176,23 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& root)
             if (rect.left() < 0 || rect.right() >= tabs->width() || needed > rect.width())
                 clipped.push_back(
                     Finding(*tabs, text, needed, std::min(rect.width(), tabs->width() - rect.left())));
+        }
+    }
+    // A row's text in each column of a tree list, within its column and the list's sight: the view draws
+    // it a focus frame's margin and a pixel in from each side.
+    for (const QTreeWidget* tree : root.findChildren<QTreeWidget*>()) {
+        if (!tree->isVisible()) continue;
+        const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = tree->topLevelItem(row);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (item->text(column).isEmpty() || tree->isColumnHidden(column)) continue;
+                const int left = tree->header()->sectionViewportPosition(column);
+                const int room =
+                    std::min(tree->columnWidth(column), tree->viewport()->width() - left) - margin;
+                const int needed = tree->fontMetrics().horizontalAdvance(item->text(column));
+                if (needed > room) clipped.push_back(Finding(*tree, item->text(column), needed, room));
+            }
         }
     }
     for (const QListWidget* list : root.findChildren<QListWidget*>()) {
