@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -115,8 +117,8 @@ inline std::string Finding(const QWidget& widget, const QString& text, int neede
 // The shown captions under root that are cut or wrapped where they should not be: a label's text wider than
 // its contents (or, wrapping, taller), a check box's, radio button's or push button's caption wider than the
 // room its style leaves, a group box's title past its frame, a list item's caption beside its icon wider
-// than its row, a tab whose caption the tab row scrolls or elides, a tree list's text wider than its column:
-// "name text needed room".
+// than its row, a tab whose caption the tab row scrolls or elides, a drop-down list's entry wider than its
+// field, a tree list's text wider than its column: "name text needed room".
 inline std::vector<std::string> ClippedCaptions(const QWidget& root)
 {
     std::vector<std::string> clipped;
@@ -177,6 +179,20 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& root)
                 clipped.push_back(
                     Finding(*tabs, text, needed, std::min(rect.width(), tabs->width() - rect.left())));
         }
+    }
+    // A drop-down list's chosen entry within the field its style leaves beside the arrow (an editable one's
+    // text is a line edit's, see ClippedBoxes).
+    for (const QComboBox* combo : root.findChildren<QComboBox*>()) {
+        if (!combo->isVisible() || combo->isEditable() || combo->currentText().isEmpty()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
+        const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText()) + icon;
+        if (needed > field.width())
+            clipped.push_back(Finding(*combo, combo->currentText(), needed, field.width()));
     }
     // A row's text in each column of a tree list, within its column and the list's sight: the view draws
     // it a focus frame's margin and a pixel in from each side.
