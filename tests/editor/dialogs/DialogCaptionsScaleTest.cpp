@@ -1,8 +1,8 @@
 // Every caption of every dialog the main window opens shows whole, at scale 1 and at scale 2, and at the
 // smallest size a dialog that can be resized allows: this test program runs again (the hidden case below) on
 // the offscreen platform with QT_SCALE_FACTOR set, opens each dialog from the real main window as a person
-// does, goes through its pages and tabs, measures each caption against the room its control leaves
-// (tests/editor/ControlFit.h) and keeps a picture of each sight under the build folder
+// does, goes through its pages and tabs, measures each caption and each value in a box against the room its
+// control leaves (tests/editor/ControlFit.h) and keeps a picture of each sight under the build folder
 // (tests/dialog-caption-shots) for a person to look at.
 
 #include <gtest/gtest.h>
@@ -142,6 +142,7 @@ void LookOnce(QWidget& dialog, const std::string& name, TSights& sights)
     QApplication::processEvents();
     for (const std::string& cut : fit::ClippedCaptions(dialog))
         sights.Findings << name << ": " << cut << '\n';
+    for (const std::string& cut : fit::ClippedBoxes(dialog)) sights.Findings << name << ": " << cut << '\n';
     dialog.grab().save(QString::fromStdString((sights.Folder / (name + ".png")).string()));
 }
 
