@@ -80,7 +80,7 @@ public:
     }
     void RunPreferences(TEditorContext&, TPreferencesPage) override {}
     void RunHistogram(TdtpShape&) override {}
-    std::optional<TColor> RunColorPalettes(int, TColor) override { return std::nullopt; }
+    std::optional<TColor> RunColorPalettes(int, TColor, const std::string&) override { return std::nullopt; }
     std::optional<std::string> RunEditLayer(const std::string&) override { return std::nullopt; }
     void ShowSplash() override {}
     void AdvanceSplash(int) override {}

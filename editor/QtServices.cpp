@@ -195,10 +195,10 @@ void TQtServices::RunPreferences(TEditorContext& ctx, TPreferencesPage)
     panel.exec();
 }
 
-std::optional<TColor> TQtServices::RunColorPalettes(int page, TColor picked)
+std::optional<TColor> TQtServices::RunColorPalettes(int page, TColor picked, const std::string& applyRefusal)
 {
     TfrmSolidColors dialog(*this, QApplication::activeWindow());
-    return dialog.showColorPalettes(page, picked);
+    return dialog.showColorPalettes(page, picked, applyRefusal);
 }
 
 std::optional<std::string> TQtServices::RunEditLayer(const std::string& name)

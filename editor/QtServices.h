@@ -39,7 +39,7 @@ public:
                                           const std::string& value) override;
     void RunPreferences(TEditorContext& ctx, TPreferencesPage page) override;
     void RunHistogram(TdtpShape& shape) override;
-    std::optional<TColor> RunColorPalettes(int page, TColor picked) override;
+    std::optional<TColor> RunColorPalettes(int page, TColor picked, const std::string& applyRefusal) override;
     std::optional<std::string> RunEditLayer(const std::string& name) override;
     void ShowSplash() override;
     void AdvanceSplash(int step) override;

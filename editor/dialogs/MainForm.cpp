@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "editor/QtStrings.h"
@@ -111,7 +113,6 @@ TSpectroscope::TSpectroscope()
     row->setContentsMargins(4, 4, 2, 4);
     row->setSpacing(4);
     FTabs = Named(new QTabWidget(this), s::Palettes);
-    FTabs->setFixedWidth(kHueFieldSize + 8);
     row->addWidget(FTabs);
     auto* column = new QWidget(this);
     row->addWidget(column);
@@ -119,6 +120,10 @@ TSpectroscope::TSpectroscope()
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(4);
     BuildPickers();
+    // As wide as the hue field, or as the four tabs' captions need where that is more: no tab is scrolled out
+    // of sight behind arrows.
+    FTabs->tabBar()->setUsesScrollButtons(false);
+    FTabs->setFixedWidth(std::max(kHueFieldSize + 8, FTabs->minimumSizeHint().width()));
     BuildEntries(column);
     BuildStoredColors(column);
     columnLayout->addStretch();

@@ -170,15 +170,19 @@ TfrmSolidColors::~TfrmSolidColors()
     }
 }
 
-void TfrmSolidColors::Prepare(int page, TColor picked)
+void TfrmSolidColors::Prepare(int page, TColor picked, const std::string& applyRefusal)
 {
     Tag = page;
     PalettePickedColor() = picked;
+    // A colour that would land nowhere in sight is not offered: Apply waits for a selection that shows it.
+    FApply->setEnabled(applyRefusal.empty());
+    FApply->setToolTip(ToQString(applyRefusal));
 }
 
-std::optional<TColor> TfrmSolidColors::showColorPalettes(int page, TColor picked)
+std::optional<TColor> TfrmSolidColors::showColorPalettes(int page, TColor picked,
+                                                         const std::string& applyRefusal)
 {
-    Prepare(page, picked);
+    Prepare(page, picked, applyRefusal);
     exec();
     return Answer();
 }

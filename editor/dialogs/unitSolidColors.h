@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Colors.h"
@@ -71,10 +72,10 @@ public:
     ~TfrmSolidColors() override;
 
     // The page shown first and the colour the pages start from; then shown modally. The colour picked on
-    // Apply, nothing otherwise.
-    std::optional<TColor> showColorPalettes(int page, TColor picked);
+    // Apply, nothing otherwise. With applyRefusal, Apply is disabled and its tip says why.
+    std::optional<TColor> showColorPalettes(int page, TColor picked, const std::string& applyRefusal = {});
     // What showColorPalettes does before the modal loop, for a caller that shows the window itself.
-    void Prepare(int page, TColor picked);
+    void Prepare(int page, TColor picked, const std::string& applyRefusal = {});
     // The window's answer once it has closed.
     std::optional<TColor> Answer() const;
     // Hosts page 1, 2 or 3 in front of the pages hosted before; other numbers do nothing.

@@ -145,8 +145,10 @@ public:
     // The Histogram window of the shape; its Auto-Levels box changes the shape itself.
     virtual void RunHistogram(TdtpShape& shape) = 0;
     // The colour palettes window on a page (1..3), starting from picked: the colour picked when the user
-    // applies it, nothing when the user cancels or closes the window.
-    virtual std::optional<TColor> RunColorPalettes(int page, TColor picked) = 0;
+    // applies it, nothing when the user cancels or closes the window. With applyRefusal its Apply is
+    // disabled and says why: the colour would change nothing the user sees.
+    virtual std::optional<TColor> RunColorPalettes(int page, TColor picked,
+                                                   const std::string& applyRefusal) = 0;
     // The Edit Layer dialog showing name: the new name, never empty, or nothing when the user closes it.
     virtual std::optional<std::string> RunEditLayer(const std::string& name) = 0;
 

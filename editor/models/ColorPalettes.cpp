@@ -15,6 +15,10 @@
 #include "engine/dtpDocument.h"
 #include "platform/ColorNames.h"
 #include "platform/Rounding.h"
+#include "editor/commands/unitLibSelection.h"
+#include "editor/frame/ShapeKinds.h"
+#include "engine/dtpEffectShape.h"
+#include "engine/shapes/dtpExposedMetafile.h"
 
 namespace {
 
@@ -555,11 +559,37 @@ TActionSpecs ColorPalettesActionSpecs()
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the mono colour changes how the shape looks: a text's letters, a clip art's brush and a picture's
+// fill take it; any other shape keeps it in its colour fill, which shows only while that fill is on.
+bool ShowsMonoColour(TdtpShape* shape)
+{
+    if (IsExactlyOneOf(shape, kTextKinds) || IsExactlyOneOf(shape, kPictureKinds)) return true;
+    if (dynamic_cast<TdtpExposedMetafile*>(shape) != nullptr) return true;
+    auto* owner = dynamic_cast<TdtpEffectShape*>(shape);
+    const TdtpEffect* fill = owner != nullptr ? owner->GetEffect(esGradient) : nullptr;
+    return fill != nullptr && fill->Enabled();
+}
+
+}  // namespace
+
+std::string PaletteApplyRefusal(TEditorContext& ctx)
+{
+    // A gradient colour always shows: on the gradient's buttons, and on every selected shape, which the
+    // gradient switches on.
+    if (ctx.State.ColorTarget != kTargetMono) return {};
+    for (TdtpShape* shape : SelectedShapes(ctx.FDocument))
+        if (ShowsMonoColour(shape)) return {};
+    return kSelectToApplyColour;
+}
+
 bool showColorPalettes(TEditorContext& ctx, int page)
 {
     TEditorState& state = ctx.State;
     const TColor opening = state.PickedColor;
-    const std::optional<TColor> picked = ctx.Services.RunColorPalettes(page, opening);
+    const std::optional<TColor> picked =
+        ctx.Services.RunColorPalettes(page, opening, PaletteApplyRefusal(ctx));
     if (!picked) {
         state.PickedColor = opening;
         return false;

@@ -41,8 +41,13 @@ inline constexpr int kTargetGradient2 = 2;
 
 // Opens the window on a page with PickedColor. Apply keeps the colour picked in PickedColor and, when
 // shapes are selected, the colour button of ColorTarget takes it as a user's change would; Cancel and
-// closing leave PickedColor as it was. True when the target's button took the colour.
+// closing leave PickedColor as it was. True when the target's button took the colour. Where the colour
+// would change nothing the user sees, Apply is disabled and says why.
 bool showColorPalettes(TEditorContext& ctx, int page);
+// Why Apply, with the selection of now and ColorTarget, would change nothing the user sees; empty when a
+// selected shape shows the colour.
+std::string PaletteApplyRefusal(TEditorContext& ctx);
+inline constexpr const char* kSelectToApplyColour = "Select a text or a picture to apply a colour";
 // A colour button's "palettes" button: ColorTarget := target, PickedColor := the colour of colorButton,
 // then the Spectroscope page. A gradient target's copies all show an applied colour, also without a
 // selection.

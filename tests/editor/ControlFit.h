@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,9 +15,12 @@
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -39,7 +44,8 @@ inline int TextRoom(const QLineEdit& edit)
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.rect = edit.contentsRect();
-    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
     const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
     const QMargins margins = edit.textMargins();
     return contents.width() - margins.left() - margins.right() - 2 * 2;
@@ -57,8 +63,8 @@ inline std::vector<std::string> ClippedBoxes(const QWidget& root)
         const int text = edit->fontMetrics().horizontalAdvance(edit->displayText());
         const int room = TextRoom(*edit);
         if (text > room)
-            clipped.push_back(NameOf(*edit) + " \"" + edit->text().toStdString() + "\" " + std::to_string(text) +
-                              " " + std::to_string(room));
+            clipped.push_back(NameOf(*edit) + " \"" + edit->text().toStdString() + "\" " +
+                              std::to_string(text) + " " + std::to_string(room));
     }
     return clipped;
 }
@@ -76,8 +82,7 @@ inline std::vector<std::string> CutOffControls(const QWidget& root)
         for (const QWidget* child : widget->findChildren<QWidget*>())
             if (child->isVisible() && !child->isWindow())
                 seen += child->visibleRegion().translated(child->mapTo(widget, QPoint(0, 0)));
-        if (!(QRegion(widget->rect()) - seen).isEmpty())
-            cut.push_back(NameOf(*widget));
+        if (!(QRegion(widget->rect()) - seen).isEmpty()) cut.push_back(NameOf(*widget));
     }
     return cut;
 }
@@ -112,7 +117,8 @@ inline std::string Finding(const QWidget& widget, const QString& text, int neede
 // The shown captions under root that are cut or wrapped where they should not be: a label's text wider than
 // its contents (or, wrapping, taller), a check box's, radio button's or push button's caption wider than the
 // room its style leaves, a group box's title past its frame, a list item's caption beside its icon wider
-// than its row: "name text needed room".
+// than its row, a tab whose caption the tab row scrolls or elides, a drop-down list's entry wider than its
+// field, a tree list's text wider than its column: "name text needed room".
 inline std::vector<std::string> ClippedCaptions(const QWidget& root)
 {
     std::vector<std::string> clipped;
@@ -160,6 +166,50 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& root)
             group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         const int room = std::min(title.width(), group->width() - title.left());
         if (needed > room) clipped.push_back(Finding(*group, text, needed, room));
+    }
+    // A tab row too narrow for its tabs scrolls them, with arrows, or elides their captions: a tab partly
+    // past the row's ends, or a caption wider than its tab, is cut.
+    for (const QTabBar* tabs : root.findChildren<QTabBar*>()) {
+        if (!tabs->isVisible()) continue;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QRect rect = tabs->tabRect(tab);
+            const QString text = Drawn(tabs->tabText(tab));
+            const int needed = tabs->fontMetrics().horizontalAdvance(text);
+            if (rect.left() < 0 || rect.right() >= tabs->width() || needed > rect.width())
+                clipped.push_back(
+                    Finding(*tabs, text, needed, std::min(rect.width(), tabs->width() - rect.left())));
+        }
+    }
+    // A drop-down list's chosen entry within the field its style leaves beside the arrow (an editable one's
+    // text is a line edit's, see ClippedBoxes).
+    for (const QComboBox* combo : root.findChildren<QComboBox*>()) {
+        if (!combo->isVisible() || combo->isEditable() || combo->currentText().isEmpty()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
+        const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText()) + icon;
+        if (needed > field.width())
+            clipped.push_back(Finding(*combo, combo->currentText(), needed, field.width()));
+    }
+    // A row's text in each column of a tree list, within its column and the list's sight: the view draws
+    // it a focus frame's margin and a pixel in from each side.
+    for (const QTreeWidget* tree : root.findChildren<QTreeWidget*>()) {
+        if (!tree->isVisible()) continue;
+        const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = tree->topLevelItem(row);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (item->text(column).isEmpty() || tree->isColumnHidden(column)) continue;
+                const int left = tree->header()->sectionViewportPosition(column);
+                const int room =
+                    std::min(tree->columnWidth(column), tree->viewport()->width() - left) - margin;
+                const int needed = tree->fontMetrics().horizontalAdvance(item->text(column));
+                if (needed > room) clipped.push_back(Finding(*tree, item->text(column), needed, room));
+            }
+        }
     }
     for (const QListWidget* list : root.findChildren<QListWidget*>()) {
         if (!list->isVisible()) continue;

@@ -212,9 +212,10 @@ public:
         if (OnPreferencesIn) OnPreferencesIn(ctx, page);
     }
     void RunHistogram(TdtpShape& shape) override { HistogramShapes.push_back(&shape); }
-    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    std::optional<TColor> RunColorPalettes(int page, TColor picked, const std::string& applyRefusal) override
     {
         PalettesRuns.push_back({page, picked});
+        PalettesRefusals.push_back(applyRefusal);
         return PalettesAnswer;
     }
     std::optional<std::string> RunEditLayer(const std::string& name) override
@@ -263,6 +264,8 @@ public:
     // Each palettes window as (page, starting colour), and what every one of them answers.
     std::vector<std::pair<int, TColor>> PalettesRuns;
     std::optional<TColor> PalettesAnswer;
+    // Why each palettes window's Apply was disabled, empty where it was not.
+    std::vector<std::string> PalettesRefusals;
     // The name each Edit Layer dialog showed, and what every one of them answers.
     std::vector<std::string> EditLayerRuns;
     std::optional<std::string> EditLayerAnswer;

@@ -83,10 +83,10 @@ public:
     bool RealStartPage = false;
     std::vector<std::string> Informations;
 
-    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    std::optional<TColor> RunColorPalettes(int page, TColor picked, const std::string& applyRefusal) override
     {
         TfrmSolidColors dialog(*this, QApplication::activeWindow());
-        return dialog.showColorPalettes(page, picked);
+        return dialog.showColorPalettes(page, picked, applyRefusal);
     }
 };
 

@@ -51,6 +51,7 @@
 #include "engine/dtpDocument.h"
 #include "engine/dtpPage.h"
 #include "engine/shapes/dtpPolygonShape.h"
+#include "engine/shapes/dtpTextShape.h"
 
 using namespace keys;
 
@@ -64,10 +65,10 @@ public:
         TfrmAboutUs box(FShell, PublisherTexts(), ProgramFolder, QApplication::activeWindow());
         box.exec();
     }
-    std::optional<TColor> RunColorPalettes(int page, TColor picked) override
+    std::optional<TColor> RunColorPalettes(int page, TColor picked, const std::string& applyRefusal) override
     {
         TfrmSolidColors dialog(*this, QApplication::activeWindow());
-        return dialog.showColorPalettes(page, picked);
+        return dialog.showColorPalettes(page, picked, applyRefusal);
     }
     std::optional<std::string> RunEditLayer(const std::string& name) override
     {
@@ -373,8 +374,15 @@ TEST_F(KeyboardToolsWindowTest, TheAboutBoxIsUsedByKeys)
 
 TEST_F(KeyboardToolsWindowTest, TheColourPalettesAreUsedByKeys)
 {
-    PlaceStar();
+    // A text, whose letters show the colour Apply gives.
     TdtpDocument& document = Window->FDocument();
+    auto owned = std::make_unique<TdtpTextShape>();
+    TdtpTextShape& text = *owned;
+    document.AddShape(std::move(owned));
+    text.SetDocBounds(10, 10, 60, 20);
+    document.ToggleShapeSelection(&text);
+    document.SetFocusedShape(&text);
+    QApplication::processEvents();
     auto& palettesButton = Named<QAbstractButton>(ctl::AdvGlowButton32);
     const auto open = [&] { QTest::mouseClick(&palettesButton, Qt::LeftButton, {}, palettesButton.rect().center()); };
 
@@ -408,6 +416,7 @@ TEST_F(KeyboardToolsWindowTest, TheColourPalettesAreUsedByKeys)
         EXPECT_FALSE(palettes.isVisible());
     });
     EXPECT_TRUE(document.Modified());
+    EXPECT_EQ(text.GetFontColor(), Window->State().PickedColor);
 }
 
 TEST_F(KeyboardToolsWindowTest, F2OnTheLayersGridRenamesTheLayerByKeys)
