@@ -37,6 +37,7 @@
 #include "editor/dialogs/ScreenColorCharts.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitSolidColors.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelNames.h"
 #include "editor/frame/EditorState.h"
@@ -50,6 +51,8 @@
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpTextShape.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
 
 using namespace keys;
 
@@ -409,8 +412,18 @@ public:
     }
 };
 
-// Every bar the page shows with a control in it is reached by Tab from the page tabs, and Tab comes back.
-TEST_P(KeyboardRibbonPagesTest, TabReachesEveryBarThePageShows)
+// The control that takes the keys for this one: a compound control hands them on to its part.
+QWidget* KeysTarget(QWidget* control)
+{
+    while (control->focusProxy() != nullptr) control = control->focusProxy();
+    return control;
+}
+
+// Once round the main window with Tab (or Shift+Tab) from the page tabs: every control of the page the
+// person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in sight and shows its
+// focus; the ribbon stays on its page, whichever stop has the keys; and Shift+Tab meets the same stops in
+// the opposite order.
+TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsItsFocus)
 {
     const TRibbonCase& given = GetParam();
     Select(given.Selection);
@@ -422,33 +435,41 @@ TEST_P(KeyboardRibbonPagesTest, TabReachesEveryBarThePageShows)
     static constexpr std::string_view kPages[] = {frames::AdvToolBarPage1, frames::AdvToolBarPage2,
                                                   frames::AdvToolBarPage3};
     QWidget& page = Named(kPages[given.Page]);
-    std::set<std::string> shown;
-    for (TRibbonToolBar* bar : page.findChildren<TRibbonToolBar*>()) {
-        if (!bar->isVisible()) continue;
-        for (QWidget* control : bar->findChildren<QWidget*>())
-            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
-                shown.insert(bar->objectName().toStdString());
-                break;
-            }
-    }
+    std::set<QWidget*> shown;
+    for (QWidget* control : page.findChildren<QWidget*>())
+        if (control->window() == Window.get() && control->isVisible() && control->isEnabled() &&
+            (control->focusPolicy() & Qt::TabFocus))
+            shown.insert(KeysTarget(control));
     ASSERT_FALSE(shown.empty());
 
-    std::set<std::string> reached;
-    bool back = false;
+    std::vector<QWidget*> forward;
+    std::vector<std::string> unseen;
     for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
-        for (QWidget* up = Focused(); up != nullptr; up = up->parentWidget())
-            if (auto* bar = qobject_cast<TRibbonToolBar*>(up)) reached.insert(bar->objectName().toStdString());
+        QWidget* stop = Focused();
+        forward.push_back(stop);
+        if (stop->visibleRegion().isEmpty() || !ShowsFocus(*stop)) unseen.push_back(NameOf(stop));
+        EXPECT_EQ(Pager().CurrentPage(), given.Page) << "with the keys on " << NameOf(stop);
         Press(Qt::Key_Tab);
-        if (Focused() == &tabs) {
-            back = true;
-            break;
-        }
+        if (Focused() == &tabs) break;
     }
-    EXPECT_TRUE(back) << "Tab never came back to the page tabs";
+    ASSERT_EQ(Focused(), &tabs) << "Tab never came back to the page tabs";
+    EXPECT_EQ(unseen, std::vector<std::string>{}) << "stops that show no focus";
     std::vector<std::string> missed;
-    for (const std::string& bar : shown)
-        if (reached.count(bar) == 0) missed.push_back(bar);
-    EXPECT_EQ(missed, std::vector<std::string>{});
+    for (QWidget* control : shown)
+        if (std::find(forward.begin(), forward.end(), control) == forward.end())
+            missed.push_back(NameOf(control));
+    EXPECT_EQ(missed, std::vector<std::string>{}) << "controls of the page Tab never reaches";
+    const auto canvas = std::find(forward.begin(), forward.end(), Window->DocumentFrame()->View());
+    EXPECT_NE(canvas, forward.end()) << "Tab never reaches the canvas";
+
+    std::vector<QWidget*> backward;
+    for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
+        backward.push_back(Focused());
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        if (Focused() == &tabs) break;
+    }
+    EXPECT_EQ(Names(backward), Backwards(Names(forward)));
+    EXPECT_EQ(Pager().CurrentPage(), given.Page);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
@@ -457,6 +478,81 @@ INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
                                            TRibbonCase{"nothing", 1}, TRibbonCase{"star", 1},
                                            TRibbonCase{"text", 1}, TRibbonCase{"picture", 1},
                                            TRibbonCase{"nothing", 2}, TRibbonCase{"star", 2}));
+
+// ---- Drop-down buttons and the canvas ----
+
+struct TDropDownCase {
+    std::string_view Button;
+    std::string_view Item;
+    std::string_view Bar;
+    Qt::Key Opens;
+};
+
+class KeyboardDropDownTest : public KeyboardMoreWindowTest,
+                             public ::testing::WithParamInterface<TDropDownCase> {};
+
+// With a star selected on the Color page, Tab reaches the Color and Effects buttons; Space, Enter or Down
+// drops the menu down, the arrows and Enter choose in it, and the bar chosen shows, its controls next in
+// Tab's round.
+TEST_P(KeyboardDropDownTest, ADropDownReachedByTabOpensByKeysAndShowsTheBarChosen)
+{
+    const TDropDownCase& given = GetParam();
+    PlaceStar();
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), 1);
+    auto& bar = Named<TRibbonToolBar>(given.Bar);
+    ASSERT_FALSE(bar.isVisible());
+    ASSERT_TRUE(TabTo(given.Button)) << "Tab never reaches " << given.Button;
+    EXPECT_TRUE(ShowsFocus(*Focused()));
+    if (given.Item == ctl::aaxxx1) Shoot(*Window, "effects-button-focused");
+    ChooseFromMenus({given.Item});
+    Press(given.Opens);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(bar.isVisible()) << given.Bar << " is not shown";
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    // The keys are back on the button once the window is active again, as the desktop makes it.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Focused() != nullptr; })) << "the keys never came back";
+    EXPECT_EQ(NameOf(Focused()), given.Button);
+    // The bar's first control, or the button it collapsed to, is a later stop of the round.
+    ASSERT_TRUE(
+        TabUntil([&](QWidget& control) { return bar.isAncestorOf(&control) || &control == Pager().Tabs(); }));
+    EXPECT_TRUE(bar.isAncestorOf(Focused())) << "Tab never reaches " << given.Bar;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EffectsAndColours, KeyboardDropDownTest,
+    ::testing::Values(
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::aaxxx1, frames::AdvToolBarFrameTool, Qt::Key_Space},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Blur2, frames::AdvToolBarBlurTools, Qt::Key_Return},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Emboss1, frames::AdvToolBarEmbossTool, Qt::Key_Down},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Sepia1, frames::AdvToolBarSepiaTool, Qt::Key_Enter},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::PolygonMask1, frames::AdvToolBarMaskTools,
+                      Qt::Key_Return},
+        TDropDownCase{frames::AdvColorMenuButton, frames::AdvColorMenuGradient, frames::AdvToolBarGradient,
+                      Qt::Key_Down}));
+
+// Tab into the canvas leaves the ribbon on the page the person chose; the canvas shows that it has the keys,
+// and the arrows move the selected star there as before.
+TEST_F(KeyboardMoreWindowTest, TabIntoTheCanvasKeepsTheRibbonPageAndTheArrowsMoveTheShape)
+{
+    TdtpStarShape& star = PlaceStar();
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), 1);
+    QWidget* canvas = Window->DocumentFrame()->View();
+    ASSERT_TRUE(TabUntil([canvas](QWidget& control) { return &control == canvas; }))
+        << "Tab never reaches the canvas";
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    EXPECT_TRUE(ShowsFocus(*canvas)) << "the canvas shows no focus";
+    Shoot(*Window, "canvas-focused");
+    const float left = star.DocLeft();
+    Press(Qt::Key_Right);
+    EXPECT_NEAR(star.DocLeft(), left + 1.0F, 0.01F);
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    EXPECT_EQ(Focused(), canvas);
+}
 
 // ---- Tool windows ----
 
