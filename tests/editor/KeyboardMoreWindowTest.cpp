@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSeries>
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -412,15 +415,32 @@ public:
     }
 };
 
-// The control that takes the keys for this one: a compound control hands them on to its part.
+// The stop of Tab's round that stands for this control: a compound control hands the keys on to its part,
+// and buttons of which only one is checked (the text alignments) are one stop, the checked one, among which
+// the arrows move.
 QWidget* KeysTarget(QWidget* control)
 {
     while (control->focusProxy() != nullptr) control = control->focusProxy();
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (button != nullptr && button->group() != nullptr && button->group()->exclusive() &&
+        button->group()->checkedButton() != nullptr)
+        return button->group()->checkedButton();
     return control;
 }
 
-// Once round the main window with Tab (or Shift+Tab) from the page tabs: every control of the page the
-// person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in sight and shows its
+// A control a person sees in the main window and can use: shown, enabled, taking Tab, and in sight or in a
+// scrolled column that is in sight.
+bool IsControlInSight(QWidget& control)
+{
+    if (!control.isVisible() || !control.isEnabled() || !(control.focusPolicy() & Qt::TabFocus)) return false;
+    if (!control.visibleRegion().isEmpty()) return true;
+    for (QWidget* up = control.parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget())
+        if (qobject_cast<QScrollArea*>(up) != nullptr && !up->visibleRegion().isEmpty()) return true;
+    return false;
+}
+
+// Once round the main window with Tab (or Shift+Tab) from the page tabs: every control of the page and of
+// the docks that the person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in sight and shows its
 // focus; the ribbon stays on its page, whichever stop has the keys; and Shift+Tab meets the same stops in
 // the opposite order.
 TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsItsFocus)
@@ -428,7 +448,7 @@ TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsIt
     const TRibbonCase& given = GetParam();
     Select(given.Selection);
     QTabBar& tabs = *Pager().Tabs();
-    tabs.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TabUntil([&tabs](QWidget& control) { return &control == &tabs; }));
     for (int step = 0; step < given.Page; ++step) Press(Qt::Key_Right);
     ASSERT_EQ(Pager().CurrentPage(), given.Page);
 
@@ -437,10 +457,12 @@ TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsIt
     QWidget& page = Named(kPages[given.Page]);
     std::set<QWidget*> shown;
     for (QWidget* control : page.findChildren<QWidget*>())
-        if (control->window() == Window.get() && control->isVisible() && control->isEnabled() &&
-            (control->focusPolicy() & Qt::TabFocus))
-            shown.insert(KeysTarget(control));
+        if (IsControlInSight(*control)) shown.insert(KeysTarget(control));
     ASSERT_FALSE(shown.empty());
+    // The docks' controls in sight, or in a column that scrolls to them.
+    for (auto* dock : Window->findChildren<QDockWidget*>())
+        for (QWidget* control : dock->findChildren<QWidget*>())
+            if (IsControlInSight(*control)) shown.insert(KeysTarget(control));
 
     std::vector<QWidget*> forward;
     std::vector<std::string> unseen;
@@ -458,13 +480,14 @@ TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsIt
     for (QWidget* control : shown)
         if (std::find(forward.begin(), forward.end(), control) == forward.end())
             missed.push_back(NameOf(control));
-    EXPECT_EQ(missed, std::vector<std::string>{}) << "controls of the page Tab never reaches";
+    EXPECT_EQ(missed, std::vector<std::string>{}) << "controls of the page and the docks Tab never reaches";
     const auto canvas = std::find(forward.begin(), forward.end(), Window->DocumentFrame()->View());
     EXPECT_NE(canvas, forward.end()) << "Tab never reaches the canvas";
 
     std::vector<QWidget*> backward;
     for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
         backward.push_back(Focused());
+        EXPECT_EQ(Pager().CurrentPage(), given.Page) << "with the keys on " << NameOf(Focused());
         Press(Qt::Key_Tab, Qt::ShiftModifier);
         if (Focused() == &tabs) break;
     }
