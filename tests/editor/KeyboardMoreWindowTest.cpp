@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractSeries>
 #include <QAbstractButton>
+#include <QAbstractSeries>
 #include <QAction>
 #include <QButtonGroup>
 #include <QChart>
@@ -440,9 +440,9 @@ bool IsControlInSight(QWidget& control)
 }
 
 // Once round the main window with Tab (or Shift+Tab) from the page tabs: every control of the page and of
-// the docks that the person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in sight and shows its
-// focus; the ribbon stays on its page, whichever stop has the keys; and Shift+Tab meets the same stops in
-// the opposite order.
+// the docks that the person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in
+// sight and shows its focus; the ribbon stays on its page, whichever stop has the keys; and Shift+Tab meets
+// the same stops in the opposite order.
 TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsItsFocus)
 {
     const TRibbonCase& given = GetParam();
