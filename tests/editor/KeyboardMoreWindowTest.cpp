@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -369,8 +370,8 @@ TEST_F(KeyboardMoreWindowTest, TheColourChartsArePickedByKeys)
 
 // ---- The ribbon's pages ----
 
-// A bar too narrow for the window drops its controls down from its button: Space drops them, Esc closes them
-// and the keys go back to the button.
+// A bar too narrow for the window drops its controls down from its button: Space, Enter or Down drops them,
+// Esc closes them and the keys go back to the button.
 TEST_F(KeyboardMoreWindowTest, EscClosesTheControlsABarDropsDown)
 {
     PlaceSelectedPicture();
@@ -380,15 +381,20 @@ TEST_F(KeyboardMoreWindowTest, EscClosesTheControlsABarDropsDown)
     ASSERT_TRUE(button.isVisible());
     Pager().Tabs()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(TabTo(collapsed));
-    Press(Qt::Key_Space);
-    QWidget* dropped = QApplication::activePopupWidget();
-    ASSERT_NE(dropped, nullptr);
-    ASSERT_TRUE(dropped->isAncestorOf(Focused())) << NameOf(Focused());
-    Press(Qt::Key_Tab);
-    Press(Qt::Key_Escape);
-    EXPECT_FALSE(dropped->isVisible());
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(Window->focusWidget(), &button);
+    for (const Qt::Key drops : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(QKeySequence(drops).toString().toStdString());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&button] { return Focused() == &button; }));
+        Press(drops);
+        QWidget* dropped = QApplication::activePopupWidget();
+        ASSERT_NE(dropped, nullptr);
+        ASSERT_TRUE(dropped->isAncestorOf(Focused())) << NameOf(Focused());
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(dropped->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(Window->focusWidget(), &button);
+    }
 }
 
 struct TRibbonCase {
