@@ -277,6 +277,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+// Tab and Shift+Tab pass over controls that are in the window but out of sight, those of a dock behind
+// another dock's tab, where the focus would stop unseen. A control in a scrolled column is not out of sight:
+// the column scrolls to it as it takes the focus.
+bool TfrmMain::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    // Every control of the window at most once round.
+    const int stops = static_cast<int>(findChildren<QWidget*>().size());
+    for (int step = 0; step <= stops; ++step) {
+        if (!QMainWindow::focusNextPrevChild(next)) return false;
+        QWidget* to = QApplication::focusWidget();
+        if (to == nullptr || to == from || !to->visibleRegion().isEmpty()) return true;
+    }
+    return true;
+}
+
 // ---- Dropped files ----------------------------------------------------------------------------------------
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event)

@@ -3,16 +3,23 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +41,25 @@ public:
         if (button == nullptr || (button->features & QStyleOptionButton::Flat) != 0) return;
         if ((option->state & State_HasFocus) == 0 || (option->state & State_KeyboardFocusChange) == 0) return;
         DrawFocusFrame(*option, *painter);
+    }
+
+    // A list, table or canvas with the keys' focus and nothing current in it (an empty list, the page) looked
+    // as it does without the focus: its frame takes the selection's colour, as a text box's does.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_Frame || qobject_cast<const QAbstractScrollArea*>(widget) == nullptr) return;
+        if ((option->state & State_HasFocus) == 0 || (option->state & State_KeyboardFocusChange) == 0) return;
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        const int width = frame != nullptr ? std::max(1, frame->lineWidth) : 1;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 1));
+        for (int ring = 0; ring < width; ++ring)
+            painter->drawRect(option->rect.adjusted(ring, ring, -ring - 1, -ring - 1));
+        painter->restore();
     }
 
 private:
@@ -75,8 +101,11 @@ public:
             case QEvent::FocusIn:
                 // QWindow objects receive focus events too.
                 if (FKeysInUse && watched->isWidgetType() &&
-                    static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-                    static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                    static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+                    auto* control = static_cast<QWidget*>(watched);
+                    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                    BringIntoSight(*control);
+                }
                 break;
             default:
                 break;
@@ -85,6 +114,17 @@ public:
     }
 
 private:
+    // A control the keys reach in a scrolled column (a dock, the ribbon's row) is scrolled into sight; Qt
+    // does that only when the keys move inside the column, not when they come into it.
+    static void BringIntoSight(QWidget& control)
+    {
+        for (QWidget* parent = control.parentWidget(); parent != nullptr && !parent->isWindow();
+             parent = parent->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(parent);
+                area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(&control))
+                area->ensureWidgetVisible(&control, 2, 2);
+    }
+
     bool FKeysInUse = false;
 };
 
@@ -141,6 +181,37 @@ private:
     }
 };
 
+// A button that drops a menu down opens it from the keys as a person expects of a drop-down: Space (which Qt
+// handles), and Enter and Down, which Qt leaves to the window, where they did nothing. Once open, the arrows
+// and Enter choose in the menu as usual.
+class TDropDownKeys : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button == nullptr || !HasMenu(*button) || !button->isEnabled()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool opens =
+            (key->key() == Qt::Key_Down && (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier)) ||
+            ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+             button->popupMode() == QToolButton::InstantPopup);
+        if (!opens) return false;
+        button->showMenu();
+        return true;
+    }
+
+private:
+    static bool HasMenu(const QToolButton& button)
+    {
+        return button.menu() != nullptr ||
+               (button.defaultAction() != nullptr && button.defaultAction()->menu() != nullptr);
+    }
+};
+
 }  // namespace
 
 void SetUpApplicationLook()
@@ -148,4 +219,5 @@ void SetUpApplicationLook()
     QApplication::setStyle(new TApplicationStyle);
     qApp->installEventFilter(new TKeyboardFocusShower(qApp));
     qApp->installEventFilter(new TWheelToScrollArea(qApp));
+    qApp->installEventFilter(new TDropDownKeys(qApp));
 }

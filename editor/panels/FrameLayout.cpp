@@ -156,6 +156,8 @@ void LayOutAdvancedTools(QDockWidget& advanced)
     columnLayout->addWidget(scroll);
     scroll->setObjectName(ToQString(frames::ScrollBoxRight));
     scroll->setWidgetResizable(true);
+    // Tab goes to the containers' controls, and the box scrolls to each; the box itself shows no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget(scroll);
     // Each shown container starts where the one above it ends: no margins, no spacing.
     auto* stack = new QVBoxLayout(holder);
@@ -402,6 +404,8 @@ void LetDocksNarrow(QMainWindow& window)
         auto* scroll = new TNarrowingScroll(&dock);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        // Tab goes to the dock's controls, never to the frameless scroller around them, which shows no focus.
+        scroll->setFocusPolicy(Qt::NoFocus);
         // The dock's own minimum is then the only limit; the content keeps its own below it and scrolls.
         scroll->setMinimumWidth(1);
         scroll->setSizePolicy(content->sizePolicy());

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -76,6 +77,8 @@ TRibbonToolBar::TRibbonToolBar(const QString& name, const QString& caption, QWid
     FCollapseButton->setVisible(false);
     frame->addWidget(FCollapseButton);
     connect(FCollapseButton, &QToolButton::clicked, this, &TRibbonToolBar::ShowDropDown);
+    // The button is a drop-down: Enter and Down drop the controls down as Space and a click do.
+    FCollapseButton->installEventFilter(this);
 
     FDropDown = new QFrame(this, Qt::Popup);
     FDropDown->setObjectName(name + QStringLiteral("DropDown"));
@@ -155,6 +158,15 @@ void TRibbonToolBar::ShowDropDown()
 bool TRibbonToolBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FBody && FCollapsed && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (watched == FCollapseButton && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down)) {
+            ShowDropDown();
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 

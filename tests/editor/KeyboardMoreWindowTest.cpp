@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractSeries>
 #include <QAction>
+#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -37,6 +41,7 @@
 #include "editor/dialogs/ScreenColorCharts.h"
 #include "editor/dialogs/unitHistogram.h"
 #include "editor/dialogs/unitSolidColors.h"
+#include "editor/commands/EffectCommands.h"
 #include "editor/commands/ObjectCommands.h"
 #include "editor/commands/PanelNames.h"
 #include "editor/frame/EditorState.h"
@@ -50,6 +55,8 @@
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpBitmapShape.h"
 #include "engine/shapes/dtpTextShape.h"
+#include "engine/widgets/DocumentFrame.h"
+#include "engine/widgets/DocumentView.h"
 
 using namespace keys;
 
@@ -363,8 +370,8 @@ TEST_F(KeyboardMoreWindowTest, TheColourChartsArePickedByKeys)
 
 // ---- The ribbon's pages ----
 
-// A bar too narrow for the window drops its controls down from its button: Space drops them, Esc closes them
-// and the keys go back to the button.
+// A bar too narrow for the window drops its controls down from its button: Space, Enter or Down drops them,
+// Esc closes them and the keys go back to the button.
 TEST_F(KeyboardMoreWindowTest, EscClosesTheControlsABarDropsDown)
 {
     PlaceSelectedPicture();
@@ -374,15 +381,20 @@ TEST_F(KeyboardMoreWindowTest, EscClosesTheControlsABarDropsDown)
     ASSERT_TRUE(button.isVisible());
     Pager().Tabs()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(TabTo(collapsed));
-    Press(Qt::Key_Space);
-    QWidget* dropped = QApplication::activePopupWidget();
-    ASSERT_NE(dropped, nullptr);
-    ASSERT_TRUE(dropped->isAncestorOf(Focused())) << NameOf(Focused());
-    Press(Qt::Key_Tab);
-    Press(Qt::Key_Escape);
-    EXPECT_FALSE(dropped->isVisible());
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(Window->focusWidget(), &button);
+    for (const Qt::Key drops : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(QKeySequence(drops).toString().toStdString());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&button] { return Focused() == &button; }));
+        Press(drops);
+        QWidget* dropped = QApplication::activePopupWidget();
+        ASSERT_NE(dropped, nullptr);
+        ASSERT_TRUE(dropped->isAncestorOf(Focused())) << NameOf(Focused());
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(dropped->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(Window->focusWidget(), &button);
+    }
 }
 
 struct TRibbonCase {
@@ -409,46 +421,84 @@ public:
     }
 };
 
-// Every bar the page shows with a control in it is reached by Tab from the page tabs, and Tab comes back.
-TEST_P(KeyboardRibbonPagesTest, TabReachesEveryBarThePageShows)
+// The stop of Tab's round that stands for this control: a compound control hands the keys on to its part,
+// and buttons of which only one is checked (the text alignments) are one stop, the checked one, among which
+// the arrows move.
+QWidget* KeysTarget(QWidget* control)
+{
+    while (control->focusProxy() != nullptr) control = control->focusProxy();
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (button != nullptr && button->group() != nullptr && button->group()->exclusive() &&
+        button->group()->checkedButton() != nullptr)
+        return button->group()->checkedButton();
+    return control;
+}
+
+// A control a person sees in the main window and can use: shown, enabled, taking Tab, and in sight or in a
+// scrolled column that is in sight.
+bool IsControlInSight(QWidget& control)
+{
+    if (!control.isVisible() || !control.isEnabled() || !(control.focusPolicy() & Qt::TabFocus)) return false;
+    if (!control.visibleRegion().isEmpty()) return true;
+    for (QWidget* up = control.parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget())
+        if (qobject_cast<QScrollArea*>(up) != nullptr && !up->visibleRegion().isEmpty()) return true;
+    return false;
+}
+
+// Once round the main window with Tab (or Shift+Tab) from the page tabs: every control of the page and of
+// the docks that the person sees is a stop; every stop, in the ribbon, in the docks and the canvas, is in
+// sight and shows its focus; the ribbon stays on its page, whichever stop has the keys; and Shift+Tab meets
+// the same stops in the opposite order.
+TEST_P(KeyboardRibbonPagesTest, TabReachesEveryControlThePageShowsAndEachShowsItsFocus)
 {
     const TRibbonCase& given = GetParam();
     Select(given.Selection);
     QTabBar& tabs = *Pager().Tabs();
-    tabs.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TabUntil([&tabs](QWidget& control) { return &control == &tabs; }));
     for (int step = 0; step < given.Page; ++step) Press(Qt::Key_Right);
     ASSERT_EQ(Pager().CurrentPage(), given.Page);
 
     static constexpr std::string_view kPages[] = {frames::AdvToolBarPage1, frames::AdvToolBarPage2,
                                                   frames::AdvToolBarPage3};
     QWidget& page = Named(kPages[given.Page]);
-    std::set<std::string> shown;
-    for (TRibbonToolBar* bar : page.findChildren<TRibbonToolBar*>()) {
-        if (!bar->isVisible()) continue;
-        for (QWidget* control : bar->findChildren<QWidget*>())
-            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
-                shown.insert(bar->objectName().toStdString());
-                break;
-            }
-    }
+    std::set<QWidget*> shown;
+    for (QWidget* control : page.findChildren<QWidget*>())
+        if (IsControlInSight(*control)) shown.insert(KeysTarget(control));
     ASSERT_FALSE(shown.empty());
+    // The docks' controls in sight, or in a column that scrolls to them.
+    for (auto* dock : Window->findChildren<QDockWidget*>())
+        for (QWidget* control : dock->findChildren<QWidget*>())
+            if (IsControlInSight(*control)) shown.insert(KeysTarget(control));
 
-    std::set<std::string> reached;
-    bool back = false;
+    std::vector<QWidget*> forward;
+    std::vector<std::string> unseen;
     for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
-        for (QWidget* up = Focused(); up != nullptr; up = up->parentWidget())
-            if (auto* bar = qobject_cast<TRibbonToolBar*>(up)) reached.insert(bar->objectName().toStdString());
+        QWidget* stop = Focused();
+        forward.push_back(stop);
+        if (stop->visibleRegion().isEmpty() || !ShowsFocus(*stop)) unseen.push_back(NameOf(stop));
+        EXPECT_EQ(Pager().CurrentPage(), given.Page) << "with the keys on " << NameOf(stop);
         Press(Qt::Key_Tab);
-        if (Focused() == &tabs) {
-            back = true;
-            break;
-        }
+        if (Focused() == &tabs) break;
     }
-    EXPECT_TRUE(back) << "Tab never came back to the page tabs";
+    ASSERT_EQ(Focused(), &tabs) << "Tab never came back to the page tabs";
+    EXPECT_EQ(unseen, std::vector<std::string>{}) << "stops that show no focus";
     std::vector<std::string> missed;
-    for (const std::string& bar : shown)
-        if (reached.count(bar) == 0) missed.push_back(bar);
-    EXPECT_EQ(missed, std::vector<std::string>{});
+    for (QWidget* control : shown)
+        if (std::find(forward.begin(), forward.end(), control) == forward.end())
+            missed.push_back(NameOf(control));
+    EXPECT_EQ(missed, std::vector<std::string>{}) << "controls of the page and the docks Tab never reaches";
+    const auto canvas = std::find(forward.begin(), forward.end(), Window->DocumentFrame()->View());
+    EXPECT_NE(canvas, forward.end()) << "Tab never reaches the canvas";
+
+    std::vector<QWidget*> backward;
+    for (int step = 0; step < 400 && Focused() != nullptr; ++step) {
+        backward.push_back(Focused());
+        EXPECT_EQ(Pager().CurrentPage(), given.Page) << "with the keys on " << NameOf(Focused());
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        if (Focused() == &tabs) break;
+    }
+    EXPECT_EQ(Names(backward), Backwards(Names(forward)));
+    EXPECT_EQ(Pager().CurrentPage(), given.Page);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
@@ -457,6 +507,81 @@ INSTANTIATE_TEST_SUITE_P(EachPageAndSelection, KeyboardRibbonPagesTest,
                                            TRibbonCase{"nothing", 1}, TRibbonCase{"star", 1},
                                            TRibbonCase{"text", 1}, TRibbonCase{"picture", 1},
                                            TRibbonCase{"nothing", 2}, TRibbonCase{"star", 2}));
+
+// ---- Drop-down buttons and the canvas ----
+
+struct TDropDownCase {
+    std::string_view Button;
+    std::string_view Item;
+    std::string_view Bar;
+    Qt::Key Opens;
+};
+
+class KeyboardDropDownTest : public KeyboardMoreWindowTest,
+                             public ::testing::WithParamInterface<TDropDownCase> {};
+
+// With a star selected on the Color page, Tab reaches the Color and Effects buttons; Space, Enter or Down
+// drops the menu down, the arrows and Enter choose in it, and the bar chosen shows, its controls next in
+// Tab's round.
+TEST_P(KeyboardDropDownTest, ADropDownReachedByTabOpensByKeysAndShowsTheBarChosen)
+{
+    const TDropDownCase& given = GetParam();
+    PlaceStar();
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), 1);
+    auto& bar = Named<TRibbonToolBar>(given.Bar);
+    ASSERT_FALSE(bar.isVisible());
+    ASSERT_TRUE(TabTo(given.Button)) << "Tab never reaches " << given.Button;
+    EXPECT_TRUE(ShowsFocus(*Focused()));
+    if (given.Item == ctl::aaxxx1) Shoot(*Window, "effects-button-focused");
+    ChooseFromMenus({given.Item});
+    Press(given.Opens);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(bar.isVisible()) << given.Bar << " is not shown";
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    // The keys are back on the button once the window is active again, as the desktop makes it.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Focused() != nullptr; })) << "the keys never came back";
+    EXPECT_EQ(NameOf(Focused()), given.Button);
+    // The bar's first control, or the button it collapsed to, is a later stop of the round.
+    ASSERT_TRUE(
+        TabUntil([&](QWidget& control) { return bar.isAncestorOf(&control) || &control == Pager().Tabs(); }));
+    EXPECT_TRUE(bar.isAncestorOf(Focused())) << "Tab never reaches " << given.Bar;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EffectsAndColours, KeyboardDropDownTest,
+    ::testing::Values(
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::aaxxx1, frames::AdvToolBarFrameTool, Qt::Key_Space},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Blur2, frames::AdvToolBarBlurTools, Qt::Key_Return},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Emboss1, frames::AdvToolBarEmbossTool, Qt::Key_Down},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::Sepia1, frames::AdvToolBarSepiaTool, Qt::Key_Enter},
+        TDropDownCase{ctl::AdvGMbChooseEffect, ctl::PolygonMask1, frames::AdvToolBarMaskTools,
+                      Qt::Key_Return},
+        TDropDownCase{frames::AdvColorMenuButton, frames::AdvColorMenuGradient, frames::AdvToolBarGradient,
+                      Qt::Key_Down}));
+
+// Tab into the canvas leaves the ribbon on the page the person chose; the canvas shows that it has the keys,
+// and the arrows move the selected star there as before.
+TEST_F(KeyboardMoreWindowTest, TabIntoTheCanvasKeepsTheRibbonPageAndTheArrowsMoveTheShape)
+{
+    TdtpStarShape& star = PlaceStar();
+    Pager().Tabs()->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Pager().CurrentPage(), 1);
+    QWidget* canvas = Window->DocumentFrame()->View();
+    ASSERT_TRUE(TabUntil([canvas](QWidget& control) { return &control == canvas; }))
+        << "Tab never reaches the canvas";
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    EXPECT_TRUE(ShowsFocus(*canvas)) << "the canvas shows no focus";
+    Shoot(*Window, "canvas-focused");
+    const float left = star.DocLeft();
+    Press(Qt::Key_Right);
+    EXPECT_NEAR(star.DocLeft(), left + 1.0F, 0.01F);
+    EXPECT_EQ(Pager().CurrentPage(), 1);
+    EXPECT_EQ(Focused(), canvas);
+}
 
 // ---- Tool windows ----
 
