@@ -161,6 +161,8 @@ inline constexpr N txtTextOutlineWidth = "txtTextOutlineWidth";
 inline constexpr N ccbOutLineTextColor = "ccbOutLineTextColor";
 inline constexpr N XTBOutlineWidth = "XTBOutlineWidth";
 inline constexpr N XTBCircleAngle = "XTBCircleAngle";
+// The number beside the Circle Angle slider.
+inline constexpr N txtAdvCircleAngle = "txtAdvCircleAngle";
 inline constexpr N XTBWavyTextVertW = "XTBWavyTextVertW";
 inline constexpr N XTBWavyTextVertA = "XTBWavyTextVertA";
 inline constexpr N XTBWavyTextVertS = "XTBWavyTextVertS";

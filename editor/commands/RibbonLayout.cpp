@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "editor/commands/PanelNames.h"
-#include "editor/commands/TextCommands.h"
-#include "editor/frame/PanelRoutines.h"
 #include "editor/frame/EditorState.h"
 #include "editor/frame/FrameNames.h"
 #include "editor/frame/MainFrames.h"
+#include "editor/frame/PanelRoutines.h"
 #include "editor/frame/ShapeKinds.h"
 #include "engine/dtpDocument.h"
 #include "engine/shapes/dtpFreehandShape.h"

@@ -35,8 +35,6 @@ inline constexpr N cbAdvTAutoSize = "cbAdvTAutoSize";
 inline constexpr N CheckBox5 = "CheckBox5";
 inline constexpr N txtOutlineColorWidth = "txtOutlineColorWidth";
 inline constexpr N txtcharspacevalue = "txtcharspacevalue";
-// The number beside the Circle Angle slider.
-inline constexpr N txtAdvCircleAngle = "txtAdvCircleAngle";
 // The legacy formatting tool bar and the legacy text panels.
 inline constexpr N cmbSystemFonts = "cmbSystemFonts";
 inline constexpr N cmbFontSize = "cmbFontSize";
