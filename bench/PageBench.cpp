@@ -9,6 +9,8 @@
 //    cairo_surface_write_to_png (libpng defaults) on the same pixels; goal <= 1.0x on two cores and no
 //    larger file. Argument 0 is that page, argument 1 a page of soft shadows, glows and gradients, whose
 //    rows are shading rather than flat artwork (file no more than 5 % larger than cairo's there).
+//    cairo writes at zlib's default level 6, where the export writes at 9; BM_PngLibpng9 is libpng itself
+//    at level 9 with its own filter choice, the same work as the export's, on the same pixels.
 // Run: taskset -c 2 build/release/bench/bench_page --benchmark_filter=Page
 //      taskset -c 2,3 build/release/bench/bench_page --benchmark_filter=Png
 // with --benchmark_enable_random_interleaving=true; every benchmark repeats and reports its median.
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -310,6 +313,47 @@ BENCHMARK(BM_PngCairo)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly();
+
+// libpng at zlib's level 9 with its default adaptive filters, rows handed over as they lie in the bitmap
+// (B G R A in memory): libpng swaps them to R G B and drops the fourth byte of every opaque pixel itself.
+void WriteLibpng9(const TBitmap32& pixels, const std::string& file)
+{
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, out);
+        png_set_compression_level(png, 9);
+        png_set_IHDR(png, info, pixels.Width(), pixels.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        for (int y = 0; y < pixels.Height(); ++y)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(pixels.Bits() + static_cast<size_t>(y) *
+                                                                                     pixels.Width()));
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+void BM_PngLibpng9(benchmark::State& state)
+{
+    const TBitmap32& pixels = PngPixels(state.range(0));
+    const std::string file = TempFile("sc-bench-page-" + std::to_string(state.range(0)) + "-libpng9.png");
+    for (auto _ : state) WriteLibpng9(pixels, file);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+BENCHMARK(BM_PngLibpng9)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly();
 
