@@ -1,6 +1,7 @@
 #include "engine/resources/dtpResource.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -759,7 +760,20 @@ void TdtpResourceThread::Touch(TdtpResource* resource)
     const auto found = std::find(FList.begin(), FList.end(), resource);
     if (found != FList.end() && found != FList.begin()) std::rotate(FList.begin(), found, found + 1);
     ++FAccesses;
+    NoteAccesses();
     ReleaseBeyondHeldBytes();
+}
+
+void TdtpResourceThread::NoteAccesses()
+{
+    const bool enough = FAccesses > FRules.MinAccesses;
+    {
+        // The global lock is held here and the sleeping thread never takes it while it holds FWakeMutex.
+        const std::lock_guard lock(FWakeMutex);
+        if (enough == FEnoughAccesses) return;
+        FEnoughAccesses = enough;
+    }
+    if (enough) FWake.notify_all();
 }
 
 void TdtpResourceThread::ReleaseBeyondHeldBytes()
@@ -807,6 +821,7 @@ bool TdtpResourceThread::Tick()
     Purge();
     FLastPurge = now;
     FAccesses = 0;
+    NoteAccesses();
     return true;
 }
 
@@ -830,13 +845,19 @@ void TdtpResourceThread::Stop()
 
 void TdtpResourceThread::Execute(std::stop_token stop)
 {
+    // Named for the system's thread lists (top, a debugger).
+    pthread_setname_np(pthread_self(), "sc-resources");
     while (!stop.stop_requested()) {
         try {
             Tick();
         } catch (const std::exception&) {
         }
+        const std::chrono::milliseconds wake = Rules().Wake;
         std::unique_lock lock(FWakeMutex);
-        FWake.wait_for(lock, stop, Rules().Wake, [] { return false; });
+        if (FEnoughAccesses)
+            FWake.wait_for(lock, stop, wake, [] { return false; });
+        else
+            FWake.wait(lock, stop, [this] { return FEnoughAccesses; });
     }
 }
 
@@ -844,6 +865,7 @@ void TdtpResourceThread::SetRules(const TPurgeRules& rules)
 {
     TGuard guard;
     FRules = rules;
+    NoteAccesses();
 }
 
 TPurgeRules TdtpResourceThread::Rules() const

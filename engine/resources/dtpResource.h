@@ -309,7 +309,8 @@ struct TPurgeRules {
     std::chrono::milliseconds Interval{2000};
     // ... and more than this many accesses were counted.
     int MinAccesses = 20;
-    // How often the thread wakes to look.
+    // How often the thread wakes to look once more than MinAccesses were counted; until then nothing can be
+    // due and the thread sleeps until enough accesses wake it, so a program at rest is never woken.
     std::chrono::milliseconds Wake{10};
 };
 
@@ -346,9 +347,14 @@ public:
 private:
     void Execute(std::stop_token stop);
     void ReleaseBeyondHeldBytes();
+    // Brings FEnoughAccesses up to date and wakes the thread when it becomes true. Called under the global lock.
+    void NoteAccesses();
 
     std::vector<TdtpResource*> FList;  // most recently used first
     int FAccesses = 0;
+    // FAccesses > FRules.MinAccesses, for the sleeping thread to read without the global lock; written
+    // under FWakeMutex so that a wake cannot fall between its test and its wait.
+    bool FEnoughAccesses = false;
     std::chrono::steady_clock::time_point FLastPurge;
     TPurgeRules FRules;
     TClock FClock;

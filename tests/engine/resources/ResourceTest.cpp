@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ResourceTestSupport.h"
@@ -436,6 +439,78 @@ TEST_F(ResourceTest, TheThreadPurgesOnItsOwnAndStops)
     EXPECT_FALSE(list.Running());
     EXPECT_EQ(older->GetLevel(), 1);
     EXPECT_EQ(newer->GetLevel(), 2);
+}
+
+// The ids of this process's threads named "sc-resources", as the system lists them.
+std::set<std::string> ResourceThreadIds()
+{
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "sc-resources") ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// How many times the system has run the thread so far (the third number of its schedstat).
+long long TimesRun(const std::string& id)
+{
+    long long onCpu = 0, waited = 0, runs = -1;
+    std::ifstream("/proc/self/task/" + id + "/schedstat") >> onCpu >> waited >> runs;
+    return runs;
+}
+
+TEST_F(ResourceTest, TheThreadSleepsWhileNothingIsUsedAndWakesToPurgeWhenEnoughIs)
+{
+    TPurgeRules rules;
+    rules.MaxKept = 1;
+    rules.Interval = std::chrono::milliseconds(0);
+    rules.Wake = std::chrono::milliseconds(1);
+    const TBitmap32 picture = Picture(8, 8);
+    auto older = MakeResource<TdtpBitmapResource>();
+    auto newer = MakeResource<TdtpBitmapResource>();
+    older->SetBitmap(&picture);
+    newer->SetBitmap(&picture);
+    older->Bitmap();
+    newer->Bitmap();
+    // One access more than these makes a purge due.
+    rules.MinAccesses = list.Accesses();
+    list.SetRules(rules);
+
+    const std::set<std::string> before = ResourceThreadIds();
+    list.Start();
+    // The thread names itself once it runs.
+    std::string id;
+    for (int wait = 0; wait < 1000 && id.empty(); ++wait) {
+        for (const std::string& each : ResourceThreadIds())
+            if (!before.count(each)) id = each;
+        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(id.empty()) << "the thread is not listed under its name";
+
+    // Too few accesses for a purge: a thread waking every millisecond to look would run hundreds of times
+    // here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long long resting = TimesRun(id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(TimesRun(id) - resting, 3);
+    EXPECT_EQ(older->GetLevel(), 2);
+
+    // Enough accesses wake it, and it purges on its own.
+    newer->Bitmap();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (older->GetLevel() == 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(older->GetLevel(), 1);
+    EXPECT_EQ(newer->GetLevel(), 2);
+
+    // Once it has purged, it rests again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long long purged = TimesRun(id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(TimesRun(id) - purged, 3);
+    list.Stop();
 }
 
 }  // namespace
