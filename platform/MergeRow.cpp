@@ -55,6 +55,13 @@ size_t MergeSse2Groups(TColor32* top, const TColor32* under, size_t count, uint3
             _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(f, alpha), alpha)) == 0xFFFF)
             continue;
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        // Nothing under (the clear margin around a shadow): each pixel stays, a clear one becomes the clear
+        // word under it.
+        if (kMaster == TMaster::Opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(b, _mm_setzero_si128())) == 0xFFFF) {
+            const __m128i clearTop = _mm_cmpeq_epi32(_mm_and_si128(f, alpha), _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(top + i), _mm_andnot_si128(clearTop, f));
+            continue;
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(top + i), MergeFour<kMaster>(f, b, mv));
     }
     return i;
@@ -95,6 +102,11 @@ SC_AVX2 size_t MergeAvx2Groups(TColor32* top, const TColor32* under, size_t coun
         const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
         if (kMaster == TMaster::Opaque && _mm256_testc_si256(f, alpha)) continue;
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        if (kMaster == TMaster::Opaque && _mm256_testz_si256(b, b)) {
+            const __m256i clearTop = _mm256_cmpeq_epi32(_mm256_and_si256(f, alpha), _mm256_setzero_si256());
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i), _mm256_andnot_si256(clearTop, f));
+            continue;
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i), MergeEight<kMaster>(f, b, mv));
     }
     return i;

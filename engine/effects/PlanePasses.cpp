@@ -54,6 +54,30 @@ void ColorPlaneWords(TColor32* words, size_t count, TColor32 rgb)
     for (; i < count; ++i) words[i] = PlaneWordToColor(words[i], rgb);
 }
 
+// out[i] = words[alpha of in[i]] over count pixels. Most of a shape's picture is clear around it or opaque
+// inside it, so four pixels of one of those alphas take their word at once rather than one lookup each.
+void AlphaWords(const TColor32* in, TColor32* out, size_t count, const std::array<TColor32, 256>& words)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i clear = _mm_set1_epi32(static_cast<int>(words[0]));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(words[255]));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), alphaBits);
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(at, clear);
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF) {
+            _mm_storeu_si128(at, opaque);
+        } else {
+            for (size_t k = i; k < i + 4; ++k) out[k] = words[in[k] >> 24];
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = words[in[i] >> 24];
+}
+
 void ForChunks(int64_t n, const std::function<void(size_t begin, size_t end)>& body)
 {
     TThreadPool& pool = SharedThreadPool();
@@ -88,7 +112,7 @@ void AlphaToShiftedPlane(const TBitmap32& source, TBitmap32& plane, float factor
         // Destination words whose source lies inside the buffer: [lo, hi).
         const int64_t lo = std::clamp(shift, b, e), hi = std::clamp(n + shift, b, e);
         std::fill(dst + b, dst + lo, TColor32{0});
-        for (int64_t j = lo; j < hi; ++j) dst[j] = words[src[j - shift] >> 24];
+        AlphaWords(src + (lo - shift), dst + lo, static_cast<size_t>(std::max<int64_t>(hi - lo, 0)), words);
         std::fill(dst + std::max(hi, lo), dst + e, TColor32{0});
     });
 }

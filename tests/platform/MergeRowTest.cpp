@@ -1,6 +1,6 @@
 // The vector row merge against the scalar MergeColor, bit for bit: every top alpha, under alpha and master
 // alpha, each with several colours, cut into pieces of awkward lengths at unaligned starts so that the vector
-// body, its tail and the opaque shortcut all run. Each path the processor has is checked on its own.
+// body, its tail and the shortcuts over opaque tops and clear unders all run. Each path the processor has is checked on its own.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,29 @@ TEST(MergeRowUnder, MatchesMergeColorForEveryAlphaTriple)
                 FAIL() << c.Name << std::hex << ": top " << top[i] << " under " << under[i] << std::dec
                        << " master alpha " << m << std::hex << " gives " << merged[i + 1] << ", not "
                        << expected[i];
+        }
+    }
+}
+
+// Under a shape, the clear margin of its shadow: runs of clear words beneath every top alpha, and runs where
+// only some words beneath are clear.
+TEST(MergeRowUnder, MatchesMergeColorOverNothing)
+{
+    std::minstd_rand random(5);
+    std::vector<TColor32> top(256 * 24), under(top.size()), merged;
+    for (size_t i = 0; i < top.size(); ++i) {
+        top[i] = static_cast<TColor32>(i / 24) << 24 | (random() & 0xFFFFFF);
+        // Whole groups of clear words, then groups with one word that is not.
+        under[i] = (i / 24) % 2 == 0 || i % 5 != 0 ? 0 : static_cast<TColor32>(random());
+    }
+    for (const uint8_t m : {uint8_t{0}, uint8_t{128}, uint8_t{255}}) {
+        std::vector<TColor32> expected(top.size());
+        for (size_t i = 0; i < top.size(); ++i) expected[i] = MergeColor(top[i], under[i], m);
+        for (const TPathCase& c : kPaths) {
+            if (!VectorPathAvailable(c.Path)) continue;
+            MergeInPieces(c.Path, top, under, m, merged);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), merged.begin() + 1))
+                << c.Name << " master alpha " << int{m};
         }
     }
 }
