@@ -39,9 +39,9 @@
 #include "engine/effects/dtpGradientEffects.h"
 #include "engine/shapes/dtpPolygonShape.h"
 #include "engine/shapes/dtpTextShape.h"
-#include "tests/ShadowPageScene.h"
 #include "imaging/dtpRasterFormats.h"
 #include "platform/Streams.h"
+#include "tests/ShadowPageScene.h"
 #include "tests/ShapeGridScene.h"
 
 namespace {
@@ -333,8 +333,8 @@ void WriteLibpng9(const TBitmap32& pixels, const std::string& file)
         png_set_bgr(png);
         png_set_filler(png, 0, PNG_FILLER_AFTER);
         for (int y = 0; y < pixels.Height(); ++y)
-            png_write_row(png, reinterpret_cast<png_const_bytep>(pixels.Bits() + static_cast<size_t>(y) *
-                                                                                     pixels.Width()));
+            png_write_row(png, reinterpret_cast<png_const_bytep>(pixels.Bits() +
+                                                                 static_cast<size_t>(y) * pixels.Width()));
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(&png, &info);

@@ -57,7 +57,8 @@ size_t MergeSse2Groups(TColor32* top, const TColor32* under, size_t count, uint3
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         // Nothing under (the clear margin around a shadow): each pixel stays, a clear one becomes the clear
         // word under it.
-        if (kMaster == TMaster::Opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(b, _mm_setzero_si128())) == 0xFFFF) {
+        if (kMaster == TMaster::Opaque &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(b, _mm_setzero_si128())) == 0xFFFF) {
             const __m128i clearTop = _mm_cmpeq_epi32(_mm_and_si128(f, alpha), _mm_setzero_si128());
             _mm_storeu_si128(reinterpret_cast<__m128i*>(top + i), _mm_andnot_si128(clearTop, f));
             continue;

@@ -64,7 +64,8 @@ void AlphaWords(const TColor32* in, TColor32* out, size_t count, const std::arra
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(words[255]));
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
-        const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), alphaBits);
+        const __m128i alpha =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), alphaBits);
         auto* at = reinterpret_cast<__m128i*>(out + i);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
             _mm_storeu_si128(at, clear);

@@ -347,7 +347,8 @@ public:
 private:
     void Execute(std::stop_token stop);
     void ReleaseBeyondHeldBytes();
-    // Brings FEnoughAccesses up to date and wakes the thread when it becomes true. Called under the global lock.
+    // Brings FEnoughAccesses up to date and wakes the thread when it becomes true. Called under the global
+    // lock.
     void NoteAccesses();
 
     std::vector<TdtpResource*> FList;  // most recently used first

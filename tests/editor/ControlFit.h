@@ -22,6 +22,9 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,32 @@ inline std::vector<std::string> ClippedCaptions(const QWidget& root)
         }
     }
     return clipped;
+}
+
+// Runs the hidden case `test` of this very test program again on the offscreen platform at QT_SCALE_FACTOR
+// scale, in folder made empty, which the case finds in the environment variable `variable` and where it
+// leaves its pictures and a findings.txt; its output goes to run.log there. Returns whether it passed.
+inline bool RunHiddenCaseAtScale(const std::string& test, const std::string& variable,
+                                 const std::string& scale, const std::filesystem::path& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = variable + "='" + folder.string() +
+                                "' QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=" + scale + " '" + self +
+                                "' --gtest_filter=" + test + " --gtest_also_run_disabled_tests > '" +
+                                (folder / "run.log").string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The lines of the findings.txt such a run left in folder; a line saying so when it left none.
+inline std::vector<std::string> FindingsIn(const std::filesystem::path& folder)
+{
+    std::ifstream findings(folder / "findings.txt");
+    if (!findings.good()) return {"no findings.txt in " + folder.string()};
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(findings, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace fit

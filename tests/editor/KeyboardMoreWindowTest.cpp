@@ -35,6 +35,7 @@
 #include "PanelStandIns.h"
 #include "Screenshots.h"
 #include "WindowDriving.h"
+#include "OfflineStartPage.h"
 #include "WindowFixture.h"
 #include "editor/dialogs/unitExport.h"
 #include "content/ui/UnitHomepage.h"
@@ -74,18 +75,9 @@ public:
     {
         TFakeServices::RunStartPage(host);
         if (!RealStartPage) return;
-        THomePageEnvironment environment;
-        environment.ContentFolder = ContentFolder;
-        environment.ProgramFolder = ProgramFolder;
-        environment.ProjectsFolder = ProjectsFolder;
-        environment.IsInternetConnected = [] { return false; };
+        THomePageEnvironment environment = OfflineStartPage(ContentFolder, ProgramFolder, ProjectsFolder);
         environment.ShowInformation = [this](const std::string& text) { Informations.push_back(text); };
-        environment.OpenUrl = [](const std::string&) { return true; };
-        environment.RecentProjects = [] { return std::vector<THomePageRecent>{}; };
-        environment.FinalMessageMs = 0;
-        TfrmHomePage page(host, environment, QApplication::activeWindow());
-        page.OpenOn(host.StartView());
-        page.exec();
+        RunStartPageOver(host, environment);
     }
     bool RealStartPage = false;
     std::vector<std::string> Informations;

@@ -41,21 +41,13 @@ TEST(KestrelCaptionsShots, DISABLED_ShowTheWindow)
 
 TEST(KestrelCaptions, EveryCaptionShowsWholeAtScaleOneAndTwo)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const char* scale : {"1", "2"}) {
         SCOPED_TRACE(std::string("scale ") + scale);
         const fs::path folder = kShots / (std::string("scale-") + scale);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const std::string command = std::string(kFolderVariable) + "='" + folder.string() +
-                                    "' QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=" + scale + " '" + self +
-                                    "' --gtest_filter=KestrelCaptionsShots.DISABLED_ShowTheWindow "
-                                    "--gtest_also_run_disabled_tests > '" +
-                                    (folder / "run.log").string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log");
+        ASSERT_TRUE(fit::RunHiddenCaseAtScale("KestrelCaptionsShots.DISABLED_ShowTheWindow", kFolderVariable,
+                                              scale, folder))
+            << "see " << (folder / "run.log");
         EXPECT_TRUE(fs::exists(folder / "kestrel.png"));
-        std::ifstream findings(folder / "findings.txt");
-        ASSERT_TRUE(findings.good());
-        for (std::string line; std::getline(findings, line);) ADD_FAILURE() << "cut: " << line;
+        for (const std::string& cut : fit::FindingsIn(folder)) ADD_FAILURE() << "cut: " << cut;
     }
 }

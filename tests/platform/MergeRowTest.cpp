@@ -1,6 +1,7 @@
 // The vector row merge against the scalar MergeColor, bit for bit: every top alpha, under alpha and master
 // alpha, each with several colours, cut into pieces of awkward lengths at unaligned starts so that the vector
-// body, its tail and the shortcuts over opaque tops and clear unders all run. Each path the processor has is checked on its own.
+// body, its tail and the shortcuts over opaque tops and clear unders all run. Each path the processor has is
+// checked on its own.
 
 #include <gtest/gtest.h>
 

@@ -29,6 +29,7 @@
 #include "../EditorFakes.h"
 #include "../EditorTestApp.h"
 #include "../KeyDriving.h"
+#include "../OfflineStartPage.h"
 #include "../WindowFixture.h"
 #include "content/ui/UnitHomepage.h"
 #include "editor/commands/FileCommands.h"
@@ -111,18 +112,7 @@ public:
     {
         TFakeServices::RunStartPage(host);
         if (StartPageRuns == 1) return;
-        THomePageEnvironment environment;
-        environment.ContentFolder = ContentFolder;
-        environment.ProgramFolder = ProgramFolder;
-        environment.ProjectsFolder = ProjectsFolder;
-        environment.IsInternetConnected = [] { return false; };
-        environment.ShowInformation = [](const std::string&) {};
-        environment.OpenUrl = [](const std::string&) { return true; };
-        environment.RecentProjects = [] { return std::vector<THomePageRecent>{}; };
-        environment.FinalMessageMs = 0;
-        TfrmHomePage page(host, environment, QApplication::activeWindow());
-        page.OpenOn(host.StartView());
-        page.exec();
+        RunStartPageOver(host, OfflineStartPage(ContentFolder, ProgramFolder, ProjectsFolder));
     }
     std::unique_ptr<TfrmCanvasSetup> Canvas;
     std::unique_ptr<TfrmGeneralSetup> General;
@@ -339,25 +329,17 @@ TEST(DialogCaptionsShots, DISABLED_OpenEachDialog)
 
 TEST(DialogCaptions, EveryCaptionShowsWholeAtScaleOneAndTwo)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const char* scale : {"1", "2"}) {
         SCOPED_TRACE(std::string("scale ") + scale);
         const fs::path folder = kShots / (std::string("scale-") + scale);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const std::string command = std::string(kFolderVariable) + "='" + folder.string() +
-                                    "' QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=" + scale + " '" + self +
-                                    "' --gtest_filter=DialogCaptionsShots.DISABLED_OpenEachDialog "
-                                    "--gtest_also_run_disabled_tests > '" +
-                                    (folder / "run.log").string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log");
+        ASSERT_TRUE(fit::RunHiddenCaseAtScale("DialogCaptionsShots.DISABLED_OpenEachDialog", kFolderVariable,
+                                              scale, folder))
+            << "see " << (folder / "run.log");
         for (const char* shot :
              {"preference-canvas", "preference-general", "new", "save-as", "export-groups", "export-types",
               "export-options", "export-size", "export-name", "palettes-spectroscope",
               "palettes-color-charts", "palettes-hsv", "histogram", "about", "start-page", "layer-name"})
             EXPECT_TRUE(fs::exists(folder / (std::string(shot) + ".png"))) << shot;
-        std::ifstream findings(folder / "findings.txt");
-        ASSERT_TRUE(findings.good());
-        for (std::string line; std::getline(findings, line);) ADD_FAILURE() << "cut: " << line;
+        for (const std::string& cut : fit::FindingsIn(folder)) ADD_FAILURE() << "cut: " << cut;
     }
 }

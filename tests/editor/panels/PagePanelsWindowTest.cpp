@@ -41,6 +41,7 @@
 #include "../KeyDriving.h"
 #include "../Screenshots.h"
 #include "../WindowDriving.h"
+#include "../OfflineStartPage.h"
 #include "../WindowFixture.h"
 #include "../PanelStandIns.h"
 #include "content/ui/UnitHomepage.h"
@@ -304,18 +305,7 @@ public:
     void UseRealStartPage()
     {
         Services.OnStartPage = [](THomePageHost& host) {
-            THomePageEnvironment environment;
-            environment.ContentFolder = ContentFolder;
-            environment.ProgramFolder = ProgramFolder;
-            environment.ProjectsFolder = ProjectsFolder;
-            environment.IsInternetConnected = [] { return false; };
-            environment.ShowInformation = [](const std::string&) {};
-            environment.OpenUrl = [](const std::string&) { return true; };
-            environment.RecentProjects = [] { return std::vector<THomePageRecent>{}; };
-            environment.FinalMessageMs = 0;
-            TfrmHomePage page(host, environment, QApplication::activeWindow());
-            page.OpenOn(host.StartView());
-            page.exec();
+            RunStartPageOver(host, OfflineStartPage(ContentFolder, ProgramFolder, ProjectsFolder));
         };
     }
     // Opens the start page with the New Logo button and clicks its button named name.
