@@ -415,26 +415,40 @@ INSTANTIATE_TEST_SUITE_P(Table, TickTest,
                                            TickCase{"TooFewAccesses", 2001, 20, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(ResourceTest, TheThreadPurgesOnItsOwnAndStops)
-{
-    TPurgeRules rules;
-    rules.MaxKept = 1;
-    rules.Interval = std::chrono::milliseconds(0);
-    rules.MinAccesses = 0;
-    rules.Wake = std::chrono::milliseconds(1);
-    list.SetRules(rules);
-    const TBitmap32 picture = Picture(8, 8);
-    auto older = MakeResource<TdtpBitmapResource>();
-    auto newer = MakeResource<TdtpBitmapResource>();
-    older->SetBitmap(&picture);
-    newer->SetBitmap(&picture);
-    older->Bitmap();
-    newer->Bitmap();
+// Two decoded pictures, the older used first, and rules under which the thread keeps only the newer one as
+// soon as a purge is due.
+class ThreadPurgeTest : public ResourceTest {
+protected:
+    void SetUp() override
+    {
+        Rules.MaxKept = 1;
+        Rules.Interval = std::chrono::milliseconds(0);
+        Rules.Wake = std::chrono::milliseconds(1);
+        older->SetBitmap(&picture);
+        newer->SetBitmap(&picture);
+        older->Bitmap();
+        newer->Bitmap();
+    }
+    // Waits, up to ten seconds, for the thread to let the older picture go.
+    void WaitForThePurge()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (older->GetLevel() == 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
+    TPurgeRules Rules;
+    const TBitmap32 picture = Picture(8, 8);
+    TResourcePtr<TdtpBitmapResource> older = MakeResource<TdtpBitmapResource>();
+    TResourcePtr<TdtpBitmapResource> newer = MakeResource<TdtpBitmapResource>();
+};
+
+TEST_F(ThreadPurgeTest, TheThreadPurgesOnItsOwnAndStops)
+{
+    Rules.MinAccesses = 0;
+    list.SetRules(Rules);
     list.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (older->GetLevel() == 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForThePurge();
     list.Stop();
     EXPECT_FALSE(list.Running());
     EXPECT_EQ(older->GetLevel(), 1);
@@ -461,23 +475,11 @@ long long TimesRun(const std::string& id)
     return runs;
 }
 
-TEST_F(ResourceTest, TheThreadSleepsWhileNothingIsUsedAndWakesToPurgeWhenEnoughIs)
+TEST_F(ThreadPurgeTest, TheThreadSleepsWhileNothingIsUsedAndWakesToPurgeWhenEnoughIs)
 {
-    TPurgeRules rules;
-    rules.MaxKept = 1;
-    rules.Interval = std::chrono::milliseconds(0);
-    rules.Wake = std::chrono::milliseconds(1);
-    const TBitmap32 picture = Picture(8, 8);
-    auto older = MakeResource<TdtpBitmapResource>();
-    auto newer = MakeResource<TdtpBitmapResource>();
-    older->SetBitmap(&picture);
-    newer->SetBitmap(&picture);
-    older->Bitmap();
-    newer->Bitmap();
-    // One access more than these makes a purge due.
-    rules.MinAccesses = list.Accesses();
-    list.SetRules(rules);
-
+    // One access more than the pictures have had makes a purge due.
+    Rules.MinAccesses = list.Accesses();
+    list.SetRules(Rules);
     const std::set<std::string> before = ResourceThreadIds();
     list.Start();
     // The thread names itself once it runs.
@@ -499,9 +501,7 @@ TEST_F(ResourceTest, TheThreadSleepsWhileNothingIsUsedAndWakesToPurgeWhenEnoughI
 
     // Enough accesses wake it, and it purges on its own.
     newer->Bitmap();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (older->GetLevel() == 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForThePurge();
     EXPECT_EQ(older->GetLevel(), 1);
     EXPECT_EQ(newer->GetLevel(), 2);
 
